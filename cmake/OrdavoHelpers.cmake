@@ -1,0 +1,66 @@
+# Small helpers shared by every folder's CMakeLists.
+
+# ordavo_add_test(NAME SOURCES src... LIBS lib...)
+# A GoogleTest program whose cases are each registered with CTest.
+function(ordavo_add_test name)
+  if(NOT ORDAVO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ORDAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORDAVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ORDAVO_UNATTENDED=1")
+endfunction()
+
+# ordavo_add_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir)
+# A fuzz target defines LLVMFuzzerTestOneInput. Built with clang and
+# ORDAVO_LIBFUZZER it becomes a libFuzzer program; otherwise it is linked to
+# a small driver that replays its corpus, and that replay is a test.
+function(ordavo_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(ORDAVO_LIBFUZZER)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+  elseif(ORDAVO_BUILD_TESTS)
+    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    add_test(NAME ${name}.replay COMMAND ${name} ${F_CORPUS})
+  endif()
+endfunction()
+
+# ordavo_add_benchmark(NAME SOURCES src... LIBS lib...)
+function(ordavo_add_benchmark name)
+  if(NOT ORDAVO_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# wxWidgets as two interface targets: ordavo::wxbase (no GUI: strings, config,
+# file names) and ordavo::wx (GUI with HTML, web view, print and IPC).
+function(ordavo_find_wx)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
+  add_library(ordavo_wxbase INTERFACE)
+  target_include_directories(ordavo_wxbase SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(ordavo_wxbase INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(ordavo_wxbase INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(ordavo_wxbase INTERFACE ${wxWidgets_LIBRARIES})
+  add_library(ordavo::wxbase ALIAS ordavo_wxbase)
+
+  unset(wxWidgets_LIBRARIES)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview html core net xml base)
+  add_library(ordavo_wx INTERFACE)
+  target_include_directories(ordavo_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(ordavo_wx INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(ordavo_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(ordavo_wx INTERFACE ${wxWidgets_LIBRARIES})
+  add_library(ordavo::wx ALIAS ordavo_wx)
+endfunction()
