@@ -1,0 +1,121 @@
+#include "platform/services/profile.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <wx/fileconf.h>
+#include <wx/wfstream.h>
+
+#include "platform/wxtext.h"
+
+namespace {
+
+std::filesystem::path g_override;
+std::unique_ptr<wxFileConfig> g_config;
+std::filesystem::path g_configPath;
+
+std::filesystem::path defaultPath()
+{
+    if (const char* p = std::getenv("ORDAVO_PROFILE"); p && *p)
+        return p;
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::filesystem::path(h) / ".config";
+    else
+        base = std::filesystem::temp_directory_path();
+    return base / "Brenlow" / "Ordavo.conf";
+}
+
+wxFileConfig& config()
+{
+    const auto path = ProfilePath();
+    if (!g_config || g_configPath != path) {
+        // Loaded from a stream and saved by us, so the profile works before
+        // (and without) a wxApp.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            wxFileInputStream in(wxString::FromUTF8(path.string()));
+            g_config = std::make_unique<wxFileConfig>(in);
+        } else {
+            g_config = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString(), wxString(), 0);
+        }
+        g_config->SetRecordDefaults(false);
+        g_configPath = path;
+    }
+    return *g_config;
+}
+
+// Writes the whole profile to a temporary file and moves it over the old one.
+bool save()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(g_configPath.parent_path(), ec);
+    auto temp = g_configPath;
+    temp += ".new";
+    bool ok;
+    {
+        wxFileOutputStream out(wxString::FromUTF8(temp.string()));
+        ok = out.IsOk() && g_config->Save(out) && out.Close();
+    }
+    if (ok)
+        std::filesystem::rename(temp, g_configPath, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+wxString entry(std::string_view section, std::string_view key)
+{
+    // Slashes would open sub-groups; section and key names never hold one.
+    return "/" + ToWx(section) + "/" + ToWx(key);
+}
+
+} // namespace
+
+std::filesystem::path ProfilePath()
+{
+    return g_override.empty() ? defaultPath() : g_override;
+}
+
+void SetProfilePath(const std::filesystem::path& path)
+{
+    g_override = path;
+    g_config.reset();
+}
+
+int GetProfileInt(std::string_view section, std::string_view key, int defaultValue)
+{
+    long value = defaultValue;
+    if (!config().Read(entry(section, key), &value, static_cast<long>(defaultValue)))
+        return defaultValue;
+    return static_cast<int>(value);
+}
+
+std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue)
+{
+    wxString value;
+    if (!config().Read(entry(section, key), &value))
+        return std::string(defaultValue);
+    return FromWx(value);
+}
+
+bool ProfileHasValue(std::string_view section, std::string_view key)
+{
+    return config().HasEntry(entry(section, key));
+}
+
+bool WriteProfileInt(std::string_view section, std::string_view key, int value)
+{
+    auto& c = config();
+    return c.Write(entry(section, key), static_cast<long>(value)) && save();
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value)
+{
+    auto& c = config();
+    return c.Write(entry(section, key), ToWx(value)) && save();
+}

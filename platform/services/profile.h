@@ -1,0 +1,23 @@
+// The user's settings profile: sections of named integer and string values,
+// read at the moment they are needed with the reader's own default. A read
+// never creates a value; every write reaches the file at once. The profile is
+// a wxFileConfig file under the user's XDG config folder (Brenlow/Ordavo.conf);
+// ORDAVO_PROFILE names another file, and tests point it at a temporary one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+int GetProfileInt(std::string_view section, std::string_view key, int defaultValue);
+// Strings are cp1252 inside the program and UTF-8 in the file.
+std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue = {});
+bool WriteProfileInt(std::string_view section, std::string_view key, int value);
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
+// True when the value exists (for first-start decisions).
+bool ProfileHasValue(std::string_view section, std::string_view key);
+
+// The file behind the profile.
+std::filesystem::path ProfilePath();
+// Points the profile at another file (tests); an empty path restores the default.
+void SetProfilePath(const std::filesystem::path& path);
