@@ -1,0 +1,125 @@
+#include "shell/formsapp.h"
+
+#include <cstdio>
+
+#include <wx/docview.h>
+
+#include "platform/services/messagebox.h"
+#include "platform/services/wxmessagebackend.h"
+#include "platform/wxtext.h"
+#include "shell/commandids.h"
+#include "shell/docmanager.h"
+#include "shell/mainframe.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
+
+CFormsApp::CFormsApp() = default;
+
+CFormsApp::~CFormsApp() = default;
+
+CMainFrame* CFormsApp::MainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
+
+bool CFormsApp::OnInit()
+{
+    // Our own parser reads the command line; the framework's would reject the job options.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i].utf8_string());
+    return StartUp(args);
+}
+
+bool CFormsApp::StartUp(const std::vector<std::string>& args)
+{
+    m_options = ParseCommandOptions(args);
+    SetAppName("Ordavo");
+    SetVendorName("Brenlow");
+
+    // An unattended run never waits for a person: its messages go to standard error.
+    if (m_options.IsBatchStart())
+        SetUnattended(true);
+    InstallWxMessageBackend();
+
+    m_docManager = std::make_unique<CMultiExtDocManager>();
+    m_docManager->LoadRecentFiles();
+
+    auto* frame = new CMainFrame(m_docManager.get());
+    SetTopWindow(frame);
+
+    // A plain start opens no document.
+    const ShellCommand shell = ParseShellCommand(m_options.shellParams);
+    if (shell.kind != ShellCommand::Kind::FileNew) {
+        if (!OpenDocumentFile(wxString::FromUTF8(shell.fileName))) {
+            frame->Destroy();
+            return false;
+        }
+    }
+
+    if (!m_options.IsBatchStart()) {
+        frame->Show();
+        frame->Refresh();
+    }
+    m_startUpFinished = true;
+    PostJobs();
+    return true;
+}
+
+void CFormsApp::PostJobs()
+{
+    CMainFrame* frame = MainFrame();
+    if (!frame)
+        return;
+    if (m_options.scan)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::ScanNewImage));
+    // Each job waits in the queue until start-up is over.
+    if (m_options.batchScan)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::BatchScan));
+    if (m_options.batchProcess)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::BatchProcess));
+    if (m_options.printRecords)
+        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_PRINT));
+    if (m_options.exportData)
+        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_EXPORT));
+    if (m_options.importData)
+        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_IMPORT));
+}
+
+wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
+{
+    if (!m_startUpFinished)
+        m_openedByShell = true;
+    if (!m_docManager)
+        return nullptr;
+    wxDocument* doc = m_docManager->CreateDocument(path, wxDOC_SILENT);
+    if (!doc)
+        ShowMessage("Cannot open the file " + FromWx(path) + ".");
+    return doc;
+}
+
+int CFormsApp::OnRun()
+{
+    const int result = wxApp::OnRun();
+    return m_exitCode != 0 ? m_exitCode : result;
+}
+
+int CFormsApp::OnExit()
+{
+    if (m_docManager) {
+        m_docManager->SaveRecentFiles();
+        m_docManager.reset();
+    }
+    SetMessageBackend(nullptr);
+    return wxApp::OnExit();
+}
+
+int OrdavoMain(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (ParseCommandOptions(args).help) {
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    return wxEntry(argc, argv);
+}
