@@ -5,6 +5,7 @@
 #include <wx/docview.h>
 
 #include "platform/services/messagebox.h"
+#include "platform/services/profile.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
@@ -61,6 +62,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
         frame->Show();
         frame->Refresh();
     }
+    MigrateEngineMask();
     m_startUpFinished = true;
     PostJobs();
     return true;
@@ -112,6 +114,22 @@ int CFormsApp::OnExit()
     }
     SetMessageBackend(nullptr);
     return wxApp::OnExit();
+}
+
+void MigrateEngineMask()
+{
+    constexpr const char* section = "Scan Control Prefs";
+    const int primary = GetProfileInt(section, "Use Primary Engine", 1);
+    const int secondary = GetProfileInt(section, "Use Secondary Engine", 0);
+    const int values = GetProfileInt(section, "Use Engine Values", 0);
+    if (GetProfileInt(section, "Use Engine", -1) != -1)
+        return;
+    if (primary != 0 && secondary != 0)
+        WriteProfileInt(section, "Use Engine", 7);
+    else if (values == 0)
+        WriteProfileInt(section, "Use Engine", 1);
+    else if (values == 1)
+        WriteProfileInt(section, "Use Engine", 2);
 }
 
 int OrdavoMain(int argc, char** argv)

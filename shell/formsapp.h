@@ -56,6 +56,10 @@ private:
 
 wxDECLARE_APP(CFormsApp);
 
+// Derives "Use Engine" of "Scan Control Prefs" from the older engine keys when
+// it is absent (a fresh profile gets 1); a present value is never rewritten.
+void MigrateEngineMask();
+
 // The program's entry: prints the options for --help (no display needed),
 // otherwise runs the application.
 int OrdavoMain(int argc, char** argv);
