@@ -4,6 +4,7 @@
 
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
+#include "shell/doctemplates.h"
 
 namespace {
 
@@ -25,6 +26,22 @@ CMultiExtDocManager::CMultiExtDocManager() : wxDocManager(0, false)
 wxFileHistory* CMultiExtDocManager::OnCreateFileHistory()
 {
     return new wxFileHistory(kRecentFiles);
+}
+
+wxDocTemplate* CMultiExtDocManager::FindTemplateForPath(const wxString& path)
+{
+    wxDocTemplate* best = nullptr;
+    int bestConfidence = 0;
+    for (wxDocTemplate* t : GetTemplatesVector()) {
+        auto* multi = dynamic_cast<CMultiExtDocTemplate*>(t);
+        const int confidence = multi ? multi->MatchDocType(path) : (t->FileMatchesTemplate(path) ? kMatchNative
+                                                                                                  : kMatchForeign);
+        if (confidence > bestConfidence) {
+            best = t;
+            bestConfidence = confidence;
+        }
+    }
+    return best;
 }
 
 void CMultiExtDocManager::LoadRecentFiles()

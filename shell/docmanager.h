@@ -12,6 +12,10 @@ public:
 
     wxFileHistory* OnCreateFileHistory() override;
 
+    // The template that opens a path: the most confident one, the first on a
+    // tie, so a file no template claims opens in the first template ("Form").
+    wxDocTemplate* FindTemplateForPath(const wxString& path) override;
+
     // The recent-file list in section "Recent File List", values "File1" to "File4".
     void LoadRecentFiles();
     void SaveRecentFiles() const;
