@@ -42,6 +42,8 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     if (m_options.IsBatchStart())
         SetUnattended(true);
     InstallWxMessageBackend();
+    // The framework's own error boxes take the same road.
+    delete wxLog::SetActiveTarget(new MessageServiceLog);
 
     m_docManager = std::make_unique<CMultiExtDocManager>();
     m_docManager->LoadRecentFiles();

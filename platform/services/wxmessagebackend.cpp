@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include <cstdio>
+
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
@@ -91,4 +94,26 @@ bool InstallWxMessageBackend()
         return false;
     SetMessageBackend(std::make_unique<WxMessageBackend>());
     return true;
+}
+
+void MessageServiceLog::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)
+{
+    switch (level) {
+    case wxLOG_FatalError:
+    case wxLOG_Error:
+    case wxLOG_Warning:
+        ShowMessage(FromWx(msg), MB_OK | MB_ICONEXCLAMATION);
+        break;
+    case wxLOG_Message:
+        ShowMessage(FromWx(msg), MB_OK | MB_ICONINFORMATION);
+        break;
+    case wxLOG_Status:
+        if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+            frame && frame->GetStatusBar())
+            frame->SetStatusText(msg);
+        break;
+    default:
+        std::fprintf(stderr, "%s\n", msg.utf8_string().c_str());
+        break;
+    }
 }

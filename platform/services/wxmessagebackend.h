@@ -3,6 +3,8 @@
 // links the GUI toolkit.
 #pragma once
 
+#include <wx/log.h>
+
 #include "platform/services/messagebox.h"
 
 class WxMessageBackend : public MessageBackend {
@@ -24,3 +26,12 @@ bool DisplayAvailable() noexcept;
 // Installs the wx box as the message backend when the run is interactive and a
 // display exists; returns whether it did. Call after the GUI is initialised.
 bool InstallWxMessageBackend();
+
+// A log target that sends the framework's own error, warning and message
+// boxes through the message service, so they obey unattended mode too.
+// Status texts go to the status bar of the top frame; the rest to standard
+// error.
+class MessageServiceLog : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+};

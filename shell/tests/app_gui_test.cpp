@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
@@ -172,6 +173,7 @@ TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
     EXPECT_FALSE(frame->IsShown());
     EXPECT_TRUE(IsUnattended());
     EXPECT_EQ(ShowMessage("Replace the record?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    wxLogError("The framework could not open a file."); // its own boxes obey too
 
     // The job runs from the message loop and ends the program.
     Drain();
@@ -179,6 +181,7 @@ TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
     EXPECT_FALSE(frame) << "the batch run did not end";
     EXPECT_EQ(boxes.count, 0);
     EXPECT_NE(err.find("Replace the record?"), std::string::npos);
+    EXPECT_NE(err.find("The framework could not open a file."), std::string::npos);
     EXPECT_NE(err.find("batchprocess"), std::string::npos);
     EXPECT_NE(App().ExitCode(), 0) << "a job that did not run must not end as a success";
     App().OnExit();

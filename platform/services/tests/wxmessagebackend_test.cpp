@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -169,4 +170,20 @@ TEST(WxMessageBox, NotInstalledWhenUnattendedOrWithoutDisplay)
     for (int i = 0; i < 2; ++i)
         if (had[i])
             setenv(names[i], saved[i].c_str(), 1);
+}
+
+TEST(WxMessageBox, FrameworkLogBoxesGoThroughTheService)
+{
+    MessageRecorder recorder;
+    wxLog* previous = wxLog::SetActiveTarget(new MessageServiceLog);
+    wxLogError("The file '%s' couldn't be opened.", "a.crf");
+    wxLogWarning("Low on disk space.");
+    wxLogMessage("Saved.");
+    wxLogStatus("Ready");
+    delete wxLog::SetActiveTarget(previous);
+
+    ASSERT_EQ(recorder.Texts(),
+              (std::vector<std::string>{"The file 'a.crf' couldn't be opened.", "Low on disk space.", "Saved."}));
+    EXPECT_EQ(recorder.Messages()[0].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(recorder.Messages()[2].type, MB_OK | MB_ICONINFORMATION);
 }
