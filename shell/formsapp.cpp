@@ -35,6 +35,9 @@ bool CFormsApp::OnInit()
 bool CFormsApp::StartUp(const std::vector<std::string>& args)
 {
     m_options = ParseCommandOptions(args);
+    m_openedByShell = false;
+    m_startUpFinished = false;
+    m_exitCode = 0;
     SetAppName("Ordavo");
     SetVendorName("Brenlow");
 
@@ -65,6 +68,11 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
         frame->Refresh();
     }
     MigrateEngineMask();
+    // The quick-reference page greets a person who started the program
+    // themselves: not a batch run, and not a start by a file named on the line.
+    if (!m_openedByShell && !m_options.IsBatchStart() &&
+        GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1) != 0)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::QuickReferenceGuide));
     m_startUpFinished = true;
     PostJobs();
     return true;

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the application under a (virtual) display.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -184,6 +185,51 @@ TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
     EXPECT_NE(err.find("The framework could not open a file."), std::string::npos);
     EXPECT_NE(err.find("batchprocess"), std::string::npos);
     EXPECT_NE(App().ExitCode(), 0) << "a job that did not run must not end as a success";
+    App().OnExit();
+}
+
+TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
+{
+    struct Case { const char* name; std::vector<std::string> args; int showTutorial; bool posted; };
+    const Case cases[] = {
+        {"plain start", {}, -1, true},
+        {"scan", {"-scan"}, -1, true},
+        {"switched off", {}, 0, false},
+        {"batch start", {"-exportdata", "Survey"}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SetUnattended(false);
+        if (c.showTutorial >= 0)
+            WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", c.showTutorial);
+        CountBoxes boxes; // the batch job's message must not become a box either
+        ASSERT_TRUE(App().StartUp(c.args)) << c.name;
+        wxWeakRef<CMainFrame> frame = App().MainFrame();
+        ASSERT_TRUE(frame);
+        int posted = 0;
+        frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++posted; }, cmd::QuickReferenceGuide);
+        testing::internal::CaptureStderr();
+        Drain();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(posted, c.posted ? 1 : 0) << c.name;
+        EXPECT_EQ(boxes.count, 0) << c.name;
+        if (frame)
+            frame->Close(true);
+        Drain();
+        EXPECT_FALSE(frame) << c.name;
+        App().OnExit();
+    }
+}
+
+TEST_F(AppTest, FileThatCannotBeOpenedEndsStartUpWithAMessage)
+{
+    MessageRecorder recorder;
+    const std::string path = (m_dir / "missing.crf").string();
+    EXPECT_FALSE(App().StartUp({path}));
+    EXPECT_TRUE(App().IsOpenedByShell());
+    ASSERT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_NE(recorder.Texts()[0].find("missing.crf"), std::string::npos);
+    Drain();
+    EXPECT_EQ(App().MainFrame(), nullptr);
     App().OnExit();
 }
 
