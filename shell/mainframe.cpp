@@ -6,7 +6,9 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/dialog.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/toolbar.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -112,6 +114,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     SetSize(m_normalRect);
 
     SetMenuBar(CreateNoDocumentMenuBar());
+    CreateStandardToolBar();
     CreateStatusPanes();
     ReadWindowPlacement();
 
@@ -123,11 +126,14 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kIdViewStatusBar);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleToolBar, this, kIdViewToolbar);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
     // Commands whose windows and dialogs are not part of the program yet stay disabled.
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::FirstOwnRange, cmd::LastOwnRange);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::CalibrationHelp);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, kIdViewToolbar);
+    for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CONTEXT_HELP)})
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_HELP_CONTENTS);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_PRINT_SETUP);
     Bind(wxEVT_MENU, &CMainFrame::OnBatchJob, this, cmd::BatchScan);
@@ -135,6 +141,100 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(EVT_ORDAVO_BATCH_PRINT, &CMainFrame::OnBatchJob, this);
     Bind(EVT_ORDAVO_BATCH_EXPORT, &CMainFrame::OnBatchJob, this);
     Bind(EVT_ORDAVO_BATCH_IMPORT, &CMainFrame::OnBatchJob, this);
+}
+
+namespace {
+
+// A toolbar picture from the desktop's icon theme, or a plain lettered one
+// when the theme has none.
+wxBitmap ToolBitmap(const wxArtID& art, const wxString& letters)
+{
+    const wxSize size(16, 16);
+    wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size);
+    if (bitmap.IsOk())
+        return bitmap;
+    bitmap.Create(size);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(*wxGREY_PEN);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    dc.SetFont(wxFont(wxFontInfo(6)));
+    dc.SetTextForeground(*wxBLACK);
+    const wxSize extent = dc.GetTextExtent(letters);
+    dc.DrawText(letters, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+wxString Tooltip(int id, const char* standard)
+{
+    if (const CommandText* text = FindCommandText(id)) {
+        const auto nl = text->prompt.find('\n');
+        if (nl != std::string_view::npos)
+            return wxString::FromUTF8(std::string(text->prompt.substr(nl + 1)));
+    }
+    return standard;
+}
+
+wxString Prompt(int id)
+{
+    if (const CommandText* text = FindCommandText(id))
+        return wxString::FromUTF8(std::string(text->prompt.substr(0, text->prompt.find('\n'))));
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::CreateStandardToolBar()
+{
+    wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP);
+    bar->SetToolBitmapSize(wxSize(16, 16));
+    struct Tool { int id; const char* art; const char* letters; const char* tip; };
+    const Tool groups[][4] = {
+        {{wxID_NEW, wxART_NEW, "N", "New"}, {wxID_OPEN, wxART_FILE_OPEN, "O", "Open"},
+         {wxID_SAVE, wxART_FILE_SAVE, "S", "Save"}, {}},
+        {{wxID_CUT, wxART_CUT, "X", "Cut"}, {wxID_COPY, wxART_COPY, "C", "Copy"},
+         {wxID_PASTE, wxART_PASTE, "V", "Paste"}, {}},
+        {{wxID_PRINT, wxART_PRINT, "P", "Print"}, {}, {}, {}},
+        {{cmd::ZoomOut, "zoom-out", "-", nullptr}, {cmd::ZoomAll, "zoom-fit-best", "[]", nullptr},
+         {cmd::Zoom100, "zoom-original", "1", nullptr}, {cmd::ZoomIn, "zoom-in", "+", nullptr}},
+        {{cmd::ScanNewImage, "scanner", "Sc", nullptr}, {cmd::ProcessFormImage, "system-run", "Pr", nullptr}, {}, {}},
+        {{wxID_ABOUT, "help-about", "?", "About"}, {wxID_CONTEXT_HELP, wxART_HELP, "H?", "Help"}, {}, {}},
+    };
+    bool first = true;
+    for (const auto& group : groups) {
+        if (!first)
+            bar->AddSeparator();
+        first = false;
+        for (const Tool& t : group) {
+            if (!t.art)
+                continue;
+            bar->AddTool(t.id, wxString(), ToolBitmap(t.art, t.letters), Tooltip(t.id, t.tip ? t.tip : ""),
+                         wxITEM_NORMAL);
+            bar->SetToolLongHelp(t.id, Prompt(t.id));
+        }
+    }
+    bar->Realize();
+}
+
+bool CMainFrame::IsToolBarVisible() const
+{
+    return GetToolBar() && GetToolBar()->IsShown();
+}
+
+void CMainFrame::OnToggleToolBar(wxCommandEvent&)
+{
+    if (wxToolBar* bar = GetToolBar()) {
+        bar->Show(!bar->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
+{
+    event.Check(IsToolBarVisible());
 }
 
 void CMainFrame::CreateStatusPanes()

@@ -56,8 +56,13 @@ public:
     // Brings the recent-file entries of the File menu up to date.
     void RefreshRecentFiles();
 
+    bool IsToolBarVisible() const;
+
 private:
     void CreateStatusPanes();
+    void CreateStandardToolBar();
+    void OnToggleToolBar(wxCommandEvent& event);
+    void OnUpdateToolBar(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnMoveOrSize(wxEvent& event);

@@ -16,6 +16,7 @@
 #include "shell/docmanager.h"
 #include "shell/formsapp.h"
 #include "shell/mainframe.h"
+#include "shell/menus.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +123,18 @@ TEST_F(AppTest, PlainStartShowsTheMainFrameAndClosesCleanly)
     const auto& items = fileMenu->GetMenuItems();
     EXPECT_EQ(items.GetLast()->GetData()->GetId(), wxID_EXIT);
     EXPECT_TRUE(items.GetLast()->GetPrevious()->GetData()->IsSeparator());
+
+    // View > Toolbar and View > Status Bar hide and show their bars.
+    EXPECT_TRUE(frame->IsToolBarVisible());
+    for (int id : {kIdViewToolbar, kIdViewStatusBar}) {
+        wxCommandEvent toggle(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(toggle);
+    }
+    EXPECT_FALSE(frame->IsToolBarVisible());
+    EXPECT_FALSE(frame->GetStatusBar()->IsShown());
+    wxCommandEvent toggle(wxEVT_MENU, kIdViewToolbar);
+    frame->ProcessWindowEvent(toggle);
+    EXPECT_TRUE(frame->IsToolBarVisible());
 
     // The status panes show the frame's members.
     frame->m_recordNumber = 12;
