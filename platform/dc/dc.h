@@ -14,6 +14,13 @@
 #include "platform/dc/gdi.h"
 #include "platform/win32types.h"
 
+// Something the caller hangs on a device context for the code that draws on
+// it, such as the settings of the form being drawn. Not owned by the context.
+class CDCAttachment {
+public:
+    virtual ~CDCAttachment() = default;
+};
+
 class CDC {
 public:
     // Logical units per inch: every item draws in 1/1000 inch.
@@ -41,6 +48,9 @@ public:
 
     // TRUE on a printer and in print preview.
     BOOL IsPrinting() const noexcept { return m_printing; }
+
+    void SetAttachment(CDCAttachment* attachment) noexcept { m_attachment = attachment; }
+    CDCAttachment* GetAttachment() const noexcept { return m_attachment; }
 
     // --- Objects -----------------------------------------------------------
     // Each returns the object selected before. An object that was never
@@ -129,6 +139,7 @@ private:
     double m_dpiX;
     double m_dpiY;
     bool m_printing;
+    CDCAttachment* m_attachment = nullptr;
     POINT m_origin{};
     CPen m_pen;
     CBrush m_brush;

@@ -20,6 +20,18 @@ namespace {
 
 wxColour toWx(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// One line of text for the native DC: carriage returns and line feeds are
+// dropped, as a single-line text call of the device would not break there.
+wxString oneLine(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            s.push_back(c);
+    return ToWx(s);
+}
+
 std::string deviceFace(const LOGFONT& lf)
 {
     std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
@@ -289,7 +301,7 @@ void CWxDC::DoEllipse(const RECT& r)
 void CWxDC::DoText(POINT at, std::string_view text)
 {
     ApplyFont();
-    const wxString s = ToWx(text);
+    const wxString s = oneLine(text);
     wxCoord w = 0, h = 0, descent = 0;
     m_dc.GetTextExtent(s, &w, &h, &descent);
     double x = DevX(at.x), y = DevY(at.y);
@@ -317,7 +329,7 @@ SIZE CWxDC::DoTextExtent(std::string_view text, int* ascent)
 {
     ApplyFont();
     wxCoord w = 0, h = 0, descent = 0;
-    m_dc.GetTextExtent(ToWx(text), &w, &h, &descent);
+    m_dc.GetTextExtent(oneLine(text), &w, &h, &descent);
     const double toLogicalX = kUnitsPerInch / DevicePerInchX();
     const double toLogicalY = kUnitsPerInch / DevicePerInchY();
     if (ascent)

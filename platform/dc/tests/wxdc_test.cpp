@@ -136,6 +136,8 @@ TEST(WxDeviceContext, FontHeightsFollowTheLogfontRules)
         const SIZE big = dc.GetTextExtent("ABCDEFGH");
         EXPECT_NEAR(big.cx, 2 * small.cx, small.cx * 0.05) << dpi;
         EXPECT_NEAR(big.cy, 2 * small.cy, small.cy * 0.05) << dpi;
+        // A text with line breaks still measures as one line.
+        EXPECT_EQ(dc.GetTextExtent("AB\r\nCD\r\nEF").cy, big.cy) << dpi;
     }
 }
 
