@@ -200,8 +200,14 @@ fs::path ProgramFolderPath()
     std::vector<std::string> problems;
     {
         std::lock_guard guard(lock);
-        if (seeded.insert(folder).second)
+        if (seeded.insert(folder).second) {
             problems = SeedProgramFolder(folder, ProgramDataSource());
+            // Paths travel through the program as cp1252 text; a folder whose
+            // name that cannot hold would be looked for under another name.
+            if (PathFromText(TextFromPath(folder)) != folder)
+                problems.insert(problems.begin(), "its name holds characters the program cannot keep; "
+                                                  "set ORDAVO_HOME to another folder");
+        }
     }
     if (!problems.empty()) {
         std::string text = "Unable to prepare the program folder " + TextFromPath(folder) + ":\n" + problems.front();

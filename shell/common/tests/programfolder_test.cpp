@@ -99,6 +99,17 @@ TEST(ProgramFolder, AFolderThatCannotBeMadeIsReportedOnce)
     EXPECT_NE(recorder.Texts()[0].find("Unable to prepare the program folder"), std::string::npos);
 }
 
+TEST(ProgramFolder, AFolderNameOutsideTheProgramsCharacterSetIsReported)
+{
+    TempFolder tmp;
+    ScopedEnv home("ORDAVO_HOME", (tmp / "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD").string()); // Cyrillic
+    ScopedEnv data("ORDAVO_DATA_DIR", (tmp / "no seed").string());
+    MessageRecorder recorder;
+    GetProgramFolder();
+    ASSERT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_NE(recorder.Texts()[0].find("characters the program cannot keep"), std::string::npos);
+}
+
 TEST(ProgramFolder, ShippedSkeletonHoldsTheProgramsFolders)
 {
     TempFolder tmp;
