@@ -70,6 +70,35 @@ std::string HtmlEscape(std::string_view text)
     return out;
 }
 
+std::string PercentEncodeLinkArgument(std::string_view cp1252)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : Cp1252ToUtf8(cp1252)) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                           byte == '~' || byte == '/';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+HtmlFragment HtmlCommandLink(std::string_view command, const std::vector<std::string>& arguments,
+                             const HtmlFragment& label)
+{
+    std::string href = "ordcommand:" + HtmlEscape(command);
+    for (const std::string& argument : arguments)
+        href += "," + PercentEncodeLinkArgument(argument);
+    return HtmlFragment::Markup("<a href=\"" + href + "\">") + label + HtmlFragment::Markup("</a>");
+}
+
 std::vector<HtmlFragment> HtmlTexts(const std::vector<std::string>& texts)
 {
     return std::vector<HtmlFragment>(texts.begin(), texts.end());

@@ -53,6 +53,15 @@ private:
     std::string m_html;
 };
 
+// A command link of the report view: <a href="ordcommand:command,arg,...">label</a>.
+// The command name is the program's own. Each argument is outside text and is
+// percent-encoded as UTF-8 (all but ASCII letters, digits and "-._~/"; a blank
+// becomes %20), so no value can end an argument, add one or start another
+// command; the view decodes the arguments.
+HtmlFragment HtmlCommandLink(std::string_view command, const std::vector<std::string>& arguments,
+                             const HtmlFragment& label);
+std::string PercentEncodeLinkArgument(std::string_view cp1252);
+
 // Outside texts as fragments (for table rows made only of values).
 std::vector<HtmlFragment> HtmlTexts(const std::vector<std::string>& texts);
 

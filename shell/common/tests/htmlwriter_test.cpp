@@ -89,6 +89,24 @@ TEST(HtmlWriter, OutsideTextNeverBecomesMarkup)
         << body;
 }
 
+TEST(HtmlWriter, CommandLinkArgumentsCannotAddCommands)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* href;
+    };
+    const Case cases[] = {
+        {{"Tax Return.crf"}, "ordcommand:Open Database,Tax%20Return.crf"},
+        {{"a;ordcommand:Close All", "b,c"}, "ordcommand:Open Database,a%3Bordcommand%3AClose%20All,b%2Cc"},
+        {{"/scans/p\xE9ge \"1\"<>&%.fim"}, "ordcommand:Open Database,/scans/p%C3%A9ge%20%221%22%3C%3E%26%25.fim"},
+        {{}, "ordcommand:Open Database"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HtmlCommandLink("Open Database", c.arguments, "x<y").Html(),
+                  std::string("<a href=\"") + c.href + "\">x&lt;y</a>");
+    }
+}
+
 TEST(HtmlWriter, RowsWrapAndBoldByPosition)
 {
     TempFolder tmp;
