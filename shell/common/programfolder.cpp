@@ -165,6 +165,8 @@ std::vector<std::string> SeedProgramFolder(const fs::path& target, const fs::pat
             const fs::path to = existing.empty() ? current.to / it->path().filename() : existing;
             std::error_code step;
             if (it->is_directory(step)) {
+                if (fs::equivalent(it->path(), target, step))
+                    continue; // the program folder placed inside its own seed
                 if (existing.empty() && !fs::create_directory(to, step) && step) {
                     note(to, step);
                     continue;

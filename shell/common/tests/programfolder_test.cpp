@@ -77,6 +77,15 @@ TEST(ProgramFolder, SeedingNeverOverwritesAndMergesIntoFoldersOfAnyCase)
     EXPECT_EQ(ReadFile(home / "charSets/Secondary/digits.icr"), "retrained");
 }
 
+TEST(ProgramFolder, AProgramFolderInsideItsSeedIsNotCopiedIntoItself)
+{
+    TempFolder tmp;
+    MakeSeed(tmp.Path());
+    EXPECT_TRUE(SeedProgramFolder(tmp / "home", tmp.Path()).empty());
+    EXPECT_EQ(ReadFile(tmp / "home/Forms/Sample Form.crf"), "shipped form");
+    EXPECT_FALSE(fs::exists(tmp / "home/home"));
+}
+
 TEST(ProgramFolder, FilesCopiedFromAReadOnlySeedAreWritable)
 {
     TempFolder tmp;
