@@ -1,5 +1,7 @@
 #include "platform/dc/recorddc.h"
 
+#include <algorithm>
+
 std::vector<DrawCall> CRecordingDC::CallsOf(DrawCall::Kind kind) const
 {
     std::vector<DrawCall> out;
@@ -20,10 +22,12 @@ std::vector<std::string> CRecordingDC::Texts() const
 
 int CRecordingDC::CharHeight(const LOGFONT& lf) noexcept
 {
-    if (lf.lfHeight < 0)
-        return -lf.lfHeight;
-    if (lf.lfHeight > 0)
-        return lf.lfHeight * 4 / 5;
+    // Held to a million units so the metrics never overflow.
+    const long long h = std::clamp<long long>(lf.lfHeight, -1000000, 1000000);
+    if (h < 0)
+        return static_cast<int>(-h);
+    if (h > 0)
+        return static_cast<int>(h * 4 / 5);
     return 167;
 }
 
@@ -88,7 +92,8 @@ SIZE CRecordingDC::DoTextExtent(std::string_view text, int* ascent)
     const int e = CharHeight(lf);
     if (ascent)
         *ascent = e;
-    return SIZE{static_cast<LONG>(text.size()) * e / 2, LineHeight(lf)};
+    const long long width = static_cast<long long>(text.size()) * e / 2;
+    return SIZE{static_cast<LONG>(std::min<long long>(width, INT32_MAX)), LineHeight(lf)};
 }
 
 bool CRecordingDC::DoDib(const RECT& dest, const BITMAPINFOHEADER*, const void*, const RECT& source, bool stretch)

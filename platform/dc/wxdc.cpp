@@ -227,12 +227,13 @@ wxFont CWxDC::NativeFont(const LOGFONT& lf)
         const double em = lf.lfHeight < 0 ? ScaleY(-static_cast<double>(lf.lfHeight)) : DevicePerInchY() * 12.0 / 72.0;
         targetCell = em * cellToEm(face, weight, lf.lfItalic != 0);
     }
+    // Fonts beyond what any device draws sensibly are held at 0.1 to 5000 points.
     double points = cellPerPoint > 0 ? targetCell / cellPerPoint : 12.0;
-    points = std::max(points, 0.1);
+    points = std::clamp(points, 0.1, 5000.0);
     // Hinting makes small sizes step; correct once by what was measured.
     const double measured = cellAt(points);
     if (measured > 0 && std::fabs(measured - targetCell) > 1.0)
-        points = std::max(0.1, points * targetCell / measured);
+        points = std::clamp(points * targetCell / measured, 0.1, 5000.0);
     font.SetFractionalPointSize(points);
 
     if (previous.IsOk())
