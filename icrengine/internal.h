@@ -6,5 +6,7 @@
 
 #include "icrengine/blobs.h"
 #include "icrengine/datafiles.h"
+#include "icrengine/network.h"
+#include "icrengine/normalise.h"
 #include "icrengine/segment.h"
 #include "icrengine/support.h"
