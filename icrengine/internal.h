@@ -6,6 +6,7 @@
 
 #include "icrengine/blobs.h"
 #include "icrengine/datafiles.h"
+#include "icrengine/field.h"
 #include "icrengine/network.h"
 #include "icrengine/normalise.h"
 #include "icrengine/segment.h"

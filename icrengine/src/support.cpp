@@ -229,9 +229,9 @@ namespace {
 void setFlag(std::string& field, int value, const char* routine, const char* message)
 {
     if (value == 0 || value == '0')
-        field = "0";
+        field = std::string(1, '0');
     else if (value == 1 || value == '1')
-        field = "1";
+        field = std::string(1, '1');
     else
         fatal(routine, message);
 }
@@ -280,13 +280,13 @@ SetHead buildSetHead(const std::string& name, int width, int height, int depth, 
     h.height = FormatInt(height);
     h.depth = FormatInt(depth);
     h.density = FormatInt(density);
-    h.compression = "0";
-    h.complen = "0";
-    h.align = "16";
-    h.unitsize = "16";
-    h.sigbit = h.byte_order = h.issigned = h.rm_cm = h.tb_bt = h.lr_rl = "0";
-    h.pix_offset = "0";
-    h.whitepix = "0";
+    h.compression = FormatInt(0);
+    h.complen = FormatInt(0);
+    h.align = FormatInt(16);
+    h.unitsize = FormatInt(16);
+    h.sigbit = h.byte_order = h.issigned = h.rm_cm = h.tb_bt = h.lr_rl = FormatInt(0);
+    h.pix_offset = FormatInt(0);
+    h.whitepix = FormatInt(0);
     h.par_x = FormatInt(entw);
     h.par_y = FormatInt(enth);
     return h;
