@@ -67,6 +67,20 @@ int firstInkColumn(const Image& img, int row);     // -1 when none
 // Copies (or ORs) the w x h region at (x, y) of src to (dx, dy) of dst.
 void copyRegion(const Image& src, int x, int y, int w, int h, Image& dst, int dx, int dy);
 void orRegion(const Image& src, int x, int y, int w, int h, Image& dst, int dx, int dy);
+// From (x, y) itself onward in one direction, the row (north, south) or column
+// (east, west) of the first pixel of the value; -1 when none.
+int findPixNorth(const Image& img, int x, int y, int value);
+int findPixSouth(const Image& img, int x, int y, int value);
+int findPixEast(const Image& img, int x, int y, int value);
+int findPixWest(const Image& img, int x, int y, int value);
+// Whether the len pixels of row y from x (or of column x from y) all have the value.
+bool subRowEq(const Image& img, int x, int y, int len, int value);
+bool subColumnEq(const Image& img, int x, int y, int len, int value);
+// Sets rows top..bottom of column x to the value.
+void drawSliceHori(Image& img, int x, int top, int bottom, int value);
+// Copies one row (column) between images of equal row (column) length.
+void copyRow(const Image& src, int srcRow, Image& dst, int dstRow);
+void copyCol(const Image& src, int srcCol, Image& dst, int dstCol);
 // Quarter turn clockwise, and back.
 Image turnRight(const Image& img);
 Image turnLeft(const Image& img);

@@ -151,6 +151,8 @@ bool findBlob(Image& img, int& scanX, int& scanY, int connectivity, Blob& blob, 
         std::fill(raster.begin() + static_cast<std::ptrdiff_t>((run.row - top) * w + (run.start - left)),
                   raster.begin() + static_cast<std::ptrdiff_t>((run.row - top) * w + (run.end - left)), std::uint8_t{1});
     blob = makeBlob(std::move(raster), left, top, w, h, AttrPosition | AttrCorner | AttrCentre | AttrSize | AttrArea);
+    for (const Run& run : runs)
+        blob.pixels += run.end - run.start;
     scanX = sx;
     scanY = sy;
     return true;

@@ -152,6 +152,92 @@ void orRegion(const Image& src, int x, int y, int w, int h, Image& dst, int dx, 
     }
 }
 
+namespace {
+void checkPixel(const char* routine, const Image& img, int x, int y, int value, const char* valueMessage)
+{
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height)
+        fatal(routine, "coordinates exceed image dimensions");
+    if (value < 0 || value > 255)
+        fatal(routine, valueMessage);
+}
+
+template <class Step>
+int findPix(const char* routine, const Image& img, int x, int y, int value, int dx, int dy, Step result)
+{
+    checkPixel(routine, img, x, y, value, "pixel value must be [0..255]");
+    for (; x >= 0 && y >= 0 && x < img.width && y < img.height; x += dx, y += dy)
+        if (img.at(x, y) == value)
+            return result(x, y);
+    return -1;
+}
+} // namespace
+
+int findPixNorth(const Image& img, int x, int y, int value)
+{
+    return findPix("find_pix_north", img, x, y, value, 0, -1, [](int, int r) { return r; });
+}
+int findPixSouth(const Image& img, int x, int y, int value)
+{
+    return findPix("find_pix_south", img, x, y, value, 0, 1, [](int, int r) { return r; });
+}
+int findPixEast(const Image& img, int x, int y, int value)
+{
+    return findPix("find_pix_east", img, x, y, value, 1, 0, [](int c, int) { return c; });
+}
+int findPixWest(const Image& img, int x, int y, int value)
+{
+    return findPix("find_pix_west", img, x, y, value, -1, 0, [](int c, int) { return c; });
+}
+
+bool subRowEq(const Image& img, int x, int y, int len, int value)
+{
+    checkPixel("sub_row_eq", img, x, y, value, "pixel values not in range [0..255]");
+    if (len < 1 || x + len > img.width)
+        fatal("sub_row_eq", "coordinates exceed image dimensions");
+    const std::uint8_t* r = img.row(y) + x;
+    return std::all_of(r, r + len, [&](std::uint8_t p) { return p == value; });
+}
+
+bool subColumnEq(const Image& img, int x, int y, int len, int value)
+{
+    checkPixel("sub_column_eq", img, x, y, value, "pixel values not in range [0..255]");
+    if (len < 1 || y + len > img.height)
+        fatal("sub_column_eq", "coordinates exceed image dimensions");
+    for (int r = y; r < y + len; ++r)
+        if (img.at(x, r) != value)
+            return false;
+    return true;
+}
+
+void drawSliceHori(Image& img, int x, int top, int bottom, int value)
+{
+    if (value < 0 || value > 255)
+        fatal("draw_slice_hori", "pixel values must be [0..255]");
+    if (x < 0 || x >= img.width || top < 0 || bottom >= img.height || top > bottom)
+        fatal("draw_slice_hori", "coordinates exceed image dimensions");
+    for (int r = top; r <= bottom; ++r)
+        img.at(x, r) = static_cast<std::uint8_t>(value);
+}
+
+void copyRow(const Image& src, int srcRow, Image& dst, int dstRow)
+{
+    if (src.width != dst.width)
+        fatal("copy_row", "length of rows not equal");
+    if (srcRow < 0 || srcRow >= src.height || dstRow < 0 || dstRow >= dst.height)
+        fatal("copy_row", "coordinates exceed image dimensions");
+    std::memcpy(dst.row(dstRow), src.row(srcRow), static_cast<std::size_t>(src.width));
+}
+
+void copyCol(const Image& src, int srcCol, Image& dst, int dstCol)
+{
+    if (src.height != dst.height)
+        fatal("copy_col", "length of columns not equal");
+    if (srcCol < 0 || srcCol >= src.width || dstCol < 0 || dstCol >= dst.width)
+        fatal("copy_col", "coordinates exceed image dimensions");
+    for (int r = 0; r < src.height; ++r)
+        dst.at(dstCol, r) = src.at(srcCol, r);
+}
+
 Image turnRight(const Image& img)
 {
     Image out = allocateImage(img.height, img.width);

@@ -140,3 +140,29 @@ TEST(LineAndMinimiser, EndPointsIncludedAndParabolaMinimum)
     EXPECT_NEAR(brent(2.0, 3.0, 4.0, [](double x) { return std::cos(x); }, 1e-8, &xmin), -1.0, 1e-10);
     EXPECT_NEAR(xmin, M_PI, 1e-6);
 }
+
+TEST(ImageHelpers, SearchesRunsAndSlices)
+{
+    Image img = allocateImage(5, 4);
+    img.at(3, 1) = 1;
+    img.at(1, 3) = 1;
+    EXPECT_EQ(findPixSouth(img, 3, 0, 1), 1);
+    EXPECT_EQ(findPixNorth(img, 3, 3, 1), 1);
+    EXPECT_EQ(findPixNorth(img, 3, 0, 1), -1);
+    EXPECT_EQ(findPixEast(img, 0, 3, 1), 1);
+    EXPECT_EQ(findPixWest(img, 4, 1, 1), 3);
+    EXPECT_EQ(findPixWest(img, 2, 1, 1), -1);
+    EXPECT_THROW(findPixEast(img, 5, 0, 1), EngineError);
+    EXPECT_THROW(findPixEast(img, 0, 0, 256), EngineError);
+
+    drawSliceHori(img, 4, 0, 3, 7);
+    EXPECT_TRUE(subColumnEq(img, 4, 0, 4, 7));
+    EXPECT_FALSE(subRowEq(img, 0, 1, 5, 0));
+    EXPECT_TRUE(subRowEq(img, 0, 0, 4, 0));
+    EXPECT_THROW(subRowEq(img, 2, 0, 4, 0), EngineError);
+
+    Image other = allocateImage(5, 2);
+    copyRow(img, 1, other, 0);
+    EXPECT_EQ(other.at(3, 0), 1);
+    EXPECT_THROW(copyCol(img, 0, other, 0), EngineError);
+}
