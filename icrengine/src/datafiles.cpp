@@ -196,6 +196,12 @@ BasisFile parseBasis(std::span<const std::uint8_t> bytes, const std::string& nam
 
 BasisFile readBasis(const std::filesystem::path& path)
 {
+    // The largest basis there can be: 1024 vectors of 1024 components.
+    constexpr std::uintmax_t largest = 8 + 4 * (2 * BasisLength + static_cast<std::uintmax_t>(BasisLength) * BasisLength);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > largest)
+        fatal("read_basis", path.string(), "file is longer than its header says");
     bool ok = false;
     int err = 0;
     const std::string bytes = readWhole(path, ok, err);
