@@ -39,9 +39,14 @@ Blob makeBlob(std::vector<std::uint8_t> raster, int x, int y, int w, int h, int 
 void removeBlob(BlobList& list, int i);
 // Index of the first blob whose box holds b's box (all sides inclusive), else -1.
 int containingBlob(const BlobList& list, const Blob& b);
+// Integer attributes a list can be sorted or searched by.
+enum class BlobKey { Height, Width, CentreX, CentreY, Area, Pixels };
+int blobAttribute(const Blob& b, BlobKey key);
 // Reorders the list by one attribute (SortAscending or SortDescending).
-enum class BlobKey { Height, CentreX };
 void sortBlobs(BlobList& list, BlobKey key, int order);
+// Index of the first blob with the greatest value of the attribute (stored in
+// *value when given); -1 for an empty list.
+int largestAttribute(const BlobList& list, BlobKey key, int* value = nullptr);
 // Greatest height in the list; 0 when empty.
 int tallestHeight(const BlobList& list);
 

@@ -49,12 +49,36 @@ int containingBlob(const BlobList& list, const Blob& b)
     return -1;
 }
 
+int blobAttribute(const Blob& b, BlobKey key)
+{
+    switch (key) {
+    case BlobKey::Height: return b.h;
+    case BlobKey::Width: return b.w;
+    case BlobKey::CentreX: return b.cx;
+    case BlobKey::CentreY: return b.cy;
+    case BlobKey::Area: return b.area;
+    case BlobKey::Pixels: return b.pixels;
+    }
+    return 0;
+}
+
+int largestAttribute(const BlobList& list, BlobKey key, int* value)
+{
+    int best = -1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (best < 0 || blobAttribute(list[i], key) > blobAttribute(list[static_cast<std::size_t>(best)], key))
+            best = static_cast<int>(i);
+    if (value && best >= 0)
+        *value = blobAttribute(list[static_cast<std::size_t>(best)], key);
+    return best;
+}
+
 void sortBlobs(BlobList& list, BlobKey key, int order)
 {
     std::vector<int> keys;
     keys.reserve(list.size());
     for (const Blob& b : list)
-        keys.push_back(key == BlobKey::Height ? b.h : b.cx);
+        keys.push_back(blobAttribute(b, key));
     const std::vector<int> perm = indexSort(keys, order);
     BlobList sorted;
     sorted.reserve(list.size());

@@ -114,13 +114,19 @@ TEST(BlobLists, RemoveContainSortAndBounds)
     list.push_back(makeBlob(std::vector<std::uint8_t>(12, 1), 0, 0, 3, 4));
     list.push_back(makeBlob(std::vector<std::uint8_t>(1, 1), 1, 1, 1, 1));
     list.push_back(makeBlob(std::vector<std::uint8_t>(6, 1), 5, 0, 1, 6));
+    list.push_back(makeBlob(std::vector<std::uint8_t>(12, 1), 7, 0, 2, 6));
     EXPECT_EQ(containingBlob(list, list[1]), 0);
     EXPECT_EQ(containingBlob(BlobList{list[1]}, list[2]), -1);
+    int value = 0;
+    EXPECT_EQ(largestAttribute(list, BlobKey::Area, &value), 0);   // the first of two areas of 12
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(largestAttribute(list, BlobKey::Height), 2);
+    EXPECT_EQ(largestAttribute(BlobList{}, BlobKey::Area), -1);
     sortBlobs(list, BlobKey::Height, SortDescending);
     EXPECT_EQ(list[0].h, 6);
-    EXPECT_EQ(list[2].h, 1);
+    EXPECT_EQ(list[3].h, 1);
     EXPECT_EQ(tallestHeight(list), 6);
     removeBlob(list, 0);
-    EXPECT_EQ(list.size(), 2u);
-    EXPECT_THROW(removeBlob(list, 2), EngineError);
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_THROW(removeBlob(list, 3), EngineError);
 }
