@@ -112,7 +112,10 @@ TEST_F(EngineApi, BrokenInputsGiveAnEmptyResultAndATextNeverAnExit)
         bool nullHandle;
         DibOptions o;
         bool recognised;
+        icr::Image img;
     };
+    // Wider than the blob finder takes: an error deep inside recognition.
+    const icr::Image tooWide = boxes(70000, 1, {{100, 0, 139, 0}});
     DibOptions topDown;
     topDown.topDown = true;
     DibOptions noSize;
@@ -123,15 +126,16 @@ TEST_F(EngineApi, BrokenInputsGiveAnEmptyResultAndATextNeverAnExit)
     DibOptions cut;
     cut.shortenBy = 40;
     const Case cases[] = {
-        {"null handle", true, {}, false},
-        {"top-down DIB", false, topDown, true},
-        {"image size 0", false, noSize, true},
-        {"204 x 196 dpi", false, dpi, true},
-        {"block shorter than its rows", false, cut, false},
+        {"null handle", true, {}, false, stroke},
+        {"top-down DIB", false, topDown, true, stroke},
+        {"image size 0", false, noSize, true, stroke},
+        {"204 x 196 dpi", false, dpi, true, stroke},
+        {"block shorter than its rows", false, cut, false, stroke},
+        {"field 70000 pixels wide", false, {}, false, tooWide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GlobalHandle h(c.nullHandle ? nullptr : makeDib(stroke, c.o));
+        GlobalHandle h(c.nullHandle ? nullptr : makeDib(c.img, c.o));
         Result r;
         process(h.get(), 0x002, r);
         if (c.recognised) {
