@@ -151,6 +151,12 @@ void CArchive::ReadRaw(void* to, std::size_t n)
     m_pos += n;
 }
 
+void CArchive::Skip(std::size_t n)
+{
+    Require(n);
+    m_pos += n;
+}
+
 void CArchive::WriteRaw(const void* from, std::size_t n)
 {
     const auto* p = static_cast<const BYTE*>(from);

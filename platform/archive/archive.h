@@ -133,6 +133,7 @@ public:
     DWORD ReadDword();
     double ReadDouble();
     void ReadRaw(void* to, std::size_t n);
+    void Skip(std::size_t n);
     void WriteByte(BYTE v);
     void WriteWord(WORD v);
     void WriteInt(LONG v);
