@@ -403,6 +403,12 @@ const CRuntimeClass* CArchive::readClassRecord(UINT& schema)
 
 CArchive::ObjectRef CArchive::ReadObjectRef(const CRuntimeClass* required)
 {
+    return readRef(required, true);
+}
+
+CArchive::ObjectRef CArchive::readRef(const CRuntimeClass* required, bool allowBackReference)
+{
+    const std::size_t at = m_pos;
     const WORD tag = ReadWord();
     if (tag == 0)
         return {};
@@ -426,6 +432,9 @@ CArchive::ObjectRef CArchive::ReadObjectRef(const CRuntimeClass* required)
             fail(ArchiveError::Kind::BadIndex, "reference to index " + std::to_string(index) + " not read yet");
         const LoadEntry& e = m_loaded[index];
         if (!isClass) {
+            if (!allowBackReference)
+                fail(ArchiveError::Kind::BadIndex,
+                     "back-reference where a new object is required at offset " + std::to_string(at));
             if (!e.object)
                 fail(ArchiveError::Kind::BadIndex, "object reference to index " + std::to_string(index) + " names a class");
             if (required && !e.object->IsKindOf(required))
@@ -472,9 +481,7 @@ CArchive::ObjectRef CArchive::ReadObjectRef(const CRuntimeClass* required)
 std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
 {
     const std::size_t at = m_pos;
-    ObjectRef ref = ReadObjectRef(required);
-    if (ref.earlier)
-        fail(ArchiveError::Kind::BadIndex, "back-reference where a new object is required at offset " + std::to_string(at));
+    ObjectRef ref = readRef(required, false);
     if (!ref.created)
         fail(ArchiveError::Kind::Malformed, "null object where an object is required at offset " + std::to_string(at));
     return std::move(ref.created);

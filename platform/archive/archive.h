@@ -195,6 +195,7 @@ private:
         UINT schema = 0;
     };
     const CRuntimeClass* readClassRecord(UINT& schema);
+    ObjectRef readRef(const CRuntimeClass* required, bool allowBackReference);
     void writeTag(DWORD index, bool isClass);
 
     Mode m_mode;
