@@ -93,6 +93,12 @@ ValueEntryKind ValueEntryKindFor(int f) noexcept
     }
 }
 
+bool IsFormIdItem(const CFormItem* item) noexcept
+{
+    const auto* box = dynamic_cast<const CTextBox*>(item);
+    return box && box->m_name.starts_with("FormIDNumber");
+}
+
 std::string WithoutBlanks(std::string_view s)
 {
     std::string out;

@@ -157,5 +157,8 @@ private:
     void Store(CArchive& ar) const;
 };
 
+// A form-ID box: a text box whose name begins with "FormIDNumber" (exact case).
+bool IsFormIdItem(const CFormItem* item) noexcept;
+
 // Text with every blank removed.
 std::string WithoutBlanks(std::string_view s);

@@ -204,6 +204,14 @@ TEST(TextBox, MasksAndFieldTypes)
     EXPECT_EQ(ValueEntryKindFor(FF_FLOAT), ValueEntryKind::Number);
     EXPECT_EQ(ValueEntryKindFor(FF_SPECIFIED), ValueEntryKind::Text);
     EXPECT_EQ(ValueEntryKindFor(-1), ValueEntryKind::None);
+
+    box.m_name = "FormIDNumber1";
+    EXPECT_TRUE(IsFormIdItem(&box));
+    box.m_name = "formIDNumber1";
+    EXPECT_FALSE(IsFormIdItem(&box));
+    CText text("FormIDNumber1", "", 0, 0, 0, 10, 0);
+    EXPECT_FALSE(IsFormIdItem(&text));
+    EXPECT_FALSE(IsFormIdItem(nullptr));
 }
 
 TEST(TextBox, CellExtentByFieldType)
