@@ -117,6 +117,24 @@ struct Form {
         amount->m_numberValue = 12.5;
         amount->m_confidence1 = 1;
         items.push_back(std::move(amount));
+        TextBoxAttributes ph = field("Phone", 9, 10, 0.5, 4.2, "Phone (underlined cells)");
+        ph.m_boxShape = 4;
+        auto phone = std::make_unique<CTextBox>(ph, 1);
+        phone->m_showValue = TRUE;
+        phone->m_textValue = "555-123-4567";
+        phone->m_confidence2 = 2;
+        items.push_back(std::move(phone));
+        TextBoxAttributes em = field("Mail", 17, 4, 4.0, 4.2, "E-mail");
+        em.m_boxCount2 = 5;
+        auto mail = std::make_unique<CTextBox>(em, 1);
+        mail->m_showValue = TRUE;
+        mail->m_textValue = "ann@mail.com";
+        items.push_back(std::move(mail));
+        TextBoxAttributes vd = field("Since", 2, 8, 7.8, 3.2, "Since");
+        vd.m_vertical = TRUE;
+        vd.m_suggestedValue = "MM-DD-YY";
+        vd.m_boxShape = 1;
+        items.push_back(std::make_unique<CTextBox>(vd, 1));
 
         CheckBoxAttributes c;
         c.m_titleFont = c.m_labelFont = DefaultTextFont();
