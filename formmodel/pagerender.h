@@ -25,6 +25,8 @@ struct PageGeometry {
 // list order as on a printer, with ctx as the form's settings (the score
 // errors they find are added to it). An empty handle for a page outside the
 // form, a resolution outside 10 to 2400, or a page too large to allocate.
+// Values draw in the value font only once it is available to the process
+// (InstallValueFont, platform/dc/valuefont.h).
 GlobalHandle RenderPage(const std::vector<CFormItem*>& items, const PageGeometry& geometry, FormDrawContext& ctx,
                         int page, int dpi);
 

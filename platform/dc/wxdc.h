@@ -2,6 +2,8 @@
 // memory bitmap. Logical units are 1/1000 inch; devicePerInch says how many
 // units of the wxDC make one inch (pixels per inch of a window or bitmap,
 // the printer's resolution, or whatever scale a preview gives its DC).
+// printing is true for a printer and for print preview alike (a wxPrintout's
+// DC in both cases), so previews show the colours that will be printed.
 //
 // Fonts follow the height rules of LOGFONT: a negative lfHeight is the
 // character (em) height, a positive one the cell height. The wxFont for each

@@ -42,6 +42,23 @@ TEST(DibPalette, FromTheColourTableOnly)
     ASSERT_TRUE(CreateDibPalette(mono.get(), pal));
     ASSERT_EQ(pal.Entries().size(), 2u);
     EXPECT_EQ(pal.Entries()[1], (PALETTEENTRY{0x10, 0x80, 0xFF, 0})); // red, green, blue
+
+    // A larger (version 4) header still has four-byte entries right after it.
+    const std::size_t v4 = 108;
+    GlobalHandle big(GlobalAlloc(GHND, v4 + 2 * 4 + 4));
+    {
+        GlobalLockGuard<BYTE> p(big.get());
+        BITMAPINFOHEADER h;
+        h.biSize = static_cast<DWORD>(v4);
+        h.biWidth = 1;
+        h.biHeight = 1;
+        h.biBitCount = 1;
+        std::memcpy(p.get(), &h, sizeof h);
+        const BYTE table[] = {0, 0, 0, 0, 0x30, 0x20, 0x10, 0};
+        std::memcpy(p.get() + v4, table, sizeof table);
+    }
+    ASSERT_TRUE(CreateDibPalette(big.get(), pal));
+    EXPECT_EQ(pal.Entries()[1], (PALETTEENTRY{0x10, 0x20, 0x30, 0}));
 }
 
 TEST(PaintDib, CopiesWhenDeviceSizesMatchAndStretchesOtherwise)
