@@ -4,8 +4,8 @@
 // colour, alignment and background mode as it found them.
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
