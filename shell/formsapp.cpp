@@ -1,6 +1,8 @@
 #include "shell/formsapp.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
 
 #include <wx/docview.h>
 
@@ -9,6 +11,7 @@
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
+#include "shell/common/programfolder.h"
 #include "shell/docmanager.h"
 #include "shell/mainframe.h"
 
@@ -67,6 +70,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
         frame->Show();
         frame->Refresh();
     }
+    RemoveOldCalibrationForms();
     MigrateEngineMask();
     // The quick-reference page greets a person who started the program
     // themselves: not a batch run, and not a start by a file named on the line.
@@ -124,6 +128,20 @@ int CFormsApp::OnExit()
     }
     SetMessageBackend(nullptr);
     return wxApp::OnExit();
+}
+
+void RemoveOldCalibrationForms()
+{
+    constexpr const char* section = "Remove Old Files";
+    constexpr const char* key = "Calibration Card";
+    if (GetProfileInt(section, key, 1) == 0)
+        return;
+    constexpr std::string_view card = "Calibration Card.crf";
+    for (const std::string& folder : {DefaultFolder("Forms"), FormFolder()}) {
+        std::error_code ec; // a missing file is no error
+        std::filesystem::remove(ResolveNoCase(PathFromText(folder), card), ec);
+    }
+    WriteProfileInt(section, key, 0);
 }
 
 void MigrateEngineMask()

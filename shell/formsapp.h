@@ -56,6 +56,10 @@ private:
 
 wxDECLARE_APP(CFormsApp);
 
+// Deletes the old calibration forms ("Calibration Card.crf" in the Forms
+// folder of the program folder and in the form folder) once per profile.
+void RemoveOldCalibrationForms();
+
 // Derives "Use Engine" of "Scan Control Prefs" from the older engine keys when
 // it is absent (a fresh profile gets 1); a present value is never rewritten.
 void MigrateEngineMask();

@@ -1,4 +1,7 @@
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -44,5 +47,41 @@ TEST(StartUp, EngineMaskMigration)
         }
     }
     SetProfilePath({});
+    fs::remove_all(dir);
+}
+
+TEST(StartUp, OldCalibrationFormsAreDeletedOnceOnly)
+{
+    const fs::path dir = fs::temp_directory_path() / "ordavo_calibration_test";
+    fs::remove_all(dir);
+    const fs::path home = dir / "home";
+    const fs::path forms = dir / "my forms";
+    fs::create_directories(home / "Forms");
+    fs::create_directories(forms);
+    auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+    touch(home / "Forms" / "calibration card.CRF"); // names match in any case
+    touch(home / "Forms" / "Survey.crf");
+    touch(forms / "Calibration Card.crf");
+    const char* oldHome = std::getenv("ORDAVO_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("ORDAVO_HOME", home.c_str(), 1);
+    SetProfilePath(dir / "Ordavo.conf");
+    WriteProfileString("Form Control Prefs", "FormDirectory", forms.string());
+
+    RemoveOldCalibrationForms();
+    EXPECT_FALSE(fs::exists(home / "Forms" / "calibration card.CRF"));
+    EXPECT_FALSE(fs::exists(forms / "Calibration Card.crf"));
+    EXPECT_TRUE(fs::exists(home / "Forms" / "Survey.crf"));
+    EXPECT_EQ(GetProfileInt("Remove Old Files", "Calibration Card", 1), 0);
+
+    touch(forms / "Calibration Card.crf"); // a new calibration form of the user's own stays
+    RemoveOldCalibrationForms();
+    EXPECT_TRUE(fs::exists(forms / "Calibration Card.crf"));
+
+    SetProfilePath({});
+    if (oldHome)
+        setenv("ORDAVO_HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("ORDAVO_HOME");
     fs::remove_all(dir);
 }
