@@ -1,4 +1,5 @@
 // Start-up and shutdown of the application under a (virtual) display.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,11 +69,13 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         SetProfilePath(m_dir / "Ordavo.conf");
+        setenv("ORDAVO_HOME", (m_dir / "home").c_str(), 1); // the program folder
         m_unattended = IsUnattended();
     }
     void TearDown() override
     {
         SetProfilePath({});
+        unsetenv("ORDAVO_HOME");
         SetUnattended(m_unattended);
         fs::remove_all(m_dir);
     }

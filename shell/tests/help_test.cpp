@@ -20,10 +20,12 @@ ProgramRun RunProgram(const std::string& args, bool withDisplay = false)
 {
     // Without a display unless asked, as on a server or in a terminal session.
     // A run that waited for a person would be stopped by timeout (status 124).
-    const std::string profile = (std::filesystem::temp_directory_path() / "ordavo_program_test.conf").string();
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string profile = (dir / "ordavo_program_test.conf").string();
+    const std::string home = (dir / "ordavo_program_test_home").string();
     const std::string env = std::string("timeout 60 env ") +
                             (withDisplay ? "ORDAVO_UNATTENDED=0 " : "-u DISPLAY -u WAYLAND_DISPLAY ") +
-                            "ORDAVO_PROFILE='" + profile + "' ";
+                            "ORDAVO_PROFILE='" + profile + "' ORDAVO_HOME='" + home + "' ";
     const std::string command = env + "'" ORDAVO_BINARY "' " + args + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
