@@ -10,6 +10,7 @@
 #include "platform/services/profile.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
+#include "shell/aboutdlg.h"
 #include "shell/commandids.h"
 #include "shell/common/programfolder.h"
 #include "shell/docmanager.h"
@@ -17,7 +18,16 @@
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
 
-CFormsApp::CFormsApp() = default;
+CFormsApp::CFormsApp()
+{
+    Bind(wxEVT_MENU, &CFormsApp::OnAbout, this, wxID_ABOUT);
+}
+
+void CFormsApp::OnAbout(wxCommandEvent&)
+{
+    CAboutDlg dialog(GetTopWindow());
+    dialog.ShowModal();
+}
 
 CFormsApp::~CFormsApp() = default;
 

@@ -46,6 +46,7 @@ public:
 
 private:
     void PostJobs();
+    void OnAbout(wxCommandEvent& event);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
     CommandOptions m_options;

@@ -5,14 +5,10 @@
 
 #include <wx/app.h>
 #include <wx/artprov.h>
-#include <wx/dialog.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/toolbar.h>
 #include <wx/menu.h>
-#include <wx/sizer.h>
-#include <wx/statbmp.h>
-#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -124,7 +120,6 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
-    Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kIdViewStatusBar);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToolBar, this, kIdViewToolbar);
@@ -360,21 +355,6 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event)
 {
     event.Skip();
     RefreshRecentFiles();
-}
-
-void CMainFrame::OnAbout(wxCommandEvent&)
-{
-    wxDialog dialog(this, wxID_ANY, "About Ordavo");
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticBitmap(&dialog, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)),
-             0, wxALL, 10);
-    row->Add(new wxStaticText(&dialog, wxID_ANY, "Ordavo Version 6.3"), 1, wxALIGN_CENTER_VERTICAL | wxALL, 10);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(row, 1, wxEXPAND);
-    column->Add(dialog.CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 10);
-    dialog.SetSizerAndFit(column);
-    dialog.CentreOnParent();
-    dialog.ShowModal();
 }
 
 void CMainFrame::OnToggleStatusBar(wxCommandEvent&)

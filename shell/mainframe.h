@@ -67,7 +67,6 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnMoveOrSize(wxEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
-    void OnAbout(wxCommandEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);

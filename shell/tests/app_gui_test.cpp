@@ -51,13 +51,15 @@ class CountBoxes : public wxModalDialogHook {
 public:
     CountBoxes() { Register(); }
     ~CountBoxes() override { Unregister(); }
-    int Enter(wxDialog*) override
+    int Enter(wxDialog* dialog) override
     {
         ++count;
+        lastTitle = dialog->GetTitle();
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
     int count = 0;
+    wxString lastTitle;
 };
 
 class AppTest : public testing::Test {
@@ -259,6 +261,12 @@ TEST_F(AppTest, InteractiveStartInstallsTheMessageBox)
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(ShowMessage("Select a scanner first.", MB_OKCANCEL), IDCANCEL);
     EXPECT_EQ(boxes.count, 1);
+
+    // Help > About reaches the application's dialog from the main frame's menu.
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    frame->ProcessWindowEvent(about);
+    EXPECT_EQ(boxes.count, 2);
+    EXPECT_EQ(boxes.lastTitle, "About Ordavo");
     frame->Close(true);
     Drain();
     EXPECT_FALSE(frame);
