@@ -6,6 +6,7 @@
 
 #include <wx/docview.h>
 
+#include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "platform/services/wxmessagebackend.h"
@@ -66,6 +67,12 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
 
     auto* frame = new CMainFrame(m_docManager.get());
     SetTopWindow(frame);
+
+    // Values are drawn in the value font; the program folder carries it for
+    // systems that lack it.
+    if (!InstallValueFont(ValueFontFile(ProgramFolderPath())))
+        std::fprintf(stderr, "The value font %s is not available; values are drawn in the default font.\n",
+                     kValueFontFamily);
 
     // A plain start opens no document.
     const ShellCommand shell = ParseShellCommand(m_options.shellParams);
