@@ -169,7 +169,7 @@ bool RunDecode(DecodeContext& c, CRasterImage& image, bool haveExif, const ExifR
     const bool quantised = c.cinfo.quantize_colors != 0;
     if (!image.Create(c.cinfo.output_width, c.cinfo.output_height, quantised ? 8 : 8 * components,
                       RASTER_FORMAT_JPG))
-        ERREXIT(&c.cinfo, JERR_OUT_OF_MEMORY);
+        return false; // Create's text says why
 
     // Resolution: EXIF first, else the JFIF density.
     if (haveExif && exif.xResolution > 0 && exif.resolutionUnit > 0) {

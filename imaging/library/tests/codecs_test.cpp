@@ -564,3 +564,63 @@ TEST(TiffCodecs, TheListedCodecsAreInTheLinkedLibtiff)
 }
 
 } // namespace
+
+namespace {
+
+// An APP1 block with the EXIF resolution, inserted after the start marker.
+std::vector<unsigned char> WithExif(std::vector<unsigned char> jpeg, std::uint32_t xres, std::uint16_t unit)
+{
+    std::vector<unsigned char> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
+    auto entry = [&](std::uint16_t tag, std::uint16_t format, std::uint32_t count, std::uint32_t value) {
+        for (int i = 0; i < 2; ++i) tiff.push_back(static_cast<unsigned char>(tag >> (8 * i)));
+        for (int i = 0; i < 2; ++i) tiff.push_back(static_cast<unsigned char>(format >> (8 * i)));
+        for (int i = 0; i < 4; ++i) tiff.push_back(static_cast<unsigned char>(count >> (8 * i)));
+        for (int i = 0; i < 4; ++i) tiff.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    const std::uint32_t rational = 8 + 2 + 3 * 12 + 4;
+    entry(0x011A, 5, 1, rational);
+    entry(0x011B, 5, 1, rational);
+    entry(0x0128, 3, 1, unit);
+    for (int i = 0; i < 4; ++i) tiff.push_back(0); // no next directory
+    for (std::uint32_t v : {xres, 1u})
+        for (int i = 0; i < 4; ++i) tiff.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    std::vector<unsigned char> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    const std::size_t length = app1.size() - 2;
+    app1[2] = static_cast<unsigned char>(length >> 8);
+    app1[3] = static_cast<unsigned char>(length);
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    return jpeg;
+}
+
+TEST(JpegExif, ExifResolutionWinsOverTheJfifDensity)
+{
+    ScratchDir dir;
+    CRasterImage grey(16, 8, 8);
+    grey.MakeGreyPalette();
+    grey.SetHorzDpi(72);
+    grey.SetVertDpi(72);
+    ASSERT_TRUE(grey.SaveToFile(dir / "plain.jpg", RASTER_FORMAT_JPG));
+    const auto plain = ReadBytes(dir / "plain.jpg");
+    const struct { std::uint32_t xres; std::uint16_t unit; int dpi; } cases[] = {{300, 2, 300}, {118, 3, 300}, {200, 1, 200}};
+    for (const auto& c : cases) {
+        WriteBytes(dir / "exif.jpg", WithExif(plain, c.xres, c.unit));
+        CRasterImage image(dir / "exif.jpg", RASTER_FORMAT_JPG);
+        ASSERT_TRUE(image.IsValid()) << image.LastError();
+        EXPECT_EQ(image.XDpi(), c.dpi);
+        EXPECT_EQ(image.YDpi(), c.dpi);
+
+        std::FILE* f = std::fopen((dir / "exif.jpg").c_str(), "rb");
+        CRasterFileStream stream(f);
+        CRasterJPG coder;
+        EXPECT_TRUE(coder.ReadExifInfo(stream));
+        EXPECT_EQ(stream.Tell(), 0);
+        EXPECT_DOUBLE_EQ(coder.Exif().xResolution, c.xres);
+        EXPECT_EQ(coder.Exif().width, 16);
+        std::fclose(f);
+    }
+    CRasterImage jfif(dir / "plain.jpg", RASTER_FORMAT_JPG);
+    EXPECT_EQ(jfif.XDpi(), 72);
+}
+
+} // namespace
