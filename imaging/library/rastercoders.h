@@ -79,8 +79,6 @@ public:
 private:
     ExifRecord m_exif;
     std::string m_comment;
-    int m_ditherMode = 0;
-    int m_smoothing = 0;
 };
 
 class CRasterPNG : public CRasterImage {
