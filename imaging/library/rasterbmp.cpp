@@ -215,6 +215,12 @@ bool CRasterBMP::Decode(CRasterStream& stream) noexcept
         return false;
     }
 
+    if (m_info.escape == -1) {
+        m_head.biWidth = static_cast<LONG>(width);
+        m_head.biHeight = static_cast<LONG>(height);
+        SetLastError("output dimensions returned");
+        return false;
+    }
     if (!Create(width, static_cast<long>(height), bits, RASTER_FORMAT_BMP)) {
         if (std::strstr(LastError(), "can't allocate"))
             SetLastError("Can't allocate memory");

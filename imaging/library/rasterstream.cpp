@@ -227,16 +227,20 @@ bool CRasterImage::LoadFromFile(const std::filesystem::path& path, int type) noe
 {
     if (type >= RASTER_FORMAT_BMP && type <= RASTER_FORMAT_TIF) {
         FilePtr file(std::fopen(path.c_str(), "rb"));
-        if (!file)
+        if (!file) {
+            SetLastError("Can't open the image file");
             return false;
+        }
         if (Decode(file.get(), type))
             return true;
     }
     char remembered[sizeof m_info.lastError];
     std::memcpy(remembered, m_info.lastError, sizeof remembered);
     FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    if (!file) {
+        SetLastError("Can't open the image file");
         return false;
+    }
     const bool ok = Decode(file.get(), RASTER_FORMAT_UNKNOWN);
     if (!ok && type != RASTER_FORMAT_UNKNOWN)
         SetLastError(remembered);

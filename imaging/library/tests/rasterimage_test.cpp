@@ -377,6 +377,7 @@ TEST(Dispatch, NamedTypeFallsBackToDetectionAndKeepsTheNamedError)
     EXPECT_FALSE(detect.LoadFromFile(dir / "t.txt", RASTER_FORMAT_UNKNOWN));
     EXPECT_STREQ(detect.LastError(), "Decode: Unknown or wrong format");
     EXPECT_FALSE(detect.LoadFromFile(dir / "none.bmp", RASTER_FORMAT_BMP));
+    EXPECT_STREQ(detect.LastError(), "Can't open the image file");
 
     CRasterImage odd;
     std::FILE* f = std::fopen((dir / "p.png").c_str(), "rb");
