@@ -95,6 +95,11 @@ bool DecodeWith(CRasterImage& target, CRasterStream& stream) noexcept
     auto coder = std::make_unique<Coder>();
     coder->TakeInfoFrom(target);
     coder->SetLastError("");
+    // What the last picture said about transparency is not this one's.
+    CRasterInfo& info = coder->Info();
+    info.transparentIndex = -1;
+    info.transparentColour = RGBQUAD{};
+    info.paletteAlpha = false;
     if (coder->Decode(stream)) {
         target.Transfer(*coder);
         return true;

@@ -290,4 +290,20 @@ TEST(MalformedSurvivable, LyingSizesRunawayRunsAndDirectoryLoopsStillDecode)
     EXPECT_EQ(image.PixelIndexAt(0, 1), 0);
 }
 
+TEST(BmpLayouts, TopDownRowsAndMissingResolution)
+{
+    ScratchDir dir;
+    // Two rows of 8-bit pixels stored top row first; no pixels per metre.
+    Bytes b = Bmp(4, 2, 8, 0, Bytes{1, 1, 1, 1, 2, 2, 2, 2});
+    Put32(b, 22, static_cast<std::uint32_t>(-2));
+    WriteBytes(dir / "top.bmp", b);
+    CRasterImage image(dir / "top.bmp", RASTER_FORMAT_BMP);
+    ASSERT_TRUE(image.IsValid()) << image.LastError();
+    EXPECT_EQ(image.Height(), 2);
+    EXPECT_EQ(image.PixelIndexAt(0, 1), 1); // the first stored row is the top row
+    EXPECT_EQ(image.PixelIndexAt(0, 0), 2);
+    EXPECT_EQ(image.XDpi(), 0);
+    EXPECT_EQ(image.Header().biXPelsPerMeter, 0);
+}
+
 } // namespace
