@@ -173,6 +173,11 @@ bool CRasterBMP::Decode(CRasterStream& stream) noexcept
         SetLastError("Error reading BMP info");
         return false;
     }
+    if ((comp == BI_RLE8 || comp == BI_RLE4) && topDown) {
+        // Run-length rows are always stored bottom-up.
+        SetLastError("Error reading BMP info");
+        return false;
+    }
     if (bits <= 8) {
         const bool rle = (comp == BI_RLE8 && bits == 8) || (comp == BI_RLE4 && bits == 4);
         if (comp != BI_RGB && !rle) {

@@ -670,6 +670,10 @@ bool CRasterImage::CreateFromGlobalDib(HGLOBAL handle) noexcept
         return false;
     }
     const DWORD comp = head.biCompression;
+    if (topDown && (comp == BI_RLE8 || comp == BI_RLE4)) {
+        SetLastError("Invalid DIB header"); // run-length rows are always bottom-up
+        return false;
+    }
     if (bits == 32 || bits == 16 || bits == 24) {
         if (!(comp == BI_RGB || (comp == BI_BITFIELDS && bits != 24))) {
             SetLastError("unknown compression");

@@ -59,6 +59,7 @@ const MagickCase kMagickCases[] = {
     {"tifrgba", "rgba.tif", "-alpha set -type TrueColorAlpha -compress Zip", RASTER_FORMAT_TIF, 24, 0, 0},
     {"tifgrey16", "g16.tif", "-colorspace Gray -depth 16", RASTER_FORMAT_TIF, 8, 1, 0},
     {"tiflsbfirst", "lsb.tif", "-monochrome -depth 1 -define tiff:fill-order=lsb -compress None", RASTER_FORMAT_TIF, 1, 0, 0},
+    {"tifplanar", "pl.tif", "-type TrueColor -interlace Plane", RASTER_FORMAT_TIF, 24, 0, 0},
     {"tiftiled1", "t1.tif", "-monochrome -depth 1 -define tiff:tile-geometry=16x16", RASTER_FORMAT_TIF, 1, 0, 0},
     {"tiftiledgrey", "tg.tif", "-colorspace Gray -define tiff:tile-geometry=16x16", RASTER_FORMAT_TIF, 8, 0, 0},
 };

@@ -25,7 +25,9 @@ void DecodeAll(const std::uint8_t* data, std::size_t size)
         image.Decode(f, RASTER_FORMAT_TIF);
     }
     std::fclose(f);
-    if (!image.IsValid())
+    // A few bytes of run-length data may make a page of any size; converting
+    // a huge one only costs time.
+    if (!image.IsValid() || static_cast<long long>(image.Width()) * image.Height() > (1 << 22))
         return;
 
     char* buffer = nullptr;
@@ -50,7 +52,7 @@ void DecodeGlobalDib(const std::uint8_t* data, std::size_t size)
         std::memcpy(p.get(), data, size);
     }
     CRasterImage image;
-    if (image.CreateFromGlobalDib(h.get()))
+    if (image.CreateFromGlobalDib(h.get()) && static_cast<long long>(image.Width()) * image.Height() <= (1 << 22))
         image.DitherToMono(0);
 }
 

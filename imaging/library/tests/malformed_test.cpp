@@ -173,6 +173,8 @@ const Broken kBroken[] = {
      "Corrupted BMP file"},
     {"bmp_rle4_without_end", [] { return Bmp(8, 8, 4, 2, Bytes{6, 0x12, 0, 0, 0, 2, 3, 3}); }, RASTER_FORMAT_BMP,
      "Corrupted BMP file"},
+    {"bmp_rle_top_down", [] { Bytes b = Bmp(8, 8, 8, 1, Bytes{0, 1}); Put32(b, 22, static_cast<std::uint32_t>(-8)); return b; },
+     RASTER_FORMAT_BMP, "Error reading BMP info"},
     {"bmp_rle_zero_bytes", [] { return Bmp(8, 8, 8, 1, Bytes{}); }, RASTER_FORMAT_BMP, "Corrupted BMP file"},
     // JPEG
     {"jpeg_header_only", [] { return Cut(Encoded(RASTER_FORMAT_JPG, 24), 120); }, RASTER_FORMAT_JPG, nullptr},
