@@ -131,7 +131,7 @@ bool CRasterBMP::ReadBitmapInfo(CRasterStream& stream, BITMAPINFOHEADER& head, s
     return true;
 }
 
-bool CRasterBMP::Decode(CRasterStream& stream) noexcept
+bool CRasterBMP::Decode(CRasterStream& stream)
 {
     const long start = stream.Tell();
     const long fileSize = stream.Size();
@@ -282,7 +282,7 @@ bool CRasterBMP::Decode(CRasterStream& stream) noexcept
     return true;
 }
 
-bool CRasterBMP::Encode(CRasterStream& stream) noexcept
+bool CRasterBMP::Encode(CRasterStream& stream)
 {
     if (!CheckEncodable(&stream))
         return false;

@@ -1,6 +1,7 @@
 // The format coders behind CRasterImage's dispatch. Each coder is an image of
 // its own format type: a decode fills it from a stream, an encode writes a
-// shared view of the caller's image.
+// shared view of the caller's image. A coder may let std::bad_alloc escape;
+// the dispatch turns it into a failed call.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,8 @@ RleResult DecodeRle(const BYTE* data, std::size_t length, CRasterImage& image, i
 class CRasterBMP : public CRasterImage {
 public:
     CRasterBMP() noexcept : CRasterImage(RASTER_FORMAT_BMP) {}
-    bool Decode(CRasterStream& stream) noexcept;
-    bool Encode(CRasterStream& stream) noexcept;
+    bool Decode(CRasterStream& stream);
+    bool Encode(CRasterStream& stream);
     // Reads the info header that follows the file header; extra holds the
     // bytes of a header longer than 40 (where bit-field masks may sit).
     static bool ReadBitmapInfo(CRasterStream& stream, BITMAPINFOHEADER& header, std::vector<BYTE>* extra = nullptr);
@@ -65,8 +66,8 @@ struct ExifRecord {
 class CRasterJPG : public CRasterImage {
 public:
     CRasterJPG() noexcept : CRasterImage(RASTER_FORMAT_JPG) {}
-    bool Decode(CRasterStream& stream) noexcept;
-    bool Encode(CRasterStream& stream) noexcept;
+    bool Decode(CRasterStream& stream);
+    bool Encode(CRasterStream& stream);
     // Scans the markers before the first scan; true when a valid EXIF block
     // was found. The stream position is restored.
     bool ReadExifInfo(CRasterStream& stream) noexcept;
@@ -84,8 +85,8 @@ private:
 class CRasterPNG : public CRasterImage {
 public:
     CRasterPNG() noexcept : CRasterImage(RASTER_FORMAT_PNG) {}
-    bool Decode(CRasterStream& stream) noexcept;
-    bool Encode(CRasterStream& stream) noexcept;
+    bool Decode(CRasterStream& stream);
+    bool Encode(CRasterStream& stream);
 };
 
 class CRasterTIF : public CRasterImage {
@@ -96,11 +97,11 @@ public:
     ~CRasterTIF() override;
     // Decodes the page given by the frame index; the frame count is the
     // number of pages in the file.
-    bool Decode(CRasterStream& stream) noexcept;
+    bool Decode(CRasterStream& stream);
     // Writes one page. With append the file stays open for further pages
     // (each a page of a multi-page file) until Close or destruction.
-    bool Encode(CRasterStream& stream, bool append) noexcept;
-    bool EncodeBody(TIFF* tif, bool multiPage, int page, int pageCount) noexcept;
+    bool Encode(CRasterStream& stream, bool append);
+    bool EncodeBody(TIFF* tif, bool multiPage, int page, int pageCount);
     bool Close() noexcept;
 
 private:

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "imaging/library/rasterimage.h"
@@ -278,8 +279,12 @@ bool CRasterImage::ReduceBitDepth(int bits, bool diffusion, const RGBQUAD* palet
     // Diffused errors per channel for this row and the next.
     std::vector<int> here, next;
     if (diffusion) {
-        here.assign(static_cast<std::size_t>(w + 2) * 3, 0);
-        next.assign(static_cast<std::size_t>(w + 2) * 3, 0);
+        try {
+            here.assign(static_cast<std::size_t>(w + 2) * 3, 0);
+            next.assign(static_cast<std::size_t>(w + 2) * 3, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
     for (long y = 0; y < h; ++y) {
         m_info.progress = static_cast<int>(y * 100 / h);

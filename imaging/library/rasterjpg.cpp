@@ -275,7 +275,7 @@ bool RunEncode(EncodeContext& c, CRasterImage& image)
 
 } // namespace
 
-bool CRasterJPG::Decode(CRasterStream& stream) noexcept
+bool CRasterJPG::Decode(CRasterStream& stream)
 {
     const bool haveExif = ReadExifInfo(stream);
     auto c = std::make_unique<DecodeContext>();
@@ -298,7 +298,7 @@ bool CRasterJPG::Decode(CRasterStream& stream) noexcept
     return ok;
 }
 
-bool CRasterJPG::Encode(CRasterStream& stream) noexcept
+bool CRasterJPG::Encode(CRasterStream& stream)
 {
     if (!CheckEncodable(&stream))
         return false;

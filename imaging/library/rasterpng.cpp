@@ -332,7 +332,7 @@ bool RunEncode(PngContext& c, std::vector<BYTE>& tempAlpha)
 
 } // namespace
 
-bool CRasterPNG::Decode(CRasterStream& stream) noexcept
+bool CRasterPNG::Decode(CRasterStream& stream)
 {
     auto c = std::make_unique<PngContext>();
     c->image = this;
@@ -356,7 +356,7 @@ bool CRasterPNG::Decode(CRasterStream& stream) noexcept
     return ok;
 }
 
-bool CRasterPNG::Encode(CRasterStream& stream) noexcept
+bool CRasterPNG::Encode(CRasterStream& stream)
 {
     if (!CheckEncodable(&stream))
         return false;

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <system_error>
 
@@ -91,7 +93,7 @@ namespace {
 
 template <class Coder>
 bool DecodeWith(CRasterImage& target, CRasterStream& stream) noexcept
-{
+try {
     auto coder = std::make_unique<Coder>();
     coder->TakeInfoFrom(target);
     coder->SetLastError("");
@@ -107,6 +109,23 @@ bool DecodeWith(CRasterImage& target, CRasterStream& stream) noexcept
     target.SetLastError(coder->LastError());
     if constexpr (std::is_same_v<Coder, CRasterTIF>)
         target.Info().frameCount = coder->FrameCount();
+    return false;
+} catch (const std::bad_alloc&) {
+    target.SetLastError("can't allocate memory");
+    return false;
+}
+
+template <class Coder, class... Args>
+bool EncodeWith(CRasterImage& source, CRasterStream& stream, Args... args) noexcept
+try {
+    Coder coder;
+    coder.ShareFrom(source);
+    if (coder.Encode(stream, args...))
+        return true;
+    source.SetLastError(coder.LastError());
+    return false;
+} catch (const std::bad_alloc&) {
+    source.SetLastError("can't allocate memory");
     return false;
 }
 
@@ -162,47 +181,15 @@ bool CRasterImage::Decode(std::FILE* file, int type) noexcept
 
 bool CRasterImage::Encode(CRasterStream& stream, int type) noexcept
 {
-    bool ok = false;
-    const char* error = nullptr;
     switch (type) {
-    case RASTER_FORMAT_BMP: {
-        CRasterBMP coder;
-        coder.ShareFrom(*this);
-        ok = coder.Encode(stream);
-        if (!ok)
-            SetLastError(coder.LastError());
-        return ok;
-    }
-    case RASTER_FORMAT_JPG: {
-        CRasterJPG coder;
-        coder.ShareFrom(*this);
-        ok = coder.Encode(stream);
-        if (!ok)
-            SetLastError(coder.LastError());
-        return ok;
-    }
-    case RASTER_FORMAT_PNG: {
-        CRasterPNG coder;
-        coder.ShareFrom(*this);
-        ok = coder.Encode(stream);
-        if (!ok)
-            SetLastError(coder.LastError());
-        return ok;
-    }
-    case RASTER_FORMAT_TIF: {
-        CRasterTIF coder;
-        coder.ShareFrom(*this);
-        ok = coder.Encode(stream, false);
-        if (!ok)
-            SetLastError(coder.LastError());
-        return ok;
-    }
+    case RASTER_FORMAT_BMP: return EncodeWith<CRasterBMP>(*this, stream);
+    case RASTER_FORMAT_JPG: return EncodeWith<CRasterJPG>(*this, stream);
+    case RASTER_FORMAT_PNG: return EncodeWith<CRasterPNG>(*this, stream);
+    case RASTER_FORMAT_TIF: return EncodeWith<CRasterTIF>(*this, stream, false);
     default:
-        error = "Encode: Unknown format";
-        break;
+        SetLastError("Encode: Unknown format");
+        return false;
     }
-    SetLastError(error);
-    return false;
 }
 
 bool CRasterImage::Encode(std::FILE* file, int type) noexcept

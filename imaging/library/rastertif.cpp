@@ -287,7 +287,7 @@ bool CRasterTIF::Close() noexcept
     return ok;
 }
 
-bool CRasterTIF::Decode(CRasterStream& stream) noexcept
+bool CRasterTIF::Decode(CRasterStream& stream)
 {
     TiffPtr tif(OpenTiffOverStream(stream, "rm", nullptr));
     if (!tif) {
@@ -478,7 +478,7 @@ bool CRasterTIF::Decode(CRasterStream& stream) noexcept
 
 // ---- encoding ----
 
-bool CRasterTIF::Encode(CRasterStream& stream, bool append) noexcept
+bool CRasterTIF::Encode(CRasterStream& stream, bool append)
 {
     if (!CheckEncodable(&stream))
         return false;
@@ -515,7 +515,7 @@ bool CRasterTIF::Encode(CRasterStream& stream, bool append) noexcept
     return true;
 }
 
-bool CRasterTIF::EncodeBody(TIFF* tif, bool multiPage, int page, int pageCount) noexcept
+bool CRasterTIF::EncodeBody(TIFF* tif, bool multiPage, int page, int pageCount)
 {
     if (!tif || !IsValid())
         return false;
