@@ -15,7 +15,8 @@ LONG PelsPerMeter(int dpi) noexcept
 {
     if (dpi <= 0)
         return 0;
-    return static_cast<LONG>(std::floor(dpi * 39.37007874015748 + 0.5));
+    const double ppm = std::floor(dpi * 39.37007874015748 + 0.5);
+    return ppm >= 2147483647.0 ? 2147483647 : static_cast<LONG>(ppm);
 }
 
 int DpiFromPels(LONG ppm) noexcept

@@ -131,8 +131,11 @@ struct EncodeContext {
     bool created = false;
 };
 
+// A resolution as a whole number of dots per inch; nonsense gives 0.
 long RoundDpi(double v) noexcept
 {
+    if (!(v > 0) || v > 1e6)
+        return 0;
     return static_cast<long>(std::floor(v + 0.5));
 }
 
@@ -367,9 +370,20 @@ struct ExifReader {
     }
 };
 
+// A tag value as an int, or an offset; values out of range give 0.
+int Whole(double v) noexcept
+{
+    return (v >= -2147483648.0 && v <= 2147483647.0) ? static_cast<int>(v) : 0;
+}
+
+std::size_t Offset(double v) noexcept
+{
+    return (v >= 0 && v < 4294967296.0) ? static_cast<std::size_t>(v) : 0;
+}
+
 double UnitScale(double unit) noexcept
 {
-    switch (static_cast<int>(unit)) {
+    switch (Whole(unit)) {
     case 1: case 2: return 1.0;
     case 3: return 0.3937008;
     case 4: return 0.03937008;
@@ -418,7 +432,7 @@ bool ReadDirectory(const ExifReader& r, std::size_t dir, ExifRecord& exif, int d
         case 0x9003: CopyText(exif.dateTime, sizeof exif.dateTime, r.base + value, textLength); break;
         case 0x9000: CopyText(exif.version, sizeof exif.version, r.base + value, textLength); break;
         case 0x9286: CopyText(exif.comments, sizeof exif.comments, r.base + value, textLength); break;
-        case 0x0112: exif.orientation = (number >= 1 && number <= 8) ? static_cast<int>(number) : 0; break;
+        case 0x0112: exif.orientation = (number >= 1 && number <= 8) ? Whole(number) : 0; break;
         case 0x011A: if (first) exif.xResolution = number; break;
         case 0x011B: if (first) exif.yResolution = number; break;
         case 0x0128: if (first) exif.resolutionUnit = UnitScale(number); break;
@@ -428,21 +442,21 @@ bool ReadDirectory(const ExifReader& r, std::size_t dir, ExifRecord& exif, int d
         case 0x9203: exif.brightness = number; break;
         case 0x9204: exif.exposureBias = number; break;
         case 0x9206: exif.distance = number; break;
-        case 0x9207: exif.meteringMode = static_cast<int>(number); break;
-        case 0x9209: exif.flashUsed = static_cast<int>(number); break;
+        case 0x9207: exif.meteringMode = Whole(number); break;
+        case 0x9209: exif.flashUsed = Whole(number); break;
         case 0x920A: exif.focalLength = number; break;
         case 0x9102: exif.compressionLevel = number; break;
-        case 0x8822: exif.exposureProgram = static_cast<int>(number); break;
-        case 0x8827: exif.isoEquivalent = static_cast<int>(number); break;
-        case 0xA403: exif.whiteBalance = static_cast<int>(number); break;
+        case 0x8822: exif.exposureProgram = Whole(number); break;
+        case 0x8827: exif.isoEquivalent = Whole(number); break;
+        case 0xA403: exif.whiteBalance = Whole(number); break;
         case 0xA20E: exif.focalPlaneXRes = number; break;
         case 0xA20F: exif.focalPlaneYRes = number; break;
         case 0xA210: exif.focalPlaneUnits = UnitScale(number); break;
-        case 0x0201: if (!first) exif.thumbnailOffset = static_cast<unsigned>(number); break;
-        case 0x0202: if (!first) exif.thumbnailSize = static_cast<unsigned>(number); break;
+        case 0x0201: if (!first) exif.thumbnailOffset = static_cast<unsigned>(Offset(number)); break;
+        case 0x0202: if (!first) exif.thumbnailSize = static_cast<unsigned>(Offset(number)); break;
         case 0x8769:
         case 0xA005: {
-            const std::size_t sub = static_cast<std::size_t>(number);
+            const std::size_t sub = Offset(number);
             if (r.Has(sub, 2))
                 ReadDirectory(r, sub, exif, depth + 1, first);
             break;

@@ -40,6 +40,7 @@ const MagickCase kMagickCases[] = {
     {"jpgrgb", "q.jpg", "-quality 90 -density 300 -units PixelsPerInch", RASTER_FORMAT_JPG, 24, 0, 300},
     {"jpggrey", "g.jpg", "-colorspace Gray -density 200 -units PixelsPerInch", RASTER_FORMAT_JPG, 8, 0, 200},
     {"jpgcm", "c.jpg", "-density 118 -units PixelsPerCentimeter", RASTER_FORMAT_JPG, 24, 0, 300},
+    {"jpgcmyk", "k.jpg", "-colorspace CMYK -quality 95", RASTER_FORMAT_JPG, 24, 1, 0},
     {"jpgprogressive", "pr.jpg", "-interlace Plane", RASTER_FORMAT_JPG, 24, 0, 0},
     {"png1", "m.png", "-monochrome -density 300 -units PixelsPerInch", RASTER_FORMAT_PNG, 1, 0, 300},
     {"png2", "PNG:g2.png", "-colorspace Gray -define png:bit-depth=2 -define png:color-type=0", RASTER_FORMAT_PNG, 4, 0, 0},
