@@ -125,7 +125,12 @@ CDib* CFormsDoc::AddBitmapItem(std::string name, double x, double y, double widt
         ShowMessage("Failed to open bitmap file", MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
-    HGLOBAL picture = ReadDibFile(in);
+    HGLOBAL picture = nullptr;
+    try {
+        picture = ReadDibFile(in);
+    } catch (const std::exception&) {
+        picture = nullptr;
+    }
     if (!picture) {
         ShowMessage("Unable to open document " + path, MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
