@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/archive/archive.h"
+#include "platform/dc/gdi.h" // pen styles (PS_INSIDEFRAME) of the device context
 #include "platform/win32types.h"
 
 class CDC;
@@ -17,8 +18,6 @@ class CFormItem;
 
 // Colour in which a selected item draws.
 constexpr COLORREF kSelectedColor = 0xB400FF;
-// Pen style of the device context that draws inside the figure's bounds.
-constexpr int PS_INSIDEFRAME = 6;
 
 // What an item asks of its form document when it moves or is edited.
 class CItemHost {

@@ -1,13 +1,11 @@
 #include "platform/archive/archive.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <system_error>
 
 #include "platform/cp1252.h"
 
