@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formmodel/formdraw.h"
 #include "formmodel/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
@@ -20,19 +21,6 @@ constexpr COLORREF kStandardDropout = 0xFFFFCD;
 constexpr double kRowTolerance = 0.2;
 // Beyond any position on any form.
 constexpr double kFar = std::numeric_limits<double>::max();
-
-LOGFONT DefaultValueFont()
-{
-    LOGFONT f;
-    f.lfHeight = -21;
-    f.lfWeight = FW_NORMAL;
-    f.lfOutPrecision = 3;
-    f.lfClipPrecision = 2;
-    f.lfQuality = 1;
-    f.lfPitchAndFamily = 0;
-    SetFaceName(f, "Quillet");
-    return f;
-}
 
 COLORREF ProfileColor(const char* red, int r, const char* green, int g, const char* blue, int b)
 {
@@ -321,6 +309,9 @@ int CFormsDoc::DeleteItem(CFormItem* item)
         return 0;
     if (IsDataItem(item))
         m_itemsChanged = TRUE;
+    // A group record must not keep a member that is gone.
+    for (CItemGroup* g : m_groups)
+        std::erase(g->m_members, item);
     Detach(item);
     return 1;
 }
@@ -363,13 +354,13 @@ RECT CFormsDoc::GetItemBounds(const CFormItem* item) const
 
 double CFormsDoc::PageTop(int page) const noexcept
 {
-    return (page - 1) * static_cast<double>(m_height + kPageGap) / m_unitsPerInch;
+    return (page - 1) * (static_cast<double>(m_height) + kPageGap) / m_unitsPerInch;
 }
 
 // A page covers its own height; the gap below it belongs to no page.
 BOOL CFormsDoc::IsItemOnPage(const CFormItem* item, int page) const
 {
-    const long long top = static_cast<long long>(page - 1) * (m_height + kPageGap);
+    const long long top = static_cast<long long>(page - 1) * (static_cast<long long>(m_height) + kPageGap);
     const long long x = item->m_rect.left, y = item->m_rect.top;
     return x >= 0 && x < m_width && y >= top && y < top + m_height;
 }
@@ -533,4 +524,21 @@ CFormItem* CFormsDoc::FindPrevDataField(double x, double y, BOOL wrapped) const
     if (wrapped)
         return nullptr;
     return FindPrevDataField(kFar, kFar, TRUE);
+}
+
+FormDrawContext CFormsDoc::MakeDrawContext() const
+{
+    FormDrawContext ctx;
+    ctx.unitsPerInch = m_unitsPerInch;
+    ctx.SetDropoutColor(m_dropoutColor);
+    ctx.databaseMode = m_databaseMode;
+    ctx.scoreMode = m_scoreMode;
+    ctx.valueFont = m_valueFont;
+    ctx.formIdFont = m_formIdFont;
+    return ctx;
+}
+
+PageGeometry CFormsDoc::Geometry() const noexcept
+{
+    return PageGeometry{m_unitsPerInch, m_width, m_height, m_pageCount};
 }

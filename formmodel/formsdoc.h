@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "formmodel/checkbox.h"
+#include "formmodel/formdraw.h"
+#include "formmodel/pagerender.h"
 #include "formmodel/itemio.h"
 #include "formmodel/items.h"
 #include "formmodel/textbox.h"
@@ -136,6 +138,10 @@ public:
     std::unique_ptr<CFormItem> Detach(const CFormItem* item);
     // Top of page n (1-based) in inches.
     double PageTop(int page) const noexcept;
+    // What the drawing of this form's items reads of it: its units, colours,
+    // modes and its own value font.
+    FormDrawContext MakeDrawContext() const;
+    PageGeometry Geometry() const noexcept;
 
     // ---- groups, stacking order, copy, undo ----
     void PushUndo(CUndoRecord* record);

@@ -38,8 +38,11 @@ void DateParts(double dt, int& year, int& month, int& day, int& hour, int& minut
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
+// Empty for a date that is not valid or lies outside the years 100 to 9999.
 std::string FormatDate(const COleDateTime& d, const char* order)
 {
+    if (d.m_status != COleDateTime::valid || !(d.m_dt >= -657434.0 && d.m_dt < 2958466.0))
+        return {};
     int y, m, dd, h, mi, s;
     DateParts(d.m_dt, y, m, dd, h, mi, s);
     char buf[64];
@@ -301,7 +304,8 @@ void CFormsDoc::DeleteItemOrGroup(CUndoRecord* record, CFormItem* item)
     if (!group)
         return;
     const CFormItem* recordedBefore = nullptr;
-    for (CFormItem* m : group->m_members) {
+    const std::vector<CFormItem*> members = group->m_members;
+    for (CFormItem* m : members) {
         if (!m->m_editable || IndexOf(m) < 0)
             continue;
         if (IsDataItem(m))
@@ -422,7 +426,7 @@ void CFormsDoc::SendToBack(CUndoRecord* record, CFormItem* item)
         return;
     }
     if (CItemGroup* group = FindGroup(item->m_groupName))
-        for (CFormItem* m : group->m_members)
+        for (CFormItem* m : std::vector<CFormItem*>(group->m_members))
             if (m->m_editable) {
                 MoveToEnd(m, false, record, previous);
                 previous = m;
@@ -437,7 +441,7 @@ void CFormsDoc::SendToFront(CUndoRecord* record, CFormItem* item)
         return;
     }
     if (CItemGroup* group = FindGroup(item->m_groupName))
-        for (CFormItem* m : group->m_members)
+        for (CFormItem* m : std::vector<CFormItem*>(group->m_members))
             if (m->m_editable) {
                 MoveToEnd(m, true, record, previous);
                 previous = m;

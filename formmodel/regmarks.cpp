@@ -402,7 +402,8 @@ BOOL CFormsDoc::ValidateItemRect(CFormItem* item, const RECT& rect, BOOL checkOu
     }
     if (checkOutside &&
         (rect.right > m_width - u * m_rightMargin ||
-         rect.bottom > static_cast<double>(m_pageCount - 1) * (m_height + kPageGap) + m_height - u * m_bottomMargin)) {
+         rect.bottom > static_cast<double>(m_pageCount - 1) * (static_cast<double>(m_height) + kPageGap) + m_height -
+                            u * m_bottomMargin)) {
         if (interactive)
             ShowMessage("Warning: Item extends outside of the form!", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;

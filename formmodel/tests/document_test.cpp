@@ -110,6 +110,7 @@ TEST(Document, ItemQueries)
     EXPECT_EQ(doc.DeleteItem(&stranger), 0);
     EXPECT_EQ(doc.DeleteItem(a), 1);
     EXPECT_EQ(doc.m_items.size(), 1u);
+    EXPECT_EQ(doc.GetItemBounds(b), b->m_rect); // the group no longer holds the deleted member
 }
 
 // Tab walks the rows of every page, reaching fields right of the last whole

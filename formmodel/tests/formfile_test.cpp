@@ -202,6 +202,7 @@ TEST(FormFile, TheFormsValueFaceStaysWithTheForm)
     EXPECT_EQ(GetProfileString("Form Value Font", "Current", ""), "Userfont");
     EXPECT_STREQ(newer->m_valueFont.lfFaceName, "Scriptic");
     EXPECT_EQ(dynamic_cast<CTextBox&>(*newer->m_items.at(0)).m_valueFontName, "Scriptic");
+    EXPECT_STREQ(newer->MakeDrawContext().valueFont.lfFaceName, "Scriptic");
 
     auto older = LoadDoc(FormFile(1.7, s, OneOldTextBox()));
     EXPECT_EQ(dynamic_cast<CTextBox&>(*older->m_items.at(0)).m_valueFontName, "Userfont");
