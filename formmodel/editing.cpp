@@ -510,3 +510,17 @@ bool CFormsDoc::EditBitmap(CDib* item)
     }
     return CommitNewItem(AddBitmapItem(d.name, d.x, d.y, d.width, d.height, d.path));
 }
+
+bool CFormsDoc::EditItem(CFormItem* item)
+{
+    if (auto* t = dynamic_cast<CText*>(item)) return EditText(t);
+    if (auto* tb = dynamic_cast<CTextBox*>(item)) return EditTextBox(tb);
+    if (auto* cb = dynamic_cast<CCheckBox*>(item)) return EditCheckBox(cb);
+    if (auto* l = dynamic_cast<CLine*>(item)) return EditLine(l);
+    if (auto* b = dynamic_cast<CBox*>(item)) return EditBox(b);
+    if (auto* i = dynamic_cast<CImageBox*>(item)) return EditImageBox(i);
+    if (auto* bc = dynamic_cast<CBarCodeBox*>(item)) return EditBarCodeBox(bc);
+    if (auto* d = dynamic_cast<CDib*>(item)) return EditBitmap(d);
+    if (auto* r = dynamic_cast<CRegMark*>(item)) return EditRegMark(r);
+    return false;
+}

@@ -198,6 +198,8 @@ public:
     bool EditBarCodeBox(CBarCodeBox* item);
     bool EditBitmap(CDib* item);
     bool EditRegMark(CRegMark* item);
+    // An item's Properties: the Edit operation of its class.
+    bool EditItem(CFormItem* item);
 
     BOOL CheckItemName(const CFormItem* item, std::string_view name, BOOL showMessage) const;
     std::string MakeUniqueItemName(std::string_view base) const;

@@ -372,11 +372,13 @@ void CFormsDoc::RebuildGroupList()
         delete g;
     m_groups.clear();
     m_scoreTotal = 0;
+    // Points come from the file; their sum is held within the int range.
+    long long total = 0;
     for (const auto& item : m_items) {
         if (auto* c = dynamic_cast<CCheckBox*>(item.get()))
-            m_scoreTotal += c->m_points;
+            total += c->m_points;
         if (auto* t = dynamic_cast<CTextBox*>(item.get())) {
-            m_scoreTotal += t->m_points;
+            total += t->m_points;
             if (t->m_textValue.empty()) {
                 switch (t->m_fieldFormat) {
                 case 2: case 22: t->m_textValue = FormatDate(t->m_dateValue, "m"); break;
@@ -400,6 +402,7 @@ void CFormsDoc::RebuildGroupList()
         }
         group->m_members.push_back(item.get());
     }
+    m_scoreTotal = ClampToInt(total);
 }
 
 // ---- stacking order -------------------------------------------------------

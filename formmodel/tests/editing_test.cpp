@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/services/messagebox.h"
+#include "sample.h"
 #include "scripteditor.h"
 #include "testhost.h"
 
@@ -259,4 +260,15 @@ TEST_F(EditTest, CaptureRegionsTakeTheirNumbersFromText)
     };
     ASSERT_TRUE(doc.EditBarCodeBox(nullptr));
     EXPECT_EQ(dynamic_cast<CBarCodeBox*>(doc.FindItem("BarCodeBox"))->m_titlePointSize, 12);
+}
+
+TEST_F(EditTest, AnItemsPropertiesOpenTheDialogOfItsClass)
+{
+    for (auto& item : SampleItems())
+        doc.m_items.push_back(std::move(item));
+    for (const auto& item : doc.m_items)
+        EXPECT_FALSE(doc.EditItem(item.get())); // every dialog cancelled
+    EXPECT_EQ(doc.editor.opened, (Strings{"text", "line", "box", "bitmap", "imageBox", "barCodeBox", "regMark",
+                                          "textBox", "checkBox"}));
+    EXPECT_TRUE(doc.m_undoRecords.empty());
 }
