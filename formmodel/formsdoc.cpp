@@ -136,6 +136,13 @@ void CFormsDoc::UpdateAllViews()
         m_views->UpdateAllViews();
 }
 
+const std::string& CFormsDoc::GetDatabaseFolder()
+{
+    if (m_databaseFolder.empty())
+        m_databaseFolder = DatabaseFolder();
+    return m_databaseFolder;
+}
+
 void CFormsDoc::OnNewDocument()
 {
     if (m_formTitle.empty()) {

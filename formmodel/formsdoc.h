@@ -99,6 +99,9 @@ public:
     void SetItemsChanged() override { m_itemsChanged = TRUE; }
     void UpdateAllViews() override;
     bool IsModified() const noexcept { return m_modified; }
+    // Where the form's database lies: the setting DatabaseDirectory of "Form
+    // Control Prefs", read when first asked for.
+    const std::string& GetDatabaseFolder();
 
     void SetViews(DocumentViews* views) noexcept { m_views = views; }
     void SetEditor(ItemEditor* editor) noexcept { m_editor = editor; }
@@ -248,7 +251,7 @@ public:
     BOOL m_databaseMode = FALSE;
     BOOL m_fromScannedPage = FALSE;
     std::string m_password;
-    std::string m_databaseFolder;
+    std::string m_databaseFolder; // filled from the settings on first use (GetDatabaseFolder)
     std::string m_databaseName;
     double m_version = 2.0;
     LOGFONT m_valueFont{};

@@ -44,6 +44,7 @@ TEST(Document, DefaultsComeFromTheSettings)
         EXPECT_EQ(doc.m_formTitle, "New Form");
         EXPECT_EQ(doc.m_databaseName, "New Database");
     }
+    WriteProfileString("Form Control Prefs", "DatabaseDirectory", "/data/forms-db");
     WriteProfileInt("Form Control Prefs", "DropoutColorRed", 255);
     WriteProfileInt("Form Control Prefs", "RegmarkColorBlue", 128);
     WriteProfileInt("Scan Control Prefs", "ShowProcessWarnings", 0);
@@ -52,6 +53,7 @@ TEST(Document, DefaultsComeFromTheSettings)
     EXPECT_TRUE(doc.m_customDropout);
     EXPECT_EQ(doc.m_regMarkColor, RGB(0, 0, 128));
     EXPECT_FALSE(doc.m_showProcessWarnings);
+    EXPECT_EQ(doc.GetDatabaseFolder(), "/data/forms-db");
 }
 
 TEST(Document, PagesStackWithAGapThatBelongsToNoPage)
