@@ -1,0 +1,246 @@
+#include "imaging/page/formimageprocessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "formmodel/items.h"
+#include "imaging/library/rasterimage.h"
+#include "platform/dib.h"
+
+namespace {
+
+// Largest side of a cut region in pixels: a whole page at 600 dpi is far
+// below it, a nonsense rectangle or resolution is refused.
+constexpr double kMaxRegionSide = 65536;
+
+// A view of a locked 8-bit region: rows bottom-up, one byte per pixel.
+struct Region8 {
+    BYTE* bits = nullptr;
+    long w = 0, h = 0;
+    std::size_t stride = 0;
+    BYTE& at(long row, long col) const { return bits[static_cast<std::size_t>(row) * stride + col]; }
+};
+
+bool viewRegion8(BITMAPINFOHEADER* head, std::size_t size, Region8& r)
+{
+    if (!head || size < sizeof(BITMAPINFOHEADER) || head->biBitCount != 8 || head->biHeight < 0
+        || !DibIsWellFormed(head, size))
+        return false;
+    r.bits = DibBits(head);
+    r.w = head->biWidth;
+    r.h = head->biHeight;
+    r.stride = DibRowBytes(r.w, 8);
+    return true;
+}
+
+// White among the four edge neighbours (e) and the four corner neighbours (v).
+void countWhite(const Region8& r, long row, long col, int& e, int& v)
+{
+    e = r.at(row - 1, col) + r.at(row + 1, col) + r.at(row, col - 1) + r.at(row, col + 1);
+    v = r.at(row - 1, col - 1) + r.at(row - 1, col + 1) + r.at(row + 1, col - 1) + r.at(row + 1, col + 1);
+}
+
+} // namespace
+
+void NextBoxRect(FieldLayout& layout) noexcept
+{
+    const bool check = layout.mask == 256 || layout.mask == 512;
+    const double cw = check ? layout.checkWidth : layout.cellWidth;
+    const double ch = check ? layout.checkHeight : layout.cellHeight;
+    if (!layout.vertical) {
+        layout.left = layout.left + cw + layout.gap;
+        layout.right = layout.left + cw;
+    } else {
+        layout.top = layout.top + ch + layout.gap;
+        layout.bottom = layout.top + ch;
+    }
+}
+
+POINT CFormImageProcessor::PagePixel(double x, double y) const noexcept
+{
+    constexpr double kEdge = 1e-7;
+    const double px = std::floor(m_dpi * (m_originX + m_scaleX * x * std::cos(m_skewX) + m_scaleY * y * std::sin(m_skewY)) + kEdge);
+    const double py = std::floor(m_dpi * (m_originY - m_scaleX * x * std::sin(m_skewX) + m_scaleY * y * std::cos(m_skewY)) + kEdge);
+    auto clampLong = [](double v) -> LONG {
+        if (!(v > -2e9))
+            return -2000000000;
+        if (v > 2e9)
+            return 2000000000;
+        return static_cast<LONG>(v);
+    };
+    return POINT{clampLong(px), clampLong(py)};
+}
+
+void CFormImageProcessor::SetScaleFromSpan(double spanX, double spanY) noexcept
+{
+    const double top = std::trunc(std::hypot(m_trX - m_tlX, m_trY - m_tlY));
+    const double left = std::trunc(std::hypot(m_blX - m_tlX, m_blY - m_tlY));
+    m_scaleX = top / m_dpi / spanX;
+    m_scaleY = left / m_dpi / spanY;
+}
+
+HGLOBAL CFormImageProcessor::ExtractRegion1(double left, double top, double right, double bottom) const
+{
+    return ExtractRegion(left, top, right, bottom, 1);
+}
+
+HGLOBAL CFormImageProcessor::ExtractRegion8(double left, double top, double right, double bottom) const
+{
+    return ExtractRegion(left, top, right, bottom, 8);
+}
+
+HGLOBAL CFormImageProcessor::ExtractRegion(double left, double top, double right, double bottom, int bits) const
+{
+    const CRasterImage* page = m_pageImage;
+    if (!page || !page->IsValid() || !page->RowBits(0))
+        return nullptr;
+    // The same allowance as the samples: a 0.2 in cell at 300 dpi is 60 pixels.
+    const double wd = std::floor(std::fabs(left - right) * m_dpi + 1e-7);
+    const double hd = std::floor(std::fabs(top - bottom) * m_dpi + 1e-7);
+    if (!(wd >= 0 && wd <= kMaxRegionSide && hd >= 0 && hd <= kMaxRegionSide))
+        return nullptr;
+    const long w = static_cast<long>(wd), h = static_cast<long>(hd);
+    const std::size_t stride = DibRowBytes(w, bits);
+    const std::size_t size = sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + stride * static_cast<std::size_t>(h);
+    GlobalHandle block(GlobalAlloc(GHND, size));
+    if (!block)
+        return nullptr;
+    {
+        GlobalLockGuard<BYTE> lock(block.get());
+        if (!lock)
+            return nullptr;
+        const BITMAPINFOHEADER& src = page->Header();
+        BITMAPINFOHEADER head{};
+        head.biSize = sizeof(BITMAPINFOHEADER); // the table follows 40 bytes on
+        head.biWidth = w;
+        head.biHeight = h;
+        head.biPlanes = 1;
+        head.biBitCount = static_cast<WORD>(bits);
+        head.biCompression = src.biCompression;
+        head.biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(h));
+        head.biXPelsPerMeter = src.biXPelsPerMeter;
+        head.biYPelsPerMeter = src.biYPelsPerMeter;
+        head.biClrUsed = 2;
+        head.biClrImportant = src.biClrImportant;
+        std::memcpy(lock.get(), &head, sizeof head);
+        RGBQUAD table[2] = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+        std::memcpy(lock.get() + sizeof head, table, sizeof table);
+        BYTE* out = lock.get() + sizeof head + sizeof table;
+
+        if (page->BitsPerPixel() == 1 && w > 0 && h > 0) {
+            const RGBQUAD first = page->PaletteEntry(0);
+            const bool zeroIsWhite = first.rgbRed == 255 && first.rgbGreen == 255 && first.rgbBlue == 255;
+            const long pw = page->Width(), ph = page->Height();
+            const double cx = std::cos(m_skewX), sx = std::sin(m_skewX);
+            const double cy = std::cos(m_skewY), sy = std::sin(m_skewY);
+            // A sample exactly on a pixel boundary belongs to the pixel after it,
+            // whatever the rounding of the products.
+            constexpr double kEdge = 1e-7;
+            auto sample = [&](double X, double Y) -> int {
+                const double px = std::floor(m_dpi * (m_originX + m_scaleX * X * cx + m_scaleY * Y * sy) + kEdge);
+                const double py = std::floor(m_dpi * (m_originY - m_scaleX * X * sx + m_scaleY * Y * cy) + kEdge);
+                if (!(px >= 0 && px < static_cast<double>(pw) && py >= 0 && py < static_cast<double>(ph)))
+                    return 1;
+                const long ix = static_cast<long>(px), iy = static_cast<long>(py);
+                const BYTE* row = page->RowBits(ph - 1 - iy);
+                const int bit = (row[ix >> 3] >> (7 - (ix & 7))) & 1;
+                return zeroIsWhite ? (bit == 0 ? 1 : 0) : bit;
+            };
+            // The region covers [left, right) x [top, bottom): its top row is
+            // the row of the top edge, its bottom row the last one above the
+            // bottom edge.
+            const double x0 = std::min(left, right), y0 = std::min(top, bottom);
+            for (long i = 0; i < h; ++i) {
+                BYTE* row = out + stride * static_cast<std::size_t>(i);
+                const double Y = y0 + static_cast<double>(h - 1 - i) / m_dpi;
+                if (bits == 8) {
+                    for (long j = 0; j < w; ++j)
+                        row[j] = static_cast<BYTE>(sample(x0 + j / m_dpi, Y));
+                } else {
+                    BYTE acc = 0;
+                    for (long j = 0; j < w; ++j) {
+                        acc = static_cast<BYTE>((acc << 1) | sample(x0 + j / m_dpi, Y));
+                        if ((j & 7) == 7) {
+                            row[j >> 3] = acc;
+                            acc = 0;
+                        }
+                    }
+                    if (w & 7)
+                        row[w >> 3] = static_cast<BYTE>(acc << (8 - (w & 7)));
+                }
+            }
+        }
+    }
+    return block.release();
+}
+
+void CFormImageProcessor::FillGaps(HGLOBAL dib8)
+{
+    if (!dib8)
+        return;
+    GlobalLockGuard<BITMAPINFOHEADER> lock(dib8);
+    Region8 r;
+    if (!viewRegion8(lock.get(), GlobalSize(dib8), r))
+        return;
+    for (long row = 0; row < r.h; ++row)
+        for (long col = 0; col < r.w; ++col) {
+            BYTE& p = r.at(row, col);
+            if (row == 0 || row == r.h - 1 || col == 0 || col == r.w - 1) {
+                p = 1;
+                continue;
+            }
+            if (p != 1)
+                continue;
+            int e, v;
+            countWhite(r, row, col, e, v);
+            if ((e <= 2 && v == 0) || (e <= 1 && v <= 2)) {
+                p = 0;
+                ++m_fillCount;
+            }
+        }
+}
+
+void CFormImageProcessor::Despeckle(HGLOBAL dib8, int band)
+{
+    if (!dib8)
+        return;
+    GlobalLockGuard<BITMAPINFOHEADER> lock(dib8);
+    Region8 r;
+    if (!viewRegion8(lock.get(), GlobalSize(dib8), r))
+        return;
+    for (long row = 0; row < r.h; ++row)
+        for (long col = 0; col < r.w; ++col) {
+            BYTE& p = r.at(row, col);
+            if (row <= 1 || row == r.h - 1 || col == 0 || col == r.w - 1) {
+                if (p == 0)
+                    ++m_speckleCount;
+                p = 1;
+                continue;
+            }
+            if (p != 0)
+                continue;
+            int e, v;
+            countWhite(r, row, col, e, v);
+            const bool nearEdge = row < band || row > r.h - band - 1 || col < band || col > r.w - band - 1;
+            const bool speck = nearEdge ? ((e >= 1 && v == 4) || (e >= 2 && v >= 3) || (e == 3 && v >= 2))
+                                        : e + v >= 6;
+            if (speck) {
+                p = 1;
+                ++m_speckleCount;
+            }
+        }
+}
+
+void CFormImageProcessor::ClipFieldImages(std::vector<std::unique_ptr<CDib>>& list, double markX, double markY,
+                                          const std::string& name, FieldLayout layout)
+{
+    for (int cell = 0; cell < layout.cells; ++cell) {
+        GlobalHandle region(ExtractRegion8(layout.left, layout.top, layout.right, layout.bottom));
+        FillGaps(region.get());
+        Despeckle(region.get(), 12);
+        list.push_back(std::make_unique<CDib>(name, markX + layout.left, markY + layout.top, layout.cellWidth,
+                                              layout.cellHeight, region.release(), std::string()));
+        NextBoxRect(layout);
+    }
+}

@@ -1,0 +1,197 @@
+// Registration of synthetic scans against the kit's own transform, over
+// resolution x rotation x scale x noise, and the cells cut out through the
+// measured geometry.
+//
+// Each test is one resolution (200, 300, 400, 600 dpi) and one rotation (0,
+// +1.5, -1.5 degrees, the three quarter turns): it renders its page once and
+// scans it at every scale (0.97, 1, 1.03). Noise is sampled rather than
+// multiplied in: noise and specks go to every other scan, alternating with
+// the rotation, so that each rotation and each scale meets both a clean and
+// a noisy page. The form is a small page (4.5 x 5.5 in) so that a 600-dpi
+// scan stays cheap under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "formmodel/formsdoc.h"
+#include "imaging/library/rasterimage.h"
+#include "imaging/page/formimageprocessor.h"
+#include "imaging/pagekit/pagekit.h"
+#include "platform/dc/tests/wxguienv.h"
+#include "platform/dib.h"
+#include "platform/services/messagebox.h"
+#include "sampleform.h"
+
+using namespace pagekit;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double AngleGap(double a, double b)
+{
+    double d = std::fmod(a - b, 2 * kPi);
+    if (d > kPi)
+        d -= 2 * kPi;
+    if (d < -kPi)
+        d += 2 * kPi;
+    return std::fabs(d);
+}
+
+// Identification as the form's own: the scales over the form's mark span.
+class SpanIdentification : public FormIdentification {
+public:
+    explicit SpanIdentification(const CFormsDoc& form) : m_form(form) {}
+    BOOL IdentifyForm(CFormImageProcessor& p, const CRasterImage&) override
+    {
+        double sx = 0, sy = 0;
+        if (!m_form.GetRegMarkSpan(&sx, &sy))
+            return FALSE;
+        p.SetScaleFromSpan(sx, sy);
+        p.m_identified = TRUE;
+        return TRUE;
+    }
+
+private:
+    const CFormsDoc& m_form;
+};
+
+// Share of a's ink that b has too.
+double Covered(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+{
+    long inA = 0, both = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        inA += a[i];
+        both += a[i] && b[i];
+    }
+    return inA ? static_cast<double>(both) / inA : 0;
+}
+
+// The ink of an 8-bit region, rows from the top, 1 for ink.
+std::vector<BYTE> InkOf(HGLOBAL region, int& w, int& h)
+{
+    GlobalLockGuard<BITMAPINFOHEADER> head(region);
+    w = head->biWidth;
+    h = head->biHeight;
+    std::vector<BYTE> ink(static_cast<std::size_t>(w) * h);
+    const BYTE* bits = DibBits(head.get());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ink[static_cast<std::size_t>(y) * w + x] = bits[DibRowBytes(w, 8) * (h - 1 - y) + x] == 0;
+    return ink;
+}
+
+struct Rotation {
+    int quarterTurns;
+    double degrees;
+    const char* name;
+};
+const Rotation kRotations[] = {{0, 0, "upright"},      {0, 1.5, "plus1_5deg"}, {0, -1.5, "minus1_5deg"},
+                               {1, 0, "quarterTurn"}, {2, 0, "halfTurn"},     {3, 0, "threeQuarterTurns"}};
+
+class RegistrationTable : public testing::TestWithParam<std::tuple<int, int>> {
+protected:
+    sampleform::Sandbox sandbox;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_P(RegistrationTable, MarksSkewScaleAndCellsMatchTheKit)
+{
+    const int dpi = std::get<0>(GetParam());
+    const int rotation = std::get<1>(GetParam());
+    const Rotation& r = kRotations[rotation];
+    sampleform::Form form;
+    auto printed = SyntheticPage::Render(*form.doc, 1, dpi);
+    ASSERT_TRUE(printed);
+    for (int i = 0; i < form.Cells(); ++i)
+        printed->WriteCharacter(*form.field, i, GlyphImage::Digit(i + 1));
+
+    const double scales[] = {0.97, 1.0, 1.03};
+    int n = rotation;
+    for (double scale : scales) {
+        ScanSettings s;
+        s.quarterTurns = r.quarterTurns;
+        s.angleDegrees = r.degrees;
+        s.scale = scale;
+        s.shiftX = (n % 3) * 5 - 5;
+        s.shiftY = (n % 2) * 6 - 3;
+        const bool noisy = n % 2 == 1;
+        s.noise = noisy ? 0.002 : 0;
+        s.specks = noisy ? 40 : 0;
+        s.seed = static_cast<std::uint32_t>(dpi * 100 + rotation * 10 + n);
+        s.whiteFirstPalette = n % 4 == 3;
+        ++n;
+        const std::string what = std::to_string(dpi) + " dpi, " + std::to_string(r.quarterTurns) + " quarter turns + "
+                                 + std::to_string(r.degrees) + " deg, scale " + std::to_string(scale)
+                                 + (noisy ? ", noisy" : ", clean");
+        ScanTransform truth;
+        auto scan = printed->Scan(s, &truth);
+        ASSERT_TRUE(scan) << what;
+
+        CFormImageProcessor p;
+        SpanIdentification identify(*form.doc);
+        p.SetIdentification(&identify);
+        ASSERT_TRUE(p.FindRegistrationMarks(scan.get())) << what;
+        EXPECT_EQ(p.m_dpi, dpi);
+        EXPECT_NEAR(p.m_tlX, truth.topLeft.x, 2) << what;
+        EXPECT_NEAR(p.m_tlY, truth.topLeft.y, 2) << what;
+        EXPECT_NEAR(p.m_trX, truth.topRight.x, 2) << what;
+        EXPECT_NEAR(p.m_trY, truth.topRight.y, 2) << what;
+        EXPECT_NEAR(p.m_blX, truth.bottomLeft.x, 2) << what;
+        EXPECT_NEAR(p.m_blY, truth.bottomLeft.y, 2) << what;
+        EXPECT_LE(AngleGap(p.m_skewX, truth.skewX), 0.003) << what;
+        EXPECT_LE(AngleGap(p.m_skewY, truth.skewY), 0.003) << what;
+        EXPECT_NEAR(p.m_scaleX / truth.scale, 1, 0.005) << what;
+        EXPECT_NEAR(p.m_scaleY / truth.scale, 1, 0.005) << what;
+
+        for (int i = 0; i < form.Cells(); ++i) {
+            const InchRect cell = TextBoxCellRect(*form.field, i);
+            GlobalHandle region(p.ExtractRegion8(cell.left - form.markX, cell.top - form.markY,
+                                                 cell.right - form.markX, cell.bottom - form.markY));
+            ASSERT_TRUE(region) << what;
+            int w = 0, h = 0;
+            const std::vector<BYTE> cut = InkOf(region.get(), w, h);
+            const std::vector<BYTE> written = ScaleGlyph(GlyphImage::Digit(i + 1), w, h, 0.15);
+            EXPECT_GE(Covered(written, cut), 0.6) << what << ", cell " << i;
+            EXPECT_GE(Covered(cut, written), 0.6) << what << ", cell " << i;
+        }
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ResolutionsAndRotations, RegistrationTable,
+                         testing::Combine(testing::Values(200, 300, 400, 600), testing::Range(0, 6)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "dpi_"
+                                    + kRotations[std::get<1>(info.param)].name;
+                         });
+
+TEST(RegistrationFailures, TwoOrFourMarksFailWithTheTips)
+{
+    sampleform::Sandbox sandbox;
+    MessageRecorder messages;
+    WriteProfileInt("Scan Control Prefs", "ShowProcessWarnings", 1);
+    for (int marks : {2, 4}) {
+        sampleform::Form form;
+        if (marks == 2)
+            form.doc->DeleteItem(form.doc->FindItem("BottomLeft1"));
+        else
+            form.doc->AddRegMark("Extra", 10, PS_INSIDEFRAME, 0, 3.0, 4.0, 0.01, 0.04, 0.07);
+        auto printed = SyntheticPage::Render(*form.doc, 1, 200);
+        ASSERT_TRUE(printed);
+        ScanSettings s;
+        s.angleDegrees = 1.0;
+        auto scan = printed->Scan(s);
+        CFormImageProcessor p;
+        messages.Clear();
+        EXPECT_FALSE(p.FindRegistrationMarks(scan.get()));
+        EXPECT_FALSE(p.m_registered);
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        EXPECT_EQ(messages.Texts()[0], RegistrationTipsText(marks, 200));
+    }
+}
