@@ -7,8 +7,10 @@
 // of its best-scoring hits (the best hits of a mark form a small plateau at
 // high resolutions; any one of them would be off by up to its radius).
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "imaging/library/rasterimage.h"
@@ -45,24 +47,40 @@ struct Candidate {
 // Reads the page's pixels as ink or paper by image row (from the top).
 class InkReader {
 public:
-    InkReader(const CRasterImage& page, int inkBit) : m_page(page), m_height(page.Height()), m_inkBit(inkBit) {}
-    const BYTE* Row(long y) const { return m_page.RowBits(m_height - 1 - y); }
+    InkReader(const CRasterImage& page, int inkBit)
+        : m_bottom(page.RowBits(0)), m_stride(page.RowStride()), m_height(page.Height()), m_inkBit(inkBit),
+          m_fullWords(static_cast<long>(m_stride / 8)), m_flip(inkBit ? 0 : ~std::uint64_t{0})
+    {
+    }
+    const BYTE* Row(long y) const { return m_bottom + static_cast<std::size_t>(m_height - 1 - y) * m_stride; }
     int Sample(long x, long y) const
     {
         const int bit = (Row(y)[x >> 3] >> (7 - (x & 7))) & 1;
         return bit == m_inkBit ? 1 : -1;
     }
-    // Eight pixels of a row as a byte with 1 for ink.
-    BYTE InkByte(long y, long byteIndex) const
+    // Sixty-four pixels of a row from pixel 64 * wordIndex, the leftmost in
+    // the top bit, 1 for ink. Rows are padded to 32 bits only: the last word
+    // of a row may hold 32 pixels, the rest reads as paper.
+    std::uint64_t InkWord(const BYTE* row, long wordIndex) const
     {
-        const BYTE raw = Row(y)[byteIndex];
-        return m_inkBit ? raw : static_cast<BYTE>(~raw);
+        if (wordIndex < m_fullWords) {
+            std::uint64_t raw;
+            std::memcpy(&raw, row + wordIndex * 8, 8);
+            return __builtin_bswap64(raw) ^ m_flip;
+        }
+        std::uint32_t half;
+        std::memcpy(&half, row + wordIndex * 8, 4);
+        return ((std::uint64_t{__builtin_bswap32(half)} << 32) ^ m_flip) & 0xFFFFFFFF00000000u;
     }
+    std::uint64_t InkWord(long y, long wordIndex) const { return InkWord(Row(y), wordIndex); }
 
 private:
-    const CRasterImage& m_page;
+    const BYTE* m_bottom;
+    std::size_t m_stride;
     long m_height;
     int m_inkBit;
+    long m_fullWords;
+    std::uint64_t m_flip;
 };
 
 } // namespace
@@ -141,27 +159,47 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
         return kSamples - 2 * wrong;
     };
 
-    if (m_dpi > 0 && m > 0) {
-        // The vertical line's three ink samples at 0 and +-0.034 in must be
-        // at least two ink for any line through the pixel to pass; a byte of
-        // eight pixels where no pixel has that is skipped whole.
+    if (m_dpi > 0 && m > 0 && W - m - 1 >= m) {
+        // Sixty-four candidates at a time: the vertical line is tested for
+        // the whole word at once, and only pixels that pass it are tried on
+        // the other three lines. Any pixel that passes has at least two of
+        // the line's three ink samples at 0 and +-0.034 in on ink, so a word
+        // without such a pixel (blank paper, most of a page) costs three reads.
         const long near = o[3];
         const long xFirst = m, xLast = W - m - 1;
+        const long firstWord = xFirst / 64, lastWord = xLast / 64;
         for (long y = m; y <= H - m - 1; ++y) {
-            for (long b = xFirst >> 3; b <= (xLast >> 3); ++b) {
-                const BYTE c = ink.InkByte(y, b), up = ink.InkByte(y - near, b), down = ink.InkByte(y + near, b);
-                const BYTE majority = static_cast<BYTE>((c & up) | (c & down) | (up & down));
-                if (!majority)
+            const BYTE* rowC = ink.Row(y);
+            const BYTE* rowUp = ink.Row(y - near);
+            const BYTE* rowDown = ink.Row(y + near);
+            for (long wi = firstWord; wi <= lastWord; ++wi) {
+                const std::uint64_t c = ink.InkWord(rowC, wi), up = ink.InkWord(rowUp, wi),
+                                    down = ink.InkWord(rowDown, wi);
+                std::uint64_t live = (c & up) | (c & down) | (up & down);
+                if (!live)
                     continue;
-                for (int bit = 0; bit < 8; ++bit) {
-                    if (!(majority & (0x80 >> bit)))
+                if (wi == firstWord)
+                    live &= ~std::uint64_t{0} >> (xFirst % 64);
+                if (wi == lastWord)
+                    live &= ~std::uint64_t{0} << (63 - xLast % 64);
+                if (!live)
+                    continue;
+                // At most one wrong sample along the vertical line.
+                std::uint64_t oneWrong = 0, twoWrong = 0;
+                for (int k = 0; k < kSamples; ++k) {
+                    const std::uint64_t inkHere = ink.InkWord(y + o[k], wi);
+                    const std::uint64_t wrong = kExpected[k] > 0 ? ~inkHere : inkHere;
+                    twoWrong |= oneWrong & wrong;
+                    oneWrong |= wrong;
+                }
+                live &= ~twoWrong;
+                for (int bit = 0; live; ++bit) {
+                    const std::uint64_t mask = std::uint64_t{1} << (63 - bit);
+                    if (!(live & mask))
                         continue;
-                    const long x = b * 8 + bit;
-                    if (x < xFirst || x > xLast)
-                        continue;
-                    const int v = line(x, y, 0, 1);
-                    if (v < kPassScore)
-                        continue;
+                    live &= ~mask;
+                    const long x = wi * 64 + bit;
+                    const int v = (oneWrong & mask) ? kSamples - 2 : kSamples;
                     const int hz = line(x, y, 1, 0);
                     if (hz < kPassScore)
                         continue;
