@@ -207,6 +207,15 @@ public:
     BOOL CheckItemName(const CFormItem* item, std::string_view name, BOOL showMessage) const;
     std::string MakeUniqueItemName(std::string_view base) const;
 
+    // ---- value sets ----
+    // Snapshots of the editable items' values under a name; the entries travel
+    // inside the items, the names in m_valueSetNames.
+    void SaveValueSet(const std::string& name);
+    void LoadValueSet(const std::string& name);
+    void DeleteValueSet(const std::string& name);
+    // The set's values become the expected answers that scoring compares with.
+    void LoadExpectedValues(const std::string& name);
+
     // ---- registration marks and form-ID fields ----
     void CreateRegMarks();
     void RemoveRegMarks();
