@@ -282,6 +282,10 @@ private:
     POINT ViewCentre() const;
     bool CommitNewItem(CFormItem* item);
     void PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item);
+    // The shared Edit operation of the image and barcode boxes: ask runs the
+    // class's dialog, add creates a new item from the answers.
+    template <class Item, class Ask, class Add>
+    bool EditCapture(Item* item, const char* baseName, Ask ask, Add add);
     TextBoxAttributes FormIdBoxAttributes(int page, bool keepName) const;
     CTextBox* AddFormIdBox(int page, const std::string& formId, bool keepName);
 
