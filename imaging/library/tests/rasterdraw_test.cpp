@@ -152,6 +152,20 @@ TEST(RasterDraw, ResamplingBuildsOnlyTheVisiblePart)
     ASSERT_EQ(small.Calls().size(), 1u);
     EXPECT_EQ(small.Calls()[0].rect, (RECT{0, 0, 50, 40}));
 
+    // Scrolled: logical x 100 is device column 0; the clip is given in
+    // logical units too.
+    CRecordingDC scrolled;
+    scrolled.SetSurface(20, 20, kGreen);
+    scrolled.SetScrollOrigin(POINT{100, 0});
+    const RECT clip{102, 0, 104, 8};
+    ASSERT_EQ(img.DrawToDevice(&scrolled, 96, 0, 8, 8, &clip), 1);
+    const auto dibs = scrolled.CallsOf(DrawCall::Dib);
+    ASSERT_EQ(dibs.size(), 1u);
+    EXPECT_EQ(dibs[0].rect, (RECT{102, 0, 104, 8}));
+    EXPECT_EQ(SourceOf(scrolled, 2, 0), 3 * 4 + 3);
+    EXPECT_EQ(scrolled.SurfacePixel(1, 0), kGreen);
+    EXPECT_EQ(scrolled.SurfacePixel(4, 0), kGreen);
+
     // Entirely outside: nothing drawn.
     small.Clear();
     EXPECT_EQ(img.DrawToDevice(&small, 60, 0, 8, 8), 1);
@@ -281,6 +295,34 @@ TEST(RasterDraw, AlphaBlendsOverTheDevice)
     EXPECT_EQ(dc.SurfacePixel(1, 0), RGB(128, 128, 255)); // a = 255 x 128 / 256 = 127
 }
 
+TEST(RasterDraw, FlattenAlphaBlendsOverTheTransparentColour)
+{
+    // 24 bits in place: red at opacity 51 over blue; the plane is dropped.
+    CRasterImage rgb(2, 1, 24);
+    rgb.StorePixelColor(0, 0, RGBQUAD{0, 0, 255, 0});
+    rgb.StorePixelColor(1, 0, RGBQUAD{0, 0, 255, 0});
+    ASSERT_TRUE(rgb.CreateAlphaPlane());
+    rgb.SetAlphaAt(1, 0, 51);
+    rgb.Info().transparentColour = RGBQUAD{255, 0, 0, 0};
+    rgb.FlattenAlpha();
+    EXPECT_FALSE(rgb.HasAlphaPlane());
+    const RGBQUAD kept = rgb.PixelColorAt(0, 0), mixed = rgb.PixelColorAt(1, 0);
+    EXPECT_EQ((std::vector<int>{kept.rgbRed, kept.rgbBlue, mixed.rgbRed, mixed.rgbBlue}),
+              (std::vector<int>{255, 0, 51, 204}));
+
+    // Palette alpha turns a paletted image into a 24-bit one.
+    CRasterImage pal = Checker(2, 1);
+    pal.SetPaletteEntry(1, 0, 0, 255, 102);
+    pal.Info().paletteAlpha = true;
+    pal.Info().transparentColour = RGBQUAD{255, 255, 255, 0};
+    pal.FlattenAlpha();
+    ASSERT_EQ(pal.BitsPerPixel(), 24);
+    EXPECT_FALSE(pal.PaletteHasAlpha());
+    const RGBQUAD clear = pal.PixelColorAt(0, 0), blue = pal.PixelColorAt(1, 0);
+    EXPECT_EQ((std::vector<int>{clear.rgbRed, clear.rgbGreen, clear.rgbBlue, blue.rgbRed, blue.rgbGreen, blue.rgbBlue}),
+              (std::vector<int>{255, 255, 255, 153, 153, 255}));
+}
+
 TEST(RasterDraw, StretchIsOneStretchedCall)
 {
     const CRasterImage img = Numbered(4, 3);
@@ -324,6 +366,14 @@ TEST(RasterDrawWx, MemoryBitmapShowsThePixels)
         EXPECT_EQ(checker.DrawToDevice(&dc, 1, 20, 8, 8), 1);
         EXPECT_EQ(checker.DrawToDevice(&dc, 10, 20), 1);
     }
+    {
+        // A screen of 96 pixels per inch: logical (10, 125) is pixel (1, 12)
+        // and 84 units cover 8 pixels there.
+        wxMemoryDC mem(bmp);
+        CWxDC dc(mem, 96, 96, false);
+        ASSERT_EQ(checker.DrawToDevice(&dc, 10, 125, 84, 84), 1);
+        ASSERT_EQ(checker.DrawToDevice(&dc, 208, 125, -1, -1), 1); // pixel (20, 12), own size
+    }
     const wxImage im = bmp.ConvertToImage();
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
     // Top-left image pixel is (0, 3) from the bottom: odd, blue.
@@ -344,6 +394,16 @@ TEST(RasterDrawWx, MemoryBitmapShowsThePixels)
     EXPECT_EQ(At(im, 33, 3), blue);
     EXPECT_EQ(At(im, 1, 20), green);
     EXPECT_EQ(At(im, 10, 20), green);
+    EXPECT_EQ(At(im, 1, 12), blue);
+    EXPECT_EQ(At(im, 2, 13), blue);
+    EXPECT_EQ(At(im, 3, 12), red);
+    EXPECT_EQ(At(im, 8, 19), blue);
+    EXPECT_EQ(At(im, 9, 12), green);
+    EXPECT_EQ(At(im, 1, 20), green);
+    EXPECT_EQ(At(im, 20, 12), blue);
+    EXPECT_EQ(At(im, 21, 12), red);
+    EXPECT_EQ(At(im, 23, 15), blue);
+    EXPECT_EQ(At(im, 24, 12), green);
 }
 
 } // namespace
