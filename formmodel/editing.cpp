@@ -413,7 +413,8 @@ void FillCapture(CaptureDialogData& d, const CCaptureItem& c)
 }
 } // namespace
 
-bool CFormsDoc::EditImageBox(CImageBox* item)
+template <class Item, class Ask, class Add>
+bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
 {
     if (!m_editor)
         return false;
@@ -421,7 +422,7 @@ bool CFormsDoc::EditImageBox(CImageBox* item)
     if (item) {
         FillCapture(d, *item);
     } else {
-        d.name = MakeUniqueItemName("ImageBox");
+        d.name = MakeUniqueItemName(baseName);
         const POINT c = ViewCentre();
         d.x = static_cast<double>(c.x) / m_unitsPerInch;
         d.y = static_cast<double>(c.y) / m_unitsPerInch;
@@ -429,7 +430,7 @@ bool CFormsDoc::EditImageBox(CImageBox* item)
         d.titlePointSize = "12";
         d.borderWidth = "0";
     }
-    if (!m_editor->EditImageBox(*this, d))
+    if (!ask(d))
         return false;
     d.x = Snapped(*this, d.x);
     d.y = Snapped(*this, d.y);
@@ -442,41 +443,27 @@ bool CFormsDoc::EditImageBox(CImageBox* item)
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(AddImageBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color,
-                                     d.title, pointSize, d.titleFont, d.titleColor, border, d.borderColor));
+    return CommitNewItem(add(d, pointSize, border));
+}
+
+bool CFormsDoc::EditImageBox(CImageBox* item)
+{
+    return EditCapture(
+        item, "ImageBox", [&](CaptureDialogData& d) { return m_editor->EditImageBox(*this, d); },
+        [&](const CaptureDialogData& d, int pointSize, int border) {
+            return AddImageBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title,
+                               pointSize, d.titleFont, d.titleColor, border, d.borderColor);
+        });
 }
 
 bool CFormsDoc::EditBarCodeBox(CBarCodeBox* item)
 {
-    if (!m_editor)
-        return false;
-    CaptureDialogData d;
-    if (item) {
-        FillCapture(d, *item);
-    } else {
-        d.name = MakeUniqueItemName("BarCodeBox");
-        const POINT c = ViewCentre();
-        d.x = static_cast<double>(c.x) / m_unitsPerInch;
-        d.y = static_cast<double>(c.y) / m_unitsPerInch;
-        d.titleFont = DefaultTextFont();
-        d.titlePointSize = "12";
-        d.borderWidth = "0";
-    }
-    if (!m_editor->EditBarCodeBox(*this, d))
-        return false;
-    d.x = Snapped(*this, d.x);
-    d.y = Snapped(*this, d.y);
-    const int pointSize = NumberOr(d.titlePointSize, 12);
-    const int border = NumberOr(d.borderWidth, 0);
-    if (item) {
-        std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title, pointSize,
-                  d.titleFont, d.titleColor, border, d.borderColor);
-        PushEdit(std::move(before), item);
-        return true;
-    }
-    return CommitNewItem(AddBarCodeBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color,
-                                       d.title, pointSize, d.titleFont, d.titleColor, border, d.borderColor));
+    return EditCapture(
+        item, "BarCodeBox", [&](CaptureDialogData& d) { return m_editor->EditBarCodeBox(*this, d); },
+        [&](const CaptureDialogData& d, int pointSize, int border) {
+            return AddBarCodeBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title,
+                                 pointSize, d.titleFont, d.titleColor, border, d.borderColor);
+        });
 }
 
 bool CFormsDoc::EditBitmap(CDib* item)

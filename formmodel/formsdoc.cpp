@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "formmodel/formdraw.h"
-#include "formmodel/valuefont.h"
+#include "formmodel/valueface.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "shell/common/programfolder.h"

@@ -207,6 +207,15 @@ public:
     BOOL CheckItemName(const CFormItem* item, std::string_view name, BOOL showMessage) const;
     std::string MakeUniqueItemName(std::string_view base) const;
 
+    // ---- value sets ----
+    // Snapshots of the editable items' values under a name; the entries travel
+    // inside the items, the names in m_valueSetNames.
+    void SaveValueSet(const std::string& name);
+    void LoadValueSet(const std::string& name);
+    void DeleteValueSet(const std::string& name);
+    // The set's values become the expected answers that scoring compares with.
+    void LoadExpectedValues(const std::string& name);
+
     // ---- registration marks and form-ID fields ----
     void CreateRegMarks();
     void RemoveRegMarks();
@@ -273,6 +282,10 @@ private:
     POINT ViewCentre() const;
     bool CommitNewItem(CFormItem* item);
     void PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item);
+    // The shared Edit operation of the image and barcode boxes: ask runs the
+    // class's dialog, add creates a new item from the answers.
+    template <class Item, class Ask, class Add>
+    bool EditCapture(Item* item, const char* baseName, Ask ask, Add add);
     TextBoxAttributes FormIdBoxAttributes(int page, bool keepName) const;
     CTextBox* AddFormIdBox(int page, const std::string& formId, bool keepName);
 

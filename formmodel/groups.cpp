@@ -106,6 +106,39 @@ void CFormsDoc::InsertAfter(std::unique_ptr<CFormItem> item, std::string_view ne
         m_items.push_back(std::move(item));
 }
 
+// The order in which the active entries of a record that puts items in place
+// run: from the last to the first, except that an entry placed behind another
+// entry of the same record (the next member of a group) waits until that one
+// is in place, so that groups come back in their order.
+static std::vector<std::size_t> RunOrder(const CUndoRecord& r, const std::vector<bool>& active)
+{
+    const std::size_t n = r.m_itemNames.size();
+    std::vector<bool> pending = active;
+    std::vector<std::size_t> order;
+    auto waits = [&](std::size_t i) {
+        const std::string& neighbour = r.m_neighbourNames[i];
+        if (neighbour.empty())
+            return false;
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != i && pending[j] && r.m_itemNames[j] == neighbour)
+                return true;
+        return false;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::size_t i = n; i-- > 0;)
+            if (pending[i] && !waits(i)) {
+                order.push_back(i);
+                pending[i] = false;
+                progress = true;
+            }
+    }
+    for (std::size_t i = n; i-- > 0;) // entries that wait on each other
+        if (pending[i])
+            order.push_back(i);
+    return order;
+}
+
 // Runs the last record of from and hands its inverse to the other array.
 // An entry whose item cannot be found is skipped and, for records that take
 // items out of the form, left without a pointer, so that no item is ever held
@@ -132,34 +165,15 @@ void CFormsDoc::ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo)
         }
         record->m_kind = "Add";
     } else if (kind == "Add") {
-        // Entries go back from the last to the first, each after the item it
-        // stood behind. An entry that stood behind an item this record puts
-        // back later (the next member of a deleted group) waits for it.
-        std::vector<std::size_t> waiting;
-        for (std::size_t i = n; i-- > 0;) {
-            if (!record->m_itemPtrs[i])
-                continue;
-            const std::string& neighbour = record->m_neighbourNames[i];
-            bool later = false;
-            if (!neighbour.empty() && !FindItem(neighbour))
-                for (std::size_t j = 0; j < i && !later; ++j)
-                    later = record->m_itemPtrs[j] && record->m_itemNames[j] == neighbour;
-            if (later) {
-                waiting.push_back(i);
-                continue;
-            }
+        std::vector<bool> active(n);
+        for (std::size_t i = 0; i < n; ++i)
+            active[i] = record->m_itemPtrs[i] != nullptr;
+        for (std::size_t i : RunOrder(*record, active)) {
             std::unique_ptr<CFormItem> item(record->m_itemPtrs[i]);
             item->SetSelected(TRUE);
             if (IsDataItem(item.get()))
                 m_itemsChanged = TRUE;
-            InsertAfter(std::move(item), neighbour, false);
-        }
-        for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
-            std::unique_ptr<CFormItem> item(record->m_itemPtrs[*it]);
-            item->SetSelected(TRUE);
-            if (IsDataItem(item.get()))
-                m_itemsChanged = TRUE;
-            InsertAfter(std::move(item), record->m_neighbourNames[*it], false);
+            InsertAfter(std::move(item), record->m_neighbourNames[i], false);
         }
         record->m_kind = "Delete";
     } else if (kind == "Edit") {
@@ -178,7 +192,10 @@ void CFormsDoc::ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo)
             record->m_itemPtrs[i] = old.release();
         }
     } else if (kind == "SendTo") {
-        for (std::size_t i = n; i-- > 0;) {
+        std::vector<bool> active(n);
+        for (std::size_t i = 0; i < n; ++i)
+            active[i] = FindItem(record->m_itemNames[i]) != nullptr;
+        for (std::size_t i : RunOrder(*record, active)) {
             CFormItem* item = FindItem(record->m_itemNames[i]);
             if (!item)
                 continue;

@@ -1,6 +1,6 @@
 #include "formmodel/textbox.h"
 
-#include "formmodel/valuefont.h"
+#include "formmodel/valueface.h"
 #include "platform/services/profile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "formmodel/formsdoc.h"
-#include "formmodel/valuefont.h"
+#include "formmodel/valueface.h"
 #include "sample.h"
 #include "testhost.h"
 

@@ -170,8 +170,23 @@ TEST_F(GroupTest, SendToBackAndFrontAndTheirUndo)
     Group({"A", "B"});
     doc.SendToFront(nullptr, doc.FindItem("A:0"));
     EXPECT_EQ(Names(doc), (Strings{"C", "D", "A:0", "B:0"}));
-    doc.SendToBack(nullptr, doc.FindItem("B:0"));
-    EXPECT_EQ(Names(doc), (Strings{"B:0", "A:0", "C", "D"}));
+
+    // A group goes back to where it stood, in its order, and comes back again.
+    doc.SendToBack(nullptr, doc.FindItem("C"));
+    doc.SendToFront(nullptr, doc.FindItem("C"));
+    const Strings before = {"D", "A:0", "B:0", "C"};
+    ASSERT_EQ(Names(doc), before);
+    record = std::make_unique<CUndoRecord>("SendTo");
+    doc.SendToBack(record.get(), doc.FindItem("B:0"));
+    const Strings after = {"B:0", "A:0", "D", "C"};
+    EXPECT_EQ(Names(doc), after);
+    doc.PushUndo(std::move(record));
+    doc.Undo();
+    EXPECT_EQ(Names(doc), before);
+    doc.Redo();
+    EXPECT_EQ(Names(doc), after);
+    doc.Undo();
+    EXPECT_EQ(Names(doc), before);
 }
 
 TEST_F(GroupTest, DuplicatingTheBottomGroupTwice)

@@ -14,6 +14,7 @@
 #include "platform/globalmem.h"
 #include "platform/win32types.h"
 
+class CDC;
 class CRasterImage;
 
 // Format type codes.
@@ -186,6 +187,20 @@ public:
     HGLOBAL CopyToGlobalDib() const noexcept;
     bool CreateFromGlobalDib(HGLOBAL handle) noexcept;
     void FlattenAlpha() noexcept;
+
+    // Drawing. Positions and sizes are logical units of the device; a
+    // negative cx or cy is the image's own width or height in device pixels.
+    // Drawn pixel for pixel when the destination covers as many device
+    // pixels as the image has, otherwise resampled nearest-neighbour over the
+    // visible part only. A transparent index (the transparent colour at 24
+    // bits) leaves the device's pixels showing; the alpha plane, palette alpha
+    // and the alpha maximum blend over them. The clip rectangle, when given,
+    // narrows the device's clip for this call only. 0 when nothing could be
+    // drawn (empty image, no device, zero size, drawing disabled).
+    int DrawToDevice(CDC* dc, int x, int y, int cx = -1, int cy = -1, const RECT* clip = nullptr) const;
+    int DrawToRect(CDC* dc, const RECT& rect, const RECT* clip = nullptr) const;
+    // The whole image stretched into the rectangle with one device call.
+    int StretchToDevice(CDC* dc, int x, int y, int cx, int cy, DWORD rop) const;
 
     // Orientation.
     bool FlipRows() noexcept;

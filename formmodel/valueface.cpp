@@ -1,4 +1,4 @@
-#include "formmodel/valuefont.h"
+#include "formmodel/valueface.h"
 
 #include "platform/services/profile.h"
 
