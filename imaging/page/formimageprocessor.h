@@ -62,8 +62,9 @@ public:
 
     // Searches the three corner marks of a two-colour page and derives the
     // page's resolution, origin and skew; then identifies the form. TRUE when
-    // exactly three marks were found and placed. The page becomes the one
-    // fields are cut from.
+    // exactly three marks were found and placed; otherwise the page is left
+    // unregistered, with no geometry of an earlier page. The page becomes the
+    // one fields are cut from.
     BOOL FindRegistrationMarks(const CRasterImage* page);
     // The scales of a form whose marks are designed spanX inches apart across
     // and spanY inches down: measured over designed distance, the measured
@@ -115,6 +116,7 @@ public:
 
 private:
     HGLOBAL ExtractRegion(double left, double top, double right, double bottom, int bits) const;
+    void ClearRegistration() noexcept;
     void FailRegistration(int markCount);
 
     const CRasterImage* m_pageImage = nullptr;

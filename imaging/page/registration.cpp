@@ -109,21 +109,27 @@ std::string RegistrationTipsText(int markCount, double dpi)
     return t;
 }
 
-void CFormImageProcessor::FailRegistration(int markCount)
+void CFormImageProcessor::ClearRegistration() noexcept
 {
-    // A failed page keeps no geometry of an earlier one.
+    // A page that fails keeps no geometry of an earlier one.
     m_registered = FALSE;
     m_tlX = m_tlY = m_trX = m_trY = m_blX = m_blY = 0;
     m_originX = m_originY = m_skewX = m_skewY = 0;
+}
+
+void CFormImageProcessor::FailRegistration(int markCount)
+{
+    ClearRegistration();
     if (GetProfileInt("Scan Control Prefs", "ShowProcessWarnings", 0) != 0)
         ShowMessage(RegistrationTipsText(markCount, m_dpi), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
 {
+    ClearRegistration();
+    m_pageImage = page;
     if (!page || !page->IsValid() || !page->RowBits(0))
         return FALSE;
-    m_pageImage = page;
     if (page->BitsPerPixel() != 1) {
         ShowMessage("Error:Image is not a black and white image", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;

@@ -103,7 +103,7 @@ InchRect CheckBoxRect(const CCheckBox& box, int index, int unitsPerInch)
     return InchRect{left / u, top / u, (left + BW) / u, (top + BH) / u};
 }
 
-std::unique_ptr<SyntheticPage> SyntheticPage::Render(CFormsDoc& form, int page, int dpi)
+std::unique_ptr<SyntheticPage> SyntheticPage::Render(const CFormsDoc& form, int page, int dpi)
 {
     std::vector<CFormItem*> items;
     for (const auto& item : form.m_items)

@@ -82,7 +82,7 @@ class SyntheticPage {
 public:
     // Renders page `page` of the form at dpi with the form's page renderer
     // (the GUI must be up). Null when the page cannot be rendered.
-    static std::unique_ptr<SyntheticPage> Render(CFormsDoc& form, int page, int dpi);
+    static std::unique_ptr<SyntheticPage> Render(const CFormsDoc& form, int page, int dpi);
 
     int Width() const noexcept { return m_width; }
     int Height() const noexcept { return m_height; }

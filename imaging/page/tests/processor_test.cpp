@@ -362,8 +362,15 @@ TEST_F(Registration, TipsOnlyWhenWarningsAreOnAndColourPagesAreRefused)
     EXPECT_TRUE(messages.Messages().empty()) << "ShowProcessWarnings is off by default here";
     EXPECT_FALSE(p.FindRegistrationMarks(nullptr));
 
+    auto good = Blank(1000, 1000, 200);
+    Mark(*good, 100, 100, 200);
+    Mark(*good, 700, 100, 200);
+    Mark(*good, 100, 900, 200);
+    ASSERT_TRUE(p.FindRegistrationMarks(good.get()));
     CRasterImage colour(50, 50, 24);
     EXPECT_FALSE(p.FindRegistrationMarks(&colour));
+    EXPECT_FALSE(p.m_registered) << "a colour page after a good one is not registered";
+    EXPECT_EQ(p.m_trX, 0);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], "Error:Image is not a black and white image");
 }
