@@ -74,6 +74,8 @@ POINT CFormImageProcessor::PagePixel(double x, double y) const noexcept
 
 void CFormImageProcessor::SetScaleFromSpan(double spanX, double spanY) noexcept
 {
+    if (!(spanX > 0 && spanY > 0 && m_dpi > 0))
+        return; // no measure to take: the scales stay as they were
     const double top = std::trunc(std::hypot(m_trX - m_tlX, m_trY - m_tlY));
     const double left = std::trunc(std::hypot(m_blX - m_tlX, m_blY - m_tlY));
     m_scaleX = top / m_dpi / spanX;

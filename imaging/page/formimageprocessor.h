@@ -69,7 +69,7 @@ public:
     // The scales of a form whose marks are designed spanX inches apart across
     // and spanY inches down: measured over designed distance, the measured
     // distances truncated to whole pixels. Identification calls it for every
-    // form it tries.
+    // form it tries. A span or resolution that is not positive changes nothing.
     void SetScaleFromSpan(double spanX, double spanY) noexcept;
 
     // The page pixel (x from the left, y from the top) of a point in form

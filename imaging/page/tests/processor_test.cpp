@@ -294,6 +294,12 @@ TEST_F(Registration, CornersOfEveryQuarterTurnAndSteepSkews)
         EXPECT_NEAR(p.m_skewY, std::atan2(k.c.blX - k.c.tlX, k.c.blY - k.c.tlY), 0.005) << k.what;
         EXPECT_DOUBLE_EQ(p.m_originX, p.m_tlX / 200);
         EXPECT_EQ(p.PageImage(), page.get());
+        // The scales as identification measures them: 600 pixels over a span of 3 in at 200 dpi.
+        p.SetScaleFromSpan(3.0, 4.0);
+        EXPECT_NEAR(p.m_scaleX, std::trunc(std::hypot(p.m_trX - p.m_tlX, p.m_trY - p.m_tlY)) / 600, 1e-12);
+        const double before = p.m_scaleY;
+        p.SetScaleFromSpan(3.0, 0);
+        EXPECT_EQ(p.m_scaleY, before) << "a form without a span leaves the scales alone";
     }
     EXPECT_EQ(identify.calls, 7);
     EXPECT_TRUE(identify.registeredWhenCalled);
