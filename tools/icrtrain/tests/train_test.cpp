@@ -157,3 +157,49 @@ TEST(Network, RefusesInconsistentInput)
     EXPECT_THROW(TrainMlp(x, {0, 1, 2}, 2, o), std::invalid_argument);
     EXPECT_THROW(TrainMlp(x, {0, 0, 0}, 1, o), std::invalid_argument);
 }
+
+#include <sstream>
+
+#include "evaluate.h"
+
+TEST(Evaluation, CountsLevelsConfusionsAndMissingAnswers)
+{
+    // The "recogniser" reads its answer from the image width: 1 answers 'a' at
+    // 0.9, 2 answers 'b' at 0.5, 3 answers 'A' at 0.2, 4 answers nothing.
+    auto recognise = [](const Bitmap& b) {
+        switch (b.width) {
+        case 1: return Answer{true, 'a', 0.9f};
+        case 2: return Answer{true, 'b', 0.5f};
+        case 3: return Answer{true, 'A', 0.2f};
+        default: return Answer{};
+        }
+    };
+    std::vector<LabelledImage> images = {
+        {'a', Bitmap(1, 1)}, {'a', Bitmap(2, 1)}, {'a', Bitmap(3, 1)}, {'a', Bitmap(4, 1)}, {'b', Bitmap(2, 1)}};
+    const EvalResult exact = Evaluate(images, false, recognise);
+    EXPECT_EQ(exact.total, 5);
+    EXPECT_EQ(exact.correct, 2);
+    EXPECT_EQ(exact.unanswered, 1);
+    EXPECT_EQ(exact.levelCount[1], 1);
+    EXPECT_EQ(exact.levelCount[2], 2);
+    EXPECT_EQ(exact.levelCount[3], 1);
+    EXPECT_EQ(exact.levelCorrect[2], 1);
+    EXPECT_EQ((exact.confusions.at({'a', 'b'})), 1);
+    EXPECT_EQ((exact.confusions.at({'a', 'A'})), 1);
+    EXPECT_EQ((exact.confusions.at({'a', ' '})), 1);
+
+    const EvalResult folded = Evaluate(images, true, recognise);
+    EXPECT_EQ(folded.correct, 3);
+    EXPECT_EQ(folded.levelCorrect[1], 1);
+
+    std::ostringstream out;
+    PrintReport(exact, out);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("a -> (none): 1"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 17), "accuracy: 40.00%\n");
+
+    // Boundaries of the levels.
+    EXPECT_EQ(ConfidenceLevel(0.3299f), 1);
+    EXPECT_EQ(ConfidenceLevel(0.33f), 2);
+    EXPECT_EQ(ConfidenceLevel(0.66f), 3);
+}
