@@ -219,4 +219,71 @@ int GenerateData(const GenOptions& o, std::ostream& log)
     return 0;
 }
 
+Bitmap MakeFormIdDigit(const OutlineFont& font, char digit, int dpi, Rng& rng, double variation)
+{
+    constexpr double kCell = 0.1875; // inches
+    // The text box measures its value font at an em of 0.213 inch and picks
+    // the point size from the line height: trunc(cell / (line / 16)) - 1.
+    const double line = 0.213 * font.lineHeightRatio();
+    const int points = std::max(6, static_cast<int>(kCell / (line * 0.0625)) - 1);
+    const double em = (points * 960 / 72) / 1000.0; // inches, whole form units
+    const int side = static_cast<int>(std::floor(kCell * dpi));
+    const double jitter = 0.006 * variation; // registration error, inches
+    const double penX = side / 2.0 + rng.normal() * jitter * dpi;
+    const double textTop = (kCell - em * font.lineHeightRatio()) / 2;
+    const double baseline = (textTop + em * font.ascentRatio()) * dpi + rng.normal() * jitter * dpi;
+    const double threshold = 0.5 + rng.uniform(-0.12, 0.12) * variation;
+
+    // Centred on the pen: the advance at this size first.
+    const auto probe = font.renderPlaced(digit, em * dpi, 0, 0);
+    const double x = penX - probe.advance / 2;
+    const int ox = static_cast<int>(std::floor(x)), oy = static_cast<int>(std::floor(baseline));
+    const auto g = font.renderPlaced(digit, em * dpi, x - ox, baseline - oy);
+    Bitmap cell(side, side);
+    for (int y = 0; y < g.image.height; ++y)
+        for (int gx = 0; gx < g.image.width; ++gx) {
+            const int cx = ox + g.left + gx, cy = oy - g.top + y;
+            if (cell.inside(cx, cy) && g.image.at(gx, y) >= threshold)
+                cell.at(cx, cy) = 1;
+        }
+    return cell;
+}
+
+int GenerateFormIdData(const fs::path& fontFile, const fs::path& out, std::uint64_t seed, int perVariant,
+                       std::ostream& log)
+{
+    OutlineFont font;
+    std::string error;
+    if (!font.open(fontFile, error)) {
+        log << "icrtrain: " << error << '\n';
+        return 1;
+    }
+    for (int d = 0; d <= 9; ++d) {
+        const char c = static_cast<char>('0' + d);
+        if (!font.hasGlyph(c)) {
+            log << "icrtrain: " << fontFile << " has no digit " << c << '\n';
+            return 1;
+        }
+        std::vector<Bitmap> train, test;
+        for (int dpi = 200; dpi <= 600; dpi += 50)
+            for (int i = 0; i < perVariant; ++i) {
+                Rng rng = Rng::Stream(seed, StreamId(4, 0, d, static_cast<std::size_t>(dpi * 10000 + i)));
+                train.push_back(MakeFormIdDigit(font, c, dpi, rng, i == 0 ? 0.0 : 1.0));
+            }
+        for (int dpi : {200, 300, 400, 600})
+            for (int i = 0; i < 5; ++i) {
+                Rng rng = Rng::Stream(seed, StreamId(4, 1, d, static_cast<std::size_t>(dpi * 10000 + i)));
+                test.push_back(MakeFormIdDigit(font, c, dpi, rng, i == 0 ? 0.0 : 1.0));
+            }
+        const std::string l(1, c);
+        if (!WritePack(out / "digit" / "train-formid" / l / "pack.pbm", train) ||
+            !WriteSingles(out / "digit" / "test-formid" / l, test)) {
+            log << "icrtrain: cannot write under " << out << '\n';
+            return 1;
+        }
+    }
+    log << "form-ID digits: " << 10 * 9 * perVariant << " train, " << 10 * 4 * 5 << " test\n";
+    return 0;
+}
+
 } // namespace icrtrain

@@ -58,4 +58,17 @@ Bitmap MakeMnistSample(const GreyImage& digit, Rng& rng, double distortion);
 
 int GenerateData(const GenOptions& options, std::ostream& log);
 
+// A form-ID digit as a form prints it in its value font and a scanner reads
+// it back: the 0.1875-inch cell at dpi, the point size the text box picks for
+// that cell, the line centred in the cell and the digit centred across it.
+// variation 0 gives the exact print; 1 adds registration error and print
+// darkness.
+Bitmap MakeFormIdDigit(const OutlineFont& font, char digit, int dpi, Rng& rng, double variation);
+
+// Writes digit/train-formid (every resolution from 200 to 600 dpi in steps of
+// 50, perVariant samples each) and digit/test-formid (200, 300, 400 and
+// 600 dpi) under out.
+int GenerateFormIdData(const std::filesystem::path& font, const std::filesystem::path& out,
+                       std::uint64_t seed, int perVariant, std::ostream& log);
+
 } // namespace icrtrain

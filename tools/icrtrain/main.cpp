@@ -1,6 +1,7 @@
 // icrtrain: builds the hand-print engine's character sets.
 //
 //   icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N]
+//   icrtrain formid --font FILE --out DIR      form-ID digits in the value font
 //   icrtrain preview FOLDER OUT.pbm            tiles the first images of a folder
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@ namespace {
 int Usage()
 {
     std::cerr << "usage:\n"
-                 "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n";
+                 "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
+                 "  icrtrain formid --font FILE --out DIR [--seed N] [--count N]\n"
+                 "  icrtrain preview FOLDER OUT.pbm\n";
     return 2;
 }
 
@@ -32,6 +35,16 @@ bool ParseOptions(int argc, char** argv, int first, std::map<std::string, std::s
         opts[argv[i] + 2] = argv[i + 1];
     }
     return true;
+}
+
+int FormId(int argc, char** argv)
+{
+    std::map<std::string, std::string> opts;
+    if (!ParseOptions(argc, argv, 2, opts) || !opts.count("font") || !opts.count("out"))
+        return Usage();
+    const std::uint64_t seed = opts.count("seed") ? std::strtoull(opts["seed"].c_str(), nullptr, 10) : 20261212;
+    const int count = opts.count("count") ? std::max(1, std::atoi(opts["count"].c_str())) : 120;
+    return GenerateFormIdData(opts["font"], opts["out"], seed, count, std::cout);
 }
 
 int GenData(int argc, char** argv)
@@ -110,6 +123,8 @@ int main(int argc, char** argv)
     const std::string cmd = argv[1];
     if (cmd == "gendata")
         return GenData(argc, argv);
+    if (cmd == "formid")
+        return FormId(argc, argv);
     if (cmd == "preview")
         return Preview(argc, argv);
     return Usage();

@@ -71,6 +71,49 @@ GreyImage OutlineFont::render(char c, int pixelSize) const
     return img;
 }
 
+OutlineFont::Placed OutlineFont::renderPlaced(char c, double em, double shiftX, double shiftY) const
+{
+    Placed p;
+    FT_Face face = m_impl->face;
+    if (!face)
+        return p;
+    FT_Vector delta{static_cast<FT_Pos>(std::lround(shiftX * 64)), static_cast<FT_Pos>(-std::lround(shiftY * 64))};
+    FT_Set_Transform(face, nullptr, &delta);
+    const bool ok = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0 &&
+                    FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_RENDER | FT_LOAD_NO_BITMAP |
+                                                                       FT_LOAD_NO_HINTING) == 0;
+    FT_Set_Transform(face, nullptr, nullptr);
+    if (!ok)
+        return p;
+    const FT_GlyphSlot g = face->glyph;
+    const FT_Bitmap& bm = g->bitmap;
+    p.left = g->bitmap_left;
+    p.top = g->bitmap_top;
+    p.advance = g->advance.x / 64.0;
+    p.image = GreyImage(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+    for (unsigned y = 0; y < bm.rows; ++y) {
+        const unsigned char* row = bm.buffer + static_cast<long>(y) * bm.pitch;
+        for (unsigned x = 0; x < bm.width; ++x)
+            p.image.at(static_cast<int>(x), static_cast<int>(y)) =
+                bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[x / 8] >> (7 - x % 8)) & 1) ? 1.0f : 0.0f)
+                                                    : row[x] / 255.0f;
+    }
+    return p;
+}
+
+double OutlineFont::ascentRatio() const
+{
+    FT_Face face = m_impl->face;
+    return face && face->units_per_EM ? static_cast<double>(face->ascender) / face->units_per_EM : 0.8;
+}
+
+double OutlineFont::lineHeightRatio() const
+{
+    FT_Face face = m_impl->face;
+    return face && face->units_per_EM ? static_cast<double>(face->ascender - face->descender) / face->units_per_EM
+                                      : 1.0;
+}
+
 // ---- stroke fonts ----------------------------------------------------------
 
 bool StrokeFont::hasGlyph(char c) const

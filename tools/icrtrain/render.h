@@ -38,6 +38,20 @@ public:
     bool hasGlyph(char c) const;
     // Renders c with an em of pixelSize pixels; empty when the glyph has no ink.
     GreyImage render(char c, int pixelSize) const;
+
+    // A glyph as text drawing places it: coverage, the offset of its top-left
+    // pixel from the pen position on the baseline (y upwards), and the advance.
+    struct Placed {
+        GreyImage image;
+        int left = 0;
+        int top = 0;
+        double advance = 0;
+    };
+    // em in pixels (fractional), shifted right and down by a fraction of a pixel.
+    Placed renderPlaced(char c, double em, double shiftX, double shiftY) const;
+    // Ascent and descent of a line over the em, as text metrics measure them.
+    double ascentRatio() const;
+    double lineHeightRatio() const;
     const std::string& name() const { return m_name; }
 
 private:

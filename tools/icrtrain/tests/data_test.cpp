@@ -241,3 +241,33 @@ TEST(Generator, SameSeedSameSamples)
     Bitmap none;
     EXPECT_FALSE(maker.make('B', rng, 1.0, none));
 }
+
+TEST(FormIdDigit, SitsCentredInTheCellAtTheSizeTheTextBoxPicks)
+{
+    const std::filesystem::path file = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "fonts-liberation is not installed";
+    OutlineFont font;
+    std::string error;
+    ASSERT_TRUE(font.open(file, error)) << error;
+    for (int dpi : {200, 300, 600}) {
+        Rng rng(1);
+        const Bitmap cell = MakeFormIdDigit(font, '8', dpi, rng, 0.0);
+        ASSERT_EQ(cell.width, static_cast<int>(0.1875 * dpi));
+        ASSERT_EQ(cell.height, cell.width);
+        int top = cell.height, bottom = -1, left = cell.width, right = -1;
+        for (int y = 0; y < cell.height; ++y)
+            for (int x = 0; x < cell.width; ++x)
+                if (cell.at(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        // Liberation Sans: line 1.149 em, so 11 points; the digit is about 0.72 em tall.
+        const double em = 0.146 * dpi;
+        EXPECT_NEAR(bottom - top + 1, 0.72 * em, 0.05 * em + 1) << dpi;
+        EXPECT_NEAR((left + right) / 2.0, cell.width / 2.0, 1.5) << dpi;
+        EXPECT_NEAR((top + bottom) / 2.0, cell.height / 2.0, 0.1 * cell.height) << dpi;
+    }
+}
