@@ -1,0 +1,53 @@
+/* Exported functions of the hand-print recognition engine.
+ *
+ * Load the character sets once, recognise any number of field or cell images,
+ * unload at shutdown. Calls are not re-entrant and must come from one thread.
+ * No call ends the process or shows a window: a failure leaves an empty result
+ * (or, for loading, the sets unloaded) and a text for icrGetLastError.
+ */
+#ifndef ORDAVO_ICR_H
+#define ORDAVO_ICR_H
+
+#ifdef __cplusplus
+#include "platform/globalmem.h"
+#else
+typedef struct GlobalBlock* HGLOBAL;
+#endif
+
+#if defined(ORDAVO_ICR_BUILD)
+#define ICR_API __attribute__((visibility("default")))
+#else
+#define ICR_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Loads the digit, lower, upper and mixed sets (digit.evt/.set/.wts, ...) from
+ * the folder, a file-system path without a trailing separator. Does nothing
+ * while loaded. Returns 1 when the sets are loaded, 0 on failure (every set
+ * then stays unloaded and icrGetLastError says why). */
+ICR_API int icrLoadCharSets(const char* folder);
+
+/* Frees the four sets; nothing while unloaded. */
+ICR_API void icrUnloadCharSets(void);
+
+/* Recognises the packed DIB (stays the caller's) under the mode word: 0x001/0x002
+ * digits (field/single), 0x004/0x008 lower, 0x010/0x020 upper, 0x080/0x040 mixed
+ * (field/single), 0x100/0x200 round/square check box. reserved is not used.
+ * On return *labels holds one character per recognised character and
+ * *confidences one "0.00".."1.00" entry per character separated by blanks; both
+ * are malloc'ed for the caller to free. An empty or failed recognition gives
+ * null strings and count 0; a mode without any known bit leaves the outputs
+ * as they were. */
+ICR_API void icrProcessFieldBmp(HGLOBAL dib, int reserved, int mode, char** labels, char** confidences, int* count);
+
+/* Text of the last failure of any call above; "" after a call that succeeded. */
+ICR_API const char* icrGetLastError(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,123 @@
+#include "shell/common/files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/cp1252.h"
+#include "platform/services/messagebox.h"
+#include "shell/common/programfolder.h"
+#include "shell/common/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EndsWithNoCase(std::string_view name, std::string_view extension)
+{
+    return name.size() >= extension.size() &&
+           Cp1252EqualNoCase(name.substr(name.size() - extension.size()), extension);
+}
+
+// Moves one file without ever replacing another; across file systems the file
+// is copied and the original removed.
+std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    if (!FindEntryNoCase(to.parent_path(), TextFromPath(to.filename())).empty())
+        return std::make_error_code(std::errc::file_exists);
+    fs::rename(from, to, ec);
+    if (ec != std::errc::cross_device_link)
+        return ec;
+    ec.clear();
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec))
+        return ec;
+    if (fs::remove(from, ec); ec) {
+        std::error_code ignored;
+        fs::remove(to, ignored); // keep the one original rather than two copies
+    }
+    return ec;
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view folder)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.remove_suffix(1);
+    return folder;
+}
+
+} // namespace
+
+std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    const fs::path dir = PathFromText(folder);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored))
+            continue;
+        std::string name = TextFromPath(it->path().filename());
+        if (EndsWithNoCase(name, extension))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int c = Cp1252CompareNoCase(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names)
+        paths.push_back(TextFromPath(dir / PathFromText(name)));
+    return paths;
+}
+
+bool MoveFolderFiles(std::string_view oldFolder, std::string_view newFolder, std::string_view extension,
+                     bool showErrors)
+{
+    oldFolder = WithoutTrailingSeparators(oldFolder);
+    newFolder = WithoutTrailingSeparators(newFolder);
+    const std::vector<std::string> files = ListFilesWithExtension(oldFolder, extension);
+    const fs::path target = PathFromText(newFolder);
+    std::error_code ec;
+    if (files.empty() || fs::equivalent(PathFromText(oldFolder), target, ec))
+        return !files.empty();
+
+    for (const std::string& file : files) {
+        const fs::path to = target / PathFromText(FileTitleFromPath(file, true) + std::string(extension));
+        if (!MoveOneFile(PathFromText(file), to) || !showErrors)
+            continue;
+        ShowMessage("Unable to move file" + file + "\nto\n" + TextFromPath(to) +
+                        "\n\nFile may be in use? Please manually move it using Windows Explorer.",
+                    MB_OK | MB_ICONEXCLAMATION);
+    }
+    return true;
+}
+
+std::vector<std::string> ListFormFiles(bool showError)
+{
+    std::vector<std::string> files = ListFilesWithExtension(FormFolder(), ".crf");
+    if (files.empty() && showError)
+        ShowMessage("Unable to find any valid form files", MB_OK | MB_ICONEXCLAMATION);
+    return files;
+}
+
+std::vector<std::string> ListDictionaryFiles(bool showError)
+{
+    std::vector<std::string> files{"None"};
+    std::vector<std::string> found = ListFilesWithExtension(DictionaryFolder(), ".txt");
+    if (found.empty() && showError)
+        ShowMessage("Unable to find any valid dictionary files", MB_OK | MB_ICONEXCLAMATION);
+    files.insert(files.end(), found.begin(), found.end());
+    return files;
+}
+
+std::vector<std::string> ListDatabaseFiles(bool showError)
+{
+    const std::string folder = DatabaseFolder();
+    std::vector<std::string> files = ListFilesWithExtension(folder, ".mdb");
+    if (files.empty() && showError)
+        ShowMessage("Unable to find any valid database files in:\n" + folder + "\nor\n" + DefaultFolder("Databases"),
+                    MB_OK | MB_ICONEXCLAMATION);
+    return files;
+}

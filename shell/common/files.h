@@ -1,0 +1,27 @@
+// Moving a folder's files, and the listings of form, dictionary and database
+// files in the folders the settings name. Patterns match the extension
+// without regard to case; listings are sorted by name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Moves every file of oldFolder whose extension (given with its dot) matches
+// into newFolder, named with its title and that extension. A file is never
+// moved over one that exists in newFolder; such a file, and any other that
+// cannot be moved, stays where it is, reported when showErrors is set, and the
+// others are still moved. True when at least one file matched.
+bool MoveFolderFiles(std::string_view oldFolder, std::string_view newFolder, std::string_view extension,
+                     bool showErrors);
+
+// Full paths of the form files (.crf) of the form folder.
+std::vector<std::string> ListFormFiles(bool showError);
+// "None", then the full paths of the dictionaries (.txt) of the dictionary folder.
+std::vector<std::string> ListDictionaryFiles(bool showError);
+// Full paths of the form databases (.mdb) of the database folder.
+std::vector<std::string> ListDatabaseFiles(bool showError);
+
+// Full paths of the regular files of folder whose extension (with its dot)
+// matches without regard to case, sorted by name.
+std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);

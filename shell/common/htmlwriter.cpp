@@ -1,0 +1,285 @@
+#include "shell/common/htmlwriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/cp1252.h"
+#include "shell/common/programfolder.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct ChartApplet {
+    const char* code;
+    const char* archive;
+};
+
+ChartApplet AppletOf(int type)
+{
+    switch (type) {
+    case HTML_CHART_COLUMN: return {"plotlet.applet.columnApp", "columnApp.jar"};
+    case HTML_CHART_AREA: return {"plotlet.applet.areaApp", "areaApp.jar"};
+    case HTML_CHART_PIE: return {"plotlet.applet.pieApp", "pieApp.jar"};
+    case HTML_CHART_DATE_LINE: return {"plotlet.applet.dateLineApp", "dateLineApp.jar"};
+    case HTML_CHART_DATE_COLUMN: return {"plotlet.applet.dateColumnApp", "dateColumnApp.jar"};
+    case HTML_CHART_DATE_AREA: return {"plotlet.applet.dateAreaApp", "dateAreaApp.jar"};
+    default: return {"plotlet.applet.lineApp", "lineApp.jar"};
+    }
+}
+
+// An attribute value written without quotes ends at white space; references
+// keep such characters inside it.
+std::string UnquotedAttributeValue(const std::string& html)
+{
+    std::string out;
+    for (char c : html) {
+        switch (c) {
+        case ' ': out += "&#32;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\f': out += "&#12;"; break;
+        case '\r': out += "&#13;"; break;
+        case '=': out += "&#61;"; break;
+        case '`': out += "&#96;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string HtmlEscape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string PercentEncodeLinkArgument(std::string_view cp1252)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : Cp1252ToUtf8(cp1252)) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                           byte == '~' || byte == '/';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+HtmlFragment HtmlCommandLink(std::string_view command, const std::vector<std::string>& arguments,
+                             const HtmlFragment& label)
+{
+    std::string href = "ordcommand:" + HtmlEscape(command);
+    for (const std::string& argument : arguments)
+        href += "," + PercentEncodeLinkArgument(argument);
+    return HtmlFragment::Markup("<a href=\"" + href + "\">") + label + HtmlFragment::Markup("</a>");
+}
+
+std::vector<HtmlFragment> HtmlTexts(const std::vector<std::string>& texts)
+{
+    return std::vector<HtmlFragment>(texts.begin(), texts.end());
+}
+
+HtmlWriteError::HtmlWriteError(std::error_code code, const std::string& path)
+    : std::system_error(code, "HTML file " + Cp1252ToUtf8(path)), m_path(path)
+{
+}
+
+CHtmlWriter::~CHtmlWriter()
+{
+    CloseFile();
+}
+
+void CHtmlWriter::CloseFile() noexcept
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CHtmlWriter::Open(std::string_view path, const HtmlFragment& title)
+{
+    CloseFile();
+    const int fd = ::open(PathFromText(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    m_path = path;
+    try {
+        WriteBytes(kByteOrderMark);
+        Write("<HTML>\n<HEAD><TITLE>" + title.Html() + "</TITLE></HEAD>\n<BODY>\n");
+    } catch (...) {
+        CloseFile();
+        throw;
+    }
+    return true;
+}
+
+void CHtmlWriter::Close()
+{
+    Write("</BODY></HTML>\n");
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        throw HtmlWriteError(std::error_code(errno, std::generic_category()), m_path);
+}
+
+void CHtmlWriter::WriteBytes(std::string_view bytes)
+{
+    if (m_fd < 0)
+        throw HtmlWriteError(std::make_error_code(std::errc::bad_file_descriptor), m_path);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw HtmlWriteError(std::error_code(n < 0 ? errno : EIO, std::generic_category()), m_path);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void CHtmlWriter::Write(std::string_view cp1252)
+{
+    WriteBytes(Cp1252ToUtf8(cp1252));
+}
+
+void CHtmlWriter::WriteBreak()
+{
+    Write("<br>&nbsp\n");
+}
+
+void CHtmlWriter::WriteText(const HtmlFragment& text, int size, COLORREF colour, const HtmlFragment& face, int align,
+                            int style)
+{
+    static constexpr const char* kStyleTags[] = {"b", "i", "u"};
+    const char* styleTag = style >= 1 && style <= 3 ? kStyleTags[style - 1] : nullptr;
+
+    std::string line = "<div align=";
+    line += align == 0 ? "left" : align == 1 ? "center" : "right";
+    line += ">";
+    if (styleTag)
+        line += std::string("<") + styleTag + ">";
+    line += "<font face=\"" + face.Html() + ",Helvetica\">";
+    char colourText[8];
+    std::snprintf(colourText, sizeof colourText, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    line += std::string("<font color=\"") + colourText + "\">";
+    line += "<font size=\"+" + std::to_string(size) + "\">";
+    line += text.Html();
+    line += "</font></font></font>";
+    if (styleTag)
+        line += std::string("</") + styleTag + ">";
+    line += "</div>\n";
+    Write(line);
+}
+
+void CHtmlWriter::BeginTable(std::string_view wrapperTag, const HtmlFragment& caption)
+{
+    std::string text = "<" + std::string(wrapperTag) +
+                       "><table BORDER=4 CELLSPACING=1 CELLPADDING=1 WIDTH=\"100%\">\n";
+    if (!caption.IsEmpty())
+        text += "<caption><b>&nbsp;" + caption.Html() + "</b></caption>";
+    text += "\n";
+    Write(text);
+}
+
+void CHtmlWriter::WriteRow(bool boldFirstLine, bool boldFirstCell, const std::vector<HtmlFragment>& cells,
+                           int cellsPerLine)
+{
+    std::string text = "<tr>\n";
+    int count = 0;
+    int position = 1;
+    bool firstRow = true;
+    for (const HtmlFragment& cell : cells) {
+        if (cellsPerLine != 0 && count == cellsPerLine) {
+            text += "</tr>\n\n<tr>\n";
+            count = 0;
+            position = 1;
+            firstRow = false;
+        }
+        const std::string& content = cell.IsEmpty() ? std::string("-") : cell.Html();
+        if ((boldFirstCell && position == 1) || (boldFirstLine && firstRow))
+            text += "<td><b>" + content + "</b></td>\n";
+        else
+            text += "<td>" + content + "</td>\n";
+        ++count;
+        ++position;
+    }
+    text += "</tr>\n\n";
+    Write(text);
+}
+
+void CHtmlWriter::EndTable(std::string_view wrapperTag)
+{
+    Write("</table></" + std::string(wrapperTag) + ">\n\n");
+}
+
+void CHtmlWriter::WriteChart(int type, const HtmlFragment& title, int width, int height, const HtmlFragment& xTitle,
+                             const HtmlFragment& yTitle, const HtmlFragment& pointImage, std::string_view wrapperTag)
+{
+    const ChartApplet applet = AppletOf(type);
+    const std::string codebase = TextFromPath(ResolveNoCase(ProgramFolderPath(), "Plotlet"));
+
+    std::string text = "<" + std::string(wrapperTag) + "><applet code=" + applet.code + " archive=" +
+                       applet.archive + " codebase=\"" + HtmlEscape(codebase) + "\" width=" +
+                       std::to_string(width) + " height=" + std::to_string(height) + ">\n";
+    text += "<param name=dwellLabelsOn value=true>\n"
+            "<param name=dwellUseXValue value=true>\n"
+            "<param name=dwellUseYValue value=true>\n"
+            "<param name=titleFont value=\"Arial,14,0\">\n"
+            "<param name=titleColor value=000099>\n";
+    text += "<param name=titleString value=\"" + title.Html() + "\">\n";
+    text += "<param name=xAxisTitle value=\"" + xTitle.Html() + "\">\n";
+    text += "<param name=yAxisTitle value=\"" + yTitle.Html() + "\">\n";
+    if (!pointImage.IsEmpty())
+        text += "<param name=dataset0Image value=\"" + pointImage.Html() + "\">\n";
+    Write(text);
+}
+
+void CHtmlWriter::WriteChartData(int type, int /*count*/, const HtmlFragment& seriesName,
+                                 const HtmlFragment& xValues, const HtmlFragment& yValues)
+{
+    std::string text;
+    switch (type) {
+    case HTML_CHART_COLUMN:
+    case HTML_CHART_AREA: text = "<param name=xAxisLabels value=\"" + xValues.Html() + "\">\n"; break;
+    case HTML_CHART_PIE: break;
+    case HTML_CHART_DATE_LINE:
+    case HTML_CHART_DATE_COLUMN:
+    case HTML_CHART_DATE_AREA: text = "<param name=dataset0dateValues value=\"" + xValues.Html() + "\">\n"; break;
+    default: text = "<param name=dataset0xValues value=\"" + xValues.Html() + "\">\n"; break;
+    }
+    text += "<param name=dataset0yValues value=\"" + yValues.Html() + "\">\n";
+    text += "<param name=labelsOn value=true>\n<param name=legendOn value=true>\n";
+    text += "<param name=dataset0Name value=" + UnquotedAttributeValue(seriesName.Html()) + ">\n";
+    Write(text);
+}
+
+void CHtmlWriter::EndChart(std::string_view wrapperTag)
+{
+    Write("</applet></" + std::string(wrapperTag) + ">\n\n");
+}

@@ -1,0 +1,246 @@
+#include "shell/common/programfolder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "platform/cp1252.h"
+#include "platform/services/messagebox.h"
+#include "platform/services/profile.h"
+
+namespace fs = std::filesystem;
+
+#ifndef ORDAVO_DATA_DIR
+#define ORDAVO_DATA_DIR ""
+#endif
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+fs::path HomeFolder()
+{
+    if (std::string home = Env("HOME"); !home.empty())
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return fs::temp_directory_path();
+}
+
+// Components of a relative name, separated by '\' or '/'; empty ones dropped.
+std::vector<std::string_view> Components(std::string_view relative)
+{
+    std::vector<std::string_view> parts;
+    while (!relative.empty()) {
+        const std::size_t end = std::min(relative.find_first_of("/\\"), relative.size());
+        if (end > 0)
+            parts.push_back(relative.substr(0, end));
+        relative.remove_prefix(std::min(end + 1, relative.size()));
+    }
+    return parts;
+}
+
+// A folder without a trailing separator (the root stays as it is).
+fs::path WithoutTrailingSeparator(fs::path path)
+{
+    path = path.lexically_normal();
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
+    return path;
+}
+
+} // namespace
+
+fs::path PathFromText(std::string_view cp1252)
+{
+    return fs::path(Cp1252ToUtf8(cp1252));
+}
+
+std::string TextFromPath(const fs::path& path)
+{
+    return Utf8ToCp1252(path.string());
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    return TextFromPath(PathFromText(folder) / PathFromText(name));
+}
+
+fs::path FindEntryNoCase(const fs::path& folder, std::string_view name)
+{
+    std::error_code ec;
+    const fs::path exact = folder / PathFromText(name);
+    if (fs::exists(fs::symlink_status(exact, ec)))
+        return exact;
+    fs::path best;
+    std::string bestName;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entryName = it->path().filename().string();
+        if (!Cp1252EqualNoCase(Utf8ToCp1252(entryName), name))
+            continue;
+        if (best.empty() || entryName < bestName) {
+            best = it->path();
+            bestName = entryName;
+        }
+    }
+    return best;
+}
+
+fs::path ResolveNoCase(const fs::path& base, std::string_view relative)
+{
+    fs::path path = base;
+    bool existing = true;
+    for (std::string_view part : Components(relative)) {
+        if (existing) {
+            if (fs::path found = FindEntryNoCase(path, part); !found.empty()) {
+                path = std::move(found);
+                continue;
+            }
+            existing = false;
+        }
+        path /= PathFromText(part);
+    }
+    return path;
+}
+
+fs::path ProgramFolderLocation()
+{
+    if (std::string home = Env("ORDAVO_HOME"); !home.empty())
+        return WithoutTrailingSeparator(fs::absolute(home));
+    fs::path data = Env("XDG_DATA_HOME");
+    if (data.empty() || !data.is_absolute()) // relative values are to be ignored
+        data = HomeFolder() / ".local" / "share";
+    return WithoutTrailingSeparator(data / "Ordavo");
+}
+
+fs::path ProgramDataSource()
+{
+    if (std::string dir = Env("ORDAVO_DATA_DIR"); !dir.empty())
+        return dir;
+    return ORDAVO_DATA_DIR;
+}
+
+std::vector<std::string> SeedProgramFolder(const fs::path& target, const fs::path& source)
+{
+    std::vector<std::string> problems;
+    auto note = [&problems](const fs::path& path, const std::error_code& ec) {
+        problems.push_back(TextFromPath(path) + ": " + ec.message());
+    };
+
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec) {
+        note(target, ec);
+        return problems;
+    }
+    if (source.empty() || !fs::is_directory(source, ec))
+        return problems;
+
+    // Walks source and target side by side; a target folder that could not be
+    // made is left out together with everything below it.
+    struct Pending {
+        fs::path from;
+        fs::path to;
+    };
+    std::vector<Pending> folders{{source, target}};
+    while (!folders.empty()) {
+        const Pending current = std::move(folders.back());
+        folders.pop_back();
+        for (fs::directory_iterator it(current.from, ec), end; it != end; it.increment(ec)) {
+            if (ec)
+                break;
+            const std::string name = it->path().filename().string();
+            const fs::path existing = FindEntryNoCase(current.to, Utf8ToCp1252(name));
+            const fs::path to = existing.empty() ? current.to / it->path().filename() : existing;
+            std::error_code step;
+            if (it->is_directory(step)) {
+                if (fs::equivalent(it->path(), target, step))
+                    continue; // the program folder placed inside its own seed
+                if (existing.empty() && !fs::create_directory(to, step) && step) {
+                    note(to, step);
+                    continue;
+                }
+                folders.push_back({it->path(), to});
+            } else if (it->is_regular_file(step)) {
+                if (!existing.empty() || name == ".keep")
+                    continue;
+                if (!fs::copy_file(it->path(), to, fs::copy_options::skip_existing, step) || step) {
+                    if (step)
+                        note(to, step);
+                    continue;
+                }
+                fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, step);
+                if (step)
+                    note(to, step);
+            }
+        }
+        if (ec) {
+            note(current.from, ec);
+            ec.clear();
+        }
+    }
+    return problems;
+}
+
+fs::path ProgramFolderPath()
+{
+    static std::mutex lock;
+    static std::set<fs::path> seeded;
+
+    fs::path folder = ProgramFolderLocation();
+    std::vector<std::string> problems;
+    {
+        std::lock_guard guard(lock);
+        if (seeded.insert(folder).second) {
+            problems = SeedProgramFolder(folder, ProgramDataSource());
+            // Paths travel through the program as cp1252 text; a folder whose
+            // name that cannot hold would be looked for under another name.
+            if (PathFromText(TextFromPath(folder)) != folder)
+                problems.insert(problems.begin(), "its name holds characters the program cannot keep; "
+                                                  "set ORDAVO_HOME to another folder");
+        }
+    }
+    if (!problems.empty()) {
+        std::string text = "Unable to prepare the program folder " + TextFromPath(folder) + ":\n" + problems.front();
+        if (problems.size() > 1)
+            text += "\n(and " + std::to_string(problems.size() - 1) + " more)";
+        ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return folder;
+}
+
+std::string GetProgramFolder()
+{
+    return TextFromPath(ProgramFolderPath());
+}
+
+std::string DefaultFolder(std::string_view relative)
+{
+    return TextFromPath(ResolveNoCase(ProgramFolderPath(), relative));
+}
+
+std::string FormFolder()
+{
+    return GetProfileString("Form Control Prefs", "FormDirectory", DefaultFolder("Forms"));
+}
+
+std::string DatabaseFolder()
+{
+    return GetProfileString("Form Control Prefs", "DatabaseDirectory", DefaultFolder("Databases"));
+}
+
+std::string DictionaryFolder()
+{
+    return GetProfileString("Form Control Prefs", "DictionaryDirectory", DefaultFolder("Dictionary"));
+}

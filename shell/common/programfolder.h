@@ -1,0 +1,57 @@
+// The program folder: the root of the program's folder tree (Forms, Databases,
+// charSets, Training Files, Dictionary, Reports, ...). It is a writable folder
+// of the user: $ORDAVO_HOME when set, else "Ordavo" in the XDG data folder
+// ($XDG_DATA_HOME, or ~/.local/share). The first use in a run seeds it from the
+// read-only data the install ships ($ORDAVO_DATA_DIR, else the data folder of
+// the build): folders and files that are missing are copied, and a file the
+// user already has is never overwritten.
+//
+// Paths inside the program are cp1252 text like every other string; they
+// become file-system paths (UTF-8) only through PathFromText. Sub-folder names
+// match without regard to case, as they always did: "databases" and
+// "Databases" name one folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The program folder as text, without a trailing separator.
+std::string GetProgramFolder();
+std::filesystem::path ProgramFolderPath();
+
+// The program folder followed by relative (components separated by '\' or '/'),
+// each component spelled as an existing entry of any case when there is one.
+// This is how every default folder is formed: DefaultFolder("Forms"),
+// DefaultFolder("Training Files\\SecondEngine").
+std::string DefaultFolder(std::string_view relative);
+
+// base followed by relative, each component matched as above. Where no entry
+// of that name exists, the rest is taken as spelled.
+std::filesystem::path ResolveNoCase(const std::filesystem::path& base, std::string_view relative);
+
+// The entry of folder whose name equals name without regard to case: the exact
+// spelling when it exists, else the first match in byte order; empty when none.
+std::filesystem::path FindEntryNoCase(const std::filesystem::path& folder, std::string_view name);
+
+// Conversions between program text (cp1252) and file-system paths (UTF-8).
+std::filesystem::path PathFromText(std::string_view cp1252);
+std::string TextFromPath(const std::filesystem::path& path);
+// folder and name joined with the one separator of the platform.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Where the program folder is (without seeding it) and where its seed comes from.
+std::filesystem::path ProgramFolderLocation();
+std::filesystem::path ProgramDataSource();
+
+// Copies what source holds and target lacks into target (folders and files,
+// matched without regard to case); never overwrites. Copied files are made
+// writable by the user. ".keep" files only hold empty folders in place and are
+// not copied. Returns the problems met; the copy goes on past each of them.
+std::vector<std::string> SeedProgramFolder(const std::filesystem::path& target, const std::filesystem::path& source);
+
+// The folders of the settings (section "Form Control Prefs"), with their defaults.
+std::string FormFolder();       // FormDirectory, default "Forms"
+std::string DatabaseFolder();   // DatabaseDirectory, default "Databases"
+std::string DictionaryFolder(); // DictionaryDirectory, default "Dictionary"
