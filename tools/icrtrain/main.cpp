@@ -1,8 +1,12 @@
 // icrtrain: builds the hand-print engine's character sets.
 //
+//   icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N]
+//                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
+//   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]
 //   icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N]
 //   icrtrain formid --font FILE --out DIR      form-ID digits in the value font
 //   icrtrain preview FOLDER OUT.pbm            tiles the first images of a folder
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,7 +15,11 @@
 #include <string>
 
 #include "bitmap.h"
+#include "cell.h"
+#include "engine_glue.h"
+#include "evaluate.h"
 #include "gendata.h"
+#include "training.h"
 
 using namespace icrtrain;
 
@@ -20,6 +28,9 @@ namespace {
 int Usage()
 {
     std::cerr << "usage:\n"
+                 "  icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N] [--seed N]\n"
+                 "                [--threads N]        SET: digit, lower, upper or mixed\n"
+                 "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]\n"
                  "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
                  "  icrtrain formid --font FILE --out DIR [--seed N] [--count N]\n"
                  "  icrtrain preview FOLDER OUT.pbm\n";
@@ -72,6 +83,100 @@ int GenData(int argc, char** argv)
     return GenerateData(o, std::cout);
 }
 
+// Positional arguments first, then --key value pairs.
+int SplitArguments(int argc, char** argv, int first, std::vector<std::string>& positional,
+                   std::map<std::string, std::string>& opts)
+{
+    int i = first;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) != 0; ++i)
+        positional.emplace_back(argv[i]);
+    return ParseOptions(argc, argv, i, opts) ? 0 : -1;
+}
+
+int Train(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::map<std::string, std::string> opts;
+    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() < 3)
+        return Usage();
+    const CharSetSpec* spec = FindCharSet(args[0]);
+    if (!spec) {
+        std::cerr << "icrtrain: unknown set " << args[0] << " (digit, lower, upper or mixed)\n";
+        return 2;
+    }
+    TrainOptions o;
+    auto number = [&](const char* key, auto& target) {
+        if (opts.count(key))
+            target = static_cast<std::remove_reference_t<decltype(target)>>(std::atof(opts[key].c_str()));
+    };
+    number("features", o.features);
+    number("hidden", o.mlp.hidden);
+    number("epochs", o.mlp.epochs);
+    number("threads", o.threads);
+    number("rate", o.mlp.rate);
+    if (opts.count("seed"))
+        o.mlp.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
+    std::vector<LabelledImage> samples;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        std::string error;
+        if (!ReadLabelledFolder(args[i], samples, error)) {
+            std::cerr << "icrtrain: " << error << '\n';
+            return 1;
+        }
+    }
+    std::cout << samples.size() << " samples read\n";
+    try {
+        const TrainedSet set = TrainCharSet(*spec, samples, EngineNormalise, o, std::cout);
+        std::string error;
+        if (!WriteCharSetFiles(args[1], spec->name, set, error)) {
+            std::cerr << "icrtrain: " << error << '\n';
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "icrtrain: " << e.what() << '\n';
+        return 1;
+    }
+    std::cout << "wrote " << spec->name << ".evt, .set and .wts to " << args[1] << '\n';
+    return 0;
+}
+
+int EvaluateCommand(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::map<std::string, std::string> opts;
+    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() != 3)
+        return Usage();
+    char* end = nullptr;
+    const long mode = std::strtol(args[1].c_str(), &end, 0);
+    if (*end != 0 || mode <= 0) {
+        std::cerr << "icrtrain: bad mode " << args[1] << '\n';
+        return 2;
+    }
+    const int dpi = opts.count("dpi") ? std::atoi(opts["dpi"].c_str()) : 300;
+    std::vector<LabelledImage> images;
+    std::string error;
+    if (!ReadLabelledFolder(args[2], images, error)) {
+        std::cerr << "icrtrain: " << error << '\n';
+        return 1;
+    }
+    if (images.empty()) {
+        std::cerr << "icrtrain: no images in " << args[2] << '\n';
+        return 1;
+    }
+    EngineLoad(args[0]);
+    const bool fold = (mode & 0xC0) != 0 && (mode & 0x3F) == 0;
+    const auto start = std::chrono::steady_clock::now();
+    const EvalResult r = Evaluate(images, fold, [&](const Bitmap& b) {
+        GlobalHandle dib = MakeCellDib(b, dpi);
+        return EngineRecognise(dib.get(), static_cast<int>(mode));
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "characters per second (cell building included): " << static_cast<long>(r.total / seconds)
+              << '\n';
+    PrintReport(r, std::cout);
+    return 0;
+}
+
 // A sheet of the first images of each label, for looking at the data.
 int Preview(int argc, char** argv)
 {
@@ -121,6 +226,10 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string cmd = argv[1];
+    if (cmd == "train")
+        return Train(argc, argv);
+    if (cmd == "evaluate")
+        return EvaluateCommand(argc, argv);
     if (cmd == "gendata")
         return GenData(argc, argv);
     if (cmd == "formid")

@@ -105,7 +105,7 @@ Mlp TrainMlp(const Eigen::MatrixXf& inputs, const std::vector<int>& labels, int 
             Eigen::MatrixXf dy = (y - t) / static_cast<float>(m);
             Eigen::MatrixXf dh = ((w2.transpose() * dy).array() * h.array() * (1 - h.array())).matrix();
             const float lr = static_cast<float>(rate), mu = static_cast<float>(o.momentum);
-            const float keep = static_cast<float>(1 - o.decay);
+            const float keep = static_cast<float>(1 - rate * o.decay);
             vw2 = mu * vw2 - lr * (dy * h.transpose());
             vb2 = mu * vb2 - lr * dy.rowwise().sum();
             vw1 = mu * vw1 - lr * (dh * xb.transpose());

@@ -30,7 +30,7 @@ struct MlpOptions {
     int batch = 64;
     double rate = 0.2;      // at the start; falls along a half cosine to 0
     double momentum = 0.9;
-    double decay = 1e-5;    // weight decay per step
+    double decay = 1e-4;    // L2 weight decay, scaled by the rate
     std::uint64_t seed = 1;
 };
 
