@@ -163,7 +163,7 @@ int GenerateData(const GenOptions& o, std::ostream& log)
     };
 
     // Digits.
-    for (int d = 0; d <= 9; ++d) {
+    for (int d = 0; d <= 9 && o.digits; ++d) {
         const char label = static_cast<char>('0' + d);
         std::vector<GreyImage> digits;
         std::string error;
@@ -201,7 +201,7 @@ int GenerateData(const GenOptions& o, std::ostream& log)
     }
 
     // Letters.
-    for (int upper = 0; upper <= 1; ++upper) {
+    for (int upper = 0; upper <= 1 && o.letters; ++upper) {
         const char* set = upper ? "upper" : "lower";
         for (int i = 0; i < 26; ++i) {
             const char label = static_cast<char>((upper ? 'A' : 'a') + i);

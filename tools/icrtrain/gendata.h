@@ -25,10 +25,12 @@ struct GenOptions {
     std::filesystem::path out;
     std::uint64_t seed = 20261212;
     int threads = 4;
-    int mnistCopies = 8;      // distorted copies of each training digit
+    int mnistCopies = 16;     // copies of each training digit, the first undistorted
     int synthDigits = 2500;   // synthetic training digits per class
     int letterTrain = 4000;   // synthetic training letters per class
     int synthTest = 200;      // held-out synthetic samples per class
+    bool digits = true;       // which sets to build
+    bool letters = true;
     std::vector<std::filesystem::path> outlineFonts;
     std::vector<std::filesystem::path> strokeFonts;
 };

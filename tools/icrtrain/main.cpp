@@ -32,6 +32,7 @@ int Usage()
                  "                [--threads N]        SET: digit, lower, upper or mixed\n"
                  "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]\n"
                  "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
+                 "                  [--sets digit|letters] [--mnist-copies N] [--synth-digits N]\n"
                  "  icrtrain formid --font FILE --out DIR [--seed N] [--count N]\n"
                  "  icrtrain preview FOLDER OUT.pbm\n";
     return 2;
@@ -70,6 +71,15 @@ int GenData(int argc, char** argv)
         o.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
     if (opts.count("threads"))
         o.threads = std::max(1, std::atoi(opts["threads"].c_str()));
+    if (opts.count("sets")) {
+        // digit or letters: build only those.
+        o.digits = opts["sets"] == "digit";
+        o.letters = opts["sets"] == "letters";
+    }
+    if (opts.count("mnist-copies"))
+        o.mnistCopies = std::max(1, std::atoi(opts["mnist-copies"].c_str()));
+    if (opts.count("synth-digits"))
+        o.synthDigits = std::max(0, std::atoi(opts["synth-digits"].c_str()));
     if (opts.count("scale")) {
         // Fewer samples for a quick trial run.
         const double f = std::atof(opts["scale"].c_str());
@@ -114,6 +124,8 @@ int Train(int argc, char** argv)
     number("epochs", o.mlp.epochs);
     number("threads", o.threads);
     number("rate", o.mlp.rate);
+    number("decay", o.mlp.decay);
+    number("batch", o.mlp.batch);
     if (opts.count("seed"))
         o.mlp.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
     std::vector<LabelledImage> samples;
