@@ -15,7 +15,7 @@ PACKAGES=(
   # scanning and barcodes
   libsane-dev sane-utils libzxing-dev libzint-dev zint
   # recognition data and fonts
-  libeigen3-dev libfreetype-dev fontconfig fonts-liberation
+  libeigen3-dev libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
   fonts-dkg-handwriting fonts-breip fonts-comic-neue fonts-bwht hershey-fonts-data
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools

@@ -1,0 +1,36 @@
+#include "formmodel/itemio.h"
+
+#include "formmodel/checkbox.h"
+#include "formmodel/defvalues.h"
+#include "formmodel/items.h"
+#include "formmodel/textbox.h"
+
+void RegisterFormModelClasses()
+{
+    static const bool done = [] {
+        for (const CRuntimeClass* cls :
+             {&CRegMark::classRecord(), &CDib::classRecord(), &CBox::classRecord(), &CImageBox::classRecord(),
+              &CBarCodeBox::classRecord(), &CLine::classRecord(), &CDefValues::classRecord(),
+              &CCheckBox::classRecord(), &CTextBox::classRecord(), &CText::classRecord()})
+            RegisterArchiveClass(cls);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+// Registered during static initialisation as well, so that any archive read
+// in this program finds the classes.
+const bool registeredAtStart = (RegisterFormModelClasses(), true);
+} // namespace
+
+ItemList ReadItemList(CArchive& ar)
+{
+    RegisterFormModelClasses();
+    return ReadObjectList<CFormItem>(ar);
+}
+
+void WriteItemList(CArchive& ar, const ItemList& items)
+{
+    WriteObjectList(ar, items);
+}

@@ -1,0 +1,21 @@
+// Registering the serializable classes of the form model, and reading and
+// writing lists of items as form, template and clipboard files store them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "formmodel/formitem.h"
+#include "platform/archive/archive.h"
+
+using ItemList = std::vector<std::unique_ptr<CFormItem>>;
+
+// Registers the ten serializable classes (idempotent; reading an item list
+// does it itself).
+void RegisterFormModelClasses();
+
+// Reads a count and that many item references. Null references,
+// back-references and classes that are not items are refused with an
+// ArchiveError; nothing read so far leaks.
+ItemList ReadItemList(CArchive& ar);
+void WriteItemList(CArchive& ar, const ItemList& items);

@@ -1,0 +1,366 @@
+#include "platform/dc/wxdc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
+#include "platform/dib.h"
+#include "platform/wxtext.h"
+
+namespace {
+
+wxColour toWx(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// One line of text for the native DC: carriage returns and line feeds are
+// dropped, as a single-line text call of the device would not break there.
+wxString oneLine(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            s.push_back(c);
+    return ToWx(s);
+}
+
+std::string deviceFace(const LOGFONT& lf)
+{
+    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    if (face.empty() || strcasecmp(face.c_str(), "Arial") == 0)
+        return "Liberation Sans";
+    return face;
+}
+
+// Cell height (ascent plus descent) over the em square of the face that
+// fontconfig picks for the family, weight and slant: the same file Pango
+// draws with. 1.15 when it cannot be read.
+double cellToEm(const std::string& family, int weight, bool italic)
+{
+    static std::map<std::string, double> cache;
+    const std::string key = family + '/' + std::to_string(weight) + (italic ? "/i" : "/r");
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+
+    double ratio = 1.15;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            FT_Library lib = nullptr;
+            if (FT_Init_FreeType(&lib) == 0) {
+                FT_Face face = nullptr;
+                if (FT_New_Face(lib, reinterpret_cast<const char*>(file), index, &face) == 0) {
+                    if (face->units_per_EM > 0 && face->ascender - face->descender > 0)
+                        ratio = static_cast<double>(face->ascender - face->descender) / face->units_per_EM;
+                    FT_Done_Face(face);
+                }
+                FT_Done_FreeType(lib);
+            }
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    cache.emplace(key, ratio);
+    return ratio;
+}
+
+std::string fontKey(const LOGFONT& lf)
+{
+    return std::string(reinterpret_cast<const char*>(&lf), sizeof lf);
+}
+
+// Colour of pixel x of a top-down row of a DIB.
+struct DibReader {
+    const BITMAPINFOHEADER* info;
+    const BYTE* bits;
+    const RGBQUAD* colours;
+    DWORD colourCount;
+    std::size_t stride;
+    LONG rows;
+
+    const BYTE* Row(LONG topDownRow) const
+    {
+        const LONG stored = info->biHeight < 0 ? topDownRow : rows - 1 - topDownRow;
+        return bits + stride * static_cast<std::size_t>(stored);
+    }
+    void Pixel(const BYTE* row, LONG x, BYTE* rgb) const
+    {
+        unsigned index = 0;
+        switch (info->biBitCount) {
+        case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
+        case 4: index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
+        case 8: index = row[x]; break;
+        case 24: rgb[0] = row[x * 3 + 2]; rgb[1] = row[x * 3 + 1]; rgb[2] = row[x * 3]; return;
+        case 32: rgb[0] = row[x * 4 + 2]; rgb[1] = row[x * 4 + 1]; rgb[2] = row[x * 4]; return;
+        default: break;
+        }
+        if (index < colourCount) {
+            rgb[0] = colours[index].rgbRed;
+            rgb[1] = colours[index].rgbGreen;
+            rgb[2] = colours[index].rgbBlue;
+        } else {
+            rgb[0] = rgb[1] = rgb[2] = 0;
+        }
+    }
+};
+
+} // namespace
+
+CWxDC::CWxDC(wxDC& dc, double devicePerInchX, double devicePerInchY, bool printing)
+    : CDC(devicePerInchX, devicePerInchY, printing),
+      m_dc(dc),
+      m_savedPen(dc.GetPen()),
+      m_savedBrush(dc.GetBrush()),
+      m_savedFont(dc.GetFont())
+{
+}
+
+CWxDC::~CWxDC()
+{
+    m_dc.SetPen(m_savedPen.IsOk() ? m_savedPen : wxNullPen);
+    m_dc.SetBrush(m_savedBrush.IsOk() ? m_savedBrush : wxNullBrush);
+    if (m_savedFont.IsOk())
+        m_dc.SetFont(m_savedFont);
+}
+
+double CWxDC::DevX(LONG x) const noexcept { return ScaleX(static_cast<double>(x) - GetScrollOrigin().x); }
+double CWxDC::DevY(LONG y) const noexcept { return ScaleY(static_cast<double>(y) - GetScrollOrigin().y); }
+
+double CWxDC::PenDeviceWidth() const noexcept
+{
+    const CPen& pen = GetCurrentPen();
+    if (pen.Width() <= 0)
+        return 1.0;
+    return std::max(1.0, ScaleX(pen.Width()));
+}
+
+void CWxDC::ApplyPen()
+{
+    const CPen& pen = GetCurrentPen();
+    if (pen.IsNull()) {
+        m_dc.SetPen(*wxTRANSPARENT_PEN);
+        return;
+    }
+    wxPen p(toWx(pen.Color()), std::max(1, static_cast<int>(std::lround(PenDeviceWidth()))));
+    switch (pen.LineStyle()) {
+    case PS_DASH: p.SetStyle(wxPENSTYLE_LONG_DASH); break;
+    case PS_DOT: p.SetStyle(wxPENSTYLE_DOT); break;
+    case PS_DASHDOT: p.SetStyle(wxPENSTYLE_DOT_DASH); break;
+    case PS_DASHDOTDOT: {
+        static const wxDash dashes[] = {9, 3, 3, 3, 3, 3};
+        p.SetStyle(wxPENSTYLE_USER_DASH);
+        p.SetDashes(6, dashes);
+        break;
+    }
+    default: p.SetStyle(wxPENSTYLE_SOLID); break;
+    }
+    switch (pen.Style() & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_FLAT: p.SetCap(wxCAP_BUTT); break;
+    case PS_ENDCAP_SQUARE: p.SetCap(wxCAP_PROJECTING); break;
+    default: p.SetCap(wxCAP_ROUND); break;
+    }
+    switch (pen.Style() & PS_JOIN_MASK) {
+    case PS_JOIN_MITER: p.SetJoin(wxJOIN_MITER); break;
+    case PS_JOIN_BEVEL: p.SetJoin(wxJOIN_BEVEL); break;
+    default: p.SetJoin(wxJOIN_ROUND); break;
+    }
+    m_dc.SetPen(p);
+}
+
+void CWxDC::ApplyBrush()
+{
+    const CBrush& b = GetCurrentBrush();
+    if (b.IsHollow())
+        m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    else
+        m_dc.SetBrush(wxBrush(toWx(b.Color())));
+}
+
+wxFont CWxDC::NativeFont(const LOGFONT& lf)
+{
+    const std::string key = fontKey(lf);
+    if (auto it = m_fonts.find(key); it != m_fonts.end())
+        return it->second;
+
+    const std::string face = deviceFace(lf);
+    const int weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
+    wxFontInfo info;
+    info.FaceName(wxString::FromUTF8(face)).Italic(lf.lfItalic != 0).Underlined(lf.lfUnderline != 0)
+        .Strikethrough(lf.lfStrikeOut != 0);
+    wxFont font(info);
+    font.SetNumericWeight(weight);
+
+    // Measure the cell height of the face at a reference size on this DC.
+    const wxFont previous = m_dc.GetFont();
+    auto cellAt = [&](double points) {
+        font.SetFractionalPointSize(points);
+        m_dc.SetFont(font);
+        wxCoord w = 0, h = 0;
+        m_dc.GetTextExtent(wxS("Hg"), &w, &h);
+        return static_cast<double>(h);
+    };
+    constexpr double kReference = 100.0;
+    const double cellPerPoint = cellAt(kReference) / kReference;
+
+    // The cell height this font must have, in device units.
+    double targetCell;
+    if (lf.lfHeight > 0)
+        targetCell = ScaleY(lf.lfHeight);
+    else {
+        const double em = lf.lfHeight < 0 ? ScaleY(-static_cast<double>(lf.lfHeight)) : DevicePerInchY() * 12.0 / 72.0;
+        targetCell = em * cellToEm(face, weight, lf.lfItalic != 0);
+    }
+    // Fonts beyond what any device draws sensibly are held at 0.1 to 5000 points.
+    double points = cellPerPoint > 0 ? targetCell / cellPerPoint : 12.0;
+    points = std::clamp(points, 0.1, 5000.0);
+    // Hinting makes small sizes step; correct once by what was measured.
+    const double measured = cellAt(points);
+    if (measured > 0 && std::fabs(measured - targetCell) > 1.0)
+        points = std::clamp(points * targetCell / measured, 0.1, 5000.0);
+    font.SetFractionalPointSize(points);
+
+    if (previous.IsOk())
+        m_dc.SetFont(previous);
+    m_fontApplied = false;
+    m_fonts.emplace(key, font);
+    return font;
+}
+
+void CWxDC::ApplyFont()
+{
+    if (m_fontApplied)
+        return;
+    m_dc.SetFont(NativeFont(GetCurrentFont().GetLogFont()));
+    m_fontApplied = true;
+}
+
+CWxDC::DevRect CWxDC::ShapeBox(const RECT& r) const noexcept
+{
+    DevRect box{DevX(r.left), DevY(r.top), DevX(r.right) - DevX(r.left), DevY(r.bottom) - DevY(r.top)};
+    const CPen& pen = GetCurrentPen();
+    if (pen.IsInsideFrame() && !pen.IsNull()) {
+        const double half = std::min(PenDeviceWidth() / 2.0, std::min(box.w, box.h) / 2.0);
+        box.x += half;
+        box.y += half;
+        box.w -= 2 * half;
+        box.h -= 2 * half;
+    }
+    return box;
+}
+
+void CWxDC::DoLine(POINT from, POINT to)
+{
+    ApplyPen();
+    m_dc.DrawLine(wxRound(DevX(from.x)), wxRound(DevY(from.y)), wxRound(DevX(to.x)), wxRound(DevY(to.y)));
+}
+
+void CWxDC::DoPolyline(const POINT* points, int count)
+{
+    ApplyPen();
+    std::vector<wxPoint> pts;
+    pts.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        pts.emplace_back(wxRound(DevX(points[i].x)), wxRound(DevY(points[i].y)));
+    m_dc.DrawLines(static_cast<int>(pts.size()), pts.data());
+}
+
+void CWxDC::DoRectangle(const RECT& r)
+{
+    ApplyPen();
+    ApplyBrush();
+    const DevRect b = ShapeBox(r);
+    const int x = wxRound(b.x), y = wxRound(b.y);
+    m_dc.DrawRectangle(x, y, wxRound(b.x + b.w) - x, wxRound(b.y + b.h) - y);
+}
+
+void CWxDC::DoEllipse(const RECT& r)
+{
+    ApplyPen();
+    ApplyBrush();
+    const DevRect b = ShapeBox(r);
+    const int x = wxRound(b.x), y = wxRound(b.y);
+    m_dc.DrawEllipse(x, y, wxRound(b.x + b.w) - x, wxRound(b.y + b.h) - y);
+}
+
+void CWxDC::DoText(POINT at, std::string_view text)
+{
+    ApplyFont();
+    const wxString s = oneLine(text);
+    wxCoord w = 0, h = 0, descent = 0;
+    m_dc.GetTextExtent(s, &w, &h, &descent);
+    double x = DevX(at.x), y = DevY(at.y);
+    switch (GetTextAlign() & TA_CENTER) {
+    case TA_RIGHT: x -= w; break;
+    case TA_CENTER: x -= w / 2.0; break;
+    default: break;
+    }
+    switch (GetTextAlign() & TA_BASELINE) {
+    case TA_BOTTOM: y -= h; break;
+    case TA_BASELINE: y -= h - descent; break;
+    default: break;
+    }
+    m_dc.SetTextForeground(toWx(GetTextColor()));
+    if (GetBkMode() == OPAQUE) {
+        m_dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        m_dc.SetTextBackground(toWx(GetBkColor()));
+    } else {
+        m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    }
+    m_dc.DrawText(s, wxRound(x), wxRound(y));
+}
+
+SIZE CWxDC::DoTextExtent(std::string_view text, int* ascent)
+{
+    ApplyFont();
+    wxCoord w = 0, h = 0, descent = 0;
+    m_dc.GetTextExtent(oneLine(text), &w, &h, &descent);
+    const double toLogicalX = kUnitsPerInch / DevicePerInchX();
+    const double toLogicalY = kUnitsPerInch / DevicePerInchY();
+    if (ascent)
+        *ascent = static_cast<int>(std::lround((h - descent) * toLogicalY));
+    return SIZE{static_cast<LONG>(std::lround(w * toLogicalX)), static_cast<LONG>(std::lround(h * toLogicalY))};
+}
+
+bool CWxDC::DoDib(const RECT& dest, const BITMAPINFOHEADER* info, const void* bits, const RECT& source, bool)
+{
+    const int x = wxRound(DevX(dest.left)), y = wxRound(DevY(dest.top));
+    const int w = wxRound(DevX(dest.right)) - x, h = wxRound(DevY(dest.bottom)) - y;
+    if (w <= 0 || h <= 0)
+        return true; // nothing visible at this scale
+
+    DibReader reader{info, static_cast<const BYTE*>(bits),
+                     reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + info->biSize),
+                     info->biClrUsed ? info->biClrUsed : (info->biBitCount <= 8 ? (1u << info->biBitCount) : 0u),
+                     DibRowBytes(info->biWidth, info->biBitCount),
+                     info->biHeight < 0 ? -info->biHeight : info->biHeight};
+    wxImage image(source.Width(), source.Height(), false);
+    if (!image.IsOk())
+        return false;
+    BYTE* out = image.GetData();
+    for (LONG row = source.top; row < source.bottom; ++row) {
+        const BYTE* in = reader.Row(row);
+        for (LONG col = source.left; col < source.right; ++col, out += 3)
+            reader.Pixel(in, col, out);
+    }
+    if (image.GetWidth() != w || image.GetHeight() != h)
+        image.Rescale(w, h, GetStretchBltMode() == HALFTONE ? wxIMAGE_QUALITY_BILINEAR : wxIMAGE_QUALITY_NORMAL);
+    m_dc.DrawBitmap(wxBitmap(image), x, y, false);
+    return true;
+}

@@ -1,0 +1,189 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include "platform/services/messagebox.h"
+#include "platform/services/wxmessagebackend.h"
+
+namespace {
+
+// Brings up the GUI toolkit once per test program (the tests run under Xvfb).
+class WxEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        // A failed check inside wx fails the test instead of opening a dialog.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+                << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
+        });
+        wxApp::SetInstance(new wxApp);
+        static char name[] = "services_ui_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        wxTheApp->CallOnInit();
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+
+[[maybe_unused]] testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// Stands in for the person in front of the screen: records each box and
+// presses a given button, without the box ever appearing.
+class DialogWatcher : public wxModalDialogHook {
+public:
+    explicit DialogWatcher(int press) : m_press(press) { Register(); }
+    ~DialogWatcher() override { Unregister(); }
+
+    int Enter(wxDialog* dialog) override
+    {
+        ++count;
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            message = box->GetMessage();
+            caption = box->GetTitle();
+            style = box->GetMessageDialogStyle();
+        }
+        return m_press;
+    }
+    void Exit(wxDialog*) override {}
+
+    int count = 0;
+    wxString message, caption;
+    long style = 0;
+
+private:
+    int m_press;
+};
+
+// Restores the backend and the unattended mode a test changed.
+class BackendGuard {
+public:
+    BackendGuard() : m_unattended(IsUnattended()) {}
+    ~BackendGuard()
+    {
+        SetMessageBackend(nullptr);
+        SetUnattended(m_unattended);
+    }
+
+private:
+    bool m_unattended;
+};
+
+} // namespace
+
+TEST(WxMessageBox, StyleFollowsButtonsDefaultAndIcon)
+{
+    struct Case { unsigned type; long style; };
+    const Case cases[] = {
+        {MB_OK | MB_ICONEXCLAMATION, wxOK | wxICON_EXCLAMATION},
+        {MB_OK, wxOK | wxICON_NONE},
+        {MB_YESNO | MB_ICONQUESTION, wxYES_NO | wxICON_QUESTION},
+        {MB_YESNO | MB_DEFBUTTON2, wxYES_NO | wxNO_DEFAULT | wxICON_NONE},
+        {MB_OKCANCEL | MB_ICONINFORMATION, wxOK | wxCANCEL | wxICON_INFORMATION},
+        {MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONSTOP, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_ERROR},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_NONE},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WxMessageStyle(c.type), c.style) << std::hex << c.type;
+}
+
+TEST(WxMessageBox, AnswersMapBackIncludingABoxClosedWithoutAButton)
+{
+    struct Case { int wxResult; unsigned type; int answer; };
+    const Case cases[] = {
+        {wxID_OK, MB_OK, IDOK},
+        {wxID_YES, MB_YESNO, IDYES},
+        {wxID_NO, MB_YESNO, IDNO},
+        {wxID_CANCEL, MB_OKCANCEL, IDCANCEL},
+        {wxID_CANCEL, MB_YESNOCANCEL, IDCANCEL},
+        // Closed through the title bar: Cancel where there is one, else the default button.
+        {wxID_CANCEL, MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {wxID_CANCEL, MB_YESNO, IDYES},
+        {wxID_NONE, MB_OK, IDOK},
+        {wxID_NONE, MB_OKCANCEL, IDCANCEL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnswerFromWx(c.wxResult, c.type), c.answer) << c.wxResult << " " << c.type;
+}
+
+TEST(WxMessageBox, InteractiveRunShowsTheBoxAndReturnsThePressedButton)
+{
+    BackendGuard guard;
+    SetUnattended(false);
+    ASSERT_TRUE(InstallWxMessageBackend());
+    DialogWatcher watcher(wxID_NO);
+    EXPECT_EQ(ShowMessage("Replace the \x80 form?", MB_YESNO | MB_ICONQUESTION), IDNO);
+    ASSERT_EQ(watcher.count, 1);
+    EXPECT_EQ(watcher.message, wxString::FromUTF8("Replace the \u20ac form?"));
+    EXPECT_EQ(watcher.caption, "Ordavo");
+    EXPECT_EQ(watcher.style & (wxYES_NO | wxICON_MASK), wxYES_NO | wxICON_QUESTION);
+
+    ShowMessage("Saved.", MB_OK | MB_ICONEXCLAMATION, "Export");
+    EXPECT_EQ(watcher.caption, "Export");
+    EXPECT_TRUE(watcher.style & wxICON_EXCLAMATION);
+}
+
+TEST(WxMessageBox, UnattendedRunNeverShowsABox)
+{
+    BackendGuard guard;
+    SetUnattended(false);
+    ASSERT_TRUE(InstallWxMessageBackend());
+    SetUnattended(true);
+    DialogWatcher watcher(wxID_YES);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowMessage("Delete the record?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(ShowMessage("Cannot open the form."), IDOK);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(watcher.count, 0);
+    EXPECT_NE(err.find("Delete the record?"), std::string::npos);
+    EXPECT_NE(err.find("Cannot open the form."), std::string::npos);
+}
+
+TEST(WxMessageBox, NotInstalledWhenUnattendedOrWithoutDisplay)
+{
+    BackendGuard guard;
+    SetUnattended(true);
+    EXPECT_FALSE(InstallWxMessageBackend());
+
+    SetUnattended(false);
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::string saved[2];
+    bool had[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        if (const char* v = std::getenv(names[i])) {
+            had[i] = true;
+            saved[i] = v;
+        }
+        unsetenv(names[i]);
+    }
+    EXPECT_FALSE(DisplayAvailable());
+    EXPECT_FALSE(InstallWxMessageBackend());
+    for (int i = 0; i < 2; ++i)
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+}
+
+TEST(WxMessageBox, FrameworkLogBoxesGoThroughTheService)
+{
+    MessageRecorder recorder;
+    wxLog* previous = wxLog::SetActiveTarget(new MessageServiceLog);
+    wxLogError("The file '%s' couldn't be opened.", "a.crf");
+    wxLogWarning("Low on disk space.");
+    wxLogMessage("Saved.");
+    wxLogStatus("Ready");
+    delete wxLog::SetActiveTarget(previous);
+
+    ASSERT_EQ(recorder.Texts(),
+              (std::vector<std::string>{"The file 'a.crf' couldn't be opened.", "Low on disk space.", "Saved."}));
+    EXPECT_EQ(recorder.Messages()[0].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(recorder.Messages()[2].type, MB_OK | MB_ICONINFORMATION);
+}

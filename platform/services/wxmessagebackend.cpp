@@ -1,0 +1,119 @@
+#include "platform/services/wxmessagebackend.h"
+
+#include <cstdlib>
+
+#include <cstdio>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+
+#include "platform/wxtext.h"
+
+namespace {
+
+constexpr unsigned kButtonMask = 0xF;
+constexpr unsigned kIconMask = 0xF0;
+
+bool HasCancel(unsigned buttons) noexcept
+{
+    return buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL;
+}
+
+bool EnvSet(const char* name) noexcept
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+long WxMessageStyle(unsigned type) noexcept
+{
+    long style = 0;
+    const unsigned buttons = type & kButtonMask;
+    const bool second = (type & MB_DEFBUTTON2) != 0;
+    const bool third = (type & MB_DEFBUTTON3) != 0;
+    switch (buttons) {
+    case MB_OKCANCEL:
+        style = wxOK | wxCANCEL | (second ? wxCANCEL_DEFAULT : wxOK_DEFAULT);
+        break;
+    case MB_YESNO:
+        style = wxYES_NO | (second ? wxNO_DEFAULT : wxYES_DEFAULT);
+        break;
+    case MB_YESNOCANCEL:
+        style = wxYES_NO | wxCANCEL | (third ? wxCANCEL_DEFAULT : second ? wxNO_DEFAULT : wxYES_DEFAULT);
+        break;
+    default:
+        style = wxOK;
+        break;
+    }
+    switch (type & kIconMask) {
+    case MB_ICONSTOP: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONEXCLAMATION: style |= wxICON_EXCLAMATION; break;
+    case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+    default: style |= wxICON_NONE; break;
+    }
+    return style;
+}
+
+int AnswerFromWx(int wxResult, unsigned type) noexcept
+{
+    const unsigned buttons = type & kButtonMask;
+    switch (wxResult) {
+    case wxID_OK: return IDOK;
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    default: break;
+    }
+    if (HasCancel(buttons))
+        return IDCANCEL;
+    return DefaultAnswer(type);
+}
+
+int WxMessageBackend::Show(const MessageRequest& request)
+{
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (parent && !parent->IsShown())
+        parent = nullptr;
+    const wxString caption = request.caption.empty() ? wxString("Ordavo") : ToWx(request.caption);
+    wxMessageDialog dialog(parent, ToWx(request.text), caption, WxMessageStyle(request.type));
+    return AnswerFromWx(dialog.ShowModal(), request.type);
+}
+
+bool DisplayAvailable() noexcept
+{
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+bool InstallWxMessageBackend()
+{
+    if (IsUnattended() || !DisplayAvailable())
+        return false;
+    SetMessageBackend(std::make_unique<WxMessageBackend>());
+    return true;
+}
+
+void MessageServiceLog::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)
+{
+    switch (level) {
+    case wxLOG_FatalError:
+    case wxLOG_Error:
+    case wxLOG_Warning:
+        ShowMessage(FromWx(msg), MB_OK | MB_ICONEXCLAMATION);
+        break;
+    case wxLOG_Message:
+        ShowMessage(FromWx(msg), MB_OK | MB_ICONINFORMATION);
+        break;
+    case wxLOG_Status:
+        if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+            frame && frame->GetStatusBar())
+            frame->SetStatusText(msg);
+        break;
+    default:
+        std::fprintf(stderr, "%s\n", msg.utf8_string().c_str());
+        break;
+    }
+}

@@ -1,0 +1,77 @@
+#include "shell/docmanager.h"
+
+#include <string>
+
+#include "platform/services/profile.h"
+#include "platform/wxtext.h"
+#include "shell/doctemplates.h"
+
+namespace {
+
+constexpr const char* kSection = "Recent File List";
+
+std::string EntryKey(int n)
+{
+    return "File" + std::to_string(n);
+}
+
+} // namespace
+
+CMultiExtDocManager::CMultiExtDocManager() : wxDocManager(0, false)
+{
+    // Initialising here, not in the base constructor, lets our file history override take effect.
+    Initialize();
+}
+
+wxFileHistory* CMultiExtDocManager::OnCreateFileHistory()
+{
+    return new wxFileHistory(kRecentFiles);
+}
+
+wxDocTemplate* CMultiExtDocManager::FindTemplateForPath(const wxString& path)
+{
+    wxDocTemplate* best = nullptr;
+    int bestConfidence = 0;
+    for (wxDocTemplate* t : GetTemplatesVector()) {
+        auto* multi = dynamic_cast<CMultiExtDocTemplate*>(t);
+        const int confidence = multi ? multi->MatchDocType(path) : (t->FileMatchesTemplate(path) ? kMatchNative
+                                                                                                  : kMatchForeign);
+        if (confidence > bestConfidence) {
+            best = t;
+            bestConfidence = confidence;
+        }
+    }
+    return best;
+}
+
+void CMultiExtDocManager::LoadRecentFiles()
+{
+    wxFileHistory* history = GetFileHistory();
+    if (!history)
+        return;
+    // The newest entry is File1; adding puts an entry first, so add the oldest first.
+    for (int n = kRecentFiles; n >= 1; --n) {
+        const std::string path = GetProfileString(kSection, EntryKey(n));
+        if (!path.empty())
+            history->AddFileToHistory(ToWx(path));
+    }
+}
+
+void CMultiExtDocManager::SaveRecentFiles() const
+{
+    const wxFileHistory* history = GetFileHistory();
+    if (!history)
+        return;
+    int n = 1;
+    for (size_t i = 0; i < history->GetCount() && n <= kRecentFiles; ++i) {
+        const wxString path = history->GetHistoryFile(i);
+        const std::string stored = FromWx(path);
+        // A name the profile cannot hold exactly is left out rather than kept mangled.
+        if (ToWx(stored) != path)
+            continue;
+        WriteProfileString(kSection, EntryKey(n++), stored);
+    }
+    for (; n <= kRecentFiles; ++n)
+        if (ProfileHasValue(kSection, EntryKey(n)))
+            WriteProfileString(kSection, EntryKey(n), "");
+}

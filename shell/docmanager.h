@@ -1,0 +1,22 @@
+// The document manager of the program: the framework's, with a recent-file
+// list of four entries kept in the settings profile.
+#pragma once
+
+#include <wx/docview.h>
+
+class CMultiExtDocManager : public wxDocManager {
+public:
+    static constexpr int kRecentFiles = 4;
+
+    CMultiExtDocManager();
+
+    wxFileHistory* OnCreateFileHistory() override;
+
+    // The template that opens a path: the most confident one, the first on a
+    // tie, so a file no template claims opens in the first template ("Form").
+    wxDocTemplate* FindTemplateForPath(const wxString& path) override;
+
+    // The recent-file list in section "Recent File List", values "File1" to "File4".
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+};

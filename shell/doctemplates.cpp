@@ -1,0 +1,219 @@
+#include "shell/doctemplates.h"
+
+#include <vector>
+
+#include "platform/cp1252.h"
+#include "platform/wxtext.h"
+
+namespace {
+
+struct DocStringEntry {
+    int id;
+    std::string_view text;
+};
+
+constexpr DocStringEntry kDocStrings[] = {
+    {kFormTemplateId, "Form\nForm\nGenericForm\nForm Files (*.crf)\n.crf\nFormFile\nForm File"},
+    {kFormValidationTemplateId, "\nFormValidation\n\n\n\n\n"},
+    {kFormImageTemplateId, "FormImage\nFormImage\n\nForm Image Files (*.fim; *.bmp)\n\n\nForm Image File"},
+    {kHtmlReportTemplateId, "HtmlReport\nHtmlReport\n\nHtml Report Files (*.html; *.htm)\n.html;.htm\n\nHtml Report File"},
+    {kXFormImageTemplateId, "XFormImage\nXFormImage\n\nForm Image Files (*.fim; *.bmp; *.jpg; *.png; *.tif; *.tiff)\n"
+                            ".fim;.bmp;.jpg;.jpeg;.png;.tif;.tiff\nFormImageFile\nForm Image File"},
+};
+
+struct FileType {
+    int type;
+    bool open;
+    bool save;
+    std::string_view description;
+    std::string_view pattern;
+};
+
+constexpr FileType kFileTypes[] = {
+    {kTypeSupported, true, true, "Supported files", "*.crf;*.fim;*.bmp;*.dhw;*.jpg;*.jpeg;*.png;*.tif;*.tiff"},
+    {kTypeForm, true, true, "Form files (*.crf)", "*.crf"},
+    {kTypeReport, true, false, "Report files (*.htm;*.html)", "*.htm;*.html"},
+    {kTypeAllImages, true, true, "All image files", "*.fim;*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff"},
+    {0, true, true, "Form image files (*.fim)", "*.fim"},
+    {1, true, true, "BMP files (*.bmp)", "*.bmp"},
+    {2, true, true, "JPG files (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
+    {3, true, true, "PNG files (*.png)", "*.png"},
+    {4, true, true, "TIF files (.tif;*.tiff)", "*.tif;*.tiff"},
+};
+
+constexpr std::size_t kFirstImageRow = 5; // the BMP row
+
+std::vector<std::string> Split(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::string Field(std::string_view docString, int index)
+{
+    const auto fields = Split(docString, '\n');
+    return index >= 0 && static_cast<std::size_t>(index) < fields.size() ? fields[index] : std::string();
+}
+
+// ".html;.htm" -> "*.html;*.htm"
+wxString FilterFromExtensions(const std::string& extensions)
+{
+    wxString filter;
+    for (const auto& ext : Split(extensions, ';')) {
+        if (ext.empty())
+            continue;
+        if (!filter.empty())
+            filter += ";";
+        filter += "*" + ToWx(ext);
+    }
+    return filter;
+}
+
+const FileType* FindType(int type) noexcept
+{
+    for (const auto& t : kFileTypes)
+        if (t.type == type)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+std::string_view TemplateDocString(int resourceId) noexcept
+{
+    for (const auto& e : kDocStrings)
+        if (e.id == resourceId)
+            return e.text;
+    return {};
+}
+
+CMultiExtDocTemplate::Args CMultiExtDocTemplate::ArgsFor(int resourceId)
+{
+    const std::string_view docString = TemplateDocString(resourceId);
+    const std::string extensions = Field(docString, kFilterExt);
+    const std::string first = Split(extensions, ';').front();
+    Args a;
+    a.description = ToWx(Field(docString, kFilterName));
+    a.filter = FilterFromExtensions(extensions);
+    a.defaultExt = ToWx(first.empty() ? first : first.substr(1));
+    a.docName = ToWx(Field(docString, kDocName));
+    // A template without a file type of its own is never offered in the dialogs.
+    a.flags = extensions.empty() ? wxTEMPLATE_INVISIBLE : wxTEMPLATE_VISIBLE;
+    return a;
+}
+
+CMultiExtDocTemplate::CMultiExtDocTemplate(wxDocManager* manager, int resourceId, wxClassInfo* docClass,
+                                           wxClassInfo* viewClass)
+    : CMultiExtDocTemplate(manager, resourceId, docClass, viewClass, ArgsFor(resourceId))
+{
+}
+
+CMultiExtDocTemplate::CMultiExtDocTemplate(wxDocManager* manager, int resourceId, wxClassInfo* docClass,
+                                           wxClassInfo* viewClass, const Args& a)
+    : wxDocTemplate(manager, a.description, a.filter, wxString(), a.defaultExt, a.docName, a.docName, docClass,
+                    viewClass, a.flags),
+      m_resourceId(resourceId), m_docString(TemplateDocString(resourceId))
+{
+}
+
+std::string CMultiExtDocTemplate::GetDocString(int index) const
+{
+    return Field(m_docString, index);
+}
+
+MatchConfidence CMultiExtDocTemplate::MatchDocType(const wxString& path, wxDocument** doc) const
+{
+    if (doc)
+        *doc = nullptr;
+    if (wxDocManager* manager = GetDocumentManager()) {
+        for (wxDocument* open : manager->GetDocumentsVector()) {
+            if (open->GetDocumentTemplate() == this && open->GetFilename() == path) {
+                if (doc)
+                    *doc = open;
+                return kMatchAlreadyOpen;
+            }
+        }
+    }
+    const std::string extensions = GetDocString(kFilterExt);
+    const std::string name = FromWx(path);
+    const std::size_t dot = name.rfind('.');
+    if (extensions.empty() || dot == std::string::npos)
+        return kMatchForeign;
+    const std::string_view pathExt = std::string_view(name).substr(dot);
+    for (const auto& ext : Split(extensions, ';'))
+        if (Cp1252EqualNoCase(ext, pathExt))
+            return kMatchNative;
+    return kMatchForeign;
+}
+
+wxDocTemplate* FindDocTemplate(const wxDocManager& manager, std::string_view name)
+{
+    const wxString wanted = ToWx(name);
+    for (wxDocTemplate* t : manager.GetTemplatesVector())
+        if (t->GetDocumentName() == wanted)
+            return t;
+    return nullptr;
+}
+
+wxDocTemplate* FindDocTemplate(std::string_view name)
+{
+    const wxDocManager* manager = wxDocManager::GetDocumentManager();
+    return manager ? FindDocTemplate(*manager, name) : nullptr;
+}
+
+int ImageTypeFromExtension(std::string_view extension)
+{
+    const std::string ext = Cp1252ToLower(extension);
+    if (ext == "fim") return 0;
+    if (ext == "bmp") return 1;
+    if (ext == "jpg" || ext == "jpeg") return 2;
+    if (ext == "png") return 3;
+    if (ext == "tif" || ext == "tiff") return 4;
+    return kTypeUnknown;
+}
+
+int ImageTypeByIndex(int n, bool forOpen, bool imagesOnly) noexcept
+{
+    int count = 0;
+    for (std::size_t i = imagesOnly ? kFirstImageRow : 0; i < std::size(kFileTypes); ++i) {
+        const FileType& t = kFileTypes[i];
+        if (!(forOpen ? t.open : t.save))
+            continue;
+        if (count++ == n)
+            return t.type;
+    }
+    return -1;
+}
+
+bool CanSaveType(int type) noexcept
+{
+    const FileType* t = FindType(type);
+    return t && t->save;
+}
+
+std::string GetTypePattern(int type)
+{
+    const FileType* t = FindType(type);
+    return t ? std::string(t->pattern) : std::string();
+}
+
+std::string BuildImageFileFilter(bool forOpen, bool imagesOnly)
+{
+    std::string filter;
+    for (std::size_t i = imagesOnly ? kFirstImageRow : 0; i < std::size(kFileTypes); ++i) {
+        const FileType& t = kFileTypes[i];
+        if (!(forOpen ? t.open : t.save))
+            continue;
+        if (!filter.empty())
+            filter += '|';
+        filter += std::string(t.description) + '|' + std::string(t.pattern);
+    }
+    return filter;
+}

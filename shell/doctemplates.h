@@ -1,0 +1,81 @@
+// Document templates whose descriptive string may name several extensions,
+// the lookup of a template by its document type name, and the table of the
+// file types the open and save dialogs offer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <wx/docview.h>
+
+// Resource ids of the five templates, in the order start-up adds them.
+constexpr int kFormTemplateId = 131;
+constexpr int kFormValidationTemplateId = 132;
+constexpr int kFormImageTemplateId = 133;
+constexpr int kHtmlReportTemplateId = 134;
+constexpr int kXFormImageTemplateId = 135;
+
+// The descriptive string of a template: window title, document type name,
+// new-file name, filter name, filter extension(s) separated by ";", shell file
+// type id, shell file type name, separated by "\n". Empty for other ids.
+std::string_view TemplateDocString(int resourceId) noexcept;
+
+// Fields of a descriptive string.
+enum DocStringIndex {
+    kWindowTitle = 0, kDocName, kFileNewName, kFilterName, kFilterExt, kRegFileTypeId, kRegFileTypeName
+};
+
+// How sure a template is that it opens a path.
+enum MatchConfidence { kMatchForeign = 3, kMatchNative = 4, kMatchAlreadyOpen = 5 };
+
+class CMultiExtDocTemplate : public wxDocTemplate {
+public:
+    // Adds itself to the manager, which owns it from then on.
+    CMultiExtDocTemplate(wxDocManager* manager, int resourceId, wxClassInfo* docClass, wxClassInfo* viewClass);
+
+    int ResourceId() const noexcept { return m_resourceId; }
+
+    // The index-th field of the descriptive string; empty when it has fewer.
+    std::string GetDocString(int index) const;
+
+    // An open document of exactly this path (case kept) is already open; an
+    // extension of the filter field, compared without regard to case, is
+    // native; anything else is foreign. *doc receives the open document.
+    MatchConfidence MatchDocType(const wxString& path, wxDocument** doc = nullptr) const;
+
+private:
+    struct Args {
+        wxString description, filter, defaultExt, docName;
+        long flags = wxTEMPLATE_VISIBLE;
+    };
+    static Args ArgsFor(int resourceId);
+    CMultiExtDocTemplate(wxDocManager* manager, int resourceId, wxClassInfo* docClass, wxClassInfo* viewClass,
+                         const Args& args);
+
+    int m_resourceId;
+    std::string m_docString;
+};
+
+// The first template whose document type name equals the name exactly (case
+// counts); null when none does.
+wxDocTemplate* FindDocTemplate(const wxDocManager& manager, std::string_view name);
+// The same in the program's document manager.
+wxDocTemplate* FindDocTemplate(std::string_view name);
+
+// Image and form file types of the file dialogs. Codes 0 to 4 are the image
+// formats (fim, bmp, jpg, png, tif); -1 all images, -2 reports, -3 forms,
+// -4 every supported file; -5 is no known image type.
+constexpr int kTypeSupported = -4;
+constexpr int kTypeForm = -3;
+constexpr int kTypeReport = -2;
+constexpr int kTypeAllImages = -1;
+constexpr int kTypeUnknown = -5;
+
+int ImageTypeFromExtension(std::string_view extension);
+// The type of the n-th row (from 0) that can be opened (forOpen) or saved,
+// starting at the BMP row with imagesOnly; -1 when there is none.
+int ImageTypeByIndex(int n, bool forOpen, bool imagesOnly) noexcept;
+bool CanSaveType(int type) noexcept;
+std::string GetTypePattern(int type);
+// The rows as a file-dialog wildcard: "description|pattern|description|pattern...".
+std::string BuildImageFileFilter(bool forOpen, bool imagesOnly);

@@ -1,0 +1,188 @@
+#include "shell/formsapp.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include <wx/docview.h>
+
+#include "platform/dc/valuefont.h"
+#include "platform/services/messagebox.h"
+#include "platform/services/profile.h"
+#include "platform/services/wxmessagebackend.h"
+#include "platform/wxtext.h"
+#include "shell/aboutdlg.h"
+#include "shell/commandids.h"
+#include "shell/common/programfolder.h"
+#include "shell/docmanager.h"
+#include "shell/mainframe.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
+
+CFormsApp::CFormsApp()
+{
+    Bind(wxEVT_MENU, &CFormsApp::OnAbout, this, wxID_ABOUT);
+}
+
+void CFormsApp::OnAbout(wxCommandEvent&)
+{
+    CAboutDlg dialog(GetTopWindow());
+    dialog.ShowModal();
+}
+
+CFormsApp::~CFormsApp() = default;
+
+CMainFrame* CFormsApp::MainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
+
+bool CFormsApp::OnInit()
+{
+    // Our own parser reads the command line; the framework's would reject the job options.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i].utf8_string());
+    return StartUp(args);
+}
+
+bool CFormsApp::StartUp(const std::vector<std::string>& args)
+{
+    m_options = ParseCommandOptions(args);
+    m_openedByShell = false;
+    m_startUpFinished = false;
+    m_exitCode = 0;
+    SetAppName("Ordavo");
+    SetVendorName("Brenlow");
+
+    // An unattended run never waits for a person: its messages go to standard error.
+    if (m_options.IsBatchStart())
+        SetUnattended(true);
+    InstallWxMessageBackend();
+    // The framework's own error boxes take the same road.
+    delete wxLog::SetActiveTarget(new MessageServiceLog);
+
+    m_docManager = std::make_unique<CMultiExtDocManager>();
+    m_docManager->LoadRecentFiles();
+
+    auto* frame = new CMainFrame(m_docManager.get());
+    SetTopWindow(frame);
+
+    // Values are drawn in the value font; the program folder carries it for
+    // systems that lack it.
+    if (!InstallValueFont(ValueFontFile(ProgramFolderPath())))
+        std::fprintf(stderr, "The value font %s is not available; values are drawn in the default font.\n",
+                     kValueFontFamily);
+
+    // A plain start opens no document.
+    const ShellCommand shell = ParseShellCommand(m_options.shellParams);
+    if (shell.kind != ShellCommand::Kind::FileNew) {
+        if (!OpenDocumentFile(wxString::FromUTF8(shell.fileName))) {
+            frame->Destroy();
+            return false;
+        }
+    }
+
+    if (!m_options.IsBatchStart()) {
+        frame->Show();
+        frame->Refresh();
+    }
+    RemoveOldCalibrationForms();
+    MigrateEngineMask();
+    // The quick-reference page greets a person who started the program
+    // themselves: not a batch run, and not a start by a file named on the line.
+    if (!m_openedByShell && !m_options.IsBatchStart() &&
+        GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1) != 0)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::QuickReferenceGuide));
+    m_startUpFinished = true;
+    PostJobs();
+    return true;
+}
+
+void CFormsApp::PostJobs()
+{
+    CMainFrame* frame = MainFrame();
+    if (!frame)
+        return;
+    if (m_options.scan)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::ScanNewImage));
+    // Each job waits in the queue until start-up is over.
+    if (m_options.batchScan)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::BatchScan));
+    if (m_options.batchProcess)
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::BatchProcess));
+    if (m_options.printRecords)
+        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_PRINT));
+    if (m_options.exportData)
+        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_EXPORT));
+    if (m_options.importData)
+        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_IMPORT));
+}
+
+wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
+{
+    if (!m_startUpFinished)
+        m_openedByShell = true;
+    if (!m_docManager)
+        return nullptr;
+    wxDocument* doc = m_docManager->CreateDocument(path, wxDOC_SILENT);
+    if (!doc)
+        ShowMessage("Cannot open the file " + FromWx(path) + ".");
+    return doc;
+}
+
+int CFormsApp::OnRun()
+{
+    const int result = wxApp::OnRun();
+    return m_exitCode != 0 ? m_exitCode : result;
+}
+
+int CFormsApp::OnExit()
+{
+    if (m_docManager) {
+        m_docManager->SaveRecentFiles();
+        m_docManager.reset();
+    }
+    SetMessageBackend(nullptr);
+    return wxApp::OnExit();
+}
+
+void RemoveOldCalibrationForms()
+{
+    constexpr const char* section = "Remove Old Files";
+    constexpr const char* key = "Calibration Card";
+    if (GetProfileInt(section, key, 1) == 0)
+        return;
+    constexpr std::string_view card = "Calibration Card.crf";
+    for (const std::string& folder : {DefaultFolder("Forms"), FormFolder()}) {
+        std::error_code ec; // a missing file is no error
+        std::filesystem::remove(ResolveNoCase(PathFromText(folder), card), ec);
+    }
+    WriteProfileInt(section, key, 0);
+}
+
+void MigrateEngineMask()
+{
+    constexpr const char* section = "Scan Control Prefs";
+    const int primary = GetProfileInt(section, "Use Primary Engine", 1);
+    const int secondary = GetProfileInt(section, "Use Secondary Engine", 0);
+    const int values = GetProfileInt(section, "Use Engine Values", 0);
+    if (GetProfileInt(section, "Use Engine", -1) != -1)
+        return;
+    if (primary != 0 && secondary != 0)
+        WriteProfileInt(section, "Use Engine", 7);
+    else if (values == 0)
+        WriteProfileInt(section, "Use Engine", 1);
+    else if (values == 1)
+        WriteProfileInt(section, "Use Engine", 2);
+}
+
+int OrdavoMain(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (ParseCommandOptions(args).help) {
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    return wxEntry(argc, argv);
+}

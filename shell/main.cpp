@@ -1,0 +1,6 @@
+#include "shell/formsapp.h"
+
+int main(int argc, char** argv)
+{
+    return OrdavoMain(argc, argv);
+}

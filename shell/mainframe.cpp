@@ -1,0 +1,397 @@
+#include "shell/mainframe.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/toolbar.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include "platform/services/messagebox.h"
+#include "platform/services/profile.h"
+#include "platform/wxtext.h"
+#include "shell/commandids.h"
+#include "shell/formsapp.h"
+#include "shell/menus.h"
+
+wxDEFINE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
+wxDEFINE_EVENT(EVT_ORDAVO_BATCH_EXPORT, wxCommandEvent);
+wxDEFINE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
+
+namespace {
+
+constexpr const char* kPlacementSection = "Application Prefs";
+constexpr const char* kPlacementKey = "WindowPos";
+constexpr unsigned kRestoreToMaximized = 2;
+
+enum Pane { PaneMessage, PaneSnap, PaneCursor, PaneRecord, PaneCaps, PaneNum, PaneScroll, PaneCount };
+
+RECT RectFromWx(const wxRect& r)
+{
+    return RECT{r.GetLeft(), r.GetTop(), r.GetLeft() + r.GetWidth(), r.GetTop() + r.GetHeight()};
+}
+
+wxRect WxFromRect(const RECT& r)
+{
+    return wxRect(r.left, r.top, r.Width(), r.Height());
+}
+
+wxRect DesktopRect()
+{
+    if (wxDisplay::GetCount() > 0)
+        return wxDisplay(0u).GetGeometry();
+    return wxRect(0, 0, 1024, 768);
+}
+
+bool LockKeysReadable()
+{
+    // The lock-key state can be queried on X11 only.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(wayland && *wayland);
+}
+
+} // namespace
+
+std::string FormatWindowPlacement(const WindowPlacement& p)
+{
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", p.flags, p.showCmd,
+                  static_cast<int>(p.minPosition.x), static_cast<int>(p.minPosition.y),
+                  static_cast<int>(p.maxPosition.x), static_cast<int>(p.maxPosition.y),
+                  static_cast<int>(p.normal.left), static_cast<int>(p.normal.top),
+                  static_cast<int>(p.normal.right), static_cast<int>(p.normal.bottom));
+    return buffer;
+}
+
+std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text)
+{
+    const std::string s(text);
+    WindowPlacement p;
+    int v[8] = {};
+    if (std::sscanf(s.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &p.flags, &p.showCmd, &v[0], &v[1], &v[2], &v[3],
+                    &v[4], &v[5], &v[6], &v[7]) != 10)
+        return std::nullopt;
+    p.minPosition = POINT{v[0], v[1]};
+    p.maxPosition = POINT{v[2], v[3]};
+    p.normal = RECT{v[4], v[5], v[6], v[7]};
+    return p;
+}
+
+RECT InitialFrameRect(const RECT& desktop) noexcept
+{
+    RECT r;
+    const LONG centre = (desktop.left + desktop.right) / 2;
+    if (centre - 430 >= 0) {
+        r.left = centre - 430;
+        r.right = centre + 430;
+    } else {
+        r.left = 50;
+        r.right = 590;
+    }
+    r.top = desktop.top + 35;
+    if (r.top < 0)
+        r.top = 5;
+    r.bottom = desktop.bottom - 35;
+    if (r.right > desktop.right)
+        r.right = desktop.right - 5;
+    return r;
+}
+
+CMainFrame::CMainFrame(wxDocManager* manager)
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, "Ordavo", wxDefaultPosition, wxDefaultSize,
+                          wxDEFAULT_FRAME_STYLE)
+{
+    m_normalRect = WxFromRect(InitialFrameRect(RectFromWx(DesktopRect())));
+    SetSize(m_normalRect);
+
+    SetMenuBar(CreateNoDocumentMenuBar());
+    CreateStandardToolBar();
+    CreateStatusPanes();
+    ReadWindowPlacement();
+
+    // Bound after the base class's own handlers, so these run first.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
+    Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
+    Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kIdViewStatusBar);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleToolBar, this, kIdViewToolbar);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToolBar, this, kIdViewToolbar);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
+    // Commands whose windows and dialogs are not part of the program yet stay disabled.
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::FirstOwnRange, cmd::LastOwnRange);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::CalibrationHelp);
+    for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CONTEXT_HELP)})
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_HELP_CONTENTS);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_PRINT_SETUP);
+    Bind(wxEVT_MENU, &CMainFrame::OnBatchJob, this, cmd::BatchScan);
+    Bind(wxEVT_MENU, &CMainFrame::OnBatchJob, this, cmd::BatchProcess);
+    Bind(EVT_ORDAVO_BATCH_PRINT, &CMainFrame::OnBatchJob, this);
+    Bind(EVT_ORDAVO_BATCH_EXPORT, &CMainFrame::OnBatchJob, this);
+    Bind(EVT_ORDAVO_BATCH_IMPORT, &CMainFrame::OnBatchJob, this);
+}
+
+namespace {
+
+// A toolbar picture from the desktop's icon theme, or a plain lettered one
+// when the theme has none.
+wxBitmap ToolBitmap(const wxArtID& art, const wxString& letters)
+{
+    const wxSize size(16, 16);
+    wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size);
+    if (bitmap.IsOk())
+        return bitmap;
+    bitmap.Create(size);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(*wxGREY_PEN);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    dc.SetFont(wxFont(wxFontInfo(6)));
+    dc.SetTextForeground(*wxBLACK);
+    const wxSize extent = dc.GetTextExtent(letters);
+    dc.DrawText(letters, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+wxString Tooltip(int id, const char* standard)
+{
+    if (const CommandText* text = FindCommandText(id)) {
+        const auto nl = text->prompt.find('\n');
+        if (nl != std::string_view::npos)
+            return wxString::FromUTF8(std::string(text->prompt.substr(nl + 1)));
+    }
+    return standard;
+}
+
+wxString Prompt(int id)
+{
+    if (const CommandText* text = FindCommandText(id))
+        return wxString::FromUTF8(std::string(text->prompt.substr(0, text->prompt.find('\n'))));
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::CreateStandardToolBar()
+{
+    wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP);
+    bar->SetToolBitmapSize(wxSize(16, 16));
+    struct Tool { int id; const char* art; const char* letters; const char* tip; };
+    const Tool groups[][4] = {
+        {{wxID_NEW, wxART_NEW, "N", "New"}, {wxID_OPEN, wxART_FILE_OPEN, "O", "Open"},
+         {wxID_SAVE, wxART_FILE_SAVE, "S", "Save"}, {}},
+        {{wxID_CUT, wxART_CUT, "X", "Cut"}, {wxID_COPY, wxART_COPY, "C", "Copy"},
+         {wxID_PASTE, wxART_PASTE, "V", "Paste"}, {}},
+        {{wxID_PRINT, wxART_PRINT, "P", "Print"}, {}, {}, {}},
+        {{cmd::ZoomOut, "zoom-out", "-", nullptr}, {cmd::ZoomAll, "zoom-fit-best", "[]", nullptr},
+         {cmd::Zoom100, "zoom-original", "1", nullptr}, {cmd::ZoomIn, "zoom-in", "+", nullptr}},
+        {{cmd::ScanNewImage, "scanner", "Sc", nullptr}, {cmd::ProcessFormImage, "system-run", "Pr", nullptr}, {}, {}},
+        {{wxID_ABOUT, "help-about", "?", "About"}, {wxID_CONTEXT_HELP, wxART_HELP, "H?", "Help"}, {}, {}},
+    };
+    bool first = true;
+    for (const auto& group : groups) {
+        if (!first)
+            bar->AddSeparator();
+        first = false;
+        for (const Tool& t : group) {
+            if (!t.art)
+                continue;
+            bar->AddTool(t.id, wxString(), ToolBitmap(t.art, t.letters), Tooltip(t.id, t.tip ? t.tip : ""),
+                         wxITEM_NORMAL);
+            bar->SetToolLongHelp(t.id, Prompt(t.id));
+        }
+    }
+    bar->Realize();
+}
+
+bool CMainFrame::IsToolBarVisible() const
+{
+    return GetToolBar() && GetToolBar()->IsShown();
+}
+
+void CMainFrame::OnToggleToolBar(wxCommandEvent&)
+{
+    if (wxToolBar* bar = GetToolBar()) {
+        bar->Show(!bar->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
+{
+    event.Check(IsToolBarVisible());
+}
+
+void CMainFrame::CreateStatusPanes()
+{
+    wxStatusBar* bar = CreateStatusBar(PaneCount);
+    const wxString samples[PaneCount] = {"", "Snap:  ", "10.000,10.000", "Record Number 00000", "CAP", "NUM", "SCRL"};
+    int widths[PaneCount];
+    widths[PaneMessage] = -1;
+    for (int i = 1; i < PaneCount; ++i)
+        widths[i] = bar->GetTextExtent(samples[i]).GetWidth() + 16;
+    bar->SetStatusWidths(PaneCount, widths);
+    SetStatusBarPane(PaneMessage);
+}
+
+wxString CMainFrame::RecordNumberText() const
+{
+    return wxString::Format("Record Number %d", m_recordNumber);
+}
+
+wxString CMainFrame::SnapText() const
+{
+    return wxString::Format("Snap: %d", m_snap);
+}
+
+wxString CMainFrame::CursorPosText() const
+{
+    char buffer[64];
+    if (m_cursorInInches)
+        std::snprintf(buffer, sizeof buffer, "%3.3f, %3.3f", m_cursorXInches, m_cursorYInches);
+    else
+        std::snprintf(buffer, sizeof buffer, "%d, %d", m_cursorXPixels, m_cursorYPixels);
+    return wxString::FromUTF8(buffer);
+}
+
+void CMainFrame::SetPaneText(int pane, const wxString& text)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (bar && bar->GetStatusText(pane) != text)
+        bar->SetStatusText(text, pane);
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!GetStatusBar() || !GetStatusBar()->IsShown())
+        return;
+    SetPaneText(PaneSnap, SnapText());
+    SetPaneText(PaneCursor, CursorPosText());
+    SetPaneText(PaneRecord, RecordNumberText());
+    if (LockKeysReadable()) {
+        SetPaneText(PaneCaps, wxGetKeyState(WXK_CAPITAL) ? "CAP" : "");
+        SetPaneText(PaneNum, wxGetKeyState(WXK_NUMLOCK) ? "NUM" : "");
+        SetPaneText(PaneScroll, wxGetKeyState(WXK_SCROLL) ? "SCRL" : "");
+    }
+}
+
+void CMainFrame::OnMoveOrSize(wxEvent& event)
+{
+    event.Skip();
+    if (!IsMaximized() && !IsIconized() && !IsFullScreen())
+        m_normalRect = GetRect();
+}
+
+bool CMainFrame::ReadWindowPlacement()
+{
+    const auto placement = ParseWindowPlacement(GetProfileString(kPlacementSection, kPlacementKey));
+    if (!placement || placement->normal.Width() <= 0 || placement->normal.Height() <= 0)
+        return false;
+    // The saved show command is "hidden": start-up shows the window itself,
+    // in its normal rectangle even when it was maximised at close.
+    m_normalRect = WxFromRect(placement->normal);
+    SetSize(m_normalRect);
+    return true;
+}
+
+void CMainFrame::WriteWindowPlacement()
+{
+    WindowPlacement p;
+    p.flags = IsMaximized() ? kRestoreToMaximized : 0;
+    p.showCmd = 0;
+    p.normal = RectFromWx(m_normalRect);
+    WriteProfileString(kPlacementSection, kPlacementKey, FormatWindowPlacement(p));
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    WriteWindowPlacement();
+    event.Skip(); // the document frame closes the documents and the window
+}
+
+void CMainFrame::RefreshRecentFiles()
+{
+    wxMenuBar* bar = GetMenuBar();
+    wxDocManager* manager = GetDocumentManager();
+    wxFileHistory* history = manager ? manager->GetFileHistory() : nullptr;
+    if (!bar || !history)
+        return;
+    wxMenuItem* exitItem = nullptr;
+    wxMenu* file = nullptr;
+    exitItem = bar->FindItem(wxID_EXIT, &file);
+    if (!exitItem || !file)
+        return;
+    // Remove the entries of the last refresh: they sit just above Exit.
+    for (; m_recentItems > 0; --m_recentItems) {
+        const size_t exitPos = static_cast<size_t>(file->GetMenuItems().IndexOf(exitItem));
+        file->Destroy(file->FindItemByPosition(exitPos - 1));
+    }
+    size_t pos = static_cast<size_t>(file->GetMenuItems().IndexOf(exitItem));
+    const size_t count = history->GetCount();
+    for (size_t i = 0; i < count; ++i) {
+        wxString path = history->GetHistoryFile(i);
+        path.Replace("&", "&&");
+        file->Insert(pos++, wxID_FILE1 + static_cast<int>(i), wxString::Format("&%zu %s", i + 1, path));
+        ++m_recentItems;
+    }
+    if (count > 0) {
+        file->InsertSeparator(pos);
+        ++m_recentItems;
+    }
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    RefreshRecentFiles();
+}
+
+void CMainFrame::OnToggleStatusBar(wxCommandEvent&)
+{
+    if (wxStatusBar* bar = GetStatusBar()) {
+        bar->Show(!bar->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
+{
+    event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+}
+
+void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event)
+{
+    event.Enable(false);
+}
+
+void CMainFrame::OnBatchJob(wxCommandEvent& event)
+{
+    const char* job = "batch";
+    if (event.GetId() == cmd::BatchScan)
+        job = "batchscan";
+    else if (event.GetId() == cmd::BatchProcess)
+        job = "batchprocess";
+    else if (event.GetEventType() == EVT_ORDAVO_BATCH_PRINT)
+        job = "printrecords";
+    else if (event.GetEventType() == EVT_ORDAVO_BATCH_EXPORT)
+        job = "exportdata";
+    else if (event.GetEventType() == EVT_ORDAVO_BATCH_IMPORT)
+        job = "importdata";
+    // The unattended jobs are not part of this build yet: say so, and end the
+    // run as every job does, with a failure status.
+    ShowMessage(std::string("The ") + job + " job is not available in this version of Ordavo.");
+    if (auto* app = dynamic_cast<CFormsApp*>(wxTheApp))
+        app->SetExitCode(1);
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+}

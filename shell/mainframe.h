@@ -1,0 +1,88 @@
+// The main window (multiple-document frame) and the frame of every document
+// window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <wx/docmdi.h>
+
+#include "platform/win32types.h"
+
+class wxDocManager;
+
+// Placement of the main window as kept in "Application Prefs" / "WindowPos":
+// flags (2: restore to maximised), show command, minimised and maximised
+// positions, and the normal rectangle (right and bottom exclusive).
+struct WindowPlacement {
+    unsigned flags = 0;
+    unsigned showCmd = 0;
+    POINT minPosition{-1, -1};
+    POINT maxPosition{-1, -1};
+    RECT normal{};
+
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+std::string FormatWindowPlacement(const WindowPlacement& placement);
+// Only a value of all ten numbers is a placement.
+std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text);
+
+// Where the main window first appears on a desktop of the given rectangle:
+// 860 pixels wide around the centre (or from 50 to 590 when that does not fit
+// to the left), 35 pixels inside the top and bottom edges.
+RECT InitialFrameRect(const RECT& desktop) noexcept;
+
+class CMainFrame : public wxDocMDIParentFrame {
+public:
+    explicit CMainFrame(wxDocManager* manager);
+
+    // Shown by the views in the status bar at the next idle time.
+    int m_recordNumber = 0;
+    bool m_cursorInInches = true;
+    double m_cursorXInches = 0, m_cursorYInches = 0;
+    int m_cursorXPixels = 0, m_cursorYPixels = 0;
+    int m_snap = 1;
+
+    bool ReadWindowPlacement();
+    void WriteWindowPlacement();
+
+    // The texts of the status-bar panes for the current members.
+    wxString RecordNumberText() const;
+    wxString SnapText() const;
+    wxString CursorPosText() const;
+
+    // Brings the recent-file entries of the File menu up to date.
+    void RefreshRecentFiles();
+
+    bool IsToolBarVisible() const;
+
+private:
+    void CreateStatusPanes();
+    void CreateStandardToolBar();
+    void OnToggleToolBar(wxCommandEvent& event);
+    void OnUpdateToolBar(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnMoveOrSize(wxEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnToggleStatusBar(wxCommandEvent& event);
+    void OnUpdateStatusBar(wxUpdateUIEvent& event);
+    void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
+    void OnBatchJob(wxCommandEvent& event);
+    void SetPaneText(int pane, const wxString& text);
+
+    wxRect m_normalRect;
+    int m_recentItems = 0; // entries (with their separator) now in the File menu
+};
+
+// Posted by start-up for the print-records, export and import jobs.
+wxDECLARE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
+wxDECLARE_EVENT(EVT_ORDAVO_BATCH_EXPORT, wxCommandEvent);
+wxDECLARE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
+
+class CChildFrame : public wxDocMDIChildFrame {
+public:
+    using wxDocMDIChildFrame::wxDocMDIChildFrame;
+};

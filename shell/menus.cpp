@@ -1,0 +1,198 @@
+#include "shell/menus.h"
+
+#include <wx/menu.h>
+
+#include "shell/commandids.h"
+
+namespace {
+
+constexpr CommandText kCommands[] = {
+    {cmd::CalibrationHelp, "Calibration &Help...", "Show the calibration help message.\nShow Calibration Help"},
+    {cmd::QuickReferenceGuide, "&Quick Reference Guide", "Show the HTML &Quick Reference Guide\nShow HTML &Quick Reference Guide"},
+    {cmd::AddImageBox, "Add &ImageBox...", "Add form image box item\nAdd Image Box Item"},
+    {cmd::AddBox, "Add &Box...", "Add form box item\nAdd Box Item"},
+    {cmd::AddLine, "Add &Line...", "Add form line item\nAdd Line Item"},
+    {cmd::AddText, "Add &Text...", "Add form text item\nAdd Text Item"},
+    {cmd::AddBitmap, "Add Bit&map...", "Add form bitmap item\nAdd Bitmap Item"},
+    {cmd::SetFieldPoints, "Set Field &Points...", "Set point value for field item\nSet Points"},
+    {cmd::AddBarCodeBox, "Add &BarCodeBox...", "Add form barcode box item\nAdd BarCode Box Item"},
+    {cmd::EditObject, "&Edit...\tCtrl+E", "Edit Object\nEdit Object"},
+    {cmd::MoveObject, "&Move...", "Move Object\nMove Object"},
+    {cmd::DeleteObject, "&Delete", "Delete Object\nDelete Object"},
+    {cmd::SendToBack, "Send To Back", "Send Object To Back\nSend To Back"},
+    {cmd::SendToFront, "Send To Front", "Send Object To Front\nSend To Front"},
+    {cmd::AddCheckbox, "Add &Checkbox...", "Add form checkbox recognition item\nAdd Checkbox Recognition Item"},
+    {cmd::AddTextbox, "Add Te&xtbox...", "Add form textbox recognition item\nAdd Textbox Recognition Item"},
+    {cmd::FormAttributes, "Form &Attributes...", "Edit form attributes\n Edit Form Attributes"},
+    {cmd::EditValue, "&Edit Value...", "Edit Defualt Object Value\nEdit Defualt Value"},
+    {cmd::HideSelectedValues, "H&ide Selected Values", "Hide All Object Values\nHide All Values"},
+    {cmd::ShowSelectedValues, "S&how Selected Values", "Show All Object Values\nShow All Values"},
+    {cmd::AddCustomTemplate, "&Add Custom Template...", ""},
+    {cmd::SaveCustomTemplate, "&Save Custom Template...", ""},
+    {cmd::CreateGroupBox, "Create &GroupBox...", "Create a group box and title around the selected items\nCreate GroupBox"},
+    {cmd::FormColors, "Form Co&lors...", "Edit form dropout and registration mark colors\nEdit Form Colors"},
+    {cmd::SaveValueSet, "&Save Value Set...", "Save current values as a value set\nSave Value Set"},
+    {cmd::LoadValueSet, "&Load Value Set...", "Load existing value set\nLoad Value Set"},
+    {cmd::DeleteValueSet, "&Delete Value Set...", "Delete existing value set\nDelete Value Set"},
+    {cmd::AddRecord, "&Add Record", "Add a new record\nAdd New Record"},
+    {cmd::CancelEdits, "&Cancel Edits", "Cancel add/edit of record\nCancel Add/Edit"},
+    {cmd::DeleteRecord, "&Delete Record", "Delete record from database\nDelete Record"},
+    {cmd::FindRecord, "&Find Record...", "Search for a record in the database\nFind Record"},
+    {cmd::OpenFormDatabase, "&Open Form Database...", "Open form database\nOpen Form Database"},
+    {cmd::SaveRecord, "&Save Record", "Save record\nSave Record"},
+    {cmd::ProcessAllOpenImages, "Process All Open I&mages", "Process all open images.\nProcess All Open Images"},
+    {cmd::ProcessFormImage, "Process Form &Image", "Process image performing character recognition.\nProcess Image"},
+    {cmd::SaveAllProcessedForms, "Save All Processed &Forms", "Save all processed forms to database.\nSave All Processed Forms"},
+    {cmd::SaveAllScannedImages, "Save All Scanned &Images", "Save all scanned images to disk.\nSave All Scanned Images"},
+    {cmd::SelectScanner, "&Select Scanner...", "Select a scanner.\nSelect Scanner"},
+    {cmd::DeselectScanner, "&Deselect Scanner", "Deselect a scanner.\nDeselect Scanner"},
+    {cmd::PrintAllProcessedForms, "Prin&t All Processed Forms", "Print all open validation forms.\nPrint All Validation Forms"},
+    {cmd::ScanNewImage, "Scan &New Image", "Scan in new image for text recognition.\nScan New Image"},
+    {cmd::DatabaseToolbar, "&Database Toolbar", "Show or hide the database toolbar\nToggle Database ToolBar"},
+    {cmd::FormToolbar, "&Form Toolbar", "Show or hide the form toolbar\nToggle Form ToolBar"},
+    {cmd::HtmlToolbar, "&Html Toolbar", "Show or hide the Html toolbar\nToggle Html ToolBar"},
+    {cmd::PrintForms, "Pri&nt Forms...", "Print standard and custom forms\nPrint Forms"},
+    {cmd::HtmlTableReport, "Html &Table Report...", "Html text report\nHtml Text Report"},
+    {cmd::HtmlChart, "Html &Chart...", "Html chart\nHtml Chart"},
+    {cmd::ShowGrid, "S&how Grid", "Show grid lines\nShow Grid Lines"},
+    {cmd::SnapToGrid, "S&nap To Grid", "Snap to grid point\nSnap To Grid"},
+    {cmd::Undo, "&Undo\tCtrl+Z", "Undo last action\nUndo the Last Action"},
+    {cmd::Redo, "&Redo\tCtrl+Y", "Redo last action\nRedo the Last Action"},
+    {cmd::GroupSelectedItems, "&Group Selected Items", "Group Selected Objects as Database Group\nGroup Selected Objects"},
+    {cmd::UngroupSelectedItems, "&Ungroup Selected Items", "Ungroup Selected Objects\nUngroup Selected Objects"},
+    {cmd::DuplicateGroup, "&Duplicate Group", "Duplicate Group Object\nDuplicate Group Object"},
+    {cmd::CloseAll, "Cl&ose All", "Close All Windows\nClose All Windows"},
+    {cmd::DictionaryEditor, "&Dictionary Editor...", "Dictionary Editor\nDictionary Editor"},
+    {cmd::HtmlBack, "&Back", "Move Backward One Page\nBack"},
+    {cmd::HtmlForward, "&Forward", "Move Forward One Page\nForward"},
+    {cmd::HtmlRefresh, "&Refresh", "Refresh Page\nRefresh Page"},
+    {cmd::HtmlHome, "&Home", "Go To Home Page\nHome Page"},
+    {cmd::ZoomIn, "Zoom &In", "Zoom view in\nZoom View In"},
+    {cmd::ZoomOut, "Zoom &Out", "Zoom view out\nZoom View Out"},
+    {cmd::ZoomAll, "Zoom &All", "Zoom view to fit\nZoom To Fit"},
+    {cmd::SelectAll, "&Select All\tCtrl+A", "Select All Objects\nSelect All"},
+    {cmd::DeselectAll, "&Deselect All", "DeSelect All Objects\nDeSelect All"},
+    {cmd::Zoom100, "Zoom &100%", "Zoom view to 100%\nZoom To 100%"},
+    {cmd::StartTraining, "Sta&rt Training", "Start capturing training information\nStart Training"},
+    {cmd::StopTraining, "Sto&p Training", "Stop capturing training information\nStop Training"},
+    {cmd::WriteTrainingSets, "&Write Training Sets", "Write training information\nWrite Training Information"},
+    {cmd::ExampleForms, "Example &Forms...", "Open example form\nOpen Example Form"},
+    {cmd::ExampleImages, "Example &Images...", "Open example form image for processing\nOpen Example Image"},
+    {cmd::Support, "S&upport...", "Online Support Request\nOnline Support Request"},
+    {cmd::ApplicationPreferences, "&Application Preferences...", "Edit application preferences.\nApplication Preferences"},
+    {cmd::SetImageName, "Set Image Name...", ""},
+    {cmd::EngineSettings, "Field Processing Engine Settings...", ""},
+    {cmd::PrintRecord, "Print Recor&d...", "Print form database records\nPrint Records"},
+    {cmd::ExportData, "&Export Data...", ""},
+    {cmd::ImportData, "&Import Data...", ""},
+    {cmd::SetCharacterNames, "Set Character Name(s)...", ""},
+};
+
+wxString StatusPrompt(std::string_view prompt)
+{
+    return wxString::FromUTF8(std::string(prompt.substr(0, prompt.find('\n'))));
+}
+
+void AppendOwn(wxMenu* menu, int id, wxItemKind kind = wxITEM_NORMAL)
+{
+    const CommandText* text = FindCommandText(id);
+    menu->Append(id, wxString::FromUTF8(std::string(text->menuText)), StatusPrompt(text->prompt), kind);
+}
+
+wxMenu* ScanMenu()
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, cmd::SelectScanner);
+    AppendOwn(m, cmd::DeselectScanner);
+    m->AppendSeparator();
+    AppendOwn(m, cmd::ScanNewImage);
+    AppendOwn(m, cmd::CalibrationHelp);
+    return m;
+}
+
+wxMenu* TrainingMenu()
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, cmd::StartTraining);
+    AppendOwn(m, cmd::StopTraining);
+    AppendOwn(m, cmd::WriteTrainingSets);
+    AppendOwn(m, cmd::SetCharacterNames);
+    return m;
+}
+
+wxMenu* HelpMenu()
+{
+    auto* m = new wxMenu;
+    m->Append(wxID_HELP_CONTENTS, "&Help Topics...");
+    m->AppendSeparator();
+    AppendOwn(m, cmd::QuickReferenceGuide);
+    AppendOwn(m, cmd::ExampleForms);
+    AppendOwn(m, cmd::ExampleImages);
+    m->AppendSeparator();
+    AppendOwn(m, cmd::Support);
+    m->AppendSeparator();
+    m->Append(wxID_ABOUT, "&About Ordavo(TM)...");
+    return m;
+}
+
+} // namespace
+
+const CommandText* FindCommandText(int id) noexcept
+{
+    for (const auto& c : kCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+wxMenuBar* CreateNoDocumentMenuBar()
+{
+    auto* file = new wxMenu;
+    file->Append(wxID_NEW, "New");
+    file->Append(wxID_OPEN, "&Open...\tCtrl+O");
+    file->AppendSeparator();
+    AppendOwn(file, cmd::PrintForms);
+    AppendOwn(file, cmd::PrintRecord);
+    file->Append(wxID_PRINT_SETUP, "P&rint Setup...");
+    file->AppendSeparator();
+    AppendOwn(file, cmd::SaveAllProcessedForms);
+    AppendOwn(file, cmd::PrintAllProcessedForms);
+    file->AppendSeparator();
+    AppendOwn(file, cmd::SaveAllScannedImages);
+    AppendOwn(file, cmd::ProcessAllOpenImages);
+    file->AppendSeparator();
+    AppendOwn(file, cmd::DictionaryEditor);
+    file->AppendSeparator(); // the recent files go between this separator and Exit
+    file->Append(wxID_EXIT, "E&xit");
+
+    auto* edit = new wxMenu;
+    AppendOwn(edit, cmd::ApplicationPreferences);
+
+    auto* view = new wxMenu;
+    view->AppendCheckItem(kIdViewToolbar, "&Toolbar");
+    AppendOwn(view, cmd::FormToolbar, wxITEM_CHECK);
+    AppendOwn(view, cmd::HtmlToolbar, wxITEM_CHECK);
+    AppendOwn(view, cmd::DatabaseToolbar, wxITEM_CHECK);
+    view->AppendCheckItem(kIdViewStatusBar, "&Status Bar");
+
+    auto* analyze = new wxMenu;
+    AppendOwn(analyze, cmd::HtmlTableReport);
+    AppendOwn(analyze, cmd::HtmlChart);
+
+    auto* database = new wxMenu;
+    AppendOwn(database, cmd::OpenFormDatabase);
+    database->AppendSeparator();
+    AppendOwn(database, cmd::ImportData);
+    AppendOwn(database, cmd::ExportData);
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
+    bar->Append(view, "&View");
+    bar->Append(ScanMenu(), "&Scan");
+    bar->Append(TrainingMenu(), "&Training");
+    bar->Append(analyze, "&Analyze");
+    bar->Append(database, "Database");
+    bar->Append(HelpMenu(), "&Help");
+    return bar;
+}

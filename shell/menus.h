@@ -1,0 +1,24 @@
+// Menu texts and status-bar prompts of the program's commands, and the menu
+// bar shown while no document is open.
+#pragma once
+
+#include <string_view>
+
+class wxMenuBar;
+
+struct CommandText {
+    int id;
+    std::string_view menuText;
+    std::string_view prompt; // status-bar prompt, "\n", tooltip; empty when none
+};
+
+// The text record of one of the program's own commands; null for others.
+const CommandText* FindCommandText(int id) noexcept;
+
+// Ids of the standard toggles the frame handles itself (the framework's
+// 59392 and 59393, brought below 0x8000).
+constexpr int kIdViewToolbar = 59392 - 0x8000;
+constexpr int kIdViewStatusBar = 59393 - 0x8000;
+
+// The menu bar of the main frame while no document is open.
+wxMenuBar* CreateNoDocumentMenuBar();

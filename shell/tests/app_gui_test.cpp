@@ -1,0 +1,274 @@
+// Start-up and shutdown of the application under a (virtual) display.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
+
+#include "platform/services/messagebox.h"
+#include "platform/services/profile.h"
+#include "shell/commandids.h"
+#include "shell/docmanager.h"
+#include "shell/formsapp.h"
+#include "shell/mainframe.h"
+#include "shell/menus.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_profileDir;
+
+class WxEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        // The application object is created by wx from the program's application class.
+        // A failed check inside wx fails the test instead of opening a dialog.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+                << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
+        });
+        static char name[] = "shell_gui_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        ASSERT_NE(dynamic_cast<CFormsApp*>(wxTheApp), nullptr);
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+
+[[maybe_unused]] testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+class CountBoxes : public wxModalDialogHook {
+public:
+    CountBoxes() { Register(); }
+    ~CountBoxes() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        ++count;
+        lastTitle = dialog->GetTitle();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+    int count = 0;
+    wxString lastTitle;
+};
+
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / (std::string("ordavo_app_") + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        SetProfilePath(m_dir / "Ordavo.conf");
+        setenv("ORDAVO_HOME", (m_dir / "home").c_str(), 1); // the program folder
+        m_unattended = IsUnattended();
+    }
+    void TearDown() override
+    {
+        SetProfilePath({});
+        unsetenv("ORDAVO_HOME");
+        SetUnattended(m_unattended);
+        fs::remove_all(m_dir);
+    }
+
+    static CFormsApp& App() { return wxGetApp(); }
+
+    // Runs what the message loop would run, until nothing is left to do.
+    static void Drain()
+    {
+        for (int i = 0; i < 10; ++i) {
+            App().ProcessPendingEvents();
+            App().ProcessIdle();
+        }
+    }
+
+    fs::path m_dir;
+    bool m_unattended = false;
+};
+
+} // namespace
+
+TEST_F(AppTest, PlainStartShowsTheMainFrameAndClosesCleanly)
+{
+    SetUnattended(false);
+    WriteProfileString("Recent File List", "File1", "/forms/b.crf");
+    WriteProfileString("Recent File List", "File2", "/forms/a.crf");
+
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Ordavo");
+    EXPECT_FALSE(App().IsOpenedByShell());
+    EXPECT_TRUE(App().IsStartUpFinished());
+    // A plain start opens no document.
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+
+    // The recent files come back newest first and show above Exit.
+    wxFileHistory* history = App().DocManager()->GetFileHistory();
+    ASSERT_EQ(history->GetCount(), 2u);
+    EXPECT_EQ(history->GetHistoryFile(0), "/forms/b.crf");
+    frame->RefreshRecentFiles();
+    frame->RefreshRecentFiles(); // a second refresh replaces, not adds
+    wxMenu* fileMenu = nullptr;
+    ASSERT_TRUE(frame->GetMenuBar()->FindItem(wxID_FILE1, &fileMenu));
+    EXPECT_EQ(fileMenu->GetLabelText(wxID_FILE2), "2 /forms/a.crf");
+    EXPECT_EQ(fileMenu->FindItem(wxID_FILE3), nullptr);
+    const auto& items = fileMenu->GetMenuItems();
+    EXPECT_EQ(items.GetLast()->GetData()->GetId(), wxID_EXIT);
+    EXPECT_TRUE(items.GetLast()->GetPrevious()->GetData()->IsSeparator());
+
+    // View > Toolbar and View > Status Bar hide and show their bars.
+    EXPECT_TRUE(frame->IsToolBarVisible());
+    for (int id : {kIdViewToolbar, kIdViewStatusBar}) {
+        wxCommandEvent toggle(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(toggle);
+    }
+    EXPECT_FALSE(frame->IsToolBarVisible());
+    EXPECT_FALSE(frame->GetStatusBar()->IsShown());
+    wxCommandEvent toggle(wxEVT_MENU, kIdViewToolbar);
+    frame->ProcessWindowEvent(toggle);
+    EXPECT_TRUE(frame->IsToolBarVisible());
+
+    // The status panes show the frame's members.
+    frame->m_recordNumber = 12;
+    frame->m_cursorInInches = false;
+    frame->m_cursorXPixels = 300;
+    frame->m_cursorYPixels = 45;
+    EXPECT_EQ(frame->RecordNumberText(), "Record Number 12");
+    EXPECT_EQ(frame->CursorPosText(), "300, 45");
+    EXPECT_EQ(frame->SnapText(), "Snap: 1");
+
+    history->AddFileToHistory("/forms/c.crf");
+    frame->Close(true);
+    Drain();
+    EXPECT_FALSE(frame) << "the main frame was not destroyed";
+    EXPECT_EQ(App().ExitCode(), 0);
+    App().OnExit();
+
+    // Closing kept the placement and the recent files.
+    const auto placement = ParseWindowPlacement(GetProfileString("Application Prefs", "WindowPos"));
+    ASSERT_TRUE(placement);
+    EXPECT_GT(placement->normal.Width(), 0);
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/forms/c.crf");
+    EXPECT_EQ(GetProfileString("Recent File List", "File3"), "/forms/a.crf");
+}
+
+TEST_F(AppTest, SavedPlacementIsUsedAndAShortOneIgnored)
+{
+    SetUnattended(false);
+    WriteProfileString("Application Prefs", "WindowPos", "2,0,-1,-1,-1,-1,40,60,640,560");
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->GetSize(), wxSize(600, 500));
+    WriteProfileString("Application Prefs", "WindowPos", "0,0,-1,-1,-1,-1,40,60,640");
+    EXPECT_FALSE(frame->ReadWindowPlacement());
+    frame->Close(true);
+    Drain();
+    EXPECT_FALSE(frame);
+    App().OnExit();
+}
+
+TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
+{
+    SetUnattended(false);
+    CountBoxes boxes;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(App().StartUp({"-BatchProcess", "-filelist", (m_dir / "none.tif").string()}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(IsUnattended());
+    EXPECT_EQ(ShowMessage("Replace the record?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    wxLogError("The framework could not open a file."); // its own boxes obey too
+
+    // The job runs from the message loop and ends the program.
+    Drain();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(frame) << "the batch run did not end";
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_NE(err.find("Replace the record?"), std::string::npos);
+    EXPECT_NE(err.find("The framework could not open a file."), std::string::npos);
+    EXPECT_NE(err.find("batchprocess"), std::string::npos);
+    EXPECT_NE(App().ExitCode(), 0) << "a job that did not run must not end as a success";
+    App().OnExit();
+}
+
+TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
+{
+    struct Case { const char* name; std::vector<std::string> args; int showTutorial; bool posted; };
+    const Case cases[] = {
+        {"plain start", {}, -1, true},
+        {"scan", {"-scan"}, -1, true},
+        {"switched off", {}, 0, false},
+        {"batch start", {"-exportdata", "Survey"}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SetUnattended(false);
+        if (c.showTutorial >= 0)
+            WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", c.showTutorial);
+        CountBoxes boxes; // the batch job's message must not become a box either
+        ASSERT_TRUE(App().StartUp(c.args)) << c.name;
+        wxWeakRef<CMainFrame> frame = App().MainFrame();
+        ASSERT_TRUE(frame);
+        int posted = 0;
+        frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++posted; }, cmd::QuickReferenceGuide);
+        testing::internal::CaptureStderr();
+        Drain();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(posted, c.posted ? 1 : 0) << c.name;
+        EXPECT_EQ(boxes.count, 0) << c.name;
+        if (frame)
+            frame->Close(true);
+        Drain();
+        EXPECT_FALSE(frame) << c.name;
+        App().OnExit();
+    }
+}
+
+TEST_F(AppTest, FileThatCannotBeOpenedEndsStartUpWithAMessage)
+{
+    MessageRecorder recorder;
+    const std::string path = (m_dir / "missing.crf").string();
+    EXPECT_FALSE(App().StartUp({path}));
+    EXPECT_TRUE(App().IsOpenedByShell());
+    ASSERT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_NE(recorder.Texts()[0].find("missing.crf"), std::string::npos);
+    Drain();
+    EXPECT_EQ(App().MainFrame(), nullptr);
+    App().OnExit();
+}
+
+TEST_F(AppTest, InteractiveStartInstallsTheMessageBox)
+{
+    SetUnattended(false);
+    CountBoxes boxes;
+    ASSERT_TRUE(App().StartUp({"-scan"}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(ShowMessage("Select a scanner first.", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(boxes.count, 1);
+
+    // Help > About reaches the application's dialog from the main frame's menu.
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    frame->ProcessWindowEvent(about);
+    EXPECT_EQ(boxes.count, 2);
+    EXPECT_EQ(boxes.lastTitle, "About Ordavo");
+    frame->Close(true);
+    Drain();
+    EXPECT_FALSE(frame);
+    App().OnExit();
+}

@@ -1,0 +1,129 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "shell/docmanager.h"
+#include "shell/doctemplates.h"
+
+namespace {
+
+class Templates : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int id : {kFormTemplateId, kFormValidationTemplateId, kFormImageTemplateId, kHtmlReportTemplateId,
+                       kXFormImageTemplateId})
+            templates[id - kFormTemplateId] =
+                new CMultiExtDocTemplate(&manager, id, wxCLASSINFO(wxDocument), nullptr); // owned by the manager
+    }
+
+    CMultiExtDocTemplate& Get(int id) { return *templates[id - kFormTemplateId]; }
+
+    CMultiExtDocManager manager;
+    CMultiExtDocTemplate* templates[5] = {};
+};
+
+} // namespace
+
+TEST_F(Templates, DocStringFields)
+{
+    EXPECT_EQ(Get(kFormTemplateId).GetDocString(kFileNewName), "GenericForm");
+    EXPECT_EQ(Get(kFormTemplateId).GetDocString(kRegFileTypeName), "Form File");
+    EXPECT_EQ(Get(kFormValidationTemplateId).GetDocString(kWindowTitle), "");
+    EXPECT_EQ(Get(kFormValidationTemplateId).GetDocString(kDocName), "FormValidation");
+    EXPECT_EQ(Get(kHtmlReportTemplateId).GetDocString(kFilterExt), ".html;.htm");
+    EXPECT_EQ(Get(kHtmlReportTemplateId).GetDocString(kRegFileTypeId), "");
+    EXPECT_EQ(Get(kXFormImageTemplateId).GetDocString(7), "");
+    EXPECT_EQ(Get(kXFormImageTemplateId).GetDefaultExtension(), "fim");
+    EXPECT_FALSE(Get(kFormImageTemplateId).IsVisible());
+}
+
+TEST_F(Templates, MatchByExtensionAnyCase)
+{
+    struct Case { int id; const char* path; MatchConfidence match; };
+    const Case cases[] = {
+        {kXFormImageTemplateId, "page.TIFF", kMatchNative},
+        {kXFormImageTemplateId, "/scans/p1.Jpeg", kMatchNative},
+        {kXFormImageTemplateId, "/scans/notes.txt", kMatchForeign},
+        {kXFormImageTemplateId, "/scans/noext", kMatchForeign},
+        {kXFormImageTemplateId, "/scans/p1.tiff.bak", kMatchForeign},
+        {kFormTemplateId, "Survey.CRF", kMatchNative},
+        {kHtmlReportTemplateId, "/r/report.htm", kMatchNative},
+        {kFormValidationTemplateId, "Survey.crf", kMatchForeign},
+        {kFormImageTemplateId, "page.fim", kMatchForeign},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Get(c.id).MatchDocType(c.path), c.match) << c.id << " " << c.path;
+}
+
+TEST_F(Templates, FileOpensInTheMostConfidentTemplateElseInForm)
+{
+    EXPECT_EQ(manager.FindTemplateForPath("page.TIFF"), &Get(kXFormImageTemplateId));
+    EXPECT_EQ(manager.FindTemplateForPath("/r/report.html"), &Get(kHtmlReportTemplateId));
+    EXPECT_EQ(manager.FindTemplateForPath("/d/data.xyz"), &Get(kFormTemplateId));
+    EXPECT_EQ(manager.FindTemplateForPath("/d/Survey.crf"), &Get(kFormTemplateId));
+}
+
+TEST_F(Templates, AlreadyOpenIsCaseSensitive)
+{
+    auto doc = std::make_unique<wxDocument>();
+    doc->SetDocumentTemplate(&Get(kFormTemplateId));
+    doc->SetFilename("/Forms/a.crf");
+    manager.AddDocument(doc.get());
+    wxDocument* found = nullptr;
+    EXPECT_EQ(Get(kFormTemplateId).MatchDocType("/Forms/a.crf", &found), kMatchAlreadyOpen);
+    EXPECT_EQ(found, doc.get());
+    EXPECT_EQ(Get(kFormTemplateId).MatchDocType("/forms/a.crf", &found), kMatchNative);
+    EXPECT_EQ(found, nullptr);
+    // Open in another template it does not count.
+    EXPECT_EQ(Get(kFormValidationTemplateId).MatchDocType("/Forms/a.crf"), kMatchForeign);
+}
+
+TEST_F(Templates, FindByDocumentTypeNameExactly)
+{
+    EXPECT_EQ(FindDocTemplate(manager, "Form"), &Get(kFormTemplateId));
+    EXPECT_EQ(FindDocTemplate(manager, "XFormImage"), &Get(kXFormImageTemplateId));
+    EXPECT_EQ(FindDocTemplate(manager, "FormValidation"), &Get(kFormValidationTemplateId));
+    EXPECT_EQ(FindDocTemplate(manager, "form"), nullptr);
+    EXPECT_EQ(FindDocTemplate(manager, ""), nullptr);
+    EXPECT_EQ(FindDocTemplate("HtmlReport"), &Get(kHtmlReportTemplateId)); // the program's manager
+}
+
+TEST(FileTypes, ImageTypeFromExtension)
+{
+    struct Case { const char* ext; int type; };
+    const Case cases[] = {{"JPEG", 2}, {"jpg", 2}, {"fim", 0}, {"Bmp", 1}, {"png", 3}, {"TIF", 4}, {"tiff", 4},
+                          {"dhw", kTypeUnknown}, {"crf", kTypeUnknown}, {".jpg", kTypeUnknown}, {"", kTypeUnknown}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageTypeFromExtension(c.ext), c.type) << c.ext;
+}
+
+TEST(FileTypes, RowsByIndexSaveFlagAndPattern)
+{
+    struct Case { int n; bool forOpen; bool imagesOnly; int type; };
+    const Case cases[] = {
+        {0, true, false, kTypeSupported}, {2, true, false, kTypeReport}, {8, true, false, 4}, {9, true, false, -1},
+        {2, false, false, kTypeAllImages}, // the report row cannot be saved and is not counted
+        {7, false, false, 4}, {0, true, true, 1}, {3, true, true, 4}, {4, true, true, -1}, {-1, true, false, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageTypeByIndex(c.n, c.forOpen, c.imagesOnly), c.type) << c.n << c.forOpen << c.imagesOnly;
+
+    EXPECT_FALSE(CanSaveType(kTypeReport));
+    EXPECT_TRUE(CanSaveType(kTypeForm));
+    EXPECT_TRUE(CanSaveType(4));
+    EXPECT_FALSE(CanSaveType(7));
+    EXPECT_EQ(GetTypePattern(2), "*.jpg;*.jpeg");
+    EXPECT_EQ(GetTypePattern(kTypeUnknown), "");
+}
+
+TEST(FileTypes, DialogFilter)
+{
+    EXPECT_EQ(BuildImageFileFilter(false, true),
+              "BMP files (*.bmp)|*.bmp|JPG files (*.jpg;*.jpeg)|*.jpg;*.jpeg|PNG files (*.png)|*.png|"
+              "TIF files (.tif;*.tiff)|*.tif;*.tiff");
+    const std::string open = BuildImageFileFilter(true, false);
+    EXPECT_EQ(open.rfind("Supported files|*.crf;*.fim;*.bmp;*.dhw;*.jpg;*.jpeg;*.png;*.tif;*.tiff|Form files", 0), 0u);
+    EXPECT_NE(open.find("Report files (*.htm;*.html)|*.htm;*.html|"), std::string::npos);
+    EXPECT_EQ(BuildImageFileFilter(false, false).find("Report"), std::string::npos);
+}
