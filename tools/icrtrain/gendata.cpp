@@ -232,7 +232,8 @@ Bitmap MakeFormIdDigit(const OutlineFont& font, char digit, int dpi, Rng& rng, d
     const double penX = side / 2.0 + rng.normal() * jitter * dpi;
     const double textTop = (kCell - em * font.lineHeightRatio()) / 2;
     const double baseline = (textTop + em * font.ascentRatio()) * dpi + rng.normal() * jitter * dpi;
-    const double threshold = 0.5 + rng.uniform(-0.12, 0.12) * variation;
+    // Laser print spreads a little: the scanner sees strokes as dark or darker.
+    const double threshold = 0.5 - rng.uniform(-0.04, 0.12) * variation;
 
     // Centred on the pen: the advance at this size first.
     const auto probe = font.renderPlaced(digit, em * dpi, 0, 0);

@@ -177,14 +177,16 @@ int EvaluateCommand(int argc, char** argv)
     }
     EngineLoad(args[0]);
     const bool fold = (mode & 0xC0) != 0 && (mode & 0x3F) == 0;
-    const auto start = std::chrono::steady_clock::now();
+    double seconds = 0;
     const EvalResult r = Evaluate(images, fold, [&](const Bitmap& b) {
         GlobalHandle dib = MakeCellDib(b, dpi);
-        return EngineRecognise(dib.get(), static_cast<int>(mode));
+        const auto start = std::chrono::steady_clock::now();
+        const Answer a = EngineRecognise(dib.get(), static_cast<int>(mode));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return a;
     });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "characters per second (cell building included): " << static_cast<long>(r.total / seconds)
-              << '\n';
+    std::cout << "characters per second (icrProcessFieldBmp alone): "
+              << static_cast<long>(seconds > 0 ? r.total / seconds : 0) << '\n';
     PrintReport(r, std::cout);
     return 0;
 }
