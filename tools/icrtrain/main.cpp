@@ -176,7 +176,9 @@ int EvaluateCommand(int argc, char** argv)
         return 1;
     }
     EngineLoad(args[0]);
-    const bool fold = (mode & 0xC0) != 0 && (mode & 0x3F) == 0;
+    // The mixed set answers upper case for letters of either case; the engine
+    // takes the mixed path only when no digit, letter or check-box bit is set.
+    const bool fold = (mode & 0xC0) != 0 && (mode & 0x33F) == 0;
     double seconds = 0;
     const EvalResult r = Evaluate(images, fold, [&](const Bitmap& b) {
         GlobalHandle dib = MakeCellDib(b, dpi);

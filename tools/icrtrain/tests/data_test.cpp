@@ -2,6 +2,8 @@
 // reader cleans it, glyph sources and the seeded sample generator.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,13 +78,25 @@ TEST(LabelledFolder, ReadsOneSubFolderPerLabelAndSkipsOthers)
         std::ofstream(root / "a" / "readme.txt") << "skipped";
         std::ofstream(root / "notes" / "y.pbm") << "P1 1 1 0";
     }
+    {
+        // A grey PNG with an alpha channel: dark and opaque is ink, transparent is white.
+        png_image img{};
+        img.version = PNG_IMAGE_VERSION;
+        img.width = 3;
+        img.height = 1;
+        img.format = PNG_FORMAT_GA;
+        const png_byte pixels[] = {0, 255, 0, 0, 200, 255};
+        ASSERT_TRUE(png_image_write_to_file(&img, (root / "a" / "y.png").c_str(), 0, pixels, 0, nullptr));
+    }
     std::vector<LabelledImage> images;
     std::string error;
     ASSERT_TRUE(ReadLabelledFolder(root, images, error)) << error;
-    ASSERT_EQ(images.size(), 3u);
+    ASSERT_EQ(images.size(), 4u);
     EXPECT_EQ(images[0].label, '7');
     EXPECT_EQ(images[1].label, '7');
     EXPECT_EQ(images[2].label, 'a');
+    EXPECT_EQ(images[3].label, 'a');
+    EXPECT_EQ(images[3].image.ink, (std::vector<std::uint8_t>{1, 0, 0}));
 
     std::ofstream(root / "a" / "z.pbm") << "garbage";
     images.clear();
