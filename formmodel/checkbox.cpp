@@ -3,25 +3,12 @@
 #include <algorithm>
 
 #include "formmodel/textbox.h"
+#include "shell/common/strings.h"
 
 std::vector<std::string> SplitTokens(const std::string& text, const std::string& separator)
 {
     std::vector<std::string> out;
-    if (separator.empty()) {
-        if (!text.empty())
-            out.push_back(text);
-        return out;
-    }
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t at = text.find_first_of(separator, pos);
-        if (at == std::string::npos) {
-            out.push_back(text.substr(pos));
-            break;
-        }
-        out.push_back(text.substr(pos, at - pos));
-        pos = at + separator.size();
-    }
+    SplitString(out, text, separator);
     return out;
 }
 

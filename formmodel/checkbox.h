@@ -73,6 +73,6 @@ private:
     void Store(CArchive& ar) const;
 };
 
-// Splits text into tokens at the separator: a trailing separator gives no
-// empty token and an empty text gives no token.
+// SplitString returning its tokens (a trailing separator gives no empty token,
+// an empty text none).
 std::vector<std::string> SplitTokens(const std::string& text, const std::string& separator);

@@ -3,11 +3,6 @@
 #include <climits>
 #include <cmath>
 
-int RoundToInt(double v) noexcept
-{
-    return TruncToInt(std::round(v));
-}
-
 int TruncToInt(double v) noexcept
 {
     if (!(v == v))

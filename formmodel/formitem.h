@@ -35,7 +35,7 @@ public:
     virtual void UpdateAllViews() {}
 };
 
-// Rounds half away from zero.
+// Rounds half away from zero (shared with the other subsystems).
 int RoundToInt(double v) noexcept;
 // Truncates toward zero, as inches times units per inch become form units;
 // values beyond the int range are held at its ends, NaN gives 0.

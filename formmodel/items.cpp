@@ -466,21 +466,7 @@ void CCaptureItem::ReadCaption(CArchive& ar)
     m_borderColor = ar.ReadDword();
 }
 
-const CRuntimeClass& CImageBox::classRecord() noexcept
-{
-    static const CRuntimeClass record = MakeItemClass<CImageBox>("CImageBox", 2);
-    return record;
-}
-
-CImageBox::CImageBox(std::string name, double x, double y, double width, double height, int penWidth, int penStyle,
-                     COLORREF color, std::string title, int titlePointSize, const LOGFONT& titleFont,
-                     COLORREF titleColor, int borderWidth, COLORREF borderColor)
-    : CCaptureItem(std::move(name), x, y, width, height, penWidth, penStyle, color, std::move(title), titlePointSize,
-                   titleFont, titleColor, borderWidth, borderColor)
-{
-}
-
-void CImageBox::Serialize(CArchive& ar)
+void CCaptureItem::SerializeCapture(CArchive& ar, UINT reservedFrom)
 {
     if (ar.IsStoring()) {
         ar.WriteDouble(m_x);
@@ -498,10 +484,11 @@ void CImageBox::Serialize(CArchive& ar)
         ar.WriteString(m_groupName);
         ar.WriteRect(m_rect);
         WriteCaption(ar);
+        SerializeExtra(ar);
         WritePictureBytes(ar, m_image.get(), count);
         return;
     }
-    const UINT s = ar.GetObjectSchema();
+    const UINT schema = ar.GetObjectSchema();
     m_x = ar.ReadDouble();
     m_y = ar.ReadDouble();
     m_width = ar.ReadDouble();
@@ -510,14 +497,34 @@ void CImageBox::Serialize(CArchive& ar)
     m_penStyle = ar.ReadInt();
     const LONG count = ar.ReadInt();
     m_name = ar.ReadString();
-    m_reserved = s >= 2 ? ar.ReadInt() : 4096;
+    m_reserved = schema >= reservedFrom ? ar.ReadInt() : 4096;
     m_color = ar.ReadDword();
     m_editable = ar.ReadInt();
     m_groupName = ar.ReadString();
     m_rect = ar.ReadRect();
     ReadCaption(ar);
+    SerializeExtra(ar);
     m_image = ReadPictureBytes(ar, count);
     LoadDone();
+}
+
+const CRuntimeClass& CImageBox::classRecord() noexcept
+{
+    static const CRuntimeClass record = MakeItemClass<CImageBox>("CImageBox", 2);
+    return record;
+}
+
+CImageBox::CImageBox(std::string name, double x, double y, double width, double height, int penWidth, int penStyle,
+                     COLORREF color, std::string title, int titlePointSize, const LOGFONT& titleFont,
+                     COLORREF titleColor, int borderWidth, COLORREF borderColor)
+    : CCaptureItem(std::move(name), x, y, width, height, penWidth, penStyle, color, std::move(title), titlePointSize,
+                   titleFont, titleColor, borderWidth, borderColor)
+{
+}
+
+void CImageBox::Serialize(CArchive& ar)
+{
+    SerializeCapture(ar, 2);
 }
 
 std::unique_ptr<CFormItem> CImageBox::Clone() const
@@ -553,45 +560,18 @@ CBarCodeBox::CBarCodeBox(std::string name, double x, double y, double width, dou
 
 void CBarCodeBox::Serialize(CArchive& ar)
 {
+    SerializeCapture(ar, 1);
+}
+
+void CBarCodeBox::SerializeExtra(CArchive& ar)
+{
     if (ar.IsStoring()) {
-        ar.WriteDouble(m_x);
-        ar.WriteDouble(m_y);
-        ar.WriteDouble(m_width);
-        ar.WriteDouble(m_height);
-        ar.WriteInt(m_penWidth);
-        ar.WriteInt(m_penStyle);
-        const LONG count = StoredPictureBytes(m_image.get());
-        ar.WriteInt(count);
-        ar.WriteString(m_name);
-        ar.WriteInt(m_reserved);
-        ar.WriteDword(m_color);
-        ar.WriteInt(m_editable);
-        ar.WriteString(m_groupName);
-        ar.WriteRect(m_rect);
-        WriteCaption(ar);
         ar.WriteString(m_decodedText);
         ar.WriteString(m_symbology);
-        WritePictureBytes(ar, m_image.get(), count);
-        return;
+    } else {
+        m_decodedText = ar.ReadString();
+        m_symbology = ar.ReadString();
     }
-    m_x = ar.ReadDouble();
-    m_y = ar.ReadDouble();
-    m_width = ar.ReadDouble();
-    m_height = ar.ReadDouble();
-    m_penWidth = ar.ReadInt();
-    m_penStyle = ar.ReadInt();
-    const LONG count = ar.ReadInt();
-    m_name = ar.ReadString();
-    m_reserved = ar.ReadInt();
-    m_color = ar.ReadDword();
-    m_editable = ar.ReadInt();
-    m_groupName = ar.ReadString();
-    m_rect = ar.ReadRect();
-    ReadCaption(ar);
-    m_decodedText = ar.ReadString();
-    m_symbology = ar.ReadString();
-    m_image = ReadPictureBytes(ar, count);
-    LoadDone();
 }
 
 std::unique_ptr<CFormItem> CBarCodeBox::Clone() const

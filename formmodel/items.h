@@ -127,6 +127,11 @@ protected:
                     COLORREF titleColor, int borderWidth, COLORREF borderColor);
     void WriteCaption(CArchive& ar) const;
     void ReadCaption(CArchive& ar);
+    // The record both capture regions share. The reserved word is stored from
+    // schema reservedFrom on; a class keeps its own members between the caption
+    // and the picture through SerializeExtra.
+    void SerializeCapture(CArchive& ar, UINT reservedFrom);
+    virtual void SerializeExtra(CArchive&) {}
 };
 
 class CImageBox : public CCaptureItem {
@@ -160,6 +165,9 @@ public:
 
     std::string m_decodedText;
     std::string m_symbology;
+
+protected:
+    void SerializeExtra(CArchive& ar) override;
 };
 
 // Registration mark: three concentric circles around one centre.

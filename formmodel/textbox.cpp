@@ -1,5 +1,6 @@
 #include "formmodel/textbox.h"
 
+#include "formmodel/valueface.h"
 #include "platform/services/profile.h"
 
 namespace {
@@ -314,7 +315,7 @@ void CTextBox::Load(CArchive& ar)
         m_cellWidth = ar.ReadDouble();
         m_cellHeight = ar.ReadDouble();
         m_fieldName = ar.ReadString();
-        m_valueFontName = s >= 11 ? ar.ReadString() : GetProfileString("Form Value Font", "Current", "Quillet");
+        m_valueFontName = s >= 11 ? ar.ReadString() : LoadingValueFontFace();
     }
     m_titleColor = ar.ReadDword();
     m_titleFontSize = ar.ReadInt();

@@ -6,6 +6,7 @@
 
 #include <wx/docview.h>
 
+#include "formmodel/formsdoc.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
@@ -61,6 +62,9 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     InstallWxMessageBackend();
     // The framework's own error boxes take the same road.
     delete wxLog::SetActiveTarget(new MessageServiceLog);
+
+    // The form catalogues read the form folder's files through the form model.
+    InstallFormProbe();
 
     m_docManager = std::make_unique<CMultiExtDocManager>();
     m_docManager->LoadRecentFiles();

@@ -312,3 +312,32 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int srcX, int srcY, int srcW,
         return 0;
     return source.Height();
 }
+
+RECT CDC::GetClipBox() const
+{
+    const RECT box = GetDeviceClipBox();
+    return box.IsEmpty() ? RECT{} : DPtoLP(box);
+}
+
+int CDC::IntersectClipRect(const RECT& r)
+{
+    const RECT device = NormalizeRect(LPtoDP(NormalizeRect(r)));
+    m_clip.device = m_clip.clipped ? IntersectRect(m_clip.device, device) : (device.IsEmpty() ? RECT{} : device);
+    m_clip.clipped = true;
+    DoSelectClip(m_clip);
+    return GetDeviceClipBox().IsEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+void CDC::SelectClip(const ClipState& clip)
+{
+    m_clip = clip;
+    DoSelectClip(m_clip);
+}
+
+BOOL CDC::GetDeviceBits(int x, int y, const BITMAPINFOHEADER* info, void* bits)
+{
+    if (!info || !bits || info->biSize < sizeof(BITMAPINFOHEADER) || info->biBitCount != 24
+        || info->biCompression != BI_RGB || info->biWidth <= 0 || info->biHeight <= 0)
+        return FALSE;
+    return DoReadBits(LPtoDP(POINT{x, y}), info, static_cast<BYTE*>(bits)) ? TRUE : FALSE;
+}

@@ -110,6 +110,34 @@ public:
     int StretchDIBits(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH,
                       const void* bits, const BITMAPINFOHEADER* info, UINT usage, DWORD rop);
 
+    // --- Clipping ----------------------------------------------------------
+    // Drawing reaches the device's surface narrowed by one clip rectangle.
+    // The rectangle is kept in device units, so a later scroll origin does
+    // not move it.
+    struct ClipState {
+        bool clipped = false;
+        RECT device{};
+        friend bool operator==(const ClipState&, const ClipState&) = default;
+    };
+    // The smallest logical rectangle around what drawing can reach now.
+    RECT GetClipBox() const;
+    // The same in device units.
+    RECT GetDeviceClipBox() const { return DoClipBox(); }
+    // Narrows the clip to its intersection with the logical rectangle.
+    // NULLREGION when nothing is left to draw on, else SIMPLEREGION.
+    int IntersectClipRect(const RECT& r);
+    // The clip in force; restoring is SelectClip(previous).
+    const ClipState& GetClip() const noexcept { return m_clip; }
+    void SelectClip(const ClipState& clip);
+
+    // --- Reading the device -------------------------------------------------
+    // Copies the device pixels under a bottom-up, uncompressed 24-bit DIB
+    // whose top-left corner is at the logical point (x, y), one device pixel
+    // per DIB pixel, into the DIB's rows. The clip does not limit reading;
+    // DIB pixels beyond the device's surface keep their values. FALSE for any
+    // other DIB or a device that cannot be read.
+    BOOL GetDeviceBits(int x, int y, const BITMAPINFOHEADER* info, void* bits);
+
 protected:
     CDC(double devicePerInchX, double devicePerInchY, bool printing);
 
@@ -128,6 +156,13 @@ protected:
     // the top of the picture), into the logical rectangle.
     virtual bool DoDib(const RECT& dest, const BITMAPINFOHEADER* info, const void* bits, const RECT& source,
                        bool stretch) = 0;
+    // The device-unit rectangle drawing can reach with the clip in force.
+    virtual RECT DoClipBox() const = 0;
+    // Puts the clip in force (device units), replacing the previous one.
+    virtual void DoSelectClip(const ClipState& clip) = 0;
+    // Fills a bottom-up 24-bit DIB (already checked) with the device pixels
+    // from the device point at; pixels off the surface are left alone.
+    virtual bool DoReadBits(POINT at, const BITMAPINFOHEADER* info, BYTE* bits) = 0;
     // Called after a font was selected, so an implementation can prepare it.
     virtual void OnFontChanged() {}
 
@@ -151,4 +186,5 @@ private:
     UINT m_textAlign = TA_LEFT | TA_TOP;
     int m_stretchMode = BLACKONWHITE;
     POINT m_position{};
+    ClipState m_clip;
 };

@@ -53,6 +53,10 @@ constexpr int HALFTONE = 4;
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
+// What a clipping call leaves drawable: nothing, or one rectangle.
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+
 class CPen {
 public:
     CPen() noexcept = default;

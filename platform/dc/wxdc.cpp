@@ -11,8 +11,10 @@
 #include FT_FREETYPE_H
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "platform/dc/dibread.h"
 #include "platform/dib.h"
 #include "platform/wxtext.h"
 
@@ -86,41 +88,6 @@ std::string fontKey(const LOGFONT& lf)
     return std::string(reinterpret_cast<const char*>(&lf), sizeof lf);
 }
 
-// Colour of pixel x of a top-down row of a DIB.
-struct DibReader {
-    const BITMAPINFOHEADER* info;
-    const BYTE* bits;
-    const RGBQUAD* colours;
-    DWORD colourCount;
-    std::size_t stride;
-    LONG rows;
-
-    const BYTE* Row(LONG topDownRow) const
-    {
-        const LONG stored = info->biHeight < 0 ? topDownRow : rows - 1 - topDownRow;
-        return bits + stride * static_cast<std::size_t>(stored);
-    }
-    void Pixel(const BYTE* row, LONG x, BYTE* rgb) const
-    {
-        unsigned index = 0;
-        switch (info->biBitCount) {
-        case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
-        case 4: index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
-        case 8: index = row[x]; break;
-        case 24: rgb[0] = row[x * 3 + 2]; rgb[1] = row[x * 3 + 1]; rgb[2] = row[x * 3]; return;
-        case 32: rgb[0] = row[x * 4 + 2]; rgb[1] = row[x * 4 + 1]; rgb[2] = row[x * 4]; return;
-        default: break;
-        }
-        if (index < colourCount) {
-            rgb[0] = colours[index].rgbRed;
-            rgb[1] = colours[index].rgbGreen;
-            rgb[2] = colours[index].rgbBlue;
-        } else {
-            rgb[0] = rgb[1] = rgb[2] = 0;
-        }
-    }
-};
-
 } // namespace
 
 CWxDC::CWxDC(wxDC& dc, double devicePerInchX, double devicePerInchY, bool printing)
@@ -134,6 +101,8 @@ CWxDC::CWxDC(wxDC& dc, double devicePerInchX, double devicePerInchY, bool printi
 
 CWxDC::~CWxDC()
 {
+    if (GetClip().clipped)
+        m_dc.DestroyClippingRegion();
     m_dc.SetPen(m_savedPen.IsOk() ? m_savedPen : wxNullPen);
     m_dc.SetBrush(m_savedBrush.IsOk() ? m_savedBrush : wxNullBrush);
     if (m_savedFont.IsOk())
@@ -345,11 +314,7 @@ bool CWxDC::DoDib(const RECT& dest, const BITMAPINFOHEADER* info, const void* bi
     if (w <= 0 || h <= 0)
         return true; // nothing visible at this scale
 
-    DibReader reader{info, static_cast<const BYTE*>(bits),
-                     reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + info->biSize),
-                     info->biClrUsed ? info->biClrUsed : (info->biBitCount <= 8 ? (1u << info->biBitCount) : 0u),
-                     DibRowBytes(info->biWidth, info->biBitCount),
-                     info->biHeight < 0 ? -info->biHeight : info->biHeight};
+    const DibReader reader(info, bits);
     wxImage image(source.Width(), source.Height(), false);
     if (!image.IsOk())
         return false;
@@ -362,5 +327,64 @@ bool CWxDC::DoDib(const RECT& dest, const BITMAPINFOHEADER* info, const void* bi
     if (image.GetWidth() != w || image.GetHeight() != h)
         image.Rescale(w, h, GetStretchBltMode() == HALFTONE ? wxIMAGE_QUALITY_BILINEAR : wxIMAGE_QUALITY_NORMAL);
     m_dc.DrawBitmap(wxBitmap(image), x, y, false);
+    return true;
+}
+
+RECT CWxDC::Surface() const
+{
+    const wxSize size = m_dc.GetSize();
+    return RECT{m_dc.DeviceToLogicalX(0), m_dc.DeviceToLogicalY(0), m_dc.DeviceToLogicalX(size.x),
+                m_dc.DeviceToLogicalY(size.y)};
+}
+
+RECT CWxDC::DoClipBox() const
+{
+    wxRect box;
+    if (!m_dc.GetClippingBox(box)) {
+        if (GetClip().clipped)
+            return RECT{}; // a clip that leaves nothing
+        return Surface();
+    }
+    const RECT r{box.x, box.y, box.x + box.width, box.y + box.height};
+    return r.IsEmpty() ? RECT{} : r;
+}
+
+void CWxDC::DoSelectClip(const ClipState& clip)
+{
+    m_dc.DestroyClippingRegion();
+    if (clip.clipped)
+        m_dc.SetClippingRegion(clip.device.left, clip.device.top, std::max<LONG>(clip.device.Width(), 0),
+                               std::max<LONG>(clip.device.Height(), 0));
+}
+
+bool CWxDC::DoReadBits(POINT at, const BITMAPINFOHEADER* info, BYTE* bits)
+{
+    const LONG w = info->biWidth, h = info->biHeight;
+    const RECT wanted{at.x, at.y, static_cast<LONG>(std::min<long long>(INT32_MAX, static_cast<long long>(at.x) + w)),
+                      static_cast<LONG>(std::min<long long>(INT32_MAX, static_cast<long long>(at.y) + h))};
+    const RECT area = IntersectRect(wanted, Surface());
+    if (area.IsEmpty())
+        return true;
+    wxBitmap copy(area.Width(), area.Height(), 24);
+    if (!copy.IsOk())
+        return false;
+    {
+        wxMemoryDC mem(copy);
+        if (!mem.IsOk() || !mem.Blit(0, 0, area.Width(), area.Height(), &m_dc, area.left, area.top))
+            return false;
+    }
+    const wxImage image = copy.ConvertToImage();
+    if (!image.IsOk())
+        return false;
+    const std::size_t stride = DibRowBytes(w, 24);
+    const unsigned char* in = image.GetData();
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        BYTE* out = bits + stride * static_cast<std::size_t>(h - 1 - (y - at.y)) + 3 * static_cast<std::size_t>(area.left - at.x);
+        for (LONG x = area.left; x < area.right; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
     return true;
 }

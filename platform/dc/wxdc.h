@@ -10,6 +10,11 @@
 // is sized by measuring it on this DC and correcting, so text measured here
 // and drawn here is the size the drawing code computed. "Arial" is drawn as
 // Liberation Sans.
+//
+// Device units are the wxDC's own coordinates. Clipping goes through the
+// wxDC's clipping region, and the wxDC is left unclipped at the end if this
+// context clipped it; reading the device blits from the wxDC into a memory
+// bitmap, which works for windows and memory bitmaps but not for printers.
 #pragma once
 
 #include <map>
@@ -39,6 +44,9 @@ protected:
     SIZE DoTextExtent(std::string_view text, int* ascent) override;
     bool DoDib(const RECT& dest, const BITMAPINFOHEADER* info, const void* bits, const RECT& source,
                bool stretch) override;
+    RECT DoClipBox() const override;
+    void DoSelectClip(const ClipState& clip) override;
+    bool DoReadBits(POINT at, const BITMAPINFOHEADER* info, BYTE* bits) override;
     void OnFontChanged() override { m_fontApplied = false; }
 
 private:
@@ -52,6 +60,7 @@ private:
     void ApplyPen();
     void ApplyBrush();
     void ApplyFont();
+    RECT Surface() const;
     double PenDeviceWidth() const noexcept;
 
     wxDC& m_dc;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formmodel/checkbox.h"
+#include "formmodel/formsdoc.h"
 #include "formmodel/items.h"
 #include "formmodel/textbox.h"
 #include "platform/cp1252.h"
@@ -114,6 +115,7 @@ public:
     }
 
     void item(std::size_t index, const CFormItem& it);
+    void prefix(std::string p) { m_prefix = std::move(p); }
 
 private:
     // Quoted, with line breaks and control characters escaped, as UTF-8.
@@ -303,4 +305,40 @@ void DumpItemFile(const ItemFile& file, std::ostream& out)
         Dumper tail(out);
         tail.rect("bounds", *file.bounds);
     }
+}
+
+void DumpFormFile(const CFormsDoc& doc, std::ostream& out)
+{
+    Dumper d(out);
+    d.prefix("form.");
+    d.d("m_version", doc.m_version);
+    d.i("m_width", doc.m_width);
+    d.i("m_height", doc.m_height);
+    d.i("m_unitsPerInch", doc.m_unitsPerInch);
+    d.d("m_gridSize", doc.m_gridSize);
+    d.i("m_gridShowEvery", doc.m_gridShowEvery);
+    d.d("m_leftMargin", doc.m_leftMargin);
+    d.d("m_topMargin", doc.m_topMargin);
+    d.d("m_rightMargin", doc.m_rightMargin);
+    d.d("m_bottomMargin", doc.m_bottomMargin);
+    d.i("m_showGrid", doc.m_showGrid);
+    d.color("m_dropoutColor", doc.m_dropoutColor);
+    d.i("m_snapToGrid", doc.m_snapToGrid);
+    d.s("m_formTitle", doc.m_formTitle);
+    d.i("m_formBorderWidth", doc.m_formBorderWidth);
+    d.color("m_formBorderColor", doc.m_formBorderColor);
+    d.s("m_password", doc.m_password);
+    d.s("m_databaseName", doc.m_databaseName);
+    d.i("m_pageCount", doc.m_pageCount);
+    d.color("m_regMarkColor", doc.m_regMarkColor);
+    d.i("m_plainFormIdBoxes", doc.m_plainFormIdBoxes);
+    d.s("m_imageNamePattern", doc.m_imageNamePattern);
+    d.i("m_metricUnits", doc.m_metricUnits);
+    d.font("m_valueFont", doc.m_valueFont);
+    d.i("m_createGuids", doc.m_createGuids);
+    d.list("m_valueSetNames", doc.m_valueSetNames);
+    d.prefix("");
+    d.i("items", static_cast<long long>(doc.m_items.size()));
+    for (std::size_t k = 0; k < doc.m_items.size(); ++k)
+        d.item(k, *doc.m_items[k]);
 }

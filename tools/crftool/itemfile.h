@@ -9,6 +9,8 @@
 
 #include "formmodel/itemio.h"
 
+class CFormsDoc;
+
 struct ItemFile {
     ItemList items;
     std::optional<RECT> bounds;
@@ -21,3 +23,7 @@ std::vector<BYTE> StoreItemFile(const ItemFile& file);
 
 // Every item with all its members, one "name = value" line each, in file order.
 void DumpItemFile(const ItemFile& file, std::ostream& out);
+
+// The members a form file stores, one "form.name = value" line each, then its
+// items as above.
+void DumpFormFile(const CFormsDoc& doc, std::ostream& out);

@@ -1,9 +1,14 @@
-// crftool: inspects and rewrites files that hold form items.
-//   crftool dump FILE       every item with all members, one "name = value" per line
-//   crftool resave IN OUT   reads IN and writes it again to OUT
+// crftool: inspects and rewrites form files (.crf) and the other files that
+// hold form items (templates, the designer's clipboard file).
+//   crftool dump FILE       every stored member, one "name = value" per line
+//   crftool resave IN OUT   reads IN and writes it again to OUT (forms as the
+//                           newest version)
+// A file whose name ends in .crf (any case) is read as a whole form; any
+// other as a list of items with an optional bounding rectangle.
 #include <cstring>
 #include <iostream>
 
+#include "formmodel/formsdoc.h"
 #include "itemfile.h"
 
 namespace {
@@ -13,6 +18,26 @@ int usage()
     std::cerr << "usage: crftool dump FILE\n"
                  "       crftool resave IN OUT\n";
     return 2;
+}
+
+bool IsFormFile(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".crf";
+}
+
+std::unique_ptr<CFormsDoc> ReadForm(const std::vector<BYTE>& bytes)
+{
+    auto doc = std::make_unique<CFormsDoc>();
+    doc->SetCatalogue(nullptr);
+    CArchive ar(bytes);
+    doc->Serialize(ar);
+    return doc;
 }
 
 } // namespace
@@ -25,13 +50,18 @@ int main(int argc, char** argv)
     try {
         if (command == "dump" && argc == 3) {
             const std::vector<BYTE> bytes = ReadArchiveFile(argv[2]);
-            DumpItemFile(ParseItemFile(bytes), std::cout);
+            if (IsFormFile(argv[2]))
+                DumpFormFile(*ReadForm(bytes), std::cout);
+            else
+                DumpItemFile(ParseItemFile(bytes), std::cout);
             return 0;
         }
         if (command == "resave" && argc == 4) {
             const std::vector<BYTE> bytes = ReadArchiveFile(argv[2]);
-            const ItemFile file = ParseItemFile(bytes);
-            WriteArchiveFile(argv[3], StoreItemFile(file));
+            if (IsFormFile(argv[2]))
+                WriteArchiveFile(argv[3], ReadForm(bytes)->SaveToBytes());
+            else
+                WriteArchiveFile(argv[3], StoreItemFile(ParseItemFile(bytes)));
             return 0;
         }
     } catch (const ArchiveError& e) {

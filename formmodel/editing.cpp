@@ -1,0 +1,513 @@
+// Adding items from complete attribute sets, creating and editing them
+// through the attribute dialogs, and the item-name rules.
+#include <fstream>
+
+#include "formmodel/formsdoc.h"
+#include "formmodel/itemeditor.h"
+#include "platform/dib.h"
+#include "platform/numtext.h"
+#include "platform/services/messagebox.h"
+#include "shell/common/programfolder.h"
+
+namespace {
+
+int HorizontalChoice(int alignment) noexcept
+{
+    switch (alignment & 7) {
+    case 6: return 1;
+    case 2: return 2;
+    default: return 0;
+    }
+}
+
+int VerticalChoice(int alignment) noexcept
+{
+    switch (alignment & 0x18) {
+    case 0x18: return 1;
+    case 8: return 2;
+    default: return 0;
+    }
+}
+
+int AlignmentFromChoices(int horizontal, int vertical) noexcept
+{
+    static constexpr int h[] = {0, 6, 2};
+    static constexpr int v[] = {0, 0x18, 8};
+    return h[horizontal >= 0 && horizontal < 3 ? horizontal : 0] | v[vertical >= 0 && vertical < 3 ? vertical : 0];
+}
+
+int NumberOr(const std::string& text, int fallback)
+{
+    const std::optional<long long> v = ParseInt(text);
+    return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int>(*v) : fallback;
+}
+
+bool IsAsciiLetter(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsIdentifierChar(char c) noexcept
+{
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+} // namespace
+
+// ---- the Add family -------------------------------------------------------
+
+namespace {
+template <class T>
+T* Append(CFormsDoc& doc, std::unique_ptr<T> item)
+{
+    T* raw = item.get();
+    doc.m_items.push_back(std::move(item));
+    doc.SetModifiedFlag(TRUE);
+    return raw;
+}
+} // namespace
+
+CText* CFormsDoc::AddText(std::string name, std::string text, double x, double y, int alignment, int pointSize,
+                          COLORREF color, const LOGFONT* font)
+{
+    return Append(*this, std::make_unique<CText>(std::move(name), std::move(text), x, y, alignment, pointSize, color,
+                                                 font));
+}
+
+CTextBox* CFormsDoc::AddTextBox(const TextBoxAttributes& attributes, int recognitionFlag)
+{
+    return Append(*this, std::make_unique<CTextBox>(attributes, recognitionFlag));
+}
+
+CCheckBox* CFormsDoc::AddCheckBox(const CheckBoxAttributes& attributes, int recognitionFlag)
+{
+    return Append(*this, std::make_unique<CCheckBox>(attributes, recognitionFlag));
+}
+
+CLine* CFormsDoc::AddLine(std::string name, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                          COLORREF color)
+{
+    return Append(*this, std::make_unique<CLine>(std::move(name), x1, y1, x2, y2, penWidth, penStyle, color));
+}
+
+CBox* CFormsDoc::AddBox(std::string name, double x, double y, double width, double height, double gap, int count,
+                        BOOL vertical, int penWidth, int penStyle, COLORREF color, BOOL fill, COLORREF fillColor)
+{
+    return Append(*this, std::make_unique<CBox>(std::move(name), x, y, width, height, gap, count, vertical, penWidth,
+                                                penStyle, color, fill, fillColor));
+}
+
+CImageBox* CFormsDoc::AddImageBox(std::string name, double x, double y, double width, double height, int penWidth,
+                                  int penStyle, COLORREF color, std::string title, int titlePointSize,
+                                  const LOGFONT& titleFont, COLORREF titleColor, int borderWidth,
+                                  COLORREF borderColor)
+{
+    return Append(*this, std::make_unique<CImageBox>(std::move(name), x, y, width, height, penWidth, penStyle, color,
+                                                     std::move(title), titlePointSize, titleFont, titleColor,
+                                                     borderWidth, borderColor));
+}
+
+CBarCodeBox* CFormsDoc::AddBarCodeBox(std::string name, double x, double y, double width, double height,
+                                      int penWidth, int penStyle, COLORREF color, std::string title,
+                                      int titlePointSize, const LOGFONT& titleFont, COLORREF titleColor,
+                                      int borderWidth, COLORREF borderColor)
+{
+    return Append(*this, std::make_unique<CBarCodeBox>(std::move(name), x, y, width, height, penWidth, penStyle,
+                                                       color, std::move(title), titlePointSize, titleFont,
+                                                       titleColor, borderWidth, borderColor));
+}
+
+CDib* CFormsDoc::AddBitmapItem(std::string name, double x, double y, double width, double height,
+                               const std::string& path)
+{
+    std::ifstream in(PathFromText(path), std::ios::binary);
+    if (!in) {
+        ShowMessage("Failed to open bitmap file", MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    HGLOBAL picture = nullptr;
+    try {
+        picture = ReadDibFile(in);
+    } catch (const std::exception&) {
+        picture = nullptr;
+    }
+    if (!picture) {
+        ShowMessage("Unable to open document " + path, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return Append(*this, std::make_unique<CDib>(std::move(name), x, y, width, height, picture, path));
+}
+
+CRegMark* CFormsDoc::AddRegMark(std::string name, int penWidth, int penStyle, COLORREF color, double x, double y,
+                                double r1, double r2, double r3)
+{
+    return Append(*this, std::make_unique<CRegMark>(std::move(name), penWidth, penStyle, color, x, y, r1, r2, r3));
+}
+
+// ---- names ----------------------------------------------------------------
+
+BOOL CFormsDoc::CheckItemName(const CFormItem* item, std::string_view name, BOOL showMessage) const
+{
+    for (const auto& other : m_items)
+        if (other.get() != item && other->m_name == name) {
+            if (showMessage)
+                ShowMessage("Field ID/Name must be unique, please change the name!", MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    return CheckIdentifier(name, showMessage, -1);
+}
+
+// A base that can never become an identifier (a character other than letters,
+// digits and '_', or no letter in front) is first made into one: the other
+// characters are dropped and "Item" is put before a stem that does not start
+// with a letter. The search then always ends, as the form has finitely many names.
+std::string CFormsDoc::MakeUniqueItemName(std::string_view base) const
+{
+    std::string name = WithoutBlanks(base);
+    std::size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    unsigned long long counter = 0;
+    if (digits < name.size()) {
+        // The trailing number, held below the largest count a name can show.
+        const std::string number = name.substr(digits);
+        counter = number.size() > 18 ? 1000000000000000000ULL : std::stoull(number) + 1;
+    }
+    std::string stem = name.substr(0, digits);
+    std::string clean;
+    for (char c : stem)
+        if (IsIdentifierChar(c))
+            clean += c;
+    if (clean.empty() || !IsAsciiLetter(clean.front()))
+        clean = "Item" + clean;
+    stem = clean;
+
+    std::string candidate = stem;
+    while (!CheckItemName(nullptr, candidate, FALSE))
+        candidate = stem + std::to_string(counter++);
+    return candidate;
+}
+
+// ---- the Edit family ------------------------------------------------------
+
+POINT CFormsDoc::ViewCentre() const
+{
+    return m_editor ? m_editor->ViewCentre() : POINT{};
+}
+
+namespace {
+double Snapped(const CFormsDoc& doc, double v)
+{
+    if (!doc.m_snapToGrid || !(doc.m_gridSize > 0))
+        return v;
+    return RoundToInt(v / doc.m_gridSize) * doc.m_gridSize;
+}
+} // namespace
+
+bool CFormsDoc::CommitNewItem(CFormItem* item)
+{
+    if (!item)
+        return false;
+    item->SetSelected(TRUE);
+    auto record = std::make_unique<CUndoRecord>("Delete");
+    const CFormItem* prev = GetPrevItem(item);
+    record->Append(prev ? prev->GetDisplayName() : std::string(), item, item->GetDisplayName());
+    PushUndo(std::move(record));
+    UpdateAllViews();
+    return true;
+}
+
+void CFormsDoc::PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item)
+{
+    auto record = std::make_unique<CUndoRecord>("Edit");
+    record->Append(std::string(), before.release(), item->GetDisplayName());
+    PushUndo(std::move(record));
+    UpdateAllViews();
+}
+
+bool CFormsDoc::EditText(CText* item)
+{
+    if (!m_editor)
+        return false;
+    TextDialogData d;
+    if (item) {
+        d.name = item->m_name;
+        d.text = item->m_text;
+        d.x = item->m_x;
+        d.y = item->m_y;
+        d.font = item->m_font;
+        d.pointSize = std::to_string(item->m_pointSize);
+        d.color = item->m_color;
+        d.horizontal = HorizontalChoice(item->m_alignment);
+        d.vertical = VerticalChoice(item->m_alignment);
+    } else {
+        d.name = MakeUniqueItemName("Text");
+        const POINT c = ViewCentre();
+        d.x = static_cast<double>(c.x) / m_unitsPerInch;
+        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+        d.font = DefaultTextFont();
+        d.pointSize = "12";
+    }
+    if (!m_editor->EditText(*this, d))
+        return false;
+    d.x = Snapped(*this, d.x);
+    d.y = Snapped(*this, d.y);
+    const int alignment = AlignmentFromChoices(d.horizontal, d.vertical);
+    const int pointSize = NumberOr(d.pointSize, item ? item->m_pointSize : 12);
+    if (item) {
+        std::unique_ptr<CFormItem> before = item->Clone();
+        item->Set(this, d.name, d.text, d.x, d.y, alignment, pointSize, d.color, d.font);
+        PushEdit(std::move(before), item);
+        return true;
+    }
+    return CommitNewItem(AddText(d.name, d.text, d.x, d.y, alignment, pointSize, d.color, &d.font));
+}
+
+bool CFormsDoc::EditTextBox(CTextBox* item)
+{
+    if (!m_editor)
+        return false;
+    TextBoxAttributes d;
+    if (item) {
+        d = static_cast<const TextBoxAttributes&>(*item);
+    } else {
+        d = TextBoxAttributes::NewField();
+        d.m_fieldName = MakeUniqueItemName("TextBox");
+        d.m_x = 1.5;
+        d.m_y = 1.5;
+    }
+    if (!m_editor->EditTextBox(*this, item, d))
+        return false;
+    d.m_x = Snapped(*this, d.m_x);
+    d.m_y = Snapped(*this, d.m_y);
+    if (item) {
+        // A grouped field is changed like any other; it keeps its group.
+        if (d.m_fieldFormat != item->m_fieldFormat || d.m_fieldName != item->m_fieldName)
+            m_itemsChanged = TRUE;
+        std::unique_ptr<CFormItem> before = item->Clone();
+        item->Set(this, d, item->m_recognitionFlag);
+        PushEdit(std::move(before), item);
+        return true;
+    }
+    m_itemsChanged = TRUE;
+    return CommitNewItem(AddTextBox(d, 1));
+}
+
+bool CFormsDoc::EditCheckBox(CCheckBox* item)
+{
+    if (!m_editor)
+        return false;
+    CheckBoxAttributes d;
+    if (item) {
+        d = static_cast<const CheckBoxAttributes&>(*item);
+    } else {
+        d.m_fieldName = MakeUniqueItemName("CheckBox");
+        const POINT c = ViewCentre();
+        d.m_x = static_cast<double>(c.x) / m_unitsPerInch;
+        d.m_y = static_cast<double>(c.y) / m_unitsPerInch;
+        d.m_engineMask = DefaultEngineMask();
+    }
+    if (!m_editor->EditCheckBox(*this, item, d))
+        return false;
+    d.m_x = Snapped(*this, d.m_x);
+    d.m_y = Snapped(*this, d.m_y);
+    if (item) {
+        if (d.m_multipleSelection != item->m_multipleSelection || d.m_fieldName != item->m_fieldName)
+            m_itemsChanged = TRUE;
+        std::unique_ptr<CFormItem> before = item->Clone();
+        item->Set(this, d, item->m_recognitionFlag);
+        PushEdit(std::move(before), item);
+        return true;
+    }
+    m_itemsChanged = TRUE;
+    return CommitNewItem(AddCheckBox(d, 1));
+}
+
+bool CFormsDoc::EditLine(CLine* item)
+{
+    if (!m_editor)
+        return false;
+    LineDialogData d;
+    if (item) {
+        d.name = item->m_name;
+        d.x = item->m_x1;
+        d.y = item->m_y1;
+        d.vertical = item->m_x1 == item->m_x2;
+        d.length = d.vertical ? item->m_y2 - item->m_y1 : item->m_x2 - item->m_x1;
+        d.penWidth = item->m_penWidth;
+        d.color = item->m_color;
+    } else {
+        d.name = MakeUniqueItemName("Line");
+        const POINT c = ViewCentre();
+        d.x = static_cast<double>(c.x) / m_unitsPerInch;
+        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+    }
+    if (!m_editor->EditLine(*this, d))
+        return false;
+    d.x = Snapped(*this, d.x);
+    d.y = Snapped(*this, d.y);
+    d.length = Snapped(*this, d.length);
+    const double x2 = d.vertical ? d.x : d.x + d.length;
+    const double y2 = d.vertical ? d.y + d.length : d.y;
+    if (item) {
+        std::unique_ptr<CFormItem> before = item->Clone();
+        item->Set(this, d.name, d.x, d.y, x2, y2, d.penWidth, PS_INSIDEFRAME, d.color);
+        PushEdit(std::move(before), item);
+        return true;
+    }
+    return CommitNewItem(AddLine(d.name, d.x, d.y, x2, y2, d.penWidth, PS_INSIDEFRAME, d.color));
+}
+
+bool CFormsDoc::EditBox(CBox* item)
+{
+    if (!m_editor)
+        return false;
+    BoxDialogData d;
+    if (item) {
+        d.name = item->m_name;
+        d.x = item->m_x;
+        d.y = item->m_y;
+        d.width = item->m_width;
+        d.height = item->m_height;
+        d.penWidth = item->m_penWidth;
+        d.color = item->m_color;
+        d.fill = item->m_fill;
+        d.fillColor = item->m_fillColor;
+    } else {
+        d.name = MakeUniqueItemName("Box");
+        const POINT c = ViewCentre();
+        d.x = static_cast<double>(c.x) / m_unitsPerInch;
+        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+    }
+    if (!m_editor->EditBox(*this, d))
+        return false;
+    d.x = Snapped(*this, d.x);
+    d.y = Snapped(*this, d.y);
+    if (item) {
+        std::unique_ptr<CFormItem> before = item->Clone();
+        item->Set(this, d.name, d.x, d.y, d.width, d.height, 0, 1, FALSE, d.penWidth, PS_INSIDEFRAME, d.color, d.fill,
+                  d.fillColor);
+        PushEdit(std::move(before), item);
+        return true;
+    }
+    return CommitNewItem(AddBox(d.name, d.x, d.y, d.width, d.height, 0, 1, FALSE, d.penWidth, PS_INSIDEFRAME, d.color,
+                                d.fill, d.fillColor));
+}
+
+namespace {
+void FillCapture(CaptureDialogData& d, const CCaptureItem& c)
+{
+    d.name = c.m_name;
+    d.x = c.m_x;
+    d.y = c.m_y;
+    d.width = c.m_width;
+    d.height = c.m_height;
+    d.penWidth = c.m_penWidth;
+    d.color = c.m_color;
+    d.title = c.m_title;
+    d.titleFont = c.m_titleFont;
+    d.titlePointSize = std::to_string(c.m_titlePointSize);
+    d.titleColor = c.m_titleColor;
+    d.borderWidth = std::to_string(c.m_borderWidth);
+    d.borderColor = c.m_borderColor;
+}
+} // namespace
+
+template <class Item, class Ask, class Add>
+bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
+{
+    if (!m_editor)
+        return false;
+    CaptureDialogData d;
+    if (item) {
+        FillCapture(d, *item);
+    } else {
+        d.name = MakeUniqueItemName(baseName);
+        const POINT c = ViewCentre();
+        d.x = static_cast<double>(c.x) / m_unitsPerInch;
+        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+        d.titleFont = DefaultTextFont();
+        d.titlePointSize = "12";
+        d.borderWidth = "0";
+    }
+    if (!ask(d))
+        return false;
+    d.x = Snapped(*this, d.x);
+    d.y = Snapped(*this, d.y);
+    const int pointSize = NumberOr(d.titlePointSize, 12);
+    const int border = NumberOr(d.borderWidth, 0);
+    if (item) {
+        std::unique_ptr<CFormItem> before = item->Clone();
+        item->Set(this, d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title, pointSize,
+                  d.titleFont, d.titleColor, border, d.borderColor);
+        PushEdit(std::move(before), item);
+        return true;
+    }
+    return CommitNewItem(add(d, pointSize, border));
+}
+
+bool CFormsDoc::EditImageBox(CImageBox* item)
+{
+    return EditCapture(
+        item, "ImageBox", [&](CaptureDialogData& d) { return m_editor->EditImageBox(*this, d); },
+        [&](const CaptureDialogData& d, int pointSize, int border) {
+            return AddImageBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title,
+                               pointSize, d.titleFont, d.titleColor, border, d.borderColor);
+        });
+}
+
+bool CFormsDoc::EditBarCodeBox(CBarCodeBox* item)
+{
+    return EditCapture(
+        item, "BarCodeBox", [&](CaptureDialogData& d) { return m_editor->EditBarCodeBox(*this, d); },
+        [&](const CaptureDialogData& d, int pointSize, int border) {
+            return AddBarCodeBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title,
+                                 pointSize, d.titleFont, d.titleColor, border, d.borderColor);
+        });
+}
+
+bool CFormsDoc::EditBitmap(CDib* item)
+{
+    if (!m_editor)
+        return false;
+    BitmapDialogData d;
+    if (item) {
+        d.name = item->m_name;
+        d.path = item->m_path;
+        d.x = item->m_x;
+        d.y = item->m_y;
+        d.width = item->m_width;
+        d.height = item->m_height;
+    } else {
+        d.name = MakeUniqueItemName("Bitmap");
+        const POINT c = ViewCentre();
+        d.x = static_cast<double>(c.x) / m_unitsPerInch;
+        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+    }
+    if (!m_editor->EditBitmap(*this, d))
+        return false;
+    d.x = Snapped(*this, d.x);
+    d.y = Snapped(*this, d.y);
+    if (item) {
+        std::unique_ptr<CFormItem> before = item->Clone();
+        if (!item->Set(this, d.name, d.x, d.y, d.width, d.height, d.path))
+            return false;
+        PushEdit(std::move(before), item);
+        return true;
+    }
+    return CommitNewItem(AddBitmapItem(d.name, d.x, d.y, d.width, d.height, d.path));
+}
+
+bool CFormsDoc::EditItem(CFormItem* item)
+{
+    if (auto* t = dynamic_cast<CText*>(item)) return EditText(t);
+    if (auto* tb = dynamic_cast<CTextBox*>(item)) return EditTextBox(tb);
+    if (auto* cb = dynamic_cast<CCheckBox*>(item)) return EditCheckBox(cb);
+    if (auto* l = dynamic_cast<CLine*>(item)) return EditLine(l);
+    if (auto* b = dynamic_cast<CBox*>(item)) return EditBox(b);
+    if (auto* i = dynamic_cast<CImageBox*>(item)) return EditImageBox(i);
+    if (auto* bc = dynamic_cast<CBarCodeBox*>(item)) return EditBarCodeBox(bc);
+    if (auto* d = dynamic_cast<CDib*>(item)) return EditBitmap(d);
+    if (auto* r = dynamic_cast<CRegMark*>(item)) return EditRegMark(r);
+    return false;
+}

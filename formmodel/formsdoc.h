@@ -1,0 +1,296 @@
+// The document of one form: its items in drawing order, page geometry, grid,
+// margins, colours and fonts, database settings, value-set names, groups, one
+// undo and one redo record. The model needs no window: the document type of
+// the program wraps it (formdocument.h) and the designer talks to it through
+// an ItemEditor and a DocumentViews.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formmodel/checkbox.h"
+#include "formmodel/formdraw.h"
+#include "formmodel/pagerender.h"
+#include "formmodel/itemio.h"
+#include "formmodel/items.h"
+#include "formmodel/textbox.h"
+
+class ItemEditor;
+
+// Group record: mirrors the items' group names.
+struct CItemGroup {
+    std::string m_groupName;
+    std::vector<CFormItem*> m_members; // item-list order; not owning
+    BYTE m_groupSelected = 0;
+    BYTE m_empty = 0;
+};
+
+// One-step undo or redo record. Items are owned by records of kinds "Add"
+// and "Edit"; a null pointer marks an entry that no longer names anything.
+class CUndoRecord {
+public:
+    explicit CUndoRecord(std::string kind) : m_kind(std::move(kind)) {}
+    ~CUndoRecord();
+    CUndoRecord(const CUndoRecord&) = delete;
+    CUndoRecord& operator=(const CUndoRecord&) = delete;
+
+    bool OwnsItems() const noexcept { return m_kind == "Add" || m_kind == "Edit"; }
+    void Append(std::string neighbour, CFormItem* item, std::string name);
+
+    std::string m_kind;
+    std::vector<std::string> m_itemNames;
+    std::vector<CFormItem*> m_itemPtrs;
+    std::vector<std::string> m_neighbourNames;
+};
+
+// What the document tells the windows that show it.
+class DocumentViews {
+public:
+    virtual ~DocumentViews() = default;
+    virtual void SetModified(bool modified) = 0;
+    virtual void UpdateAllViews() = 0;
+    // Sets the current record number shown by the main frame.
+    virtual void ShowRecordNumber(int) {}
+};
+
+// The form catalogue: two entries per form of the form folder, its file title
+// (blanks kept) and its form ID; nothing when it cannot be built.
+class FormIdCatalogue {
+public:
+    virtual ~FormIdCatalogue() = default;
+    virtual std::optional<std::vector<std::string>> Entries() = 0;
+};
+// The catalogue of the form folder.
+FormIdCatalogue& FolderFormIdCatalogue();
+
+// Registers the form reader that the form-folder catalogues open forms with.
+void InstallFormProbe();
+
+// Checks that text is a valid identifier: a letter A-Z or a-z first, then
+// letters, digits and '_', at most maxLength characters (-1: no limit).
+BOOL CheckIdentifier(std::string_view text, BOOL showMessage, int maxLength = -1);
+
+// The top-left position of an item in inches as its class holds it (a line:
+// its first end point; a registration mark: its centre).
+void GetItemPosition(const CFormItem& item, double& x, double& y) noexcept;
+
+// Does the item carry a database column (check box, text box, image box, barcode box)?
+bool IsDataItem(const CFormItem* item) noexcept;
+
+// Gap between stacked pages in form units.
+constexpr int kPageGap = 250;
+
+class CFormsDoc : public CItemHost {
+public:
+    CFormsDoc();
+    ~CFormsDoc() override;
+    CFormsDoc(const CFormsDoc&) = delete;
+    CFormsDoc& operator=(const CFormsDoc&) = delete;
+
+    // ---- item host ----
+    int UnitsPerInch() const override { return m_unitsPerInch; }
+    bool SnapToGrid() const override { return m_snapToGrid != 0; }
+    double GridSize() const override { return m_gridSize; }
+    BOOL ValidateItemRect(CFormItem* item, const RECT& rect, BOOL checkOutside, BOOL interactive) override;
+    void SetModifiedFlag(BOOL modified = TRUE) override;
+    void SetItemsChanged() override { m_itemsChanged = TRUE; }
+    void UpdateAllViews() override;
+    bool IsModified() const noexcept { return m_modified; }
+    // Where the form's database lies: the setting DatabaseDirectory of "Form
+    // Control Prefs", read when first asked for.
+    const std::string& GetDatabaseFolder();
+
+    void SetViews(DocumentViews* views) noexcept { m_views = views; }
+    void SetEditor(ItemEditor* editor) noexcept { m_editor = editor; }
+    void SetCatalogue(FormIdCatalogue* catalogue) noexcept { m_catalogue = catalogue; }
+
+    // ---- life cycle ----
+    // A new form: title, database name and password when the title is empty.
+    void OnNewDocument();
+    // The form file; throws ArchiveError on a file it cannot read.
+    void Serialize(CArchive& ar);
+    std::vector<BYTE> SaveToBytes();
+    void LoadFromBytes(std::span<const BYTE> bytes);
+    // The save step outside database mode: warns about items outside the form
+    // and writes the file.
+    void SaveFile(const std::string& path);
+    void LoadFile(const std::string& path);
+
+    // ---- item list ----
+    CFormItem* FindItem(std::string_view displayName) const;
+    int DeleteItem(CFormItem* item);
+    CFormItem* GetPrevItem(const CFormItem* item) const;
+    RECT GetItemsRect() const;
+    RECT GetItemBounds(const CFormItem* item) const;
+    BOOL IsItemOnPage(const CFormItem* item, int page) const;
+    int GetItemPage(const CFormItem* item) const;
+    BOOL IsPrimarySelection(const CFormItem* item) const;
+    BOOL GetTopLeftSelected(double& x, double& y) const;
+    void ShowSelectedValues(BOOL show);
+    void ClearTextBoxValues();
+    void ShowRecordNumber(int n);
+    void WarnItemsOutsideForm();
+    CFormItem* FindNextDataField(double x, double y, BOOL wrapped) const;
+    CFormItem* FindPrevDataField(double x, double y, BOOL wrapped) const;
+    // Index of the item in the list; -1 when it is not there.
+    int IndexOf(const CFormItem* item) const noexcept;
+    // Takes an item out of the list without deleting it.
+    std::unique_ptr<CFormItem> Detach(const CFormItem* item);
+    // Top of page n (1-based) in inches.
+    double PageTop(int page) const noexcept;
+    // What the drawing of this form's items reads of it: its units, colours,
+    // modes and its own value font.
+    FormDrawContext MakeDrawContext() const;
+    PageGeometry Geometry() const noexcept;
+
+    // ---- groups, stacking order, copy, undo ----
+    void PushUndo(CUndoRecord* record);
+    void PushRedo(CUndoRecord* record);
+    void PushUndo(std::unique_ptr<CUndoRecord> record) { PushUndo(record.release()); }
+    void PushRedo(std::unique_ptr<CUndoRecord> record) { PushRedo(record.release()); }
+    // The designer's Undo and Redo commands.
+    void Undo();
+    void Redo();
+    void SelectItem(CFormItem* item, BOOL select);
+    void DeselectAll();
+    std::vector<std::string> GetSelectedGroupNames() const;
+    CItemGroup* FindGroup(std::string_view name) const;
+    BOOL IsGroupNameFree(std::string_view name) const;
+    std::string MakeGroupName() const;
+    BOOL GroupSelected();
+    void DeleteItemOrGroup(CUndoRecord* record, CFormItem* item);
+    BOOL DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFirst);
+    void RebuildGroupList();
+    void SendToBack(CUndoRecord* record, CFormItem* item);
+    void SendToFront(CUndoRecord* record, CFormItem* item);
+    void CopySelection(CFormItem* item, ItemList& copied) const;
+    std::string GetTopGroupName() const;
+    std::string GetBottomGroupName() const;
+
+    // ---- adding and editing ----
+    CText* AddText(std::string name, std::string text, double x, double y, int alignment, int pointSize,
+                   COLORREF color, const LOGFONT* font = nullptr);
+    CTextBox* AddTextBox(const TextBoxAttributes& attributes, int recognitionFlag);
+    CCheckBox* AddCheckBox(const CheckBoxAttributes& attributes, int recognitionFlag);
+    CLine* AddLine(std::string name, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                   COLORREF color);
+    CBox* AddBox(std::string name, double x, double y, double width, double height, double gap, int count,
+                 BOOL vertical, int penWidth, int penStyle, COLORREF color, BOOL fill, COLORREF fillColor);
+    CImageBox* AddImageBox(std::string name, double x, double y, double width, double height, int penWidth,
+                           int penStyle, COLORREF color, std::string title, int titlePointSize,
+                           const LOGFONT& titleFont, COLORREF titleColor, int borderWidth, COLORREF borderColor);
+    CBarCodeBox* AddBarCodeBox(std::string name, double x, double y, double width, double height, int penWidth,
+                               int penStyle, COLORREF color, std::string title, int titlePointSize,
+                               const LOGFONT& titleFont, COLORREF titleColor, int borderWidth,
+                               COLORREF borderColor);
+    CDib* AddBitmapItem(std::string name, double x, double y, double width, double height, const std::string& path);
+    CRegMark* AddRegMark(std::string name, int penWidth, int penStyle, COLORREF color, double x, double y,
+                         double r1, double r2, double r3);
+
+    // Each creates an item (item null) or edits one through the editor; true
+    // when something changed.
+    bool EditText(CText* item);
+    bool EditTextBox(CTextBox* item);
+    bool EditCheckBox(CCheckBox* item);
+    bool EditLine(CLine* item);
+    bool EditBox(CBox* item);
+    bool EditImageBox(CImageBox* item);
+    bool EditBarCodeBox(CBarCodeBox* item);
+    bool EditBitmap(CDib* item);
+    bool EditRegMark(CRegMark* item);
+    // An item's Properties: the Edit operation of its class.
+    bool EditItem(CFormItem* item);
+
+    BOOL CheckItemName(const CFormItem* item, std::string_view name, BOOL showMessage) const;
+    std::string MakeUniqueItemName(std::string_view base) const;
+
+    // ---- value sets ----
+    // Snapshots of the editable items' values under a name; the entries travel
+    // inside the items, the names in m_valueSetNames.
+    void SaveValueSet(const std::string& name);
+    void LoadValueSet(const std::string& name);
+    void DeleteValueSet(const std::string& name);
+    // The set's values become the expected answers that scoring compares with.
+    void LoadExpectedValues(const std::string& name);
+
+    // ---- registration marks and form-ID fields ----
+    void CreateRegMarks();
+    void RemoveRegMarks();
+    void SetRegMarkColor(COLORREF color);
+    BOOL GetRegMarkSpan(double* dx, double* dy) const;
+    BOOL GetRegMarkPos(std::string_view name, double* x, double* y) const;
+    void AddFormTitle(const std::string& title, int page);
+    void RemoveFormNameText();
+    void AddFormIDNumberBoxes(const std::string& formId);
+    void UpdateFormIDNumberBoxes(const std::string& formId, BOOL recreate);
+    void RemoveFormIDNumberBoxes();
+    std::string GetFormIDNumber() const;
+    std::string GetFreeFormId();
+    BOOL CheckFormIdUnique(const std::string& formId, const std::string& formPath);
+    // What the designer does when a blank form is first shown.
+    void PrepareBlankForm();
+
+    // ---- members ----
+    ItemList m_items;                         // z-order: front of the vector is the back
+    std::vector<CFormItem*> m_templateItems;  // not owning
+    std::vector<CUndoRecord*> m_undoRecords;  // owned
+    std::vector<CUndoRecord*> m_redoRecords;  // owned
+    std::vector<CItemGroup*> m_groups;        // owned
+    std::vector<BYTE> m_pageProcessed{0};
+    BYTE m_itemsChanged = 0;
+    COLORREF m_dropoutColor = 0xFFFFCD;
+    COLORREF m_regMarkColor = 0;
+    BYTE m_customDropout = 0;
+    std::string m_formTitle;
+    BOOL m_metricUnits = FALSE;
+    BOOL m_createGuids = FALSE;
+    std::string m_imageNamePattern = "[Form Name];[Current Date Time]";
+    int m_width = 8500, m_height = 11000;
+    double m_gridSize = 0.01;
+    int m_gridShowEvery = 10;
+    double m_leftMargin = 0.25, m_topMargin = 0.25, m_rightMargin = 0.25, m_bottomMargin = 0.5;
+    BOOL m_showGrid = TRUE;
+    BOOL m_plainFormIdBoxes = TRUE;
+    BOOL m_snapToGrid = TRUE;
+    int m_formBorderWidth = 15;
+    COLORREF m_formBorderColor = 0x808040;
+    BOOL m_databaseMode = FALSE;
+    BOOL m_fromScannedPage = FALSE;
+    std::string m_password;
+    std::string m_databaseFolder; // filled from the settings on first use (GetDatabaseFolder)
+    std::string m_databaseName;
+    double m_version = 2.0;
+    LOGFONT m_valueFont{};
+    LOGFONT m_formIdFont{};
+    int m_pageCount = 1;
+    BOOL m_showProcessWarnings = TRUE;
+    std::vector<std::string> m_valueSetNames;
+    BYTE m_scoreMode = 0;
+    int m_scoreTotal = 0, m_scoreErrors = 0;
+    int m_unitsPerInch = 1000;
+    int m_recordNumber = 0;
+    BYTE m_newRecord = 0;
+    std::string m_pathName; // where the form file lies
+
+private:
+    void ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo);
+    void MoveToEnd(CFormItem* item, bool toFront, CUndoRecord* record, CFormItem*& previous);
+    void InsertAfter(std::unique_ptr<CFormItem> item, std::string_view neighbour, bool headWhenMissing);
+    POINT ViewCentre() const;
+    bool CommitNewItem(CFormItem* item);
+    void PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item);
+    // The shared Edit operation of the image and barcode boxes: ask runs the
+    // class's dialog, add creates a new item from the answers.
+    template <class Item, class Ask, class Add>
+    bool EditCapture(Item* item, const char* baseName, Ask ask, Add add);
+    TextBoxAttributes FormIdBoxAttributes(int page, bool keepName) const;
+    CTextBox* AddFormIdBox(int page, const std::string& formId, bool keepName);
+
+    DocumentViews* m_views = nullptr;
+    ItemEditor* m_editor = nullptr;
+    FormIdCatalogue* m_catalogue = nullptr;
+    bool m_modified = false;
+};

@@ -1,0 +1,516 @@
+// Groups, stacking order, copy of the selection, and the one-step undo and
+// redo records with their executor.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "formmodel/formsdoc.h"
+#include "platform/numtext.h"
+#include "platform/services/messagebox.h"
+
+namespace {
+
+std::string PrevName(const CFormItem* prev)
+{
+    return prev ? prev->GetDisplayName() : std::string();
+}
+
+// Days since 1899-12-30 to a civil date and time of day.
+void DateParts(double dt, int& year, int& month, int& day, int& hour, int& minute, int& second)
+{
+    long long days = static_cast<long long>(dt);
+    double frac = std::abs(dt - static_cast<double>(days));
+    long long secs = static_cast<long long>(frac * 86400.0 + 0.5);
+    if (secs >= 86400)
+        secs = 86399;
+    hour = static_cast<int>(secs / 3600);
+    minute = static_cast<int>(secs / 60 % 60);
+    second = static_cast<int>(secs % 60);
+    // Civil from days since 1970-01-01.
+    long long z = days - 25569 + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+// Empty for a date that is not valid or lies outside the years 100 to 9999.
+std::string FormatDate(const COleDateTime& d, const char* order)
+{
+    if (d.m_status != COleDateTime::valid || !(d.m_dt >= -657434.0 && d.m_dt < 2958466.0))
+        return {};
+    int y, m, dd, h, mi, s;
+    DateParts(d.m_dt, y, m, dd, h, mi, s);
+    char buf[64];
+    if (order[0] == 'm')
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, dd, y);
+    else if (order[0] == 'd')
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dd, m, y);
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+    return buf;
+}
+
+} // namespace
+
+// ---- undo and redo records ------------------------------------------------
+
+namespace {
+void PushInto(std::vector<CUndoRecord*>& records, CUndoRecord* record)
+{
+    records.push_back(record);
+    while (records.size() > 1) {
+        delete records.front();
+        records.erase(records.begin());
+    }
+}
+} // namespace
+
+void CFormsDoc::PushUndo(CUndoRecord* record)
+{
+    PushInto(m_undoRecords, record);
+}
+
+void CFormsDoc::PushRedo(CUndoRecord* record)
+{
+    PushInto(m_redoRecords, record);
+}
+
+void CFormsDoc::Undo()
+{
+    ExecuteRecord(m_undoRecords, true);
+}
+
+void CFormsDoc::Redo()
+{
+    ExecuteRecord(m_redoRecords, false);
+}
+
+void CFormsDoc::InsertAfter(std::unique_ptr<CFormItem> item, std::string_view neighbour, bool headWhenMissing)
+{
+    if (neighbour.empty()) {
+        m_items.insert(m_items.begin(), std::move(item));
+        return;
+    }
+    if (CFormItem* n = FindItem(neighbour)) {
+        m_items.insert(m_items.begin() + IndexOf(n) + 1, std::move(item));
+        return;
+    }
+    if (headWhenMissing)
+        m_items.insert(m_items.begin(), std::move(item));
+    else
+        m_items.push_back(std::move(item));
+}
+
+// The order in which the active entries of a record that puts items in place
+// run: from the last to the first, except that an entry placed behind another
+// entry of the same record (the next member of a group) waits until that one
+// is in place, so that groups come back in their order.
+static std::vector<std::size_t> RunOrder(const CUndoRecord& r, const std::vector<bool>& active)
+{
+    const std::size_t n = r.m_itemNames.size();
+    std::vector<bool> pending = active;
+    std::vector<std::size_t> order;
+    auto waits = [&](std::size_t i) {
+        const std::string& neighbour = r.m_neighbourNames[i];
+        if (neighbour.empty())
+            return false;
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != i && pending[j] && r.m_itemNames[j] == neighbour)
+                return true;
+        return false;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::size_t i = n; i-- > 0;)
+            if (pending[i] && !waits(i)) {
+                order.push_back(i);
+                pending[i] = false;
+                progress = true;
+            }
+    }
+    for (std::size_t i = n; i-- > 0;) // entries that wait on each other
+        if (pending[i])
+            order.push_back(i);
+    return order;
+}
+
+// Runs the last record of from and hands its inverse to the other array.
+// An entry whose item cannot be found is skipped and, for records that take
+// items out of the form, left without a pointer, so that no item is ever held
+// by the form and a record at once.
+void CFormsDoc::ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo)
+{
+    if (from.empty())
+        return;
+    CUndoRecord* record = from.back();
+    const std::string kind = record->m_kind;
+    const std::size_t n = record->m_itemPtrs.size();
+    if (kind == "Delete") {
+        for (std::size_t i = n; i-- > 0;) {
+            CFormItem* item = FindItem(record->m_itemNames[i]);
+            if (!item) {
+                record->m_itemPtrs[i] = nullptr;
+                continue;
+            }
+            if (IsDataItem(item))
+                m_itemsChanged = TRUE;
+            record->m_neighbourNames[i] = PrevName(GetPrevItem(item));
+            item->SetSelected(FALSE);
+            record->m_itemPtrs[i] = Detach(item).release();
+        }
+        record->m_kind = "Add";
+    } else if (kind == "Add") {
+        std::vector<bool> active(n);
+        for (std::size_t i = 0; i < n; ++i)
+            active[i] = record->m_itemPtrs[i] != nullptr;
+        for (std::size_t i : RunOrder(*record, active)) {
+            std::unique_ptr<CFormItem> item(record->m_itemPtrs[i]);
+            item->SetSelected(TRUE);
+            if (IsDataItem(item.get()))
+                m_itemsChanged = TRUE;
+            InsertAfter(std::move(item), record->m_neighbourNames[i], false);
+        }
+        record->m_kind = "Delete";
+    } else if (kind == "Edit") {
+        for (std::size_t i = n; i-- > 0;) {
+            CFormItem* current = FindItem(record->m_itemNames[i]);
+            if (!current || !record->m_itemPtrs[i])
+                continue;
+            const int at = IndexOf(current);
+            CFormItem* replacement = record->m_itemPtrs[i];
+            replacement->SetSelected(TRUE);
+            if (IsDataItem(current) || IsDataItem(replacement))
+                m_itemsChanged = TRUE;
+            std::unique_ptr<CFormItem> old = std::move(m_items[static_cast<std::size_t>(at)]);
+            m_items[static_cast<std::size_t>(at)].reset(replacement);
+            record->m_itemNames[i] = replacement->GetDisplayName();
+            record->m_itemPtrs[i] = old.release();
+        }
+    } else if (kind == "SendTo") {
+        std::vector<bool> active(n);
+        for (std::size_t i = 0; i < n; ++i)
+            active[i] = FindItem(record->m_itemNames[i]) != nullptr;
+        for (std::size_t i : RunOrder(*record, active)) {
+            CFormItem* item = FindItem(record->m_itemNames[i]);
+            if (!item)
+                continue;
+            if (IsDataItem(item))
+                m_itemsChanged = TRUE;
+            const std::string oldNeighbour = record->m_neighbourNames[i];
+            record->m_neighbourNames[i] = PrevName(GetPrevItem(item));
+            record->m_itemPtrs[i] = item;
+            InsertAfter(Detach(item), oldNeighbour, true);
+        }
+    }
+    from.pop_back();
+    if (undo)
+        PushRedo(record);
+    else
+        PushUndo(record);
+    if (kind != "SendTo")
+        RebuildGroupList();
+    UpdateAllViews();
+    SetModifiedFlag(TRUE);
+}
+
+// ---- selection and groups -------------------------------------------------
+
+void CFormsDoc::SelectItem(CFormItem* item, BOOL select)
+{
+    if (!item->HasGroup()) {
+        if (!item->m_editable && !IsFormIdItem(item))
+            return;
+        item->SetSelected(select);
+        return;
+    }
+    CItemGroup* group = FindGroup(item->m_groupName);
+    if (!group || (group->m_groupSelected != 0) == (select != 0))
+        return;
+    for (CFormItem* m : group->m_members)
+        if (m->m_editable)
+            m->SetSelected(select);
+    group->m_groupSelected = select ? 1 : 0;
+}
+
+void CFormsDoc::DeselectAll()
+{
+    for (const auto& item : m_items)
+        item->SetSelected(FALSE);
+    for (CItemGroup* g : m_groups)
+        g->m_groupSelected = 0;
+}
+
+std::vector<std::string> CFormsDoc::GetSelectedGroupNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& item : m_items)
+        if (item->IsSelected() && item->HasGroup() &&
+            std::find(names.begin(), names.end(), item->m_groupName) == names.end())
+            names.push_back(item->m_groupName);
+    return names;
+}
+
+CItemGroup* CFormsDoc::FindGroup(std::string_view name) const
+{
+    for (CItemGroup* g : m_groups)
+        if (g->m_groupName == name)
+            return g;
+    return nullptr;
+}
+
+BOOL CFormsDoc::IsGroupNameFree(std::string_view name) const
+{
+    for (const auto& item : m_items)
+        if (item->m_groupName == name)
+            return FALSE;
+    return TRUE;
+}
+
+std::string CFormsDoc::MakeGroupName() const
+{
+    for (long long n = 0;; ++n) {
+        std::string name = std::to_string(n);
+        if (IsGroupNameFree(name))
+            return name;
+    }
+}
+
+BOOL CFormsDoc::GroupSelected()
+{
+    if (!m_groups.empty()) {
+        ShowMessage("A grouping already exists, use group copy to duplicate", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    const std::string name = MakeGroupName();
+    CItemGroup* group = nullptr;
+    for (const auto& item : m_items) {
+        if (!item->IsSelected() || !item->m_editable)
+            continue;
+        if (!group) {
+            group = new CItemGroup;
+            group->m_groupName = name;
+            m_groups.push_back(group);
+        }
+        item->SetGroupName(name);
+        group->m_members.push_back(item.get());
+    }
+    return TRUE;
+}
+
+void CFormsDoc::DeleteItemOrGroup(CUndoRecord* record, CFormItem* item)
+{
+    if (!item->HasGroup()) {
+        if (IndexOf(item) < 0)
+            return;
+        if (IsDataItem(item))
+            m_itemsChanged = TRUE;
+        if (!record) {
+            DeleteItem(item);
+            return;
+        }
+        record->Append(PrevName(GetPrevItem(item)), item, item->GetDisplayName());
+        Detach(item).release();
+        return;
+    }
+    CItemGroup* group = FindGroup(item->m_groupName);
+    if (!group)
+        return;
+    const CFormItem* recordedBefore = nullptr;
+    const std::vector<CFormItem*> members = group->m_members;
+    for (CFormItem* m : members) {
+        if (!m->m_editable || IndexOf(m) < 0)
+            continue;
+        if (IsDataItem(m))
+            m_itemsChanged = TRUE;
+        if (!record) {
+            DeleteItem(m);
+            continue;
+        }
+        const std::string neighbour = recordedBefore ? recordedBefore->GetDisplayName() : PrevName(GetPrevItem(m));
+        record->Append(neighbour, m, m->GetDisplayName());
+        Detach(m).release();
+        recordedBefore = m;
+    }
+    m_groups.erase(std::find(m_groups.begin(), m_groups.end(), group));
+    delete group;
+}
+
+BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFirst)
+{
+    if (m_groups.empty()) {
+        ShowMessage("No groups exist, first creat a grouping!", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (deselectFirst)
+        DeselectAll();
+    for (int c = 0; c < copies; ++c) {
+        CItemGroup* source = FindGroup(GetBottomGroupName());
+        if (!source || source->m_members.empty())
+            break;
+        const RECT bounds = GetItemBounds(source->m_members.front());
+        const int h = bounds.bottom - bounds.top;
+        const std::string name = MakeGroupName();
+        CItemGroup* group = nullptr;
+        const CFormItem* handledBefore = nullptr;
+        const std::vector<CFormItem*> members = source->m_members;
+        for (CFormItem* m : members) {
+            std::unique_ptr<CFormItem> clone = m->Clone();
+            clone->SetGroupName(name);
+            clone->SetSelected(TRUE);
+            clone->m_recalc = TRUE;
+            clone->Move(this, 0, h);
+            CFormItem* added = clone.get();
+            const std::string neighbour =
+                handledBefore ? handledBefore->GetDisplayName() : PrevName(m_items.empty() ? nullptr : m_items.back().get());
+            m_items.push_back(std::move(clone));
+            if (!group) {
+                group = new CItemGroup;
+                group->m_groupName = name;
+                m_groups.push_back(group);
+            }
+            group->m_members.push_back(added);
+            if (record)
+                record->Append(neighbour, added, added->GetDisplayName());
+            handledBefore = added;
+        }
+    }
+    UpdateAllViews();
+    return TRUE;
+}
+
+void CFormsDoc::RebuildGroupList()
+{
+    for (CItemGroup* g : m_groups)
+        delete g;
+    m_groups.clear();
+    m_scoreTotal = 0;
+    // Points come from the file; their sum is held within the int range.
+    long long total = 0;
+    for (const auto& item : m_items) {
+        if (auto* c = dynamic_cast<CCheckBox*>(item.get()))
+            total += c->m_points;
+        if (auto* t = dynamic_cast<CTextBox*>(item.get())) {
+            total += t->m_points;
+            if (t->m_textValue.empty()) {
+                switch (t->m_fieldFormat) {
+                case 2: case 22: t->m_textValue = FormatDate(t->m_dateValue, "m"); break;
+                case 3: case 23: t->m_textValue = FormatDate(t->m_dateValue, "d"); break;
+                case 4: t->m_textValue = FormatDate(t->m_dateValue, "t"); break;
+                case 1: t->m_textValue = std::to_string(t->m_longValue); break;
+                case 5: case 6: case 12: case 13: case 14: case 15: case 21:
+                    t->m_textValue = FormatFixed(t->m_numberValue, 6);
+                    break;
+                default: break;
+                }
+            }
+        }
+        if (!item->HasGroup())
+            continue;
+        CItemGroup* group = FindGroup(item->m_groupName);
+        if (!group) {
+            group = new CItemGroup;
+            group->m_groupName = item->m_groupName;
+            m_groups.push_back(group);
+        }
+        group->m_members.push_back(item.get());
+    }
+    m_scoreTotal = ClampToInt(total);
+}
+
+// ---- stacking order -------------------------------------------------------
+
+void CFormsDoc::MoveToEnd(CFormItem* item, bool toFront, CUndoRecord* record, CFormItem*& previous)
+{
+    if (IndexOf(item) < 0)
+        return;
+    if (record)
+        record->Append(previous ? previous->GetDisplayName() : PrevName(GetPrevItem(item)), item,
+                       item->GetDisplayName());
+    std::unique_ptr<CFormItem> owned = Detach(item);
+    if (toFront)
+        m_items.push_back(std::move(owned));
+    else
+        m_items.insert(m_items.begin(), std::move(owned));
+}
+
+void CFormsDoc::SendToBack(CUndoRecord* record, CFormItem* item)
+{
+    CFormItem* previous = nullptr;
+    if (!item->HasGroup()) {
+        MoveToEnd(item, false, record, previous);
+        return;
+    }
+    if (CItemGroup* group = FindGroup(item->m_groupName))
+        for (CFormItem* m : std::vector<CFormItem*>(group->m_members))
+            if (m->m_editable) {
+                MoveToEnd(m, false, record, previous);
+                previous = m;
+            }
+}
+
+void CFormsDoc::SendToFront(CUndoRecord* record, CFormItem* item)
+{
+    CFormItem* previous = nullptr;
+    if (!item->HasGroup()) {
+        MoveToEnd(item, true, record, previous);
+        return;
+    }
+    if (CItemGroup* group = FindGroup(item->m_groupName))
+        for (CFormItem* m : std::vector<CFormItem*>(group->m_members))
+            if (m->m_editable) {
+                MoveToEnd(m, true, record, previous);
+                previous = m;
+            }
+}
+
+void CFormsDoc::CopySelection(CFormItem* item, ItemList& copied) const
+{
+    if (!item->HasGroup()) {
+        if (item->m_editable)
+            copied.push_back(item->Clone());
+        return;
+    }
+    if (const CItemGroup* group = FindGroup(item->m_groupName))
+        for (const CFormItem* m : group->m_members)
+            if (m->m_editable)
+                copied.push_back(m->Clone());
+}
+
+std::string CFormsDoc::GetTopGroupName() const
+{
+    const CFormItem* best = nullptr;
+    double bestY = 0;
+    for (const auto& item : m_items) {
+        if (!item->HasGroup())
+            continue;
+        double x, y;
+        GetItemPosition(*item, x, y);
+        if (!best || y < bestY) {
+            best = item.get();
+            bestY = y;
+        }
+    }
+    return best ? best->m_groupName : std::string();
+}
+
+std::string CFormsDoc::GetBottomGroupName() const
+{
+    const CFormItem* best = nullptr;
+    double bestY = 0;
+    for (const auto& item : m_items) {
+        if (!item->HasGroup())
+            continue;
+        double x, y;
+        GetItemPosition(*item, x, y);
+        if (!best || y > bestY) {
+            best = item.get();
+            bestY = y;
+        }
+    }
+    return best ? best->m_groupName : std::string();
+}

@@ -1,0 +1,270 @@
+// Form files of every version, spelled out field by field from the stored
+// field table, load with the members each version carries; saving writes the
+// newest version and reloads to the same bytes.
+#include <gtest/gtest.h>
+
+#include "formmodel/formsdoc.h"
+#include "formmodel/valueface.h"
+#include "sample.h"
+#include "testhost.h"
+
+namespace {
+
+// The values the generator stores; each differs from the document's default.
+struct Stored {
+    int width = 8000, height = 10000, units = 1000;
+    double grid = 0.05;
+    int gridEvery = 4;
+    double margins[4] = {0.3, 0.4, 0.6, 0.7};
+    BOOL showGrid = FALSE;
+    COLORREF dropout = 0x00FF00;
+    BOOL snap = FALSE;
+    std::string title = "Order Form";
+    int borderWidth = 22;
+    COLORREF borderColor = 0x123456;
+    std::string password = "secret";
+    std::string discarded = "old";
+    std::string database = "Orders";
+    int pages = 3;
+    COLORREF regMark = 0x0000FF;
+    BOOL plain = FALSE;
+    std::string pattern = "[Form Name]";
+    BOOL metric = TRUE;
+    LOGFONT valueFont = TestFont("Scriptic", -30);
+    BOOL guids = TRUE;
+    std::vector<std::string> valueSets = {"<Expected Values>", "Set A"};
+};
+
+// Independent of the document's own writer: rows as the table lists them,
+// present from their first version on.
+Bytes FormFile(double v, const Stored& s, const Bytes& items)
+{
+    B b;
+    b.f64(v).i32(s.width).i32(s.height).i32(s.units).f64(s.grid);
+    if (v >= 1.9) {
+        b.i32(s.gridEvery);
+        for (double m : s.margins)
+            b.f64(m);
+    }
+    b.i32(s.showGrid).i32(s.dropout).i32(s.snap).str(s.title).i32(s.borderWidth).i32(s.borderColor).str(s.password);
+    if (v <= 1.3)
+        b.str(s.discarded);
+    b.str(s.database);
+    if (v != 1.0)
+        b.i32(s.pages);
+    if (v >= 1.2)
+        b.i32(s.regMark);
+    if (v >= 1.5)
+        b.i32(s.plain);
+    if (v >= 1.6)
+        b.str(s.pattern);
+    if (v >= 1.7)
+        b.i32(s.metric);
+    if (v >= 1.8)
+        b.font(s.valueFont);
+    if (v >= 2.0)
+        b.i32(s.guids);
+    if (v >= 1.3) {
+        b.count(static_cast<unsigned>(s.valueSets.size()));
+        for (const auto& n : s.valueSets)
+            b.str(n);
+    }
+    return b.raw(items).b;
+}
+
+// A list of one registration mark of schema 2.
+Bytes OneMark()
+{
+    return B()
+        .count(1)
+        .newClass("CRegMark", 2)
+        .i32(10).i32(6).f64(0.375).f64(0.375).f64(0.01).f64(0.04).f64(0.07)
+        .str("TopLeft1").i32(0).i32(0).str("").rect(305, 305, 445, 445)
+        .b;
+}
+
+// A list of one text box of schema 4, which stores no value face of its own.
+Bytes OneOldTextBox()
+{
+    return B()
+        .count(1)
+        .newClass("CTextBox", 4)
+        .i32(2).i32(1).i32(0).i32(0).i32(0).i32(40).f64(0.02)
+        .f64(0.25).f64(0.3).str("Qty")
+        .i32(0).i32(12).font(TestFont("Arial", -16)).str("Qty").f64(1.0).f64(2.0).i32(2).i32(4)
+        .i32(1)                      // field type
+        .i32(1)                      // line count
+        .str("Qty").i32(0).i32(1)    // name, colour, editable
+        .i32(0)                      // retired field of old schemas
+        .date(0, 40000.0).str("").f64(0).i32(7)
+        .i32(0).str("").rect(0, 0, 0, 0)
+        .strings({})
+        .b;
+}
+
+std::unique_ptr<CFormsDoc> LoadDoc(const Bytes& bytes)
+{
+    auto doc = std::make_unique<CFormsDoc>();
+    doc->SetCatalogue(nullptr);
+    doc->LoadFromBytes(bytes);
+    return doc;
+}
+
+} // namespace
+
+TEST(FormFile, EveryVersionLoadsTheFieldsItHasAndDefaultsTheRest)
+{
+    ProfileSandbox profile;
+    const Stored s;
+    const CFormsDoc defaults;
+    for (double v : {1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0}) {
+        SCOPED_TRACE(v);
+        CFormsDoc doc;
+        doc.SetCatalogue(nullptr);
+        doc.LoadFromBytes(FormFile(v, s, OneMark()));
+        EXPECT_EQ(doc.m_version, v);
+        EXPECT_EQ(doc.m_width, s.width);
+        EXPECT_EQ(doc.m_height, s.height);
+        EXPECT_EQ(doc.m_gridSize, s.grid);
+        EXPECT_EQ(doc.m_gridShowEvery, v >= 1.9 ? s.gridEvery : 10);
+        EXPECT_EQ(doc.m_leftMargin, v >= 1.9 ? 0.3 : 0.25);
+        EXPECT_EQ(doc.m_bottomMargin, v >= 1.9 ? 0.7 : 0.5);
+        EXPECT_EQ(doc.m_showGrid, FALSE);
+        EXPECT_EQ(doc.m_dropoutColor, s.dropout);
+        EXPECT_TRUE(doc.m_customDropout);
+        EXPECT_EQ(doc.m_formTitle, s.title);
+        EXPECT_EQ(doc.m_formBorderColor, s.borderColor);
+        EXPECT_EQ(doc.m_password, s.password);
+        EXPECT_EQ(doc.m_databaseName, s.database);
+        EXPECT_EQ(doc.m_pageCount, v == 1.0 ? 1 : 3);
+        EXPECT_EQ(doc.m_pageProcessed.size(), v == 1.0 ? 1u : 3u);
+        EXPECT_EQ(doc.m_regMarkColor, v >= 1.2 ? s.regMark : defaults.m_regMarkColor);
+        EXPECT_EQ(doc.m_plainFormIdBoxes, FALSE); // stored FALSE, and FALSE before 1.5
+        EXPECT_EQ(doc.m_imageNamePattern, v >= 1.6 ? s.pattern : defaults.m_imageNamePattern);
+        EXPECT_EQ(doc.m_metricUnits, v >= 1.7 ? TRUE : FALSE);
+        EXPECT_STREQ(doc.m_valueFont.lfFaceName, v >= 1.8 ? "Scriptic" : "Quillet");
+        EXPECT_EQ(doc.m_valueFont.lfHeight, -21); // only the face is taken from the file
+        EXPECT_EQ(doc.m_createGuids, v >= 2.0 ? TRUE : FALSE);
+        EXPECT_EQ(doc.m_valueSetNames, v >= 1.3 ? s.valueSets : std::vector<std::string>{});
+        ASSERT_EQ(doc.m_items.size(), 1u);
+        EXPECT_EQ(doc.m_items[0]->m_name, "TopLeft1");
+        EXPECT_TRUE(doc.m_items[0]->m_recalc);
+    }
+}
+
+TEST(FormFile, PlainFormIdFlagAndStandardDropout)
+{
+    ProfileSandbox profile;
+    Stored s;
+    s.plain = TRUE;
+    s.dropout = 0xFFFFCD;
+    auto doc = LoadDoc(FormFile(1.5, s, B().count(0).b));
+    EXPECT_EQ(doc->m_plainFormIdBoxes, TRUE);
+    EXPECT_FALSE(doc->m_customDropout);
+}
+
+TEST(FormFile, TheWriterWritesVersionTwoWithEveryField)
+{
+    ProfileSandbox profile;
+    Stored s;
+    // Of the stored value font only the face is kept.
+    s.valueFont = CFormsDoc().m_valueFont;
+    SetFaceName(s.valueFont, "Scriptic");
+    const Bytes expected = FormFile(2.0, s, B().count(0).b);
+    EXPECT_EQ(LoadDoc(expected)->SaveToBytes(), expected);
+
+    // An old file is saved as version 2.0 with every field.
+    auto old = LoadDoc(FormFile(1.0, s, B().count(0).b));
+    Stored upgraded = s;
+    upgraded.pages = 1;
+    upgraded.gridEvery = 10;
+    upgraded.margins[0] = upgraded.margins[1] = upgraded.margins[2] = 0.25;
+    upgraded.margins[3] = 0.5;
+    upgraded.regMark = old->m_regMarkColor;
+    upgraded.plain = FALSE;
+    upgraded.pattern = "[Form Name];[Current Date Time]";
+    upgraded.metric = FALSE;
+    upgraded.valueFont = old->m_valueFont;
+    upgraded.guids = FALSE;
+    upgraded.valueSets = {};
+    EXPECT_EQ(old->SaveToBytes(), FormFile(2.0, upgraded, B().count(0).b));
+}
+
+// Loading a form keeps the user's value-face setting; text boxes that stored no
+// face of their own take the face of the form they belong to.
+TEST(FormFile, TheFormsValueFaceStaysWithTheForm)
+{
+    ProfileSandbox profile;
+    WriteProfileString("Form Value Font", "Current", "Userfont");
+    const Stored s;
+
+    auto newer = LoadDoc(FormFile(1.8, s, OneOldTextBox()));
+    EXPECT_EQ(GetProfileString("Form Value Font", "Current", ""), "Userfont");
+    EXPECT_STREQ(newer->m_valueFont.lfFaceName, "Scriptic");
+    EXPECT_EQ(dynamic_cast<CTextBox&>(*newer->m_items.at(0)).m_valueFontName, "Scriptic");
+    EXPECT_STREQ(newer->MakeDrawContext().valueFont.lfFaceName, "Scriptic");
+
+    auto older = LoadDoc(FormFile(1.7, s, OneOldTextBox()));
+    EXPECT_EQ(dynamic_cast<CTextBox&>(*older->m_items.at(0)).m_valueFontName, "Userfont");
+    // Outside a form load the setting applies again.
+    EXPECT_EQ(LoadingValueFontFace(), "Userfont");
+}
+
+TEST(FormFile, DamagedFilesAreRefusedWithoutLeaks)
+{
+    ProfileSandbox profile;
+    const Bytes good = FormFile(2.0, Stored{}, OneMark());
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_THROW(LoadDoc(cut), ArchiveError) << n;
+    }
+    struct Case {
+        const char* what;
+        double version;
+        Stored s;
+    } cases[] = {
+        {"version below 1.0", 0.9, {}},
+        {"version above 2.0", 2.5, {}},
+        {"no pages", 2.0, [] { Stored s; s.pages = 0; return s; }()},
+        {"units per inch 0", 2.0, [] { Stored s; s.units = 0; return s; }()},
+    };
+    for (const Case& c : cases)
+        EXPECT_THROW(LoadDoc(FormFile(c.version, c.s, B().count(0).b)), ArchiveError) << c.what;
+    Bytes nan = FormFile(2.0, Stored{}, B().count(0).b);
+    std::fill(nan.begin(), nan.begin() + 8, 0xFF);
+    EXPECT_THROW(LoadDoc(nan), ArchiveError);
+}
+
+TEST(FormFile, FullFormRoundTripsToIdenticalBytes)
+{
+    ProfileSandbox profile;
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    doc.m_pageCount = 3;
+    doc.m_formTitle = "Everything";
+    doc.m_valueSetNames = {"Set"};
+    doc.m_plainFormIdBoxes = FALSE;
+    doc.CreateRegMarks();
+    doc.AddFormTitle("Everything", 1);
+    doc.AddFormIDNumberBoxes("0042");
+    for (auto& item : SampleItems())
+        doc.m_items.push_back(std::move(item));
+    // A group of two on page 2 and one on page 3.
+    doc.FindItem("Name")->SetGroupName("0");
+    doc.FindItem("Choice")->SetGroupName("0");
+    doc.FindItem("Box")->SetGroupName("1");
+    doc.RebuildGroupList();
+
+    const Bytes first = doc.SaveToBytes();
+    auto again = LoadDoc(first);
+    EXPECT_EQ(again->m_pageCount, 3);
+    EXPECT_EQ(again->m_items.size(), doc.m_items.size());
+    for (std::size_t i = 0; i < doc.m_items.size(); ++i)
+        EXPECT_EQ(again->m_items[i]->GetDisplayName(), doc.m_items[i]->GetDisplayName());
+    ASSERT_EQ(again->m_groups.size(), 2u);
+    ASSERT_TRUE(again->FindGroup("0"));
+    EXPECT_EQ(again->FindGroup("0")->m_members.size(), 2u);
+    EXPECT_EQ(again->GetFormIDNumber(), "0042");
+    EXPECT_EQ(dynamic_cast<CTextBox&>(*again->FindItem("Name:0")).m_valueSets.size(), 1u);
+    EXPECT_EQ(again->SaveToBytes(), first);
+}

@@ -1,0 +1,270 @@
+// Groups, stacking order, copy, and the one-step undo and redo records.
+#include <gtest/gtest.h>
+
+#include "platform/services/messagebox.h"
+#include "scripteditor.h"
+#include "testhost.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class GroupTest : public testing::Test {
+protected:
+    // A box 1 in wide and high at (x, y) inches, with its rectangle as drawn.
+    CBox* Box(const char* name, double x, double y)
+    {
+        CBox* b = doc.AddBox(name, x, y, 1, 1, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, FALSE, 0);
+        b->m_rect = RECT{static_cast<LONG>(x * 1000), static_cast<LONG>(y * 1000), static_cast<LONG>(x * 1000 + 1000),
+                         static_cast<LONG>(y * 1000 + 1000)};
+        b->m_recalc = FALSE;
+        return b;
+    }
+    void Group(std::initializer_list<const char*> names)
+    {
+        doc.DeselectAll();
+        for (const char* n : names)
+            doc.FindItem(n)->SetSelected(TRUE);
+        ASSERT_TRUE(doc.GroupSelected());
+        doc.DeselectAll();
+    }
+    // What the designer's Delete command does.
+    void DeleteSelection()
+    {
+        auto* record = new CUndoRecord("Add");
+        doc.PushUndo(record);
+        for (const std::string& g : doc.GetSelectedGroupNames())
+            doc.DeleteItemOrGroup(record, doc.FindGroup(g)->m_members.front());
+        std::vector<CFormItem*> ungrouped;
+        for (const auto& i : doc.m_items)
+            if (i->IsSelected() && !i->HasGroup())
+                ungrouped.push_back(i.get());
+        for (CFormItem* i : ungrouped)
+            doc.DeleteItemOrGroup(record, i);
+    }
+
+    ProfileSandbox profile;
+    MessageRecorder messages;
+    TestDoc doc;
+};
+
+} // namespace
+
+TEST_F(GroupTest, DeletingAGroupRecordsItsEditableMembersInGroupOrder)
+{
+    Box("Back", 1, 1);
+    Box("A", 1, 3);
+    Box("B", 2, 3);
+    CBox* fixed = Box("Fixed", 4, 3);
+    Box("C", 3, 3);
+    Group({"A", "B", "C"});
+    doc.FindItem("Fixed")->SetGroupName("0"); // a member the user cannot edit
+    fixed->m_editable = FALSE;
+    doc.RebuildGroupList();
+
+    doc.SelectItem(doc.FindItem("A:0"), TRUE);
+    DeleteSelection();
+    ASSERT_EQ(doc.m_undoRecords.size(), 1u);
+    const CUndoRecord& r = *doc.m_undoRecords[0];
+    EXPECT_EQ(r.m_itemNames, (Strings{"A:0", "B:0", "C:0"}));
+    EXPECT_EQ(r.m_neighbourNames, (Strings{"Back", "A:0", "B:0"}));
+    EXPECT_EQ(Names(doc), (Strings{"Back", "Fixed:0"}));
+    EXPECT_EQ(doc.FindGroup("0"), nullptr);
+
+    // Undo puts the whole group back where it stood, in its order.
+    doc.Undo();
+    EXPECT_EQ(Names(doc), (Strings{"Back", "A:0", "B:0", "C:0", "Fixed:0"}));
+    EXPECT_TRUE(doc.FindItem("B:0")->IsSelected());
+    ASSERT_TRUE(doc.FindGroup("0"));
+    EXPECT_EQ(doc.FindGroup("0")->m_members.size(), 4u);
+    doc.Redo();
+    EXPECT_EQ(Names(doc), (Strings{"Back", "Fixed:0"}));
+}
+
+TEST_F(GroupTest, UndoingTheDeletionOfTheBackMostItemPutsItBackAtTheBack)
+{
+    Box("Back", 1, 1);
+    Box("Middle", 2, 2);
+    Box("Front", 3, 3);
+    doc.SelectItem(doc.FindItem("Back"), TRUE);
+    DeleteSelection();
+    EXPECT_EQ(Names(doc), (Strings{"Middle", "Front"}));
+    doc.Undo();
+    EXPECT_EQ(Names(doc), (Strings{"Back", "Middle", "Front"}));
+    // And a group at the very back comes back at the back too.
+    Group({"Back", "Middle"});
+    doc.SelectItem(doc.FindItem("Back:0"), TRUE);
+    DeleteSelection();
+    doc.Undo();
+    EXPECT_EQ(Names(doc), (Strings{"Back:0", "Middle:0", "Front"}));
+}
+
+// A new box is grouped before its addition is undone: its record no longer
+// finds it by name. The box stays in the form, owned once, through undo,
+// redo and the end of the document.
+TEST_F(GroupTest, AnEntryWhoseItemIsNotFoundLeavesTheItemWithTheForm)
+{
+    doc.editor.box = [](BoxDialogData& d) {
+        d.width = d.height = 1;
+        return true;
+    };
+    ASSERT_TRUE(doc.EditBox(nullptr));
+    Group({"Box"});
+    doc.Undo();
+    EXPECT_EQ(Names(doc), (Strings{"Box:0"}));
+    doc.Redo();
+    doc.Undo();
+    doc.Redo();
+    EXPECT_EQ(Names(doc), (Strings{"Box:0"}));
+    // Records that end now must not delete the box the form still holds.
+    doc.PushUndo(new CUndoRecord("Edit"));
+    doc.PushRedo(new CUndoRecord("Edit"));
+    EXPECT_EQ(doc.m_items.size(), 1u);
+}
+
+TEST_F(GroupTest, OneRecordEachWayAndEditUndoRedo)
+{
+    CBox* box = Box("Box", 1, 1);
+    int step = 0;
+    doc.editor.box = [&](BoxDialogData& d) {
+        d.x = 2 + step++;
+        return true;
+    };
+    ASSERT_TRUE(doc.EditBox(box));
+    ASSERT_TRUE(doc.EditBox(box)); // the first record and its clone go
+    EXPECT_EQ(doc.m_undoRecords.size(), 1u);
+    EXPECT_EQ(box->m_x, 3);
+
+    doc.Undo();
+    const auto* restored = dynamic_cast<CBox*>(doc.FindItem("Box"));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->m_x, 2);
+    EXPECT_TRUE(restored->IsSelected());
+    EXPECT_TRUE(doc.m_undoRecords.empty());
+    doc.Undo(); // nothing left to undo
+    EXPECT_EQ(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_x, 2);
+
+    // A new edit leaves the redo record in place.
+    ASSERT_TRUE(doc.EditBox(dynamic_cast<CBox*>(doc.FindItem("Box"))));
+    EXPECT_EQ(doc.m_redoRecords.size(), 1u);
+    doc.Redo();
+    EXPECT_EQ(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_x, 3);
+}
+
+TEST_F(GroupTest, SendToBackAndFrontAndTheirUndo)
+{
+    Box("A", 1, 1);
+    Box("B", 2, 1);
+    Box("C", 3, 1);
+    Box("D", 4, 1);
+    auto record = std::make_unique<CUndoRecord>("SendTo");
+    doc.SendToBack(record.get(), doc.FindItem("C"));
+    EXPECT_EQ(Names(doc), (Strings{"C", "A", "B", "D"}));
+    EXPECT_EQ(record->m_neighbourNames, Strings{"B"});
+    doc.PushUndo(std::move(record));
+    doc.Undo();
+    EXPECT_EQ(Names(doc), (Strings{"A", "B", "C", "D"}));
+    doc.Redo();
+    EXPECT_EQ(Names(doc), (Strings{"C", "A", "B", "D"}));
+
+    Group({"A", "B"});
+    doc.SendToFront(nullptr, doc.FindItem("A:0"));
+    EXPECT_EQ(Names(doc), (Strings{"C", "D", "A:0", "B:0"}));
+
+    // A group goes back to where it stood, in its order, and comes back again.
+    doc.SendToBack(nullptr, doc.FindItem("C"));
+    doc.SendToFront(nullptr, doc.FindItem("C"));
+    const Strings before = {"D", "A:0", "B:0", "C"};
+    ASSERT_EQ(Names(doc), before);
+    record = std::make_unique<CUndoRecord>("SendTo");
+    doc.SendToBack(record.get(), doc.FindItem("B:0"));
+    const Strings after = {"B:0", "A:0", "D", "C"};
+    EXPECT_EQ(Names(doc), after);
+    doc.PushUndo(std::move(record));
+    doc.Undo();
+    EXPECT_EQ(Names(doc), before);
+    doc.Redo();
+    EXPECT_EQ(Names(doc), after);
+    doc.Undo();
+    EXPECT_EQ(Names(doc), before);
+}
+
+TEST_F(GroupTest, DuplicatingTheBottomGroupTwice)
+{
+    Box("Top", 1, 1);
+    Box("Qty", 1, 2);
+    Box("Price", 3, 2);
+    Group({"Qty", "Price"});
+    auto record = std::make_unique<CUndoRecord>("Delete");
+    ASSERT_TRUE(doc.DuplicateGroup(record.get(), 2, TRUE));
+    EXPECT_EQ(Names(doc), (Strings{"Top", "Qty:0", "Price:0", "Qty:1", "Price:1", "Qty:2", "Price:2"}));
+    for (const char* n : {"Qty:1", "Price:1", "Qty:2", "Price:2"})
+        EXPECT_TRUE(doc.FindItem(n)->IsSelected()) << n;
+    EXPECT_FALSE(doc.FindItem("Qty:0")->IsSelected());
+    // Each copy lies 1 in below the one before.
+    EXPECT_EQ(dynamic_cast<CBox*>(doc.FindItem("Qty:1"))->m_y, 3);
+    EXPECT_EQ(dynamic_cast<CBox*>(doc.FindItem("Qty:2"))->m_y, 4);
+    EXPECT_EQ(record->m_neighbourNames, (Strings{"Price:0", "Qty:1", "Price:1", "Qty:2"}));
+    doc.PushUndo(std::move(record));
+    doc.Undo();
+    EXPECT_EQ(Names(doc), (Strings{"Top", "Qty:0", "Price:0"}));
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+}
+
+TEST_F(GroupTest, GroupingRefusalsAndSelection)
+{
+    Box("A", 1, 1);
+    CBox* fixed = Box("Fixed", 2, 1);
+    fixed->m_editable = FALSE;
+    fixed->SetSelected(TRUE);
+    EXPECT_TRUE(doc.GroupSelected()); // only a non-editable item: no group
+    EXPECT_TRUE(doc.m_groups.empty());
+    EXPECT_FALSE(doc.DuplicateGroup(nullptr, 1, TRUE));
+    EXPECT_EQ(messages.Texts().back(), "No groups exist, first creat a grouping!");
+
+    Box("B", 3, 1);
+    Group({"A", "B"});
+    doc.FindItem("Fixed")->SetSelected(FALSE);
+    EXPECT_FALSE(doc.GroupSelected());
+    EXPECT_EQ(messages.Texts().back(), "A grouping already exists, use group copy to duplicate");
+    EXPECT_EQ(doc.MakeGroupName(), "1");
+
+    doc.SelectItem(doc.FindItem("A:0"), TRUE);
+    EXPECT_TRUE(doc.FindItem("B:0")->IsSelected());
+    EXPECT_EQ(doc.GetSelectedGroupNames(), Strings{"0"});
+    doc.SelectItem(fixed, TRUE); // not editable: ignored
+    EXPECT_FALSE(fixed->IsSelected());
+
+    ItemList copied;
+    doc.CopySelection(doc.FindItem("A:0"), copied);
+    doc.CopySelection(fixed, copied);
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[1]->GetDisplayName(), "B:0");
+}
+
+TEST_F(GroupTest, RebuildingCountsScorePointsAndFillsValueTexts)
+{
+    const struct {
+        int fieldFormat;
+        const char* text;
+    } rows[] = {{1, "42"}, {2, "03/15/2024"}, {3, "15/03/2024"}, {4, "13:45:30"}, {5, "2.500000"}, {0, ""}};
+    for (const auto& r : rows) {
+        TextBoxAttributes a;
+        a.m_fieldName = "F" + std::to_string(r.fieldFormat);
+        a.m_fieldFormat = r.fieldFormat;
+        CTextBox* box = doc.AddTextBox(a, 1);
+        box->m_points = 2;
+        box->m_longValue = 42;
+        box->m_numberValue = 2.5;
+        box->m_dateValue = COleDateTime::FromParts(2024, 3, 15, 13, 45, 30);
+    }
+    CheckBoxAttributes c;
+    c.m_fieldName = "C";
+    doc.AddCheckBox(c, 1)->m_points = 5;
+    doc.RebuildGroupList();
+    EXPECT_TRUE(doc.m_groups.empty());
+    EXPECT_EQ(doc.m_scoreTotal, 17);
+    for (const auto& r : rows)
+        EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem("F" + std::to_string(r.fieldFormat)))->m_textValue, r.text)
+            << r.fieldFormat;
+}

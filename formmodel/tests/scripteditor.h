@@ -1,0 +1,76 @@
+// Attribute dialogs for tests: each dialog runs the test's script on the
+// values it was opened with; no script means Cancel.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formmodel/formsdoc.h"
+#include "formmodel/itemeditor.h"
+
+struct ScriptedEditor : ItemEditor {
+    template <class T>
+    using Script = std::function<bool(T&)>;
+
+    POINT centre{4000, 5000};
+    Script<TextDialogData> text;
+    Script<TextBoxAttributes> textBox;
+    Script<CheckBoxAttributes> checkBox;
+    Script<LineDialogData> line;
+    Script<BoxDialogData> box;
+    Script<CaptureDialogData> imageBox;
+    Script<CaptureDialogData> barCodeBox;
+    Script<BitmapDialogData> bitmap;
+    Script<RegMarkDialogData> regMark;
+    std::vector<std::string> opened; // dialog names, in order
+
+    POINT ViewCentre() override { return centre; }
+    bool EditText(CFormsDoc&, TextDialogData& d) override { return run("text", text, d); }
+    bool EditTextBox(CFormsDoc&, const CTextBox*, TextBoxAttributes& d) override { return run("textBox", textBox, d); }
+    bool EditCheckBox(CFormsDoc&, const CCheckBox*, CheckBoxAttributes& d) override
+    {
+        return run("checkBox", checkBox, d);
+    }
+    bool EditLine(CFormsDoc&, LineDialogData& d) override { return run("line", line, d); }
+    bool EditBox(CFormsDoc&, BoxDialogData& d) override { return run("box", box, d); }
+    bool EditImageBox(CFormsDoc&, CaptureDialogData& d) override { return run("imageBox", imageBox, d); }
+    bool EditBarCodeBox(CFormsDoc&, CaptureDialogData& d) override { return run("barCodeBox", barCodeBox, d); }
+    bool EditBitmap(CFormsDoc&, BitmapDialogData& d) override { return run("bitmap", bitmap, d); }
+    bool EditRegMark(CFormsDoc&, RegMarkDialogData& d) override { return run("regMark", regMark, d); }
+
+private:
+    template <class T>
+    bool run(const char* name, const Script<T>& script, T& data)
+    {
+        opened.push_back(name);
+        return script ? script(data) : false;
+    }
+};
+
+// A catalogue of the test's own: title and form ID of each form.
+struct FakeCatalogue : FormIdCatalogue {
+    std::optional<std::vector<std::string>> entries = std::vector<std::string>{};
+    std::optional<std::vector<std::string>> Entries() override { return entries; }
+};
+
+// Display names of the items from the back to the front.
+inline std::vector<std::string> Names(const CFormsDoc& doc)
+{
+    std::vector<std::string> names;
+    for (const auto& item : doc.m_items)
+        names.push_back(item->GetDisplayName());
+    return names;
+}
+
+// A document with no catalogue of the form folder behind it.
+struct TestDoc : CFormsDoc {
+    FakeCatalogue catalogue;
+    ScriptedEditor editor;
+    TestDoc()
+    {
+        SetCatalogue(&catalogue);
+        SetEditor(&editor);
+    }
+};

@@ -1,0 +1,24 @@
+#include "formmodel/valueface.h"
+
+#include "platform/services/profile.h"
+
+namespace {
+thread_local std::optional<std::string> loadingFace;
+}
+
+std::string LoadingValueFontFace()
+{
+    if (loadingFace)
+        return *loadingFace;
+    return GetProfileString("Form Value Font", "Current", "Quillet");
+}
+
+ValueFontFaceScope::ValueFontFaceScope(std::string face) : m_previous(std::move(loadingFace))
+{
+    loadingFace = std::move(face);
+}
+
+ValueFontFaceScope::~ValueFontFaceScope()
+{
+    loadingFace = std::move(m_previous);
+}

@@ -1,0 +1,311 @@
+// Broken and lying files: every one fails with the library's error text and
+// leaves the image empty; run under AddressSanitizer and UBSan it must never
+// read or write out of bounds.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include "imaging/library/rasterimage.h"
+#include "imaging/library/tests/testsupport.h"
+
+using namespace imagetest;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void Put16(Bytes& b, std::size_t at, unsigned v)
+{
+    b[at] = static_cast<unsigned char>(v);
+    b[at + 1] = static_cast<unsigned char>(v >> 8);
+}
+
+void Put32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void Put32Be(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (8 * (3 - i)));
+}
+
+// A BMP file: 14-byte file header, 40-byte info header, colour table, data.
+Bytes Bmp(long w, long h, int bits, unsigned compression, const Bytes& data)
+{
+    const std::size_t colours = bits <= 8 ? (std::size_t{1} << bits) : 0;
+    Bytes b(14 + 40 + colours * 4, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, static_cast<std::uint32_t>(b.size() + data.size()));
+    Put32(b, 10, static_cast<std::uint32_t>(b.size()));
+    Put32(b, 14, 40);
+    Put32(b, 18, static_cast<std::uint32_t>(w));
+    Put32(b, 22, static_cast<std::uint32_t>(h));
+    Put16(b, 26, 1);
+    Put16(b, 28, static_cast<unsigned>(bits));
+    Put32(b, 30, compression);
+    Put32(b, 34, static_cast<std::uint32_t>(data.size()));
+    for (std::size_t i = 0; i < colours; ++i)
+        b[54 + 4 * i] = b[55 + 4 * i] = b[56 + 4 * i] = static_cast<unsigned char>(i * 255 / (colours - 1));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+Bytes OneBitBmp() { return Bmp(16, 4, 1, 0, Bytes(16, 0x5A)); }
+
+Bytes Encoded(int type, int bits)
+{
+    CRasterImage image(24, 16, bits);
+    image.MakeGreyPalette();
+    for (long y = 0; y < 16; ++y)
+        for (long x = 0; x < 24; ++x)
+            image.StorePixelColor(x, y, RGBQUAD{static_cast<BYTE>(x * 10), static_cast<BYTE>(y * 15), 90, 0});
+    std::FILE* f = std::tmpfile();
+    image.Encode(f, type);
+    std::fflush(f);
+    Bytes out(static_cast<std::size_t>(std::ftell(f)));
+    std::rewind(f);
+    const std::size_t got = std::fread(out.data(), 1, out.size(), f);
+    out.resize(got);
+    std::fclose(f);
+    return out;
+}
+
+Bytes Cut(Bytes b, std::size_t keep)
+{
+    b.resize(std::min(keep, b.size()));
+    return b;
+}
+
+// A PNG with its IHDR width and height replaced (CRC made right again).
+Bytes PngWithSize(std::uint32_t w, std::uint32_t h)
+{
+    Bytes b = Encoded(RASTER_FORMAT_PNG, 8);
+    Put32Be(b, 16, w);
+    Put32Be(b, 20, h);
+    Put32Be(b, 29, static_cast<std::uint32_t>(crc32(0, b.data() + 12, 17)));
+    return b;
+}
+
+// An uncompressed little-endian TIFF written by libtiff, 40 x 30, 8-bit grey.
+Bytes PlainTiff()
+{
+    ScratchDir dir;
+    const std::string path = (dir / "p.tif").string();
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 40u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 30u);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 30u);
+    std::vector<unsigned char> line(40, 0x33);
+    for (uint32_t r = 0; r < 30; ++r)
+        TIFFWriteScanline(t, line.data(), r, 0);
+    TIFFClose(t);
+    return ReadBytes(path);
+}
+
+// Offset of the value of tag in the first directory of a little-endian TIFF.
+std::size_t TiffTagValue(const Bytes& b, unsigned tag)
+{
+    const std::size_t dir = b[4] | (b[5] << 8) | (b[6] << 16) | (std::size_t{b[7]} << 24);
+    const unsigned n = b[dir] | (b[dir + 1] << 8);
+    for (unsigned i = 0; i < n; ++i) {
+        const std::size_t e = dir + 2 + 12 * i;
+        if (static_cast<unsigned>(b[e] | (b[e + 1] << 8)) == tag)
+            return e + 8;
+    }
+    return 0;
+}
+
+Bytes TiffWithTag(unsigned tag, std::uint32_t value)
+{
+    Bytes b = PlainTiff();
+    const std::size_t at = TiffTagValue(b, tag);
+    if (at)
+        Put32(b, at, value);
+    return b;
+}
+
+struct Broken {
+    const char* name;
+    std::function<Bytes()> make;
+    int type;
+    const char* error; // null: the codec library's own text, whatever it is
+};
+
+const Broken kBroken[] = {
+    // BMP
+    {"bmp_empty", [] { return Bytes{}; }, RASTER_FORMAT_BMP, "Not a BMP"},
+    {"bmp_only_file_header", [] { return Cut(OneBitBmp(), 20); }, RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_rows_cut", [] { return Cut(OneBitBmp(), OneBitBmp().size() - 5); }, RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_huge_size", [] { Bytes b = OneBitBmp(); Put32(b, 18, 0x40000000); Put32(b, 22, 0x40000000); return b; },
+     RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_huge_width_24", [] { Bytes b = Bmp(4, 4, 24, 0, Bytes(48, 1)); Put32(b, 18, 0x7FFFFFFF); return b; },
+     RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_zero_height", [] { Bytes b = OneBitBmp(); Put32(b, 22, 0); return b; }, RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_negative_width", [] { Bytes b = OneBitBmp(); Put32(b, 18, 0xFFFFFFF0u); return b; }, RASTER_FORMAT_BMP,
+     "Error reading BMP info"},
+    {"bmp_many_colours", [] { Bytes b = OneBitBmp(); Put32(b, 46, 100000); return b; }, RASTER_FORMAT_BMP,
+     "Error reading BMP info"},
+    {"bmp_table_past_end", [] { Bytes b = Bmp(4, 1, 8, 0, Bytes(4, 0)); return Cut(b, 300); }, RASTER_FORMAT_BMP,
+     "Error reading BMP info"},
+    {"bmp_offset_past_end", [] { Bytes b = OneBitBmp(); Put32(b, 10, 0x10000000); return b; }, RASTER_FORMAT_BMP,
+     "Error reading BMP info"},
+    {"bmp_header_size_huge", [] { Bytes b = OneBitBmp(); Put32(b, 14, 0x7FFFFFF0); return b; }, RASTER_FORMAT_BMP,
+     "Error reading BMP info"},
+    {"bmp_odd_depth", [] { Bytes b = OneBitBmp(); Put16(b, 28, 7); return b; }, RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_unknown_compression", [] { return Bmp(4, 4, 8, 5, Bytes(16, 0)); }, RASTER_FORMAT_BMP,
+     "compression type not supported"},
+    {"bmp_rle_on_24_bits", [] { return Bmp(4, 4, 24, 1, Bytes(48, 0)); }, RASTER_FORMAT_BMP, "unknown compression"},
+    {"bmp_rle8_without_end", [] { return Bmp(8, 8, 8, 1, Bytes{4, 9, 0, 0, 4, 9, 0, 0}); }, RASTER_FORMAT_BMP,
+     "Corrupted BMP file"},
+    {"bmp_rle8_absolute_past_data", [] { return Bmp(8, 8, 8, 1, Bytes{0, 200, 1, 2, 3}); }, RASTER_FORMAT_BMP,
+     "Corrupted BMP file"},
+    {"bmp_rle4_without_end", [] { return Bmp(8, 8, 4, 2, Bytes{6, 0x12, 0, 0, 0, 2, 3, 3}); }, RASTER_FORMAT_BMP,
+     "Corrupted BMP file"},
+    {"bmp_rle_top_down", [] { Bytes b = Bmp(8, 8, 8, 1, Bytes{0, 1}); Put32(b, 22, static_cast<std::uint32_t>(-8)); return b; },
+     RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_rle_zero_bytes", [] { return Bmp(8, 8, 8, 1, Bytes{}); }, RASTER_FORMAT_BMP, "Corrupted BMP file"},
+    // JPEG
+    {"jpeg_header_only", [] { return Cut(Encoded(RASTER_FORMAT_JPG, 24), 120); }, RASTER_FORMAT_JPG, nullptr},
+    {"jpeg_cut_in_scan", [] { Bytes b = Encoded(RASTER_FORMAT_JPG, 24); return Cut(b, b.size() - 40); },
+     RASTER_FORMAT_JPG, "Premature end of JPEG file"},
+    {"jpeg_soi_only", [] { return Bytes{0xFF, 0xD8}; }, RASTER_FORMAT_JPG, nullptr},
+    {"jpeg_huge_frame",
+     [] {
+         Bytes b = Encoded(RASTER_FORMAT_JPG, 24);
+         for (std::size_t i = 2; i + 8 < b.size(); ++i)
+             if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+                 b[i + 5] = b[i + 7] = 0xFF; // 65280+ rows and columns
+                 b[i + 6] = b[i + 8] = 0x00;
+                 break;
+             }
+         return b;
+     },
+     RASTER_FORMAT_JPG, "RASTER_MAX_MEMORY exceeded"},
+    // PNG
+    {"png_cut_in_data", [] { Bytes b = Encoded(RASTER_FORMAT_PNG, 24); return Cut(b, b.size() - 30); },
+     RASTER_FORMAT_PNG, nullptr},
+    {"png_signature_only", [] { return Cut(Encoded(RASTER_FORMAT_PNG, 8), 8); }, RASTER_FORMAT_PNG, "Read Error"},
+    {"png_bad_crc", [] { Bytes b = Encoded(RASTER_FORMAT_PNG, 8); b[20] ^= 1; return b; }, RASTER_FORMAT_PNG, nullptr},
+    {"png_width_past_limit", [] { return PngWithSize(0x7FFFFF00u, 16); }, RASTER_FORMAT_PNG, nullptr},
+    {"png_too_big_for_memory", [] { return PngWithSize(900000, 900000); }, RASTER_FORMAT_PNG,
+     "RASTER_MAX_MEMORY exceeded"},
+    // TIFF
+    {"tiff_header_only", [] { return Cut(PlainTiff(), 8); }, RASTER_FORMAT_TIF,
+     "Error encountered while opening TIFF file"},
+    {"tiff_directory_past_end", [] { Bytes b = PlainTiff(); Put32(b, 4, 0x7FFFFFF0); return b; }, RASTER_FORMAT_TIF,
+     "Error encountered while opening TIFF file"},
+    {"tiff_strip_cut", [] { Bytes b = PlainTiff(); Put32(b, TiffTagValue(b, TIFFTAG_STRIPOFFSETS), static_cast<std::uint32_t>(b.size() - 100)); return b; },
+     RASTER_FORMAT_TIF, "Corrupted TIFF file!"},
+    {"tiff_huge_width", [] { return TiffWithTag(TIFFTAG_IMAGEWIDTH, 0x40000000u); }, RASTER_FORMAT_TIF, nullptr},
+    {"tiff_zero_width", [] { return TiffWithTag(TIFFTAG_IMAGEWIDTH, 0); }, RASTER_FORMAT_TIF, nullptr},
+    // nothing at all
+    {"garbage", [] { Bytes b(3000); for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 131 + 7); return b; },
+     RASTER_FORMAT_UNKNOWN, "Decode: Unknown or wrong format"},
+};
+
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
+
+class Malformed : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(Malformed, FailsWithTheLibrarysTextAndLeavesNoImage)
+{
+    const Broken& c = GetParam();
+    ScratchDir dir;
+    const auto path = dir / "broken";
+    WriteBytes(path, c.make());
+
+    CRasterImage image;
+    EXPECT_FALSE(image.LoadFromFile(path, c.type));
+    EXPECT_FALSE(image.IsValid());
+    if (c.error)
+        EXPECT_STREQ(image.LastError(), c.error);
+    else
+        EXPECT_STRNE(image.LastError(), "");
+
+    CRasterImage detected;
+    EXPECT_FALSE(detected.LoadFromFile(path, RASTER_FORMAT_UNKNOWN));
+    EXPECT_STREQ(detected.LastError(), "Decode: Unknown or wrong format");
+
+    // A failed decode leaves the image it was asked to fill as it was.
+    CRasterImage kept(3, 2, 8);
+    kept.FillBits(9);
+    EXPECT_FALSE(kept.LoadFromFile(path, c.type));
+    ASSERT_TRUE(kept.IsValid());
+    EXPECT_EQ(kept.Width(), 3);
+    EXPECT_EQ(kept.RowBits(1)[2], 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MalformedSurvivable, LyingSizesRunawayRunsAndDirectoryLoopsStillDecode)
+{
+    ScratchDir dir;
+    {
+        // The next-directory link points back at the first one: one page.
+        Bytes b = PlainTiff();
+        const std::size_t at = b[4] | (b[5] << 8) | (b[6] << 16) | (std::size_t{b[7]} << 24);
+        const unsigned n = b[at] | (b[at + 1] << 8);
+        Put32(b, at + 2 + 12 * n, static_cast<std::uint32_t>(at));
+        WriteBytes(dir / "loop.tif", b);
+        CRasterImage page(dir / "loop.tif", RASTER_FORMAT_TIF);
+        ASSERT_TRUE(page.IsValid()) << page.LastError();
+        EXPECT_EQ(page.FrameCount(), 1);
+        EXPECT_EQ(page.PixelIndexAt(5, 5), 0x33);
+    }
+    for (std::uint32_t count : {10u, 0xFFFFFFF0u}) {
+        // A lying byte count of a single uncompressed strip is recomputed by libtiff.
+        WriteBytes(dir / "count.tif", TiffWithTag(TIFFTAG_STRIPBYTECOUNTS, count));
+        CRasterImage page(dir / "count.tif", RASTER_FORMAT_TIF);
+        ASSERT_TRUE(page.IsValid()) << page.LastError();
+        EXPECT_EQ(page.PixelIndexAt(39, 29), 0x33);
+    }
+    // biSizeImage says far more, or far less, than the rows: exactly stride x height is read.
+    for (std::uint32_t lie : {0u, 3u, 0x7FFFFFFFu}) {
+        Bytes b = OneBitBmp();
+        Put32(b, 34, lie);
+        WriteBytes(dir / "lie.bmp", b);
+        CRasterImage image(dir / "lie.bmp", RASTER_FORMAT_BMP);
+        ASSERT_TRUE(image.IsValid()) << lie << " " << image.LastError();
+        EXPECT_EQ(image.RowBits(3)[0], 0x5A);
+    }
+    // Runs longer than a row, deltas past the image and end-of-line past the
+    // last row are cut at the image; the end code ends the picture.
+    const Bytes rle{255, 7, 0, 2, 250, 250, 200, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    WriteBytes(dir / "runs.bmp", Bmp(8, 4, 8, 1, rle));
+    CRasterImage image(dir / "runs.bmp", RASTER_FORMAT_BMP);
+    ASSERT_TRUE(image.IsValid()) << image.LastError();
+    for (long x = 0; x < 8; ++x)
+        EXPECT_EQ(image.PixelIndexAt(x, 0), 7);
+    EXPECT_EQ(image.PixelIndexAt(0, 1), 0);
+}
+
+TEST(BmpLayouts, TopDownRowsAndMissingResolution)
+{
+    ScratchDir dir;
+    // Two rows of 8-bit pixels stored top row first; no pixels per metre.
+    Bytes b = Bmp(4, 2, 8, 0, Bytes{1, 1, 1, 1, 2, 2, 2, 2});
+    Put32(b, 22, static_cast<std::uint32_t>(-2));
+    WriteBytes(dir / "top.bmp", b);
+    CRasterImage image(dir / "top.bmp", RASTER_FORMAT_BMP);
+    ASSERT_TRUE(image.IsValid()) << image.LastError();
+    EXPECT_EQ(image.Height(), 2);
+    EXPECT_EQ(image.PixelIndexAt(0, 1), 1); // the first stored row is the top row
+    EXPECT_EQ(image.PixelIndexAt(0, 0), 2);
+    EXPECT_EQ(image.XDpi(), 0);
+    EXPECT_EQ(image.Header().biXPelsPerMeter, 0);
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+# Runs "crftool dump" on INPUT and compares what it prints with EXPECTED.
+execute_process(COMMAND ${TOOL} dump ${INPUT} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "crftool dump failed with ${rc}")
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT out STREQUAL expected)
+  file(WRITE ${OUTPUT} "${out}")
+  message(FATAL_ERROR "crftool dump of ${INPUT} differs from ${EXPECTED}; see ${OUTPUT}")
+endif()
