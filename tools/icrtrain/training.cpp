@@ -26,6 +26,14 @@ const CharSetSpec* FindCharSet(const std::string& name)
     return nullptr;
 }
 
+int ClassOf(const CharSetSpec& spec, char label)
+{
+    if (spec.foldCase)
+        label = static_cast<char>(std::toupper(static_cast<unsigned char>(label)));
+    const auto pos = spec.classes.find(label);
+    return pos == std::string::npos ? -1 : static_cast<int>(pos);
+}
+
 namespace {
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -43,14 +51,8 @@ TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage
     std::vector<int> classOf(samples.size(), -1);
     long skipped = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        char c = samples[i].label;
-        if (spec.foldCase)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const auto pos = spec.classes.find(c);
-        if (pos == std::string::npos)
-            ++skipped;
-        else
-            classOf[i] = static_cast<int>(pos);
+        classOf[i] = ClassOf(spec, samples[i].label);
+        skipped += classOf[i] < 0;
     }
     if (skipped)
         log << skipped << " samples with labels outside the set skipped\n";

@@ -27,6 +27,9 @@ struct CharSetSpec {
 // digit, lower, upper or mixed; null for any other name.
 const CharSetSpec* FindCharSet(const std::string& name);
 
+// The output a sample of this label trains; -1 for a label outside the set.
+int ClassOf(const CharSetSpec& spec, char label);
+
 // Turns a cell DIB into the normalised, slant-corrected 32 x 32 image
 // (kPixels bytes, 1 ink) exactly as recognition does; false when recognition
 // would find no character in the cell.

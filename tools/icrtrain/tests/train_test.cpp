@@ -161,6 +161,7 @@ TEST(Network, RefusesInconsistentInput)
 #include <sstream>
 
 #include "evaluate.h"
+#include "training.h"
 
 TEST(Evaluation, CountsLevelsConfusionsAndMissingAnswers)
 {
@@ -202,4 +203,22 @@ TEST(Evaluation, CountsLevelsConfusionsAndMissingAnswers)
     EXPECT_EQ(ConfidenceLevel(0.3299f), 1);
     EXPECT_EQ(ConfidenceLevel(0.33f), 2);
     EXPECT_EQ(ConfidenceLevel(0.66f), 3);
+}
+
+TEST(CharSets, ClassesOfTheFourSetsAndTheMixedSetFoldsCase)
+{
+    const CharSetSpec* digit = FindCharSet("digit");
+    const CharSetSpec* upper = FindCharSet("upper");
+    const CharSetSpec* mixed = FindCharSet("mixed");
+    ASSERT_TRUE(digit && upper && mixed && FindCharSet("lower"));
+    EXPECT_EQ(FindCharSet("alpha"), nullptr);
+    EXPECT_EQ(digit->mode, 0x002);
+    EXPECT_EQ(mixed->mode, 0x040);
+    EXPECT_EQ(ClassOf(*digit, '7'), 7);
+    EXPECT_EQ(ClassOf(*digit, 'a'), -1);
+    EXPECT_EQ(ClassOf(*upper, 'c'), -1);
+    EXPECT_EQ(ClassOf(*mixed, 'c'), 2);
+    EXPECT_EQ(ClassOf(*mixed, 'C'), 2);
+    EXPECT_EQ(ClassOf(*mixed, '3'), -1);
+    EXPECT_EQ(mixed->classes.size(), 26u);
 }
