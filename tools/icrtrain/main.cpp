@@ -1,0 +1,256 @@
+// icrtrain: builds the hand-print engine's character sets.
+//
+//   icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N]
+//                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
+//   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]
+//   icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N]
+//   icrtrain formid --font FILE --out DIR      form-ID digits in the value font
+//   icrtrain preview FOLDER OUT.pbm            tiles the first images of a folder
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "bitmap.h"
+#include "cell.h"
+#include "engine_glue.h"
+#include "evaluate.h"
+#include "gendata.h"
+#include "training.h"
+
+using namespace icrtrain;
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage:\n"
+                 "  icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N] [--seed N]\n"
+                 "                [--threads N]        SET: digit, lower, upper or mixed\n"
+                 "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]\n"
+                 "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
+                 "                  [--sets digit|letters] [--mnist-copies N] [--synth-digits N]\n"
+                 "  icrtrain formid --font FILE --out DIR [--seed N] [--count N]\n"
+                 "  icrtrain preview FOLDER OUT.pbm\n";
+    return 2;
+}
+
+// --key value pairs after the command.
+bool ParseOptions(int argc, char** argv, int first, std::map<std::string, std::string>& opts)
+{
+    for (int i = first; i < argc; i += 2) {
+        if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)
+            return false;
+        opts[argv[i] + 2] = argv[i + 1];
+    }
+    return true;
+}
+
+int FormId(int argc, char** argv)
+{
+    std::map<std::string, std::string> opts;
+    if (!ParseOptions(argc, argv, 2, opts) || !opts.count("font") || !opts.count("out"))
+        return Usage();
+    const std::uint64_t seed = opts.count("seed") ? std::strtoull(opts["seed"].c_str(), nullptr, 10) : 20261212;
+    const int count = opts.count("count") ? std::max(1, std::atoi(opts["count"].c_str())) : 120;
+    return GenerateFormIdData(opts["font"], opts["out"], seed, count, std::cout);
+}
+
+int GenData(int argc, char** argv)
+{
+    std::map<std::string, std::string> opts;
+    if (!ParseOptions(argc, argv, 2, opts) || !opts.count("mnist") || !opts.count("out"))
+        return Usage();
+    GenOptions o;
+    o.mnistDir = opts["mnist"];
+    o.out = opts["out"];
+    if (opts.count("seed"))
+        o.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
+    if (opts.count("threads"))
+        o.threads = std::max(1, std::atoi(opts["threads"].c_str()));
+    if (opts.count("sets")) {
+        // digit or letters: build only those.
+        o.digits = opts["sets"] == "digit";
+        o.letters = opts["sets"] == "letters";
+    }
+    if (opts.count("mnist-copies"))
+        o.mnistCopies = std::max(1, std::atoi(opts["mnist-copies"].c_str()));
+    if (opts.count("synth-digits"))
+        o.synthDigits = std::max(0, std::atoi(opts["synth-digits"].c_str()));
+    if (opts.count("scale")) {
+        // Fewer samples for a quick trial run.
+        const double f = std::atof(opts["scale"].c_str());
+        o.mnistCopies = std::max(1, static_cast<int>(o.mnistCopies * f));
+        o.synthDigits = static_cast<int>(o.synthDigits * f);
+        o.letterTrain = static_cast<int>(o.letterTrain * f);
+        o.synthTest = std::max(10, static_cast<int>(o.synthTest * f));
+    }
+    o.outlineFonts = DefaultOutlineFonts();
+    o.strokeFonts = DefaultStrokeFonts();
+    return GenerateData(o, std::cout);
+}
+
+// Positional arguments first, then --key value pairs.
+int SplitArguments(int argc, char** argv, int first, std::vector<std::string>& positional,
+                   std::map<std::string, std::string>& opts)
+{
+    int i = first;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) != 0; ++i)
+        positional.emplace_back(argv[i]);
+    return ParseOptions(argc, argv, i, opts) ? 0 : -1;
+}
+
+int Train(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::map<std::string, std::string> opts;
+    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() < 3)
+        return Usage();
+    const CharSetSpec* spec = FindCharSet(args[0]);
+    if (!spec) {
+        std::cerr << "icrtrain: unknown set " << args[0] << " (digit, lower, upper or mixed)\n";
+        return 2;
+    }
+    TrainOptions o;
+    auto number = [&](const char* key, auto& target) {
+        if (opts.count(key))
+            target = static_cast<std::remove_reference_t<decltype(target)>>(std::atof(opts[key].c_str()));
+    };
+    number("features", o.features);
+    number("hidden", o.mlp.hidden);
+    number("epochs", o.mlp.epochs);
+    number("threads", o.threads);
+    number("rate", o.mlp.rate);
+    number("decay", o.mlp.decay);
+    number("batch", o.mlp.batch);
+    if (opts.count("seed"))
+        o.mlp.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
+    std::vector<LabelledImage> samples;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        std::string error;
+        if (!ReadLabelledFolder(args[i], samples, error)) {
+            std::cerr << "icrtrain: " << error << '\n';
+            return 1;
+        }
+    }
+    std::cout << samples.size() << " samples read\n";
+    try {
+        const TrainedSet set = TrainCharSet(*spec, samples, EngineNormalise, o, std::cout);
+        std::string error;
+        if (!WriteCharSetFiles(args[1], spec->name, set, error)) {
+            std::cerr << "icrtrain: " << error << '\n';
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "icrtrain: " << e.what() << '\n';
+        return 1;
+    }
+    std::cout << "wrote " << spec->name << ".evt, .set and .wts to " << args[1] << '\n';
+    return 0;
+}
+
+int EvaluateCommand(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::map<std::string, std::string> opts;
+    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() != 3)
+        return Usage();
+    char* end = nullptr;
+    const long mode = std::strtol(args[1].c_str(), &end, 0);
+    if (*end != 0 || mode <= 0) {
+        std::cerr << "icrtrain: bad mode " << args[1] << '\n';
+        return 2;
+    }
+    const int dpi = opts.count("dpi") ? std::atoi(opts["dpi"].c_str()) : 300;
+    std::vector<LabelledImage> images;
+    std::string error;
+    if (!ReadLabelledFolder(args[2], images, error)) {
+        std::cerr << "icrtrain: " << error << '\n';
+        return 1;
+    }
+    if (images.empty()) {
+        std::cerr << "icrtrain: no images in " << args[2] << '\n';
+        return 1;
+    }
+    EngineLoad(args[0]);
+    // The mixed set answers upper case for letters of either case; the engine
+    // takes the mixed path only when no digit, letter or check-box bit is set.
+    const bool fold = (mode & 0xC0) != 0 && (mode & 0x33F) == 0;
+    double seconds = 0;
+    const EvalResult r = Evaluate(images, fold, [&](const Bitmap& b) {
+        GlobalHandle dib = MakeCellDib(b, dpi);
+        const auto start = std::chrono::steady_clock::now();
+        const Answer a = EngineRecognise(dib.get(), static_cast<int>(mode));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return a;
+    });
+    std::cout << "characters per second (icrProcessFieldBmp alone): "
+              << static_cast<long>(seconds > 0 ? r.total / seconds : 0) << '\n';
+    PrintReport(r, std::cout);
+    return 0;
+}
+
+// A sheet of the first images of each label, for looking at the data.
+int Preview(int argc, char** argv)
+{
+    if (argc != 4)
+        return Usage();
+    std::vector<LabelledImage> images;
+    std::string error;
+    if (!ReadLabelledFolder(argv[2], images, error)) {
+        std::cerr << "icrtrain: " << error << '\n';
+        return 1;
+    }
+    constexpr int tile = 100, perRow = 16;
+    std::map<char, int> seen;
+    std::vector<const LabelledImage*> chosen;
+    for (const auto& li : images)
+        if (seen[li.label]++ < perRow)
+            chosen.push_back(&li);
+    const int rows = static_cast<int>(seen.size());
+    Bitmap sheet(tile * perRow, tile * rows);
+    int row = -1;
+    char last = 0;
+    int col = 0;
+    for (const auto* li : chosen) {
+        if (li->label != last) {
+            last = li->label;
+            ++row;
+            col = 0;
+        }
+        for (int y = 0; y < std::min(tile - 2, li->image.height); ++y)
+            for (int x = 0; x < std::min(tile - 2, li->image.width); ++x)
+                sheet.at(col * tile + x, row * tile + y) = li->image.at(x, y);
+        for (int x = 0; x < tile; ++x)
+            sheet.at(col * tile + x, row * tile + tile - 1) = 1;
+        for (int y = 0; y < tile; ++y)
+            sheet.at(col * tile + tile - 1, row * tile + y) = 1;
+        ++col;
+    }
+    std::ofstream out(argv[3], std::ios::binary);
+    WritePbm(out, sheet);
+    return out ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    const std::string cmd = argv[1];
+    if (cmd == "train")
+        return Train(argc, argv);
+    if (cmd == "evaluate")
+        return EvaluateCommand(argc, argv);
+    if (cmd == "gendata")
+        return GenData(argc, argv);
+    if (cmd == "formid")
+        return FormId(argc, argv);
+    if (cmd == "preview")
+        return Preview(argc, argv);
+    return Usage();
+}
