@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/page/formimageprocessor.h"
 #include "platform/dib.h"
 
 namespace icrtrain {
@@ -12,78 +13,7 @@ namespace {
 constexpr BYTE kInk = 0;
 constexpr BYTE kWhite = 1;
 
-struct Neighbours {
-    int edgeWhite;   // of left, right, above, below
-    int cornerWhite; // of the four diagonal neighbours
-};
-
-Neighbours CountWhite(const BYTE* rows, int x, int y, int stride)
-{
-    const BYTE* r = rows + static_cast<std::size_t>(y) * stride;
-    const BYTE* below = r - stride;
-    const BYTE* above = r + stride;
-    Neighbours n{0, 0};
-    n.edgeWhite = (r[x - 1] != kInk) + (r[x + 1] != kInk) + (below[x] != kInk) + (above[x] != kInk);
-    n.cornerWhite = (below[x - 1] != kInk) + (below[x + 1] != kInk) + (above[x - 1] != kInk) +
-                    (above[x + 1] != kInk);
-    return n;
-}
-
 } // namespace
-
-int FillGaps(BYTE* rows, int width, int height, int stride)
-{
-    int changed = 0;
-    for (int y = 0; y < height; ++y) {
-        BYTE* r = rows + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (y == 0 || y == height - 1 || x == 0 || x == width - 1) {
-                r[x] = kWhite;
-                continue;
-            }
-            if (r[x] == kInk)
-                continue;
-            const Neighbours n = CountWhite(rows, x, y, stride);
-            if ((n.edgeWhite <= 2 && n.cornerWhite == 0) || (n.edgeWhite <= 1 && n.cornerWhite <= 2)) {
-                r[x] = kInk;
-                ++changed;
-            }
-        }
-    }
-    return changed;
-}
-
-int Despeckle(BYTE* rows, int width, int height, int stride, int band)
-{
-    int changed = 0;
-    for (int y = 0; y < height; ++y) {
-        BYTE* r = rows + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (y < 2 || y == height - 1 || x == 0 || x == width - 1) {
-                if (r[x] == kInk)
-                    ++changed;
-                r[x] = kWhite;
-                continue;
-            }
-            if (r[x] != kInk)
-                continue;
-            const Neighbours n = CountWhite(rows, x, y, stride);
-            const bool nearEdge = y < band || y > height - band - 1 || x < band || x > width - band - 1;
-            bool clear;
-            if (nearEdge)
-                clear = (n.edgeWhite >= 1 && n.cornerWhite == 4) ||
-                        (n.edgeWhite >= 2 && n.cornerWhite >= 3) ||
-                        (n.edgeWhite == 3 && n.cornerWhite >= 2);
-            else
-                clear = n.edgeWhite + n.cornerWhite >= 6;
-            if (clear) {
-                r[x] = kWhite;
-                ++changed;
-            }
-        }
-    }
-    return changed;
-}
 
 GlobalHandle MakeCellDib(const Bitmap& image, int dpi)
 {
@@ -115,9 +45,11 @@ GlobalHandle MakeCellDib(const Bitmap& image, int dpi)
         for (int x = 0; x < w; ++x)
             r[x] = image.at(x, y) ? kInk : kWhite;
     }
+    // The page reader's own cleaning, so training sees the cells recognition sees.
     if (w >= 3 && h >= 3) {
-        FillGaps(rows, w, h, stride);
-        Despeckle(rows, w, h, stride, 12);
+        CFormImageProcessor cleaner;
+        cleaner.FillGaps(dib.get());
+        cleaner.Despeckle(dib.get(), 12);
     }
     return dib;
 }

@@ -9,11 +9,6 @@
 
 namespace icrtrain {
 
-// The cleaning passes, in place on the DIB's rows (stored order, bottom row
-// first, 0 ink and 1 white). Each returns the number of pixels it changed.
-int FillGaps(BYTE* rows, int width, int height, int stride);
-int Despeckle(BYTE* rows, int width, int height, int stride, int band);
-
 // Builds the cleaned 8-bit cell DIB of a bitmap scanned at dpi dots per inch.
 GlobalHandle MakeCellDib(const Bitmap& image, int dpi);
 

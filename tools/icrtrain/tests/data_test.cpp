@@ -11,6 +11,7 @@
 #include "bitmap.h"
 #include "cell.h"
 #include "gendata.h"
+#include "imaging/page/formimageprocessor.h"
 #include "mnist.h"
 #include "platform/dib.h"
 #include "render.h"
@@ -107,9 +108,12 @@ TEST(LabelledFolder, ReadsOneSubFolderPerLabelAndSkipsOthers)
 
 TEST(CellCleaning, FillsPinholesAndClearsSpecksAndThinLinesNearTheEdge)
 {
-    // Rows bottom-up, 0 ink, 1 white.
-    constexpr int w = 30, h = 30;
-    std::vector<BYTE> rows(static_cast<std::size_t>(w) * h, 1);
+    // The cell as MakeCellDib builds it (rows bottom-up, 0 ink, 1 white), cleaned by the page reader.
+    constexpr int w = 32, h = 30;
+    GlobalHandle dib = MakeCellDib(Bitmap(w, h), 300);
+    ASSERT_TRUE(dib);
+    GlobalLockGuard<BITMAPINFOHEADER> lock(dib.get());
+    BYTE* rows = DibBits(lock.get());
     auto px = [&](int x, int y) -> BYTE& { return rows[static_cast<std::size_t>(y) * w + x]; };
     // A solid block in the middle with one white pinhole.
     for (int y = 12; y < 18; ++y)
@@ -121,10 +125,11 @@ TEST(CellCleaning, FillsPinholesAndClearsSpecksAndThinLinesNearTheEdge)
     px(20, 22) = 0;
     for (int x = 3; x < 10; ++x)
         px(x, 4) = 0;
-    FillGaps(rows.data(), w, h, w);
+    CFormImageProcessor cleaner;
+    cleaner.FillGaps(dib.get());
     EXPECT_EQ(px(14, 14), 0) << "pinhole filled";
     EXPECT_EQ(px(0, 5), 1) << "frame whitened";
-    Despeckle(rows.data(), w, h, w, 12);
+    cleaner.Despeckle(dib.get(), 12);
     EXPECT_EQ(px(20, 22), 1) << "speck removed";
     for (int x = 3; x < 10; ++x)
         EXPECT_EQ(px(x, 4), 1) << "thin line near the edge removed at " << x;
