@@ -54,7 +54,8 @@ struct Rect {
 };
 inline Rect wholeImage(const Image& img) { return Rect{0, 0, img.width - 1, img.height - 1}; }
 
-// A cleared image; width, height and depth must be positive ("Invalid dimension").
+// A cleared image; width, height and depth must be positive and the pixels
+// countable in an int ("Invalid dimension").
 // Only depth 8 is kept in an Image; other depths are refused.
 Image allocateImage(int width, int height, int depth = 8);
 // Bytes of an image of any depth: ceil(width / pixels per byte) x height.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "platform/numtext.h"
 
@@ -79,6 +80,10 @@ Image allocateImage(int width, int height, int depth)
         fatal("allocate_image", "Invalid dimension", ("height = " + FormatInt(height)).c_str());
     if (depth != 8)
         fatal("allocate_image", "Invalid dimension", ("depth = " + FormatInt(depth)).c_str());
+    // Pixel counts, blob areas and ink sums are kept in int.
+    if (static_cast<long long>(width) * height > std::numeric_limits<int>::max())
+        fatal("allocate_image", "Invalid dimension",
+              ("width x height = " + FormatInt(static_cast<long long>(width) * height)).c_str());
     Image img;
     img.width = width;
     img.height = height;

@@ -24,6 +24,8 @@ TEST(EngineErrors, TextsFollowTheFixedFormats)
     } catch (const EngineError& e) {
         EXPECT_STREQ(e.what(), "ERROR: allocate_image: Invalid dimension: height = 0");
     }
+    // More pixels than an int counts is refused before anything is allocated.
+    EXPECT_THROW(allocateImage(65535, 65535), EngineError);
 }
 
 TEST(IndexSort, OneAndTwoKeysKeepEqualKeysStable)
