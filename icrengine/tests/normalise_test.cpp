@@ -123,6 +123,31 @@ TEST(SlantCorrection, SlopesAndUnchangedCases)
         EXPECT_EQ(out, c.img.pixels);
     }
 
+    // Slopes either way, and the shift of each row rounded half away from zero
+    // about row h / 2 = 16: at slope 0.5 row 15 moves one left and row 17 one right.
+    struct Slanted {
+        const char* name;
+        int rows;
+        int (*column)(int row);   // first of two ink columns of each row
+        float slope;
+        std::vector<std::pair<int, int>> firstColumns;   // row, first ink column after the shear
+    };
+    const Slanted slanted[] = {
+        {"leaning left", 16, [](int r) { return 5 + r; }, -1.0f, {{2, 21}, {13, 21}}},
+        {"half a column per row", 21, [](int r) { return 20 - r / 2; }, 0.5f, {{2, 12}, {15, 12}, {16, 12}, {17, 13}, {18, 12}}},
+    };
+    for (const Slanted& c : slanted) {
+        SCOPED_TRACE(c.name);
+        Image img = allocateImage(32, 32);
+        for (int r = 0; r < c.rows; ++r)
+            img.at(c.column(r), r) = img.at(c.column(r) + 1, r) = 1;
+        Image result = allocateImage(32, 32);
+        EXPECT_FLOAT_EQ(shearChar8(img.pixels.data(), result.pixels.data(), 32, 32), c.slope);
+        for (const auto& [row, column] : c.firstColumns)
+            EXPECT_EQ(firstInkColumn(result, row), column) << "row " << row;
+        EXPECT_EQ(countInk(result), 2 * c.rows);
+    }
+
     // The set form keeps entry order and records each slope.
     ImgSet set = allocImgSet("", 8, 0, 32, 32, 2);
     std::copy(straight.pixels.begin(), straight.pixels.end(), set.entry(0));
