@@ -5,31 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../tests/fixtures.h"
+#include "../tests/sets.h"
 #include "icrengine/field.h"
 
 namespace {
 
-icr::CharSet tinySet(const char* labels)
-{
-    const std::string evt = fixtures::tinyBasis();
-    icr::CharSet s;
-    s.basis = icr::prepareBasis(icr::parseBasis(std::span(reinterpret_cast<const std::uint8_t*>(evt.data()), evt.size()), "tiny"));
-    s.net = icr::parseWeights(fixtures::tinyWeights(), "tiny");
-    s.classMap = labels;
-    return s;
-}
-
 const icr::LoadedSets& sets()
 {
-    static const icr::LoadedSets loaded = [] {
-        icr::LoadedSets l;
-        l.digit = tinySet("01");
-        l.lower = tinySet("ab");
-        l.upper = tinySet("AB");
-        l.mixed = tinySet("xy");
-        return l;
-    }();
+    static const icr::LoadedSets loaded = fixtures::fourTinySets();
     return loaded;
 }
 

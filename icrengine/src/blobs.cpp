@@ -218,12 +218,9 @@ bool getCharsFromImage(const Image& source, const Rect& rect, FieldBlobs& out)
         Blob blob;
         if (!findBlob(img, sx, sy, Connect8, blob, runs))
             fatal("getCharsformImage", "no blob found when black pixel detected");
-        int pixels = 0;
-        for (const Run& r : runs) {
+        // findBlob has counted the pixels from the same runs.
+        for (const Run& r : runs)
             out.runLengths.push_back(r.end - r.start);
-            pixels += r.end - r.start;
-        }
-        blob.pixels = pixels;
         out.blobs.push_back(std::move(blob));
     }
     return !out.blobs.empty();

@@ -69,6 +69,17 @@ std::string readWhole(const std::filesystem::path& path, bool& ok, int& err)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The whole file; a file that cannot be opened is a system error of the routine.
+std::string readTextFile(const std::filesystem::path& path, const char* routine, const char* call)
+{
+    bool ok = false;
+    int err = 0;
+    std::string text = readWhole(path, ok, err);
+    if (!ok)
+        systemError(routine, call, path.string().c_str(), err);
+    return text;
+}
+
 std::uint32_t readWord(const std::uint8_t* p)
 {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
@@ -132,22 +143,37 @@ std::size_t weightCount(int ninps, int nhids, int nouts)
            static_cast<std::size_t>(nouts) * (static_cast<std::size_t>(nhids) + 1);
 }
 
+namespace {
+
+struct SetName {
+    int bits;
+    const char* stem;
+    const char* caption;
+};
+constexpr SetName SetNames[] = {
+    {0x03, "digit", "Digit"}, {0x0C, "lower", "Lower"}, {0x30, "upper", "Upper"}, {0xC0, "mixed", "Mixed"}};
+
+// The set of the first bit pair the code holds, or null.
+const SetName* setName(int code)
+{
+    for (const SetName& s : SetNames)
+        if (code & s.bits)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
 const char* setFileStem(int code)
 {
-    if (code & 0x03) return "digit";
-    if (code & 0x0C) return "lower";
-    if (code & 0x30) return "upper";
-    if (code & 0xC0) return "mixed";
-    return nullptr;
+    const SetName* s = setName(code);
+    return s ? s->stem : nullptr;
 }
 
 const char* setCaptionWord(int code)
 {
-    if (code & 0x03) return "Digit";
-    if (code & 0x0C) return "Lower";
-    if (code & 0x30) return "Upper";
-    if (code & 0xC0) return "Mixed";
-    return nullptr;
+    const SetName* s = setName(code);
+    return s ? s->caption : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -306,22 +332,12 @@ std::string parseClassMap(std::string_view text, const std::string& name)
 
 std::vector<std::string> readListFile(const std::filesystem::path& path)
 {
-    bool ok = false;
-    int err = 0;
-    const std::string text = readWhole(path, ok, err);
-    if (!ok)
-        systemError("readlistfile", "fopen", path.string().c_str(), err);
-    return parseListFile(text, path.string());
+    return parseListFile(readTextFile(path, "readlistfile", "fopen"), path.string());
 }
 
 std::string readClassMap(const std::filesystem::path& path)
 {
-    bool ok = false;
-    int err = 0;
-    const std::string text = readWhole(path, ok, err);
-    if (!ok)
-        systemError("readlistfile", "fopen", path.string().c_str(), err);
-    return parseClassMap(text, path.string());
+    return parseClassMap(readTextFile(path, "readlistfile", "fopen"), path.string());
 }
 
 void writeClassMap(const std::filesystem::path& path, std::string_view labels)
@@ -410,12 +426,7 @@ MlpWeights parseWeights(std::string_view text, const std::string& name)
 
 MlpWeights readWeights(const std::filesystem::path& path)
 {
-    bool ok = false;
-    int err = 0;
-    const std::string text = readWhole(path, ok, err);
-    if (!ok)
-        systemError("readweights", "fopen for reading", path.string().c_str(), err);
-    return parseWeights(text, path.string());
+    return parseWeights(readTextFile(path, "readweights", "fopen for reading"), path.string());
 }
 
 void writeWeights(const std::filesystem::path& path, const MlpWeights& w)

@@ -3,36 +3,11 @@
 #include <cmath>
 
 #include "dibs.h"
-#include "fixtures.h"
+#include "sets.h"
 #include "icrengine/field.h"
 
 using namespace icr;
 using namespace fixtures;
-
-namespace {
-
-// The tiny set under another class map, so that each set is told by its labels.
-CharSet tinySet(const char* labels)
-{
-    const std::string evt = tinyBasis();
-    CharSet s;
-    s.basis = prepareBasis(parseBasis(std::span(reinterpret_cast<const std::uint8_t*>(evt.data()), evt.size()), "tiny"));
-    s.net = parseWeights(tinyWeights(), "tiny");
-    s.classMap = labels;
-    return s;
-}
-
-LoadedSets fourSets()
-{
-    LoadedSets sets;
-    sets.digit = tinySet("01");
-    sets.lower = tinySet("ab");
-    sets.upper = tinySet("AB");
-    sets.mixed = tinySet("xy");
-    return sets;
-}
-
-} // namespace
 
 TEST(CheckBox, DensitiesGiveTheirAnswers)
 {
@@ -147,7 +122,7 @@ TEST(DibConversion, DepthsOrientationAndPalette)
 
 TEST(FieldDispatch, ModeChoosesTheSetAndPath)
 {
-    const LoadedSets sets = fourSets();
+    const LoadedSets sets = fourTinySets();
     const Image stroke = boxes(30, 40, {{12, 4, 15, 35}});
     struct Case {
         int mode;
