@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../tests/dibs.h"
 #include "icrengine/icr.h"
 #include "icrengine/internal.h"
 #include "platform/dib.h"
@@ -62,26 +63,6 @@ icr::Image seven()
     return img;
 }
 
-HGLOBAL dibOf(const icr::Image& img)
-{
-    BITMAPINFOHEADER h;
-    h.biWidth = img.width;
-    h.biHeight = img.height;
-    h.biBitCount = 8;
-    h.biClrUsed = 2;
-    const std::size_t stride = DibRowBytes(img.width, 8);
-    HGLOBAL dib = GlobalAlloc(GHND, 40 + 8 + stride * static_cast<std::size_t>(img.height));
-    auto* p = static_cast<BYTE*>(GlobalLock(dib));
-    std::memcpy(p, &h, sizeof h);
-    auto* pal = reinterpret_cast<RGBQUAD*>(p + 40);
-    pal[1] = RGBQUAD{255, 255, 255, 0};
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            p[48 + stride * static_cast<std::size_t>(img.height - 1 - y) + static_cast<std::size_t>(x)] = img.at(x, y) ? 0 : 1;
-    GlobalUnlock(dib);
-    return dib;
-}
-
 void FieldFromDib(benchmark::State& state)
 {
     const auto dir = writeSets();
@@ -89,7 +70,7 @@ void FieldFromDib(benchmark::State& state)
         state.SkipWithError(icrGetLastError());
         return;
     }
-    GlobalHandle dib(dibOf(seven()));
+    GlobalHandle dib(fixtures::makeDib(seven()));
     for (auto _ : state) {
         char* labels = nullptr;
         char* conf = nullptr;
