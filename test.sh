@@ -24,5 +24,21 @@ export XDG_DATA_HOME=${XDG_DATA_HOME_FOR_TESTS:-$PWD/$BUILD_DIR/xdg/data}
 export ORDAVO_UNATTENDED=1
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
+# GUI tests draw on a private X server. Xvfb picks a free display itself and
+# tells us which, so runs side by side never share or steal one.
+XVFB_DISPLAY_FILE=$(mktemp)
+Xvfb -displayfd 4 -screen 0 1600x1200x24 -nolisten tcp 4>"$XVFB_DISPLAY_FILE" >/dev/null 2>&1 &
+XVFB_PID=$!
+trap 'kill "$XVFB_PID" 2>/dev/null; rm -f "$XVFB_DISPLAY_FILE"' EXIT
+for _ in $(seq 100); do
+  [ -s "$XVFB_DISPLAY_FILE" ] && break
+  sleep 0.1
+done
+if [ ! -s "$XVFB_DISPLAY_FILE" ]; then
+  echo "Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$XVFB_DISPLAY_FILE")"
+
 cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" "$@"
+ctest --output-on-failure -j "$JOBS" "$@"
