@@ -1,6 +1,8 @@
 // Item drawing checked to the form unit on the recording device context
 // (fixed metrics: a font of lfHeight -e is e + e/4 high, e/2 per character).
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,7 @@ TEST(TextBoxDrawing, ValueLayoutsByFieldType)
         {"phone", 9, 10, "555-123-4567", 0, 0, date, "5551234567"},
         {"dollars and cents", 13, 4, "x", 12.5, 0, date, "1250"},
         {"e-mail", 17, 4, "ann@mail.example.com", 0, 0, date, "annmailexa"},
+        {"e-mail, empty domain", 17, 4, "ann@.com", 0, 0, date, "ann"}, // the split ends at an empty part
         {"floating point", 21, 5, "x", 3.14159, 0, date, "3.141"}, // "%5.5g" gives 3.1416, cut to 5
     };
     for (const ValueCase& c : cases) {
@@ -370,6 +373,28 @@ TEST(TextBoxDrawing, BoxedLinesShowTheirShareOfTheText)
     EXPECT_EQ(dc.CallsOf(DrawCall::Rectangle).size(), 8u);
 }
 
+TEST(TextBoxDrawing, FloatingPointFollowsTheGeneralFormatOfItsCellCount)
+{
+    // "%n.ng" of the number, cut to n characters and trimmed, one per cell.
+    const std::pair<double, int> cases[] = {{3.14159, 5}, {-0.000125, 4}, {1234567.0, 3}, {1e-10, 70}, {0.1, 90}};
+    for (const auto& [value, cells] : cases) {
+        TextBoxAttributes a = field(21, cells);
+        a.m_title.clear();
+        CTextBox box(a, 1);
+        box.m_showValue = TRUE;
+        box.m_textValue = "x";
+        box.m_numberValue = value;
+        char printed[512];
+        std::snprintf(printed, sizeof printed, "%*.*g", cells, cells, value);
+        std::string expected(printed, std::min<std::size_t>(std::strlen(printed), static_cast<std::size_t>(cells)));
+        expected.erase(0, expected.find_first_not_of(' '));
+        expected.erase(expected.find_last_not_of(' ') + 1);
+        CRecordingDC dc;
+        box.Draw(&dc);
+        EXPECT_EQ(joined(texts(dc)), expected) << value << " in " << cells;
+    }
+}
+
 TEST(TextBoxDrawing, SuggestedDateInTheDropoutColour)
 {
     CTextBox box(field(2, 8), 1);
@@ -391,6 +416,41 @@ TEST(TextBoxDrawing, SuggestedDateInTheDropoutColour)
         if (r.pen.Width() == 20 && r.pen.IsInsideFrame())
             ++separators;
     EXPECT_EQ(separators, 2);
+}
+
+TEST(TextBoxDrawing, SuggestedPartsLandInTheirGroups)
+{
+    struct Case {
+        int type, cells;
+        const char* suggested;
+        std::string shown;
+        LONG lastCentre; // x of the last character drawn
+    } cases[] = {
+        // Groups of 3, 3 and 4 cells; the last one starts at 2654.
+        {9, 10, "555-12-4567", "555124567", 3389 + 112},
+        // 5 and 4 cells: "678" from the left of the second group, which starts at 2317.
+        {11, 9, "12345-678", "12345678", 2807 + 112},
+        // 4 cells, the at sign, 2 cells (only "ma" of "mail"), a dot, 3 cells from 2766.
+        {17, 4, "ann@mail.com", "annmacom", 3256 + 112},
+        // "12" right-aligned before the dot, "5" in the first decimal cell.
+        {6, 3, "12.5", "125", 1827 + 112},
+    };
+    for (const Case& c : cases) {
+        TextBoxAttributes a = field(c.type, c.cells);
+        a.m_boxCount2 = 2;
+        a.m_title.clear();
+        a.m_suggestedValue = c.suggested;
+        CTextBox box(a, 1);
+        CRecordingDC dc;
+        box.Draw(&dc);
+        auto ts = texts(dc);
+        std::erase_if(ts, [](const Drawn& t) { return t.text == "@"; });
+        EXPECT_EQ(joined(ts), c.shown) << c.suggested;
+        ASSERT_FALSE(ts.empty());
+        EXPECT_EQ(ts.back().at.x, c.lastCentre) << c.suggested;
+        for (const Drawn& t : ts)
+            EXPECT_EQ(t.color, kDefaultDropoutColor) << c.suggested;
+    }
 }
 
 TEST(TextBoxDrawing, CellColourOnScreenAndOnPaper)
