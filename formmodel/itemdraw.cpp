@@ -19,6 +19,7 @@
 #include "platform/dc/dibpaint.h"
 #include "platform/dib.h"
 #include "platform/numtext.h"
+#include "shell/common/strings.h"
 
 LOGFONT DefaultValueFont() noexcept
 {
@@ -757,22 +758,20 @@ std::pair<std::string, std::string> splitFirst(const std::string& s, char sep)
 std::string part(const std::vector<std::string>& parts, std::size_t i) { return i < parts.size() ? parts[i] : std::string(); }
 
 // The user before "@", then the parts of the rest split at ".".
-std::vector<std::string> splitEmailAddress(const std::string& address)
+std::vector<std::string> emailParts(const std::string& address)
 {
-    const auto at = address.find('@');
-    if (at == std::string::npos)
-        return {address};
-    std::vector<std::string> parts{address.substr(0, at)};
-    for (std::string& p : SplitTokens(address.substr(at + 1), "."))
-        parts.push_back(std::move(p));
+    std::vector<std::string> parts;
+    SplitEmailAddress(parts, address);
     return parts;
 }
 
 // "%n.ng" of the value, cut to n characters and trimmed.
 std::string generalFormat(double value, int n)
 {
-    const int precision = std::clamp(n, 1, 60);
-    char buf[128];
+    // Fields have at most 100 cells, so the precision stays within what the
+    // buffer holds in either notation.
+    const int precision = std::clamp(n, 1, kMaxCount);
+    char buf[256];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
     std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : FormatDouble(value);
     if (n >= 0 && s.size() > static_cast<std::size_t>(n))
@@ -1060,10 +1059,24 @@ void CTextBox::Draw(CDC* dc)
     std::vector<GroupValue> values;
     if (present && !isMultiLineType(type)) {
         const Place numberPlace = wholeNumber ? Place::WholeFrom : Place::Right;
-        if (showValue) {
+        if (type == 9 || type == 11 || type == 16 || type == 17) {
+            // Parts split at "-", or of an address: the value and the suggested
+            // value read the same way.
+            const COLORREF k1 = showValue ? c1 : suggestedColor, k2 = showValue ? c2 : suggestedColor,
+                           k3 = showValue ? c3 : suggestedColor;
+            if (type == 17) {
+                const auto parts = emailParts(source);
+                values = {{part(parts, 0), Place::Right, k1}, {part(parts, 1), Place::Left, k1},
+                          {part(parts, 2), Place::Left, k1}};
+            } else {
+                const auto dash = SplitTokens(source, "-");
+                values = {{part(dash, 0), Place::Left, k1}, {part(dash, 1), Place::Left, k2}};
+                if (type != 11)
+                    values.push_back({part(dash, 2), Place::Left, k3});
+            }
+        } else if (showValue) {
             const std::string whole = FormatInt(TruncToInt(m_numberValue));
             const std::optional<DateParts> d = dateParts(m_dateValue);
-            const auto dash = SplitTokens(m_textValue, "-");
             switch (type) {
             case 1: values = {{FormatInt(m_longValue), numberPlace, c1}}; break;
             case 2: case 22: case 3: case 23: {
@@ -1090,23 +1103,13 @@ void CTextBox::Draw(CDC* dc)
                 values = {{part(parts, 0), Place::Right, c1}, {firstChars(part(parts, 1), type == 7 ? 1 : 2), Place::Left, c2}};
                 break;
             }
-            case 9: case 16:
-                values = {{part(dash, 0), Place::Left, c1}, {part(dash, 1), Place::Left, c2}, {part(dash, 2), Place::Left, c3}};
-                break;
-            case 11: values = {{part(dash, 0), Place::Left, c1}, {part(dash, 1), Place::Left, c2}}; break;
             case 12: case 14: values = {{whole, Place::Right, c1}}; break;
-            case 17: {
-                const auto parts = splitEmailAddress(m_textValue);
-                values = {{part(parts, 0), Place::Right, c1}, {part(parts, 1), Place::Left, c1}, {part(parts, 2), Place::Left, c1}};
-                break;
-            }
             case 21: values = {{generalFormat(m_numberValue, n), numberPlace, c1}}; break;
             default: values = {{m_textValue, Place::Left, c1}}; break; // 10 and unknown types
             }
         } else {
             const COLORREF s = suggestedColor;
             const std::string& v = m_suggestedValue;
-            const auto dash = SplitTokens(v, "-");
             switch (type) {
             case 1: case 21: values = {{v, numberPlace, s}}; break;
             case 2: case 3: case 4:
@@ -1130,16 +1133,7 @@ void CTextBox::Draw(CDC* dc)
                 values = {{before, Place::Right, s}, {firstChars(after, type == 7 ? 1 : 2), Place::Left, s}};
                 break;
             }
-            case 9: case 16:
-                values = {{part(dash, 0), Place::Left, s}, {part(dash, 1), Place::Left, s}, {part(dash, 2), Place::Left, s}};
-                break;
-            case 11: values = {{part(dash, 0), Place::Left, s}, {part(dash, 1), Place::Left, s}}; break;
             case 12: case 14: values = {{v, Place::Right, s}}; break;
-            case 17: {
-                const auto parts = splitEmailAddress(v);
-                values = {{part(parts, 0), Place::Right, s}, {part(parts, 1), Place::Left, s}, {part(parts, 2), Place::Left, s}};
-                break;
-            }
             default: values = {{v, Place::Left, s}}; break;
             }
         }

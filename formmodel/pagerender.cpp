@@ -1,6 +1,7 @@
 #include "formmodel/pagerender.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <wx/bitmap.h>
@@ -42,9 +43,11 @@ GlobalHandle RenderPage(const std::vector<CFormItem*>& items, const PageGeometry
         || geometry.width <= 0 || geometry.height <= 0)
         return {};
     const double u = geometry.unitsPerInch;
-    const long long w = std::llround(geometry.width * dpi / u);
-    const long long h = std::llround(geometry.height * dpi / u);
-    if (w <= 0 || h <= 0 || w * h > 400LL * 1000 * 1000 / 4)
+    const long long w = std::llround(geometry.width * static_cast<double>(dpi) / u);
+    const long long h = std::llround(geometry.height * static_cast<double>(dpi) / u);
+    // The page's top in the stacked form must be a device-context coordinate.
+    const long long pageTop = geometry.PageTop(page);
+    if (w <= 0 || h <= 0 || w * h > 400LL * 1000 * 1000 / 4 || pageTop > INT32_MAX)
         return {};
 
     wxBitmap bitmap(static_cast<int>(w), static_cast<int>(h), 24);
@@ -58,7 +61,7 @@ GlobalHandle RenderPage(const std::vector<CFormItem*>& items, const PageGeometry
         const double perThousand = dpi * static_cast<double>(CDC::kUnitsPerInch) / u;
         CWxDC dc(mem, perThousand, perThousand, true);
         dc.SetAttachment(&ctx);
-        dc.SetScrollOrigin(POINT{0, geometry.PageTop(page)});
+        dc.SetScrollOrigin(POINT{0, static_cast<LONG>(pageTop)});
         ctx.unitsPerInch = geometry.unitsPerInch;
         for (CFormItem* item : items)
             if (item)

@@ -17,7 +17,7 @@ struct PageGeometry {
     int width = 8500;
     int height = 11000;
     int pageCount = 1;
-    int PageTop(int page) const noexcept { return (page - 1) * (height + 250); }
+    long long PageTop(int page) const noexcept { return (page - 1LL) * (height + 250LL); }
 };
 
 // Page `page` (1-based) at dpi pixels per inch: a 24-bit packed DIB of the

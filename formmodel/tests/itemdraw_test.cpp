@@ -1,6 +1,8 @@
 // Item drawing checked to the form unit on the recording device context
 // (fixed metrics: a font of lfHeight -e is e + e/4 high, e/2 per character).
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,7 @@ TEST(TextBoxDrawing, ValueLayoutsByFieldType)
         {"phone", 9, 10, "555-123-4567", 0, 0, date, "5551234567"},
         {"dollars and cents", 13, 4, "x", 12.5, 0, date, "1250"},
         {"e-mail", 17, 4, "ann@mail.example.com", 0, 0, date, "annmailexa"},
+        {"e-mail, empty domain", 17, 4, "ann@.com", 0, 0, date, "ann"}, // the split ends at an empty part
         {"floating point", 21, 5, "x", 3.14159, 0, date, "3.141"}, // "%5.5g" gives 3.1416, cut to 5
     };
     for (const ValueCase& c : cases) {
@@ -370,6 +373,133 @@ TEST(TextBoxDrawing, BoxedLinesShowTheirShareOfTheText)
     EXPECT_EQ(dc.CallsOf(DrawCall::Rectangle).size(), 8u);
 }
 
+TEST(TextBoxDrawing, SeparatorsAndTheGroupsBehindThem)
+{
+    // Default cells at (1 in, 1 in): 225 x 275, gap 20; half a cell 112 x 137,
+    // a sixth 37 x 45, a quarter 56 x 68. A group behind a dash, dot or slash
+    // starts half a cell after the last cell; behind the at sign or the
+    // currency sign directly after its cell-wide area.
+    struct Case {
+        const char* what;
+        int type, cells, cells2;
+        BOOL vertical;
+        std::vector<LONG> starts;  // left (top when vertical) of every cell, in order
+        DrawCall::Kind markKind;   // of the first mark drawn with the separator pen
+        std::vector<POINT> mark;   // its corners, or the line's ends; empty: none
+        const char* sign;          // "@" or "$" drawn in the cell colour, or nullptr
+        POINT signAt;
+    };
+    const Case cases[] = {
+        {"dashes", 2, 8, 0, FALSE, {1000, 1245, 1582, 1827, 2164, 2409}, DrawCall::Rectangle,
+         {{1489, 1115}, {1563, 1160}}, nullptr, {}},
+        {"decimal dot", 5, 3, 0, FALSE, {1000, 1245, 1490, 1827}, DrawCall::Ellipse, {{1753, 1230}, {1790, 1267}},
+         nullptr, {}},
+        {"slash", 7, 3, 0, FALSE, {1000, 1245, 1490, 1827}, DrawCall::Line, {{1733, 1253}, {1807, 1022}}, nullptr, {}},
+        {"currency", 12, 3, 0, FALSE, {1225, 1470, 1715}, DrawCall::Rectangle, {}, "$", {1112, 1012}},
+        {"e-mail", 17, 2, 2, FALSE, {1000, 1245, 1695, 1940, 2277, 2522, 2767}, DrawCall::Ellipse,
+         {{2203, 1230}, {2240, 1267}}, "@", {1582, 1000}},
+        {"vertical dashes", 2, 8, 0, TRUE, {1000, 1295, 1707, 2002, 2414, 2709}, DrawCall::Rectangle,
+         {{1094, 1593}, {1131, 1683}}, nullptr, {}},
+        {"vertical dot", 5, 2, 0, TRUE, {1000, 1295, 1707}, DrawCall::Ellipse, {{1000, 1616}, {1037, 1653}}, nullptr,
+         {}},
+        {"vertical slash", 7, 2, 0, TRUE, {1000, 1295, 1707}, DrawCall::Line, {{1018, 1592}, {1206, 1682}}, nullptr,
+         {}},
+    };
+    for (const Case& c : cases) {
+        TextBoxAttributes a = field(c.type, c.cells);
+        a.m_boxCount2 = c.cells2;
+        a.m_vertical = c.vertical;
+        CTextBox box(a, 1);
+        box.m_selected = TRUE; // marks and signs keep the cell colour
+        CRecordingDC dc;
+        box.Draw(&dc);
+        std::vector<LONG> starts;
+        const DrawCall* mark = nullptr;
+        for (const DrawCall& call : dc.Calls()) {
+            if (call.kind == DrawCall::Rectangle && call.pen.Style() == 0x12200) // inset by 10 + 20
+                starts.push_back((c.vertical ? call.rect.top : call.rect.left) - 30);
+            else if (!mark && call.kind != DrawCall::Text && call.pen.IsInsideFrame() && call.pen.Width() == 20)
+                mark = &call;
+        }
+        EXPECT_EQ(starts, c.starts) << c.what;
+        if (c.mark.empty()) {
+            EXPECT_EQ(mark, nullptr) << c.what;
+        } else {
+            ASSERT_NE(mark, nullptr) << c.what;
+            EXPECT_EQ(mark->kind, c.markKind) << c.what;
+            EXPECT_EQ(mark->pen.Color(), kScreenCellColor) << c.what;
+            if (c.markKind == DrawCall::Line)
+                EXPECT_EQ(mark->points, c.mark) << c.what;
+            else
+                EXPECT_EQ(mark->rect, (RECT{c.mark[0].x, c.mark[0].y, c.mark[1].x, c.mark[1].y})) << c.what;
+        }
+        if (c.sign) {
+            const auto ts = texts(dc);
+            ASSERT_FALSE(ts.empty()) << c.what;
+            EXPECT_EQ(ts[0].text, c.sign) << c.what;
+            EXPECT_EQ(ts[0].at, c.signAt) << c.what;
+            EXPECT_EQ(ts[0].color, kScreenCellColor) << c.what;
+            EXPECT_EQ(ts[0].align, TA_CENTER | TA_TOP) << c.what;
+        }
+    }
+}
+
+TEST(TextBoxDrawing, FreeMasksDrawTheWholeTextInEveryCellItCovers)
+{
+    struct Case {
+        const char* what;
+        int type, cells, lines, mask;
+        std::string text;
+        std::vector<int> cellsDrawn; // indexes on the first line, each showing the whole text
+    } cases[] = {
+        // Unlimited length: the whole text on the first line only.
+        {"free text", 0, 4, 2, CM_MIXED_FREE, "AB", {0, 1}},
+        {"free text longer than the line", 0, 3, 2, CM_MIXED_FREE, "ABCDE", {0, 1, 2}},
+        // Free digits: the whole number on the last cells, as many as it has characters.
+        {"free whole number", 1, 5, 1, CM_DIGITS_FREE, "42", {3, 4}},
+    };
+    for (const Case& c : cases) {
+        TextBoxAttributes a = field(c.type, c.cells);
+        a.m_lineCount = c.lines;
+        a.m_charMask = c.mask;
+        a.m_title.clear();
+        CTextBox box(a, 1);
+        box.m_showValue = TRUE;
+        box.m_textValue = c.text;
+        box.m_longValue = 42;
+        CRecordingDC dc;
+        box.Draw(&dc);
+        const auto ts = texts(dc);
+        ASSERT_EQ(ts.size(), c.cellsDrawn.size()) << c.what;
+        for (std::size_t k = 0; k < ts.size(); ++k) {
+            EXPECT_EQ(ts[k].text, c.text) << c.what;
+            EXPECT_EQ(ts[k].at, (POINT{cellCentre(c.cellsDrawn[k]), 1012})) << c.what;
+        }
+    }
+}
+
+TEST(TextBoxDrawing, FloatingPointFollowsTheGeneralFormatOfItsCellCount)
+{
+    // "%n.ng" of the number, cut to n characters and trimmed, one per cell.
+    const std::pair<double, int> cases[] = {{3.14159, 5}, {-0.000125, 4}, {1234567.0, 3}, {1e-10, 70}, {0.1, 90}};
+    for (const auto& [value, cells] : cases) {
+        TextBoxAttributes a = field(21, cells);
+        a.m_title.clear();
+        CTextBox box(a, 1);
+        box.m_showValue = TRUE;
+        box.m_textValue = "x";
+        box.m_numberValue = value;
+        char printed[512];
+        std::snprintf(printed, sizeof printed, "%*.*g", cells, cells, value);
+        std::string expected(printed, std::min<std::size_t>(std::strlen(printed), static_cast<std::size_t>(cells)));
+        expected.erase(0, expected.find_first_not_of(' '));
+        expected.erase(expected.find_last_not_of(' ') + 1);
+        CRecordingDC dc;
+        box.Draw(&dc);
+        EXPECT_EQ(joined(texts(dc)), expected) << value << " in " << cells;
+    }
+}
+
 TEST(TextBoxDrawing, SuggestedDateInTheDropoutColour)
 {
     CTextBox box(field(2, 8), 1);
@@ -391,6 +521,41 @@ TEST(TextBoxDrawing, SuggestedDateInTheDropoutColour)
         if (r.pen.Width() == 20 && r.pen.IsInsideFrame())
             ++separators;
     EXPECT_EQ(separators, 2);
+}
+
+TEST(TextBoxDrawing, SuggestedPartsLandInTheirGroups)
+{
+    struct Case {
+        int type, cells;
+        const char* suggested;
+        std::string shown;
+        LONG lastCentre; // x of the last character drawn
+    } cases[] = {
+        // Groups of 3, 3 and 4 cells; the last one starts at 2654.
+        {9, 10, "555-12-4567", "555124567", 3389 + 112},
+        // 5 and 4 cells: "678" from the left of the second group, which starts at 2317.
+        {11, 9, "12345-678", "12345678", 2807 + 112},
+        // 4 cells, the at sign, 2 cells (only "ma" of "mail"), a dot, 3 cells from 2766.
+        {17, 4, "ann@mail.com", "annmacom", 3256 + 112},
+        // "12" right-aligned before the dot, "5" in the first decimal cell.
+        {6, 3, "12.5", "125", 1827 + 112},
+    };
+    for (const Case& c : cases) {
+        TextBoxAttributes a = field(c.type, c.cells);
+        a.m_boxCount2 = 2;
+        a.m_title.clear();
+        a.m_suggestedValue = c.suggested;
+        CTextBox box(a, 1);
+        CRecordingDC dc;
+        box.Draw(&dc);
+        auto ts = texts(dc);
+        std::erase_if(ts, [](const Drawn& t) { return t.text == "@"; });
+        EXPECT_EQ(joined(ts), c.shown) << c.suggested;
+        ASSERT_FALSE(ts.empty());
+        EXPECT_EQ(ts.back().at.x, c.lastCentre) << c.suggested;
+        for (const Drawn& t : ts)
+            EXPECT_EQ(t.color, kDefaultDropoutColor) << c.suggested;
+    }
 }
 
 TEST(TextBoxDrawing, CellColourOnScreenAndOnPaper)
@@ -533,6 +698,34 @@ TEST(CheckBoxDrawing, LabelsBesideTheBoxesWidenTheBorder)
         EXPECT_EQ(border.rect.left, c.borderLeft) << c.position;
         EXPECT_EQ(border.rect.right, c.borderRight) << c.position;
         EXPECT_EQ(box.m_rect.left, c.borderLeft);
+    }
+}
+
+TEST(CheckBoxDrawing, TwoLineLabelsReserveTwoLineHeights)
+{
+    // "a\\b" draws as two lines of 100; the box area runs from 2000 to 2600
+    // (one line of boxes 200 high and one line spacing of 400).
+    struct Case {
+        int position;
+        POINT first, second;
+        LONG top, bottom; // of the cached rectangle, the border's without a title
+    } cases[] = {
+        {LABEL_TOP, {1100, 2000 - 40 - 100}, {1100, 2000 - 40}, 2000 - 10 - 200, 2600 + 40},
+        {LABEL_BOTTOM, {1100, 2200}, {1100, 2300}, 2000 - 40, 2600 + 200 + 40},
+    };
+    for (const Case& c : cases) {
+        CheckBoxAttributes a = group("a\\b;c", 3, c.position);
+        a.m_title.clear();
+        CCheckBox box(a, 1);
+        CRecordingDC dc;
+        box.Draw(&dc);
+        const auto ts = texts(dc);
+        ASSERT_EQ(ts.size(), 3u) << c.position;
+        EXPECT_EQ(ts[0].text, "a");
+        EXPECT_EQ(ts[0].at, c.first) << c.position;
+        EXPECT_EQ(ts[1].at, c.second) << c.position;
+        EXPECT_EQ(box.m_rect.top, c.top) << c.position;
+        EXPECT_EQ(box.m_rect.bottom, c.bottom) << c.position;
     }
 }
 

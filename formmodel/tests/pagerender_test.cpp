@@ -357,6 +357,12 @@ TEST(PageRendering, LaterPagesAndRefusals)
     }
     EXPECT_FALSE(RenderPage(items, two, ctx, 3, 100));
     EXPECT_FALSE(RenderPage(items, two, ctx, 1, 0));
+    // Sizes from a damaged form that no page or coordinate can hold.
+    PageGeometry huge;
+    huge.width = INT32_MAX;
+    EXPECT_FALSE(RenderPage(items, huge, ctx, 1, 2400));
+    huge = PageGeometry{1000000, 100000000, INT32_MAX - 100, 3}; // 1000 x 21474 pixels, page 3 far down
+    EXPECT_FALSE(RenderPage(items, huge, ctx, 3, 10));
     EXPECT_FALSE(ThresholdDib(nullptr));
     GlobalHandle mono = ThresholdDib(page1.get());
     ASSERT_TRUE(mono);

@@ -110,8 +110,8 @@ POINT CDC::LPtoDP(POINT p) const noexcept
 
 POINT CDC::DPtoLP(POINT p) const noexcept
 {
-    return POINT{roundToLong(p.x * kUnitsPerInch / m_dpiX) + m_origin.x,
-                 roundToLong(p.y * kUnitsPerInch / m_dpiY) + m_origin.y};
+    return POINT{roundToLong(p.x * static_cast<double>(kUnitsPerInch) / m_dpiX) + m_origin.x,
+                 roundToLong(p.y * static_cast<double>(kUnitsPerInch) / m_dpiY) + m_origin.y};
 }
 
 RECT CDC::LPtoDP(RECT r) const noexcept
@@ -292,8 +292,8 @@ int CDC::SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int srcX, int srcY, U
     if (source.IsEmpty())
         return 0;
     // One device pixel per source pixel: the logical size follows the device.
-    const RECT dest{x, y, x + roundToLong(source.Width() * kUnitsPerInch / m_dpiX),
-                    y + roundToLong(source.Height() * kUnitsPerInch / m_dpiY)};
+    const RECT dest{x, y, x + roundToLong(source.Width() * static_cast<double>(kUnitsPerInch) / m_dpiX),
+                    y + roundToLong(source.Height() * static_cast<double>(kUnitsPerInch) / m_dpiY)};
     if (!DoDib(dest, info, bits, source, false))
         return 0;
     const LONG rows = info->biHeight < 0 ? -info->biHeight : info->biHeight;

@@ -104,6 +104,8 @@ TEST(DeviceContext, MappingWithScrollOrigin)
     EXPECT_EQ(dc.LPtoDP(POINT{2000, 12250}), (POINT{300, 300}));
     EXPECT_EQ(dc.DPtoLP(POINT{300, 300}), (POINT{2000, 12250}));
     EXPECT_EQ(dc.LPtoDP(RECT{1000, 11250, 1010, 11260}), (RECT{0, 0, 3, 3}));
+    // Device points far out (a wide plotter, a large bitmap) convert without overflow.
+    EXPECT_EQ(dc.DPtoLP(POINT{3000000, -3000000}), (POINT{1000 + 10000000, 11250 - 10000000}));
     EXPECT_FALSE(dc.IsPrinting());
     EXPECT_TRUE(CRecordingDC(true).IsPrinting());
 }
