@@ -42,6 +42,10 @@ int NumberOr(const std::string& text, int fallback)
     return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int>(*v) : fallback;
 }
 
+// The recognition flag that every field built or changed through its dialog
+// carries (stored in the file, whatever an older file held).
+constexpr int kDialogRecognitionFlag = 1;
+
 bool IsAsciiLetter(char c) noexcept
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -285,12 +289,12 @@ bool CFormsDoc::EditTextBox(CTextBox* item)
         if (d.m_fieldFormat != item->m_fieldFormat || d.m_fieldName != item->m_fieldName)
             m_itemsChanged = TRUE;
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d, item->m_recognitionFlag);
+        item->Set(this, d, kDialogRecognitionFlag);
         PushEdit(std::move(before), item);
         return true;
     }
     m_itemsChanged = TRUE;
-    return CommitNewItem(AddTextBox(d, 1));
+    return CommitNewItem(AddTextBox(d, kDialogRecognitionFlag));
 }
 
 bool CFormsDoc::EditCheckBox(CCheckBox* item)
@@ -315,12 +319,12 @@ bool CFormsDoc::EditCheckBox(CCheckBox* item)
         if (d.m_multipleSelection != item->m_multipleSelection || d.m_fieldName != item->m_fieldName)
             m_itemsChanged = TRUE;
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d, item->m_recognitionFlag);
+        item->Set(this, d, kDialogRecognitionFlag);
         PushEdit(std::move(before), item);
         return true;
     }
     m_itemsChanged = TRUE;
-    return CommitNewItem(AddCheckBox(d, 1));
+    return CommitNewItem(AddCheckBox(d, kDialogRecognitionFlag));
 }
 
 bool CFormsDoc::EditLine(CLine* item)

@@ -277,7 +277,7 @@ public:
 
 private:
     void ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo);
-    void MoveToEnd(CFormItem* item, bool toFront, CUndoRecord* record, CFormItem*& previous);
+    void SendToEnd(CUndoRecord* record, CFormItem* item, bool toFront);
     void InsertAfter(std::unique_ptr<CFormItem> item, std::string_view neighbour, bool headWhenMissing);
     POINT ViewCentre() const;
     bool CommitNewItem(CFormItem* item);

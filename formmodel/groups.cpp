@@ -424,48 +424,43 @@ void CFormsDoc::RebuildGroupList()
 
 // ---- stacking order -------------------------------------------------------
 
-void CFormsDoc::MoveToEnd(CFormItem* item, bool toFront, CUndoRecord* record, CFormItem*& previous)
+// Moves an ungrouped item, or every editable member of its group in group
+// order, to the head (back) or the tail (front) of the item list. A record
+// gets per item its predecessor, or for later members the member moved
+// before it.
+void CFormsDoc::SendToEnd(CUndoRecord* record, CFormItem* item, bool toFront)
 {
-    if (IndexOf(item) < 0)
-        return;
-    if (record)
-        record->Append(previous ? previous->GetDisplayName() : PrevName(GetPrevItem(item)), item,
-                       item->GetDisplayName());
-    std::unique_ptr<CFormItem> owned = Detach(item);
-    if (toFront)
-        m_items.push_back(std::move(owned));
-    else
-        m_items.insert(m_items.begin(), std::move(owned));
+    std::vector<CFormItem*> moving;
+    if (!item->HasGroup()) {
+        moving.push_back(item);
+    } else if (const CItemGroup* group = FindGroup(item->m_groupName)) {
+        for (CFormItem* m : group->m_members)
+            if (m->m_editable)
+                moving.push_back(m);
+    }
+    const CFormItem* previous = nullptr;
+    for (CFormItem* m : moving) {
+        if (IndexOf(m) < 0)
+            continue;
+        if (record)
+            record->Append(previous ? previous->GetDisplayName() : PrevName(GetPrevItem(m)), m, m->GetDisplayName());
+        std::unique_ptr<CFormItem> owned = Detach(m);
+        if (toFront)
+            m_items.push_back(std::move(owned));
+        else
+            m_items.insert(m_items.begin(), std::move(owned));
+        previous = m;
+    }
 }
 
 void CFormsDoc::SendToBack(CUndoRecord* record, CFormItem* item)
 {
-    CFormItem* previous = nullptr;
-    if (!item->HasGroup()) {
-        MoveToEnd(item, false, record, previous);
-        return;
-    }
-    if (CItemGroup* group = FindGroup(item->m_groupName))
-        for (CFormItem* m : std::vector<CFormItem*>(group->m_members))
-            if (m->m_editable) {
-                MoveToEnd(m, false, record, previous);
-                previous = m;
-            }
+    SendToEnd(record, item, false);
 }
 
 void CFormsDoc::SendToFront(CUndoRecord* record, CFormItem* item)
 {
-    CFormItem* previous = nullptr;
-    if (!item->HasGroup()) {
-        MoveToEnd(item, true, record, previous);
-        return;
-    }
-    if (CItemGroup* group = FindGroup(item->m_groupName))
-        for (CFormItem* m : std::vector<CFormItem*>(group->m_members))
-            if (m->m_editable) {
-                MoveToEnd(m, true, record, previous);
-                previous = m;
-            }
+    SendToEnd(record, item, true);
 }
 
 void CFormsDoc::CopySelection(CFormItem* item, ItemList& copied) const

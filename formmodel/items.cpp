@@ -6,6 +6,7 @@
 
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
+#include "shell/common/programfolder.h"
 
 LOGFONT DefaultTextFont()
 {
@@ -387,7 +388,7 @@ BOOL CDib::Move(CItemHost* host, int dx, int dy)
 BOOL CDib::Set(CItemHost* host, std::string name, double x, double y, double width, double height, std::string path)
 {
     if (!path.empty()) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(PathFromText(path), std::ios::binary);
         HGLOBAL picture = in ? ReadDibFile(in) : nullptr;
         if (!picture) {
             ShowMessage("Failed to open bitmap file", MB_OK | MB_ICONEXCLAMATION);

@@ -196,6 +196,28 @@ TEST_F(EditTest, EditingAGroupedTextBoxKeepsTheChanges)
     EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem("Qty:0"))->m_boxCount, 4);
 }
 
+// Fields of older files may carry another recognition flag; an edit through
+// the dialog stores the dialog's flag, 1, as new fields have it.
+TEST_F(EditTest, EditedFieldsTakeTheDialogsRecognitionFlag)
+{
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Qty";
+    CTextBox* box = doc.AddTextBox(t, 0);
+    CheckBoxAttributes c;
+    c.m_fieldName = "Paid";
+    c.m_labels = "Yes;No";
+    CCheckBox* check = doc.AddCheckBox(c, 0);
+    doc.editor.textBox = [](TextBoxAttributes&) { return true; };
+    doc.editor.checkBox = [](CheckBoxAttributes&) { return true; };
+    ASSERT_TRUE(doc.EditTextBox(box));
+    ASSERT_TRUE(doc.EditCheckBox(check));
+    EXPECT_EQ(box->m_recognitionFlag, 1);
+    EXPECT_EQ(check->m_recognitionFlag, 1);
+    // Undo brings back the field as it was, flag included.
+    doc.Undo();
+    EXPECT_EQ(dynamic_cast<CCheckBox&>(*doc.FindItem("Paid")).m_recognitionFlag, 0);
+}
+
 TEST_F(EditTest, NewFieldsMarkTheDatabaseChanged)
 {
     doc.editor.textBox = [](TextBoxAttributes& d) { return d.m_fieldName == "TextBox"; };

@@ -162,14 +162,18 @@ TEST(Item, BitmapSetReadsTheFileOrKeepsTheItem)
     EXPECT_EQ(dib.m_name, "D");
     EXPECT_EQ(dib.m_path, "old.bmp");
 
-    const auto path = std::filesystem::temp_directory_path() / ("ordavo-items-" + std::to_string(::getpid()) + ".bmp");
+    // The path is the program's text (cp1252); the name on disk is UTF-8.
+    const std::string stem = (std::filesystem::temp_directory_path() / "ordavo-items-").string() +
+                             std::to_string(::getpid()) + "-caf";
+    const std::filesystem::path path = stem + "\xC3\xA9.bmp";
     {
         GlobalHandle pic(SampleDib(24, 3, 1));
         ASSERT_TRUE(SaveDibToFile(pic.get(), path));
     }
-    EXPECT_TRUE(dib.Set(&host, "New", 1, 1, 2, 2, path.string()));
+    EXPECT_TRUE(dib.Set(&host, "New", 1, 1, 2, 2, stem + "\xE9.bmp"));
     EXPECT_EQ(DibWidth(GlobalLockGuard<BITMAPINFOHEADER>(dib.m_picture.get()).get()), 24);
     EXPECT_EQ(dib.m_name, "New");
+    EXPECT_EQ(dib.m_path, stem + "\xE9.bmp");
     std::filesystem::remove(path);
 
     // An empty path keeps the picture.
