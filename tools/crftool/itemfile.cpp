@@ -327,7 +327,11 @@ void DumpFormFile(const CFormsDoc& doc, std::ostream& out)
     d.s("m_formTitle", doc.m_formTitle);
     d.i("m_formBorderWidth", doc.m_formBorderWidth);
     d.color("m_formBorderColor", doc.m_formBorderColor);
-    d.s("m_password", doc.m_password);
+    // The database password is a secret: a dump only says whether there is one.
+    if (doc.m_password.empty())
+        d.s("m_password", doc.m_password);
+    else
+        d.line("m_password", "(set, not shown)");
     d.s("m_databaseName", doc.m_databaseName);
     d.i("m_pageCount", doc.m_pageCount);
     d.color("m_regMarkColor", doc.m_regMarkColor);

@@ -76,3 +76,15 @@ TEST(FormFileTool, DumpListsTheFormMembersThenEveryItem)
           "item[23].m_selectedValues = [\"Yes\"]\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
+
+TEST(FormFileTool, DumpNeverShowsTheDatabasePassword)
+{
+    ProfileSandbox profile;
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    doc.m_password = "s3cret-pass";
+    std::ostringstream out;
+    DumpFormFile(doc, out);
+    EXPECT_EQ(out.str().find("s3cret-pass"), std::string::npos);
+    EXPECT_NE(out.str().find("form.m_password = (set, not shown)\n"), std::string::npos);
+}
