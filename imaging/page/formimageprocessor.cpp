@@ -10,9 +10,11 @@
 
 namespace {
 
-// Largest side of a cut region in pixels: a whole page at 600 dpi is far
-// below it, a nonsense rectangle or resolution is refused.
+// Largest side and area of a cut region in pixels: a whole page at 600 dpi
+// is far below them, a nonsense rectangle or resolution is refused rather
+// than allocated.
 constexpr double kMaxRegionSide = 65536;
+constexpr double kMaxRegionPixels = double(1 << 28);
 
 // A view of a locked 8-bit region: rows bottom-up, one byte per pixel.
 struct Region8 {
@@ -139,7 +141,7 @@ HGLOBAL CFormImageProcessor::ExtractRegion(double left, double top, double right
     // The same allowance as the samples: a 0.2 in cell at 300 dpi is 60 pixels.
     const double wd = std::floor(std::fabs(left - right) * m_dpi + 1e-7);
     const double hd = std::floor(std::fabs(top - bottom) * m_dpi + 1e-7);
-    if (!(wd >= 0 && wd <= kMaxRegionSide && hd >= 0 && hd <= kMaxRegionSide))
+    if (!(wd >= 0 && wd <= kMaxRegionSide && hd >= 0 && hd <= kMaxRegionSide && wd * hd <= kMaxRegionPixels))
         return nullptr;
     const long w = static_cast<long>(wd), h = static_cast<long>(hd);
     const std::size_t stride = DibRowBytes(w, bits);

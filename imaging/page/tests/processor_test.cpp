@@ -131,6 +131,7 @@ TEST(PageTransform, NoPageNoRegionAndAnEmptyRectangleHasNoRows)
     EXPECT_EQ(r.W(), 0);
     EXPECT_EQ(r.H(), 90);
     EXPECT_EQ(p.ExtractRegion8(0, 0, 1e300, 1), nullptr) << "a nonsense rectangle is refused, not allocated";
+    EXPECT_EQ(p.ExtractRegion1(0, 0, 200, 200), nullptr) << "60000 x 60000 pixels: every side allowed, the area not";
 }
 
 TEST(PageTransform, SkewAndScaleMoveTheSamples)
