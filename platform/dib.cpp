@@ -164,7 +164,14 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::fun
         ::unlink(temp.c_str());
         return FileReplace::CannotCreate;
     }
-    FileReplace result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
+    FileReplace result;
+    try {
+        result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
+    } catch (...) {
+        std::fclose(file);
+        ::unlink(temp.c_str());
+        throw;
+    }
     if (result == FileReplace::Done && (std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0))
         result = FileReplace::WriteError;
     if (std::fclose(file) != 0 && result == FileReplace::Done)

@@ -240,7 +240,14 @@ bool CRasterImage::SaveToFile(const std::filesystem::path& path, int type) noexc
     }
     // The new content goes to a temporary file in the target's folder and is
     // renamed over the target only when every byte of it was written.
-    switch (WriteFileReplacing(path, [this, type](std::FILE* file) { return Encode(file, type); })) {
+    FileReplace result;
+    try {
+        result = WriteFileReplacing(path, [this, type](std::FILE* file) { return Encode(file, type); });
+    } catch (const std::bad_alloc&) {
+        SetLastError("can't allocate memory");
+        return false;
+    }
+    switch (result) {
     case FileReplace::Done: return true;
     case FileReplace::CannotCreate: SetLastError("Can't create the image file"); return false;
     case FileReplace::WriterFailed: return false; // the coder said why
