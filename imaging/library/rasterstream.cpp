@@ -113,10 +113,13 @@ bool EncodeWith(CRasterImage& source, CRasterStream& stream, Args... args) noexc
 try {
     Coder coder;
     coder.ShareFrom(source);
-    if (coder.Encode(stream, args...))
-        return true;
-    source.SetLastError(coder.LastError());
-    return false;
+    const bool ok = coder.Encode(stream, args...);
+    // The coder may have changed the colour table through the shared view
+    // (a two-colour TIFF page turns white-at-0): forget the last lookup.
+    source.Info().nearestValid = false;
+    if (!ok)
+        source.SetLastError(coder.LastError());
+    return ok;
 } catch (const std::bad_alloc&) {
     source.SetLastError("can't allocate memory");
     return false;
