@@ -316,6 +316,24 @@ TEST_F(Registration, ResolutionComesFromTheHeaderWithItsOwnRounding)
         EXPECT_FALSE(p.FindRegistrationMarks(page.get()));
         EXPECT_EQ(p.m_dpi, dpi) << ppm;
     }
+    // A scanned page arrives with the scanner's dpi x 39.4 and reads the same.
+    for (auto [ppm, dpi] : {std::pair{11820, 300}, {7880, 200}, {23640, 600}}) {
+        GlobalHandle dib(Blank(64, 64, dpi)->CopyToGlobalDib());
+        {
+            GlobalLockGuard<BITMAPINFOHEADER> head(dib.get());
+            head->biXPelsPerMeter = head->biYPelsPerMeter = ppm;
+        }
+        CRasterImage page;
+        ASSERT_TRUE(page.CreateFromGlobalDib(dib.get()));
+        ASSERT_EQ(page.Header().biXPelsPerMeter, ppm);
+        CFormImageProcessor p;
+        EXPECT_FALSE(p.FindRegistrationMarks(&page));
+        EXPECT_EQ(p.m_dpi, dpi) << ppm;
+        p.SetPageImage(&page);
+        GlobalHandle region(p.ExtractRegion1(0, 0, 0.1, 0.1));
+        GlobalLockGuard<BITMAPINFOHEADER> cut(region.get());
+        EXPECT_EQ(cut->biXPelsPerMeter, ppm) << "a cut region keeps the page's own header value";
+    }
 }
 
 TEST_F(Registration, WrongMarkCountsAndUnplaceableMarksFailWithTheTips)
