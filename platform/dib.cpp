@@ -4,8 +4,12 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
-#include <system_error>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,25 +135,50 @@ bool WriteDibFile(HGLOBAL h, std::ostream& out)
 
 bool SaveDibToFile(HGLOBAL h, const std::filesystem::path& path)
 {
-    if (!h)
+    std::ostringstream bytes;
+    if (!h || !WriteDibFile(h, bytes))
         return false;
-    std::filesystem::path temp = path;
-    temp += ".part";
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        ok = WriteDibFile(h, out);
-        out.flush();
-        ok = ok && static_cast<bool>(out);
+    const std::string data = bytes.str();
+    return WriteFileReplacing(path, [&data](std::FILE* file) {
+               return std::fwrite(data.data(), 1, data.size(), file) == data.size();
+           }) == FileReplace::Done;
+}
+
+FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write)
+{
+    std::string temp = path.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return FileReplace::CannotCreate;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
     }
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return FileReplace::CannotCreate;
     }
-    return true;
+    FileReplace result;
+    try {
+        result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
+    } catch (...) {
+        std::fclose(file);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (result == FileReplace::Done && (std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0))
+        result = FileReplace::WriteError;
+    if (std::fclose(file) != 0 && result == FileReplace::Done)
+        result = FileReplace::WriteError;
+    if (result == FileReplace::Done && std::rename(temp.c_str(), path.c_str()) != 0)
+        result = FileReplace::CannotReplace;
+    if (result != FileReplace::Done)
+        ::unlink(temp.c_str());
+    return result;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 
 #include "platform/globalmem.h"
@@ -40,3 +42,12 @@ bool WriteDibFile(HGLOBAL h, std::ostream& out);
 // Writes the packed DIB as a .bmp file. The target is replaced only when the
 // whole file was written.
 bool SaveDibToFile(HGLOBAL h, const std::filesystem::path& path);
+
+// How writing a file through a temporary file ended.
+enum class FileReplace { Done, CannotCreate, WriterFailed, WriteError, CannotReplace };
+// Writes a file through a temporary file of its own unique name in the
+// target's folder, renamed over the target only when write returned true and
+// every byte reached the disk; otherwise the target is untouched and the
+// temporary file removed. The new file keeps the permissions of the file it
+// replaces (else the usual ones for a new file).
+FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write);

@@ -1,18 +1,11 @@
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
-#include <string>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "imaging/library/rastercoders.h"
 #include "imaging/library/rasterimage.h"
+#include "platform/dib.h"
 
 // ---- stdio file stream ----
 
@@ -120,10 +113,13 @@ bool EncodeWith(CRasterImage& source, CRasterStream& stream, Args... args) noexc
 try {
     Coder coder;
     coder.ShareFrom(source);
-    if (coder.Encode(stream, args...))
-        return true;
-    source.SetLastError(coder.LastError());
-    return false;
+    const bool ok = coder.Encode(stream, args...);
+    // The coder may have changed the colour table through the shared view
+    // (a two-colour TIFF page turns white-at-0): forget the last lookup.
+    source.Info().nearestValid = false;
+    if (!ok)
+        source.SetLastError(coder.LastError());
+    return ok;
 } catch (const std::bad_alloc&) {
     source.SetLastError("can't allocate memory");
     return false;
@@ -247,42 +243,19 @@ bool CRasterImage::SaveToFile(const std::filesystem::path& path, int type) noexc
     }
     // The new content goes to a temporary file in the target's folder and is
     // renamed over the target only when every byte of it was written.
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        SetLastError("Can't create the image file");
+    FileReplace result;
+    try {
+        result = WriteFileReplacing(path, [this, type](std::FILE* file) { return Encode(file, type); });
+    } catch (const std::bad_alloc&) {
+        SetLastError("can't allocate memory");
         return false;
     }
-    // Keep the target's permissions when it exists, else the usual ones.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+    switch (result) {
+    case FileReplace::Done: return true;
+    case FileReplace::CannotCreate: SetLastError("Can't create the image file"); return false;
+    case FileReplace::WriterFailed: return false; // the coder said why
+    case FileReplace::WriteError: SetLastError("Error writing the image file"); return false;
+    case FileReplace::CannotReplace: SetLastError("Can't replace the image file"); return false;
     }
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (!file) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        SetLastError("Can't create the image file");
-        return false;
-    }
-    bool ok = Encode(file, type);
-    if (ok && (std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0)) {
-        SetLastError("Error writing the image file");
-        ok = false;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        SetLastError("Error writing the image file");
-        ok = false;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        SetLastError("Can't replace the image file");
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return false;
 }

@@ -10,9 +10,11 @@
 
 namespace {
 
-// Largest side of a cut region in pixels: a whole page at 600 dpi is far
-// below it, a nonsense rectangle or resolution is refused.
+// Largest side and area of a cut region in pixels: a whole page at 600 dpi
+// is far below them, a nonsense rectangle or resolution is refused rather
+// than allocated.
 constexpr double kMaxRegionSide = 65536;
+constexpr double kMaxRegionPixels = double(1 << 28);
 
 // A view of a locked 8-bit region: rows bottom-up, one byte per pixel.
 struct Region8 {
@@ -34,12 +36,52 @@ bool viewRegion8(BITMAPINFOHEADER* head, std::size_t size, Region8& r)
     return true;
 }
 
+// Visits every pixel of an 8-bit region in place, in stored order (from the
+// bottom row up, left to right), so pixels changed earlier count for the
+// later ones. Null and anything but an 8-bit DIB are left alone.
+template <class Visit>
+void VisitRegion8(HGLOBAL dib8, Visit visit)
+{
+    if (!dib8)
+        return;
+    GlobalLockGuard<BITMAPINFOHEADER> lock(dib8);
+    Region8 r;
+    if (!viewRegion8(lock.get(), GlobalSize(dib8), r))
+        return;
+    for (long row = 0; row < r.h; ++row)
+        for (long col = 0; col < r.w; ++col)
+            visit(r, row, col);
+}
+
 // White among the four edge neighbours (e) and the four corner neighbours (v).
 void countWhite(const Region8& r, long row, long col, int& e, int& v)
 {
     e = r.at(row - 1, col) + r.at(row + 1, col) + r.at(row, col - 1) + r.at(row, col + 1);
     v = r.at(row - 1, col - 1) + r.at(row - 1, col + 1) + r.at(row + 1, col - 1) + r.at(row + 1, col + 1);
 }
+
+// The page transform from form inches to page pixels (x from the left, y
+// from the top), its sines and cosines computed once.
+class PageTransform {
+public:
+    explicit PageTransform(const CFormImageProcessor& p) noexcept
+        : m_dpi(p.m_dpi), m_originX(p.m_originX), m_originY(p.m_originY), m_scaleX(p.m_scaleX),
+          m_scaleY(p.m_scaleY), m_cx(std::cos(p.m_skewX)), m_sx(std::sin(p.m_skewX)), m_cy(std::cos(p.m_skewY)),
+          m_sy(std::sin(p.m_skewY))
+    {
+    }
+    // The whole page pixel of a point. A point exactly on a pixel boundary
+    // belongs to the pixel after it, whatever the rounding of the products.
+    void Map(double x, double y, double& px, double& py) const noexcept
+    {
+        constexpr double kEdge = 1e-7;
+        px = std::floor(m_dpi * (m_originX + m_scaleX * x * m_cx + m_scaleY * y * m_sy) + kEdge);
+        py = std::floor(m_dpi * (m_originY - m_scaleX * x * m_sx + m_scaleY * y * m_cy) + kEdge);
+    }
+
+private:
+    double m_dpi, m_originX, m_originY, m_scaleX, m_scaleY, m_cx, m_sx, m_cy, m_sy;
+};
 
 } // namespace
 
@@ -59,9 +101,8 @@ void NextBoxRect(FieldLayout& layout) noexcept
 
 POINT CFormImageProcessor::PagePixel(double x, double y) const noexcept
 {
-    constexpr double kEdge = 1e-7;
-    const double px = std::floor(m_dpi * (m_originX + m_scaleX * x * std::cos(m_skewX) + m_scaleY * y * std::sin(m_skewY)) + kEdge);
-    const double py = std::floor(m_dpi * (m_originY - m_scaleX * x * std::sin(m_skewX) + m_scaleY * y * std::cos(m_skewY)) + kEdge);
+    double px, py;
+    PageTransform(*this).Map(x, y, px, py);
     auto clampLong = [](double v) -> LONG {
         if (!(v > -2e9))
             return -2000000000;
@@ -100,7 +141,7 @@ HGLOBAL CFormImageProcessor::ExtractRegion(double left, double top, double right
     // The same allowance as the samples: a 0.2 in cell at 300 dpi is 60 pixels.
     const double wd = std::floor(std::fabs(left - right) * m_dpi + 1e-7);
     const double hd = std::floor(std::fabs(top - bottom) * m_dpi + 1e-7);
-    if (!(wd >= 0 && wd <= kMaxRegionSide && hd >= 0 && hd <= kMaxRegionSide))
+    if (!(wd >= 0 && wd <= kMaxRegionSide && hd >= 0 && hd <= kMaxRegionSide && wd * hd <= kMaxRegionPixels))
         return nullptr;
     const long w = static_cast<long>(wd), h = static_cast<long>(hd);
     const std::size_t stride = DibRowBytes(w, bits);
@@ -134,14 +175,10 @@ HGLOBAL CFormImageProcessor::ExtractRegion(double left, double top, double right
             const RGBQUAD first = page->PaletteEntry(0);
             const bool zeroIsWhite = first.rgbRed == 255 && first.rgbGreen == 255 && first.rgbBlue == 255;
             const long pw = page->Width(), ph = page->Height();
-            const double cx = std::cos(m_skewX), sx = std::sin(m_skewX);
-            const double cy = std::cos(m_skewY), sy = std::sin(m_skewY);
-            // A sample exactly on a pixel boundary belongs to the pixel after it,
-            // whatever the rounding of the products.
-            constexpr double kEdge = 1e-7;
+            const PageTransform transform(*this);
             auto sample = [&](double X, double Y) -> int {
-                const double px = std::floor(m_dpi * (m_originX + m_scaleX * X * cx + m_scaleY * Y * sy) + kEdge);
-                const double py = std::floor(m_dpi * (m_originY - m_scaleX * X * sx + m_scaleY * Y * cy) + kEdge);
+                double px, py;
+                transform.Map(X, Y, px, py);
                 if (!(px >= 0 && px < static_cast<double>(pw) && py >= 0 && py < static_cast<double>(ph)))
                     return 1;
                 const long ix = static_cast<long>(px), iy = static_cast<long>(py);
@@ -179,59 +216,44 @@ HGLOBAL CFormImageProcessor::ExtractRegion(double left, double top, double right
 
 void CFormImageProcessor::FillGaps(HGLOBAL dib8)
 {
-    if (!dib8)
-        return;
-    GlobalLockGuard<BITMAPINFOHEADER> lock(dib8);
-    Region8 r;
-    if (!viewRegion8(lock.get(), GlobalSize(dib8), r))
-        return;
-    for (long row = 0; row < r.h; ++row)
-        for (long col = 0; col < r.w; ++col) {
-            BYTE& p = r.at(row, col);
-            if (row == 0 || row == r.h - 1 || col == 0 || col == r.w - 1) {
-                p = 1;
-                continue;
-            }
-            if (p != 1)
-                continue;
-            int e, v;
-            countWhite(r, row, col, e, v);
-            if ((e <= 2 && v == 0) || (e <= 1 && v <= 2)) {
-                p = 0;
-                ++m_fillCount;
-            }
+    VisitRegion8(dib8, [this](const Region8& r, long row, long col) {
+        BYTE& p = r.at(row, col);
+        if (row == 0 || row == r.h - 1 || col == 0 || col == r.w - 1) {
+            p = 1;
+            return;
         }
+        if (p != 1)
+            return;
+        int e, v;
+        countWhite(r, row, col, e, v);
+        if ((e <= 2 && v == 0) || (e <= 1 && v <= 2)) {
+            p = 0;
+            ++m_fillCount;
+        }
+    });
 }
 
 void CFormImageProcessor::Despeckle(HGLOBAL dib8, int band)
 {
-    if (!dib8)
-        return;
-    GlobalLockGuard<BITMAPINFOHEADER> lock(dib8);
-    Region8 r;
-    if (!viewRegion8(lock.get(), GlobalSize(dib8), r))
-        return;
-    for (long row = 0; row < r.h; ++row)
-        for (long col = 0; col < r.w; ++col) {
-            BYTE& p = r.at(row, col);
-            if (row <= 1 || row == r.h - 1 || col == 0 || col == r.w - 1) {
-                if (p == 0)
-                    ++m_speckleCount;
-                p = 1;
-                continue;
-            }
-            if (p != 0)
-                continue;
-            int e, v;
-            countWhite(r, row, col, e, v);
-            const bool nearEdge = row < band || row > r.h - band - 1 || col < band || col > r.w - band - 1;
-            const bool speck = nearEdge ? ((e >= 1 && v == 4) || (e >= 2 && v >= 3) || (e == 3 && v >= 2))
-                                        : e + v >= 6;
-            if (speck) {
-                p = 1;
+    VisitRegion8(dib8, [this, band](const Region8& r, long row, long col) {
+        BYTE& p = r.at(row, col);
+        if (row <= 1 || row == r.h - 1 || col == 0 || col == r.w - 1) {
+            if (p == 0)
                 ++m_speckleCount;
-            }
+            p = 1;
+            return;
         }
+        if (p != 0)
+            return;
+        int e, v;
+        countWhite(r, row, col, e, v);
+        const bool nearEdge = row < band || row > r.h - band - 1 || col < band || col > r.w - band - 1;
+        const bool speck = nearEdge ? ((e >= 1 && v == 4) || (e >= 2 && v >= 3) || (e == 3 && v >= 2)) : e + v >= 6;
+        if (speck) {
+            p = 1;
+            ++m_speckleCount;
+        }
+    });
 }
 
 void CFormImageProcessor::ClipFieldImages(std::vector<std::unique_ptr<CDib>>& list, double markX, double markY,

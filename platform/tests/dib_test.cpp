@@ -2,7 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/dib.h"
 
@@ -111,4 +115,40 @@ TEST(PackedDib, CopyAndSave)
 
     EXPECT_FALSE(SaveDibToFile(dib.get(), "/nonexistent-folder/x.bmp"));
     EXPECT_FALSE(SaveDibToFile(nullptr, path));
+}
+
+TEST(PackedDib, SavingGoesThroughAUniqueTemporaryFileAndKeepsTheOldFileOnFailure)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("ordavo_dib_save_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "page.bmp";
+    auto readAll = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto write = [](const std::string& text, bool ok) {
+        return [text, ok](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size() && ok; };
+    };
+
+    ASSERT_EQ(WriteFileReplacing(path, write("old", true)), FileReplace::Done);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // A writer that gives up leaves the old file and no temporary one.
+    EXPECT_EQ(WriteFileReplacing(path, write("half", false)), FileReplace::WriterFailed);
+    EXPECT_EQ(readAll(path), "old");
+    // A file of the name another writer might use for its temporary is no obstacle and stays.
+    { std::ofstream(dir / "page.bmp.part") << "someone else's"; }
+    GlobalHandle dib = makeDib(3, 3, 24);
+    ASSERT_TRUE(SaveDibToFile(dib.get(), path));
+    EXPECT_EQ(readAll(dir / "page.bmp.part"), "someone else's");
+    EXPECT_EQ(readAll(path).substr(0, 2), "BM");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "the new file keeps the permissions of the one it replaces";
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(files, 2u) << "no temporary file is left behind";
+    EXPECT_EQ(WriteFileReplacing(dir / "missing" / "x.bmp", write("x", true)), FileReplace::CannotCreate);
+    std::filesystem::remove_all(dir);
 }

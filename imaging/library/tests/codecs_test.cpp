@@ -291,7 +291,9 @@ TEST(WrittenFiles, TiffIsGroup4MinIsWhiteAt300Dpi)
     const std::string path = (dir / "page.tif").string();
     CRasterImage page = MakePage(45, 31, 300);
     CRasterImage before(page);
+    ASSERT_EQ(page.ClosestPaletteIndex(RGBQUAD{255, 255, 255, 0}), 1);
     ASSERT_TRUE(page.SaveToFile(path, RASTER_FORMAT_TIF)) << page.LastError();
+    EXPECT_EQ(page.ClosestPaletteIndex(RGBQUAD{255, 255, 255, 0}), 0) << "no stale lookup of the swapped colours";
     std::string info;
     ASSERT_TRUE(Shell("tiffinfo " + Quote(path), &info));
     EXPECT_NE(info.find("CCITT Group 4"), std::string::npos) << info;

@@ -131,6 +131,7 @@ TEST(PageTransform, NoPageNoRegionAndAnEmptyRectangleHasNoRows)
     EXPECT_EQ(r.W(), 0);
     EXPECT_EQ(r.H(), 90);
     EXPECT_EQ(p.ExtractRegion8(0, 0, 1e300, 1), nullptr) << "a nonsense rectangle is refused, not allocated";
+    EXPECT_EQ(p.ExtractRegion1(0, 0, 200, 200), nullptr) << "60000 x 60000 pixels: every side allowed, the area not";
 }
 
 TEST(PageTransform, SkewAndScaleMoveTheSamples)
@@ -314,6 +315,24 @@ TEST_F(Registration, ResolutionComesFromTheHeaderWithItsOwnRounding)
         CFormImageProcessor p;
         EXPECT_FALSE(p.FindRegistrationMarks(page.get()));
         EXPECT_EQ(p.m_dpi, dpi) << ppm;
+    }
+    // A scanned page arrives with the scanner's dpi x 39.4 and reads the same.
+    for (auto [ppm, dpi] : {std::pair{11820, 300}, {7880, 200}, {23640, 600}}) {
+        GlobalHandle dib(Blank(64, 64, dpi)->CopyToGlobalDib());
+        {
+            GlobalLockGuard<BITMAPINFOHEADER> head(dib.get());
+            head->biXPelsPerMeter = head->biYPelsPerMeter = ppm;
+        }
+        CRasterImage page;
+        ASSERT_TRUE(page.CreateFromGlobalDib(dib.get()));
+        ASSERT_EQ(page.Header().biXPelsPerMeter, ppm);
+        CFormImageProcessor p;
+        EXPECT_FALSE(p.FindRegistrationMarks(&page));
+        EXPECT_EQ(p.m_dpi, dpi) << ppm;
+        p.SetPageImage(&page);
+        GlobalHandle region(p.ExtractRegion1(0, 0, 0.1, 0.1));
+        GlobalLockGuard<BITMAPINFOHEADER> cut(region.get());
+        EXPECT_EQ(cut->biXPelsPerMeter, ppm) << "a cut region keeps the page's own header value";
     }
 }
 
