@@ -4,9 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 
 #include "platform/globalmem.h"
@@ -43,11 +41,3 @@ bool WriteDibFile(HGLOBAL h, std::ostream& out);
 // whole file was written.
 bool SaveDibToFile(HGLOBAL h, const std::filesystem::path& path);
 
-// How writing a file through a temporary file ended.
-enum class FileReplace { Done, CannotCreate, WriterFailed, WriteError, CannotReplace };
-// Writes a file through a temporary file of its own unique name in the
-// target's folder, renamed over the target only when write returned true and
-// every byte reached the disk; otherwise the target is untouched and the
-// temporary file removed. The new file keeps the permissions of the file it
-// replaces (else the usual ones for a new file).
-FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write);

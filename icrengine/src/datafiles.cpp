@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <system_error>
 
 #include "icrengine/support.h"
 #include "platform/numtext.h"
+#include "platform/safefile.h"
 
 namespace icr {
 
@@ -101,28 +103,14 @@ bool finiteFloat(double v)
 // Writes the whole text to a temporary file beside the target, then renames it.
 void writeFile(const std::filesystem::path& path, const std::string& bytes, const char* routine)
 {
-    std::filesystem::path temp = path;
-    temp += ".part";
-    {
-        errno = 0;
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            systemError(routine, "fopen", path.string().c_str(), errno ? errno : EACCES);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            const int err = errno ? errno : EIO;
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            systemError(routine, "fwrite", path.string().c_str(), err);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        systemError(routine, "rename", path.string().c_str(), ec.value());
+    errno = 0;
+    const auto data = std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    switch (WriteFileReplacing(path, data)) {
+    case FileReplace::Done: return;
+    case FileReplace::CannotCreate: systemError(routine, "fopen", path.string().c_str(), errno ? errno : EACCES);
+    case FileReplace::WriterFailed:
+    case FileReplace::WriteError: systemError(routine, "fwrite", path.string().c_str(), errno ? errno : EIO);
+    case FileReplace::CannotReplace: systemError(routine, "rename", path.string().c_str(), errno ? errno : EIO);
     }
 }
 

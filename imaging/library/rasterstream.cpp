@@ -6,6 +6,7 @@
 #include "imaging/library/rastercoders.h"
 #include "imaging/library/rasterimage.h"
 #include "platform/dib.h"
+#include "platform/safefile.h"
 
 // ---- stdio file stream ----
 

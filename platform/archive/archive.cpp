@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/cp1252.h"
+#include "platform/safefile.h"
 
 static_assert(std::endian::native == std::endian::little, "the archive code assumes a little-endian host");
 
@@ -537,25 +538,11 @@ std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path)
 
 void WriteArchiveFile(const std::filesystem::path& path, std::span<const BYTE> bytes)
 {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            fail(ArchiveError::Kind::Io, "cannot create " + tmp.string());
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            fail(ArchiveError::Kind::Io, "cannot write " + tmp.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        fail(ArchiveError::Kind::Io, "cannot replace " + path.string());
+    switch (WriteFileReplacing(path, bytes)) {
+    case FileReplace::Done: return;
+    case FileReplace::CannotCreate: fail(ArchiveError::Kind::Io, "cannot create a file beside " + path.string());
+    case FileReplace::WriterFailed:
+    case FileReplace::WriteError: fail(ArchiveError::Kind::Io, "cannot write " + path.string());
+    case FileReplace::CannotReplace: fail(ArchiveError::Kind::Io, "cannot replace " + path.string());
     }
 }

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include <wx/fileconf.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include "platform/safefile.h"
 #include "platform/wxtext.h"
 
 namespace {
@@ -47,25 +49,16 @@ wxFileConfig& config()
     return *g_config;
 }
 
-// Writes the whole profile to a temporary file and moves it over the old one.
+// Writes the whole profile through a temporary file that replaces the old one.
 bool save()
 {
     std::error_code ec;
     std::filesystem::create_directories(g_configPath.parent_path(), ec);
-    auto temp = g_configPath;
-    temp += ".new";
-    bool ok;
-    {
-        wxFileOutputStream out(wxString::FromUTF8(temp.string()));
-        ok = out.IsOk() && g_config->Save(out) && out.Close();
-    }
-    if (ok)
-        std::filesystem::rename(temp, g_configPath, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
+    wxMemoryOutputStream text;
+    if (!g_config->Save(text))
         return false;
-    }
-    return true;
+    const auto* bytes = static_cast<const unsigned char*>(text.GetOutputStreamBuffer()->GetBufferStart());
+    return WriteFileReplacing(g_configPath, std::span(bytes, text.GetLength())) == FileReplace::Done;
 }
 
 wxString entry(std::string_view section, std::string_view key)

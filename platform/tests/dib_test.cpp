@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/dib.h"
+#include "platform/safefile.h"
 
 namespace {
 
