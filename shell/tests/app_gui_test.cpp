@@ -241,11 +241,12 @@ TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
 TEST_F(AppTest, FileThatCannotBeOpenedEndsStartUpWithAMessage)
 {
     MessageRecorder recorder;
-    const std::string path = (m_dir / "missing.crf").string();
+    // The arguments are program text (cp1252), like every name inside the program.
+    const std::string path = (m_dir / "missing").string() + " caf\xE9.crf";
     EXPECT_FALSE(App().StartUp({path}));
     EXPECT_TRUE(App().IsOpenedByShell());
     ASSERT_EQ(recorder.Texts().size(), 1u);
-    EXPECT_NE(recorder.Texts()[0].find("missing.crf"), std::string::npos);
+    EXPECT_NE(recorder.Texts()[0].find(path), std::string::npos) << recorder.Texts()[0];
     Drain();
     EXPECT_EQ(App().MainFrame(), nullptr);
     App().OnExit();
