@@ -175,6 +175,10 @@ TEST_F(AppTest, SavedPlacementIsUsedAndAShortOneIgnored)
     EXPECT_EQ(frame->GetSize(), wxSize(600, 500));
     WriteProfileString("Application Prefs", "WindowPos", "0,0,-1,-1,-1,-1,40,60,640");
     EXPECT_FALSE(frame->ReadWindowPlacement());
+    // A place on a screen that is no longer there would leave the window out of reach.
+    WriteProfileString("Application Prefs", "WindowPos", "0,0,-1,-1,-1,-1,40000,60,40600,560");
+    EXPECT_FALSE(frame->ReadWindowPlacement());
+    EXPECT_EQ(frame->GetSize(), wxSize(600, 500));
     frame->Close(true);
     Drain();
     EXPECT_FALSE(frame);
