@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 
 BUILD_DIR=${ORDAVO_TEST_BUILD_DIR:-build/test}
-JOBS=$(nproc)
+JOBS=${ORDAVO_JOBS:-$(nproc)} # fewer on a machine shared with other builds
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \

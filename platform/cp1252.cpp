@@ -102,6 +102,10 @@ std::string Utf8ToCp1252(std::string_view s, char replacement)
             else
                 cp = (cp << 6) | (cb & 0x3F);
         }
+        // The shortest form only, and no surrogate halves: anything else is malformed.
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
+            ok = false;
         if (!ok) {
             out += replacement;
             ++i;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-// A block keeps its size and lock count in front of the bytes it hands out.
+// A handle is a small record of the block: its size, its lock count and its bytes.
 struct GlobalBlock {
     std::size_t size = 0;
     unsigned locks = 0;

@@ -15,6 +15,14 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
+// from_chars takes a "-" but no "+": a "+" is dropped here, one sign at most.
+std::string_view withoutPlus(std::string_view s)
+{
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-')
+        s.remove_prefix(1);
+    return s;
+}
+
 } // namespace
 
 std::string FormatDouble(double value)
@@ -42,9 +50,7 @@ std::string FormatInt(long long value)
 
 std::optional<double> ParseDouble(std::string_view text)
 {
-    text = trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
+    text = withoutPlus(trim(text));
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
@@ -54,9 +60,7 @@ std::optional<double> ParseDouble(std::string_view text)
 
 std::optional<long long> ParseInt(std::string_view text)
 {
-    text = trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
+    text = withoutPlus(trim(text));
     long long v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform/cp1252.h"
+
 namespace {
 
 enum class Opt {
@@ -33,18 +35,9 @@ constexpr OptName kOptions[] = {
     {"copies", Opt::Copies, true},
 };
 
-std::string AsciiLower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 const OptName* FindOption(std::string_view text)
 {
-    const std::string lower = AsciiLower(text);
+    const std::string lower = Cp1252ToLower(text);
     for (const auto& o : kOptions)
         if (o.name == lower)
             return &o;
@@ -54,7 +47,7 @@ const OptName* FindOption(std::string_view text)
 // The flags of the standard handling: print, print to a printer.
 bool IsStandardFlag(std::string_view text)
 {
-    const std::string lower = AsciiLower(text);
+    const std::string lower = Cp1252ToLower(text);
     return lower == "p" || lower == "pt";
 }
 
@@ -101,7 +94,7 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool last = i + 1 == args.size();
-        if (AsciiLower(arg) == "--help") {
+        if (Cp1252ToLower(arg) == "--help") {
             o.help = true;
             continue;
         }
@@ -156,7 +149,7 @@ ShellCommand ParseShellCommand(const std::vector<ShellParam>& params)
             plain.push_back(p.text);
             continue;
         }
-        const std::string lower = AsciiLower(p.text);
+        const std::string lower = Cp1252ToLower(p.text);
         if (lower == "p")
             command.kind = ShellCommand::Kind::FilePrint;
         else if (lower == "pt")

@@ -4,6 +4,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/wxtext.h"
+#include "shell/common/strings.h"
 
 namespace {
 
@@ -43,17 +44,12 @@ constexpr FileType kFileTypes[] = {
 
 constexpr std::size_t kFirstImageRow = 5; // the BMP row
 
+// Every field, empty ones included; an empty text is one empty field.
 std::vector<std::string> Split(std::string_view text, char separator)
 {
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
+    SplitAtString(parts, text, std::string_view(&separator, 1));
+    return parts;
 }
 
 std::string Field(std::string_view docString, int index)

@@ -41,9 +41,10 @@ CMainFrame* CFormsApp::MainFrame() const
 bool CFormsApp::OnInit()
 {
     // Our own parser reads the command line; the framework's would reject the job options.
+    // Form names, file names and the other values become program text here.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
+        args.push_back(FromWx(argv[i]));
     return StartUp(args);
 }
 
@@ -81,7 +82,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     // A plain start opens no document.
     const ShellCommand shell = ParseShellCommand(m_options.shellParams);
     if (shell.kind != ShellCommand::Kind::FileNew) {
-        if (!OpenDocumentFile(wxString::FromUTF8(shell.fileName))) {
+        if (!OpenDocumentFile(ToWx(shell.fileName))) {
             frame->Destroy();
             return false;
         }

@@ -23,7 +23,8 @@ public:
     int OnRun() override;
     int OnExit() override;
 
-    // Start-up over the given arguments (those after the program name).
+    // Start-up over the given arguments (those after the program name, as
+    // program text).
     bool StartUp(const std::vector<std::string>& args);
 
     // Opens a file in its document type; a file opened before start-up has

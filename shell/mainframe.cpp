@@ -48,6 +48,14 @@ wxRect DesktopRect()
     return wxRect(0, 0, 1024, 768);
 }
 
+bool OnSomeDisplay(const wxRect& rect)
+{
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+        if (wxDisplay(i).GetGeometry().Intersects(rect))
+            return true;
+    return false;
+}
+
 bool LockKeysReadable()
 {
     // The lock-key state can be queried on X11 only.
@@ -297,6 +305,9 @@ bool CMainFrame::ReadWindowPlacement()
 {
     const auto placement = ParseWindowPlacement(GetProfileString(kPlacementSection, kPlacementKey));
     if (!placement || placement->normal.Width() <= 0 || placement->normal.Height() <= 0)
+        return false;
+    // A window placed on a display that is gone stays where it first appears.
+    if (!OnSomeDisplay(WxFromRect(placement->normal)))
         return false;
     // The saved show command is "hidden": start-up shows the window itself,
     // in its normal rectangle even when it was maximised at close.

@@ -44,6 +44,8 @@ wxFileConfig& config()
             g_config = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString(), wxString(), 0);
         }
         g_config->SetRecordDefaults(false);
+        // A value is read as it was written: "$NAME" in a folder or a password stays as it is.
+        g_config->SetExpandEnvVars(false);
         g_configPath = path;
     }
     return *g_config;

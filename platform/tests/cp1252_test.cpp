@@ -18,6 +18,12 @@ TEST(Cp1252, ConvertsTheWindowsBlock)
     EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC 5"), "\x80 5");
     EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");          // no cp1252 byte
     EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");                // cut sequence
+    // A character spelled with more bytes than it needs is malformed: "\xC0\xAF"
+    // must not become the "/" of a path, nor "\xE0\x80\xAE" its ".".
+    EXPECT_EQ(Utf8ToCp1252("..\xC0\xAF" "x"), "..??x");
+    EXPECT_EQ(Utf8ToCp1252("\xE0\x80\xAE"), "???");
+    EXPECT_EQ(Utf8ToCp1252("\xF0\x80\x81\x81"), "????");
+    EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80" "a"), "???a"); // a lone surrogate
     EXPECT_EQ(Utf16ToCp1252(u"\u20ACab\u00FC"), "\x80" "ab\xFC");
 }
 

@@ -175,6 +175,10 @@ TEST_F(AppTest, SavedPlacementIsUsedAndAShortOneIgnored)
     EXPECT_EQ(frame->GetSize(), wxSize(600, 500));
     WriteProfileString("Application Prefs", "WindowPos", "0,0,-1,-1,-1,-1,40,60,640");
     EXPECT_FALSE(frame->ReadWindowPlacement());
+    // A place on a screen that is no longer there would leave the window out of reach.
+    WriteProfileString("Application Prefs", "WindowPos", "0,0,-1,-1,-1,-1,40000,60,40600,560");
+    EXPECT_FALSE(frame->ReadWindowPlacement());
+    EXPECT_EQ(frame->GetSize(), wxSize(600, 500));
     frame->Close(true);
     Drain();
     EXPECT_FALSE(frame);
@@ -241,11 +245,12 @@ TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
 TEST_F(AppTest, FileThatCannotBeOpenedEndsStartUpWithAMessage)
 {
     MessageRecorder recorder;
-    const std::string path = (m_dir / "missing.crf").string();
+    // The arguments are program text (cp1252), like every name inside the program.
+    const std::string path = (m_dir / "missing").string() + " caf\xE9.crf";
     EXPECT_FALSE(App().StartUp({path}));
     EXPECT_TRUE(App().IsOpenedByShell());
     ASSERT_EQ(recorder.Texts().size(), 1u);
-    EXPECT_NE(recorder.Texts()[0].find("missing.crf"), std::string::npos);
+    EXPECT_NE(recorder.Texts()[0].find(path), std::string::npos) << recorder.Texts()[0];
     Drain();
     EXPECT_EQ(App().MainFrame(), nullptr);
     App().OnExit();

@@ -56,3 +56,18 @@ TEST_F(ProfileTest, WritesReachTheFileAtOnce)
     EXPECT_EQ(GetProfileString("Form Value Font", "Current"), "Quillet \x80");
     EXPECT_TRUE(ProfileHasValue("App Control Prefs", "Use Engine"));
 }
+
+TEST_F(ProfileTest, ValuesComeBackAsWritten)
+{
+    // Folder names, passwords and the like may hold "$", "%", backslashes,
+    // quotes and blanks at either end; none of them is interpreted.
+    const std::string values[] = {"$HOME/Forms", "${HOME}", "%HOME%", "C:\\Forms\\", " padded ", "\"quoted\"",
+                                  "a;b=c", "line\nbreak", ""};
+    int n = 0;
+    for (const std::string& value : values) {
+        const std::string key = "Value" + std::to_string(n++);
+        ASSERT_TRUE(WriteProfileString("Test", key, value));
+        SetProfilePath(m_dir / "Ordavo.conf"); // read back as the next start does
+        EXPECT_EQ(GetProfileString("Test", key, "default"), value) << key;
+    }
+}
