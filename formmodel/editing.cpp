@@ -199,6 +199,13 @@ POINT CFormsDoc::ViewCentre() const
     return m_editor ? m_editor->ViewCentre() : POINT{};
 }
 
+void CFormsDoc::ViewCentreInches(double& x, double& y) const
+{
+    const POINT c = ViewCentre();
+    x = static_cast<double>(c.x) / m_unitsPerInch;
+    y = static_cast<double>(c.y) / m_unitsPerInch;
+}
+
 namespace {
 double Snapped(const CFormsDoc& doc, double v)
 {
@@ -246,9 +253,7 @@ bool CFormsDoc::EditText(CText* item)
         d.vertical = VerticalChoice(item->m_alignment);
     } else {
         d.name = MakeUniqueItemName("Text");
-        const POINT c = ViewCentre();
-        d.x = static_cast<double>(c.x) / m_unitsPerInch;
-        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+        ViewCentreInches(d.x, d.y);
         d.font = DefaultTextFont();
         d.pointSize = "12";
     }
@@ -306,9 +311,7 @@ bool CFormsDoc::EditCheckBox(CCheckBox* item)
         d = static_cast<const CheckBoxAttributes&>(*item);
     } else {
         d.m_fieldName = MakeUniqueItemName("CheckBox");
-        const POINT c = ViewCentre();
-        d.m_x = static_cast<double>(c.x) / m_unitsPerInch;
-        d.m_y = static_cast<double>(c.y) / m_unitsPerInch;
+        ViewCentreInches(d.m_x, d.m_y);
         d.m_engineMask = DefaultEngineMask();
     }
     if (!m_editor->EditCheckBox(*this, item, d))
@@ -342,9 +345,7 @@ bool CFormsDoc::EditLine(CLine* item)
         d.color = item->m_color;
     } else {
         d.name = MakeUniqueItemName("Line");
-        const POINT c = ViewCentre();
-        d.x = static_cast<double>(c.x) / m_unitsPerInch;
-        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+        ViewCentreInches(d.x, d.y);
     }
     if (!m_editor->EditLine(*this, d))
         return false;
@@ -379,9 +380,7 @@ bool CFormsDoc::EditBox(CBox* item)
         d.fillColor = item->m_fillColor;
     } else {
         d.name = MakeUniqueItemName("Box");
-        const POINT c = ViewCentre();
-        d.x = static_cast<double>(c.x) / m_unitsPerInch;
-        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+        ViewCentreInches(d.x, d.y);
     }
     if (!m_editor->EditBox(*this, d))
         return false;
@@ -427,9 +426,7 @@ bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
         FillCapture(d, *item);
     } else {
         d.name = MakeUniqueItemName(baseName);
-        const POINT c = ViewCentre();
-        d.x = static_cast<double>(c.x) / m_unitsPerInch;
-        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+        ViewCentreInches(d.x, d.y);
         d.titleFont = DefaultTextFont();
         d.titlePointSize = "12";
         d.borderWidth = "0";
@@ -484,9 +481,7 @@ bool CFormsDoc::EditBitmap(CDib* item)
         d.height = item->m_height;
     } else {
         d.name = MakeUniqueItemName("Bitmap");
-        const POINT c = ViewCentre();
-        d.x = static_cast<double>(c.x) / m_unitsPerInch;
-        d.y = static_cast<double>(c.y) / m_unitsPerInch;
+        ViewCentreInches(d.x, d.y);
     }
     if (!m_editor->EditBitmap(*this, d))
         return false;

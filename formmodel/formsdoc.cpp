@@ -445,20 +445,44 @@ void CFormsDoc::WarnItemsOutsideForm()
 // Tab order runs along rows, top to bottom over all pages. Fields are looked
 // for without any bound of page or width, so every field on every page is
 // reachable.
-CFormItem* CFormsDoc::FindNextDataField(double x, double y, BOOL wrapped) const
+namespace {
+
+struct TabStop {
+    CFormItem* item;
+    double x, y;
+};
+
+// The fields Tab and Shift+Tab move between, with their positions: every data
+// field but the form-ID boxes; while records are edited by hand, only the
+// first group's fields and the ungrouped ones.
+std::vector<TabStop> TabStops(const CFormsDoc& doc)
 {
-    const std::string topGroup = m_databaseMode && !m_fromScannedPage ? GetTopGroupName() : std::string();
-    double bestX = kFar, nextRowY = kFar;
-    CFormItem* sameRow = nullptr;
-    std::vector<CFormItem*> nextRow;
-    for (const auto& owned : m_items) {
+    const bool oneGroup = doc.m_databaseMode && !doc.m_fromScannedPage;
+    const std::string topGroup = oneGroup ? doc.GetTopGroupName() : std::string();
+    std::vector<TabStop> stops;
+    for (const auto& owned : doc.m_items) {
         CFormItem* item = owned.get();
         if (!IsDataField(item) || IsFormIdItem(item))
             continue;
-        if (m_databaseMode && !m_fromScannedPage && item->HasGroup() && item->m_groupName != topGroup)
+        if (oneGroup && item->HasGroup() && item->m_groupName != topGroup)
             continue;
-        double fx, fy;
-        GetItemPosition(*item, fx, fy);
+        TabStop stop{item, 0, 0};
+        GetItemPosition(*item, stop.x, stop.y);
+        stops.push_back(stop);
+    }
+    return stops;
+}
+
+} // namespace
+
+CFormItem* CFormsDoc::FindNextDataField(double x, double y, BOOL wrapped) const
+{
+    double bestX = kFar, nextRowY = kFar;
+    CFormItem* sameRow = nullptr;
+    std::vector<CFormItem*> nextRow;
+    for (const TabStop& stop : TabStops(*this)) {
+        CFormItem* item = stop.item;
+        const double fx = stop.x, fy = stop.y;
         const double dy = std::fabs(fy - y);
         if (fx > x && fx < bestX && dy <= kRowTolerance) {
             sameRow = item;
@@ -491,18 +515,12 @@ CFormItem* CFormsDoc::FindNextDataField(double x, double y, BOOL wrapped) const
 
 CFormItem* CFormsDoc::FindPrevDataField(double x, double y, BOOL wrapped) const
 {
-    const std::string topGroup = m_databaseMode && !m_fromScannedPage ? GetTopGroupName() : std::string();
     double bestX = 0, prevRowY = 0;
     CFormItem* sameRow = nullptr;
     std::vector<CFormItem*> prevRow;
-    for (const auto& owned : m_items) {
-        CFormItem* item = owned.get();
-        if (!IsDataField(item) || IsFormIdItem(item))
-            continue;
-        if (m_databaseMode && !m_fromScannedPage && item->HasGroup() && item->m_groupName != topGroup)
-            continue;
-        double fx, fy;
-        GetItemPosition(*item, fx, fy);
+    for (const TabStop& stop : TabStops(*this)) {
+        CFormItem* item = stop.item;
+        const double fx = stop.x, fy = stop.y;
         const double dy = std::fabs(fy - y);
         if (fx < x && fx > bestX && dy <= kRowTolerance) {
             sameRow = item;

@@ -280,6 +280,8 @@ private:
     void SendToEnd(CUndoRecord* record, CFormItem* item, bool toFront);
     void InsertAfter(std::unique_ptr<CFormItem> item, std::string_view neighbour, bool headWhenMissing);
     POINT ViewCentre() const;
+    // Where a new item starts: the centre of the view, in inches.
+    void ViewCentreInches(double& x, double& y) const;
     bool CommitNewItem(CFormItem* item);
     void PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item);
     // The shared Edit operation of the image and barcode boxes: ask runs the
