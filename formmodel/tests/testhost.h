@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 #include "formmodel/formitem.h"
 #include "platform/services/profile.h"
+#include "platform/services/tests/profilesandbox.h"
 
 struct TestHost : CItemHost {
     int units = 1000;
@@ -35,32 +34,6 @@ struct TestHost : CItemHost {
     void SetModifiedFlag(BOOL) override { ++modified; }
     void SetItemsChanged() override { ++itemsChanged; }
     void UpdateAllViews() override { ++viewsUpdated; }
-};
-
-// Points the settings profile at a fresh file for the lifetime of the object.
-class ProfileSandbox {
-public:
-    ProfileSandbox()
-    {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("ordavo-formmodel-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()) + ".conf");
-        std::filesystem::remove(m_path);
-        SetProfilePath(m_path);
-    }
-    ~ProfileSandbox()
-    {
-        SetProfilePath({});
-        std::error_code ec;
-        std::filesystem::remove(m_path, ec);
-    }
-
-private:
-    static int& counter()
-    {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path m_path;
 };
 
 using Bytes = std::vector<BYTE>;

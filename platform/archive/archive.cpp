@@ -162,36 +162,19 @@ void CArchive::WriteRaw(const void* from, std::size_t n)
     m_out.insert(m_out.end(), p, p + n);
 }
 
-BYTE CArchive::ReadByte()
+template <class T>
+T CArchive::ReadScalar()
 {
-    BYTE v;
-    ReadRaw(&v, 1);
+    T v;
+    ReadRaw(&v, sizeof v);
     return v;
 }
-WORD CArchive::ReadWord()
-{
-    WORD v;
-    ReadRaw(&v, 2);
-    return v;
-}
-LONG CArchive::ReadInt()
-{
-    LONG v;
-    ReadRaw(&v, 4);
-    return v;
-}
-DWORD CArchive::ReadDword()
-{
-    DWORD v;
-    ReadRaw(&v, 4);
-    return v;
-}
-double CArchive::ReadDouble()
-{
-    double v;
-    ReadRaw(&v, 8);
-    return v;
-}
+
+BYTE CArchive::ReadByte() { return ReadScalar<BYTE>(); }
+WORD CArchive::ReadWord() { return ReadScalar<WORD>(); }
+LONG CArchive::ReadInt() { return ReadScalar<LONG>(); }
+DWORD CArchive::ReadDword() { return ReadScalar<DWORD>(); }
+double CArchive::ReadDouble() { return ReadScalar<double>(); }
 void CArchive::WriteByte(BYTE v) { WriteRaw(&v, 1); }
 void CArchive::WriteWord(WORD v) { WriteRaw(&v, 2); }
 void CArchive::WriteInt(LONG v) { WriteRaw(&v, 4); }

@@ -189,6 +189,10 @@ public:
     UINT GetObjectSchema() const noexcept { return m_schema; }
 
 private:
+    // One primitive of T's size in the archive's byte order.
+    template <class T>
+    T ReadScalar();
+
     struct LoadEntry {
         const CRuntimeClass* cls = nullptr; // class entry when object is null
         CObject* object = nullptr;          // object entry

@@ -9,7 +9,7 @@
 
 #include "imaging/library/rasterimage.h"
 #include "platform/dc/recorddc.h"
-#include "platform/dc/tests/wxguienv.h"
+#include "platform/tests/wxguienv.h"
 #include "platform/dc/wxdc.h"
 
 namespace {

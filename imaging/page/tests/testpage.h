@@ -7,10 +7,8 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "imaging/library/rasterimage.h"
-#include "platform/services/profile.h"
+#include "platform/services/tests/profilesandbox.h"
 
 namespace testpage {
 
@@ -56,26 +54,6 @@ inline void Mark(CRasterImage& page, double cx, double cy, int dpi, double scale
         }
 }
 
-// Points the settings at a temporary file for the life of the object.
-class ProfileSandbox {
-public:
-    ProfileSandbox()
-    {
-        static int counter = 0;
-        m_path = std::filesystem::temp_directory_path()
-                 / ("ordavo-page-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".conf");
-        std::filesystem::remove(m_path);
-        SetProfilePath(m_path);
-    }
-    ~ProfileSandbox()
-    {
-        SetProfilePath({});
-        std::error_code ec;
-        std::filesystem::remove(m_path, ec);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using ::ProfileSandbox;
 
 } // namespace testpage

@@ -20,7 +20,7 @@
 #include "imaging/library/rasterimage.h"
 #include "imaging/page/formimageprocessor.h"
 #include "imaging/pagekit/pagekit.h"
-#include "platform/dc/tests/wxguienv.h"
+#include "platform/tests/wxguienv.h"
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
 #include "sampleform.h"

@@ -5,35 +5,13 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "formmodel/formsdoc.h"
 #include "imaging/pagekit/pagekit.h"
-#include "platform/services/profile.h"
+#include "platform/services/tests/profilesandbox.h"
 
 namespace sampleform {
 
-// Points the settings at a temporary file for the life of the object.
-class Sandbox {
-public:
-    Sandbox()
-    {
-        static int counter = 0;
-        m_path = std::filesystem::temp_directory_path()
-                 / ("ordavo-pagekit-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".conf");
-        std::filesystem::remove(m_path);
-        SetProfilePath(m_path);
-    }
-    ~Sandbox()
-    {
-        SetProfilePath({});
-        std::error_code ec;
-        std::filesystem::remove(m_path, ec);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using Sandbox = ProfileSandbox;
 
 struct Form {
     Form() : doc(pagekit::MakeSampleForm())

@@ -10,31 +10,9 @@
 
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
+#include "platform/tests/wxguienv.h"
 
 namespace {
-
-// Brings up the GUI toolkit once per test program (the tests run under Xvfb).
-class WxEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        // A failed check inside wx fails the test instead of opening a dialog.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE_AT(file.utf8_string().c_str(), line)
-                << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
-        });
-        wxApp::SetInstance(new wxApp);
-        static char name[] = "services_ui_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        wxTheApp->CallOnInit();
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
-
-[[maybe_unused]] testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 // Stands in for the person in front of the screen: records each box and
 // presses a given button, without the box ever appearing.

@@ -1,6 +1,7 @@
 // Starts the wx GUI once for a test program (tests run under Xvfb), so
-// memory bitmaps, fonts and text measuring work. Include in one source file
-// of the test program.
+// windows, memory bitmaps, fonts and text measuring work. A failed check
+// inside wx fails the running test instead of opening a dialog. Include in one
+// source file of the test program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +14,17 @@ class WxGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+                << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
+        });
         static char name[] = "ordavo-test";
         static char* argv[] = {name, nullptr};
         int argc = 1;
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "the GUI could not start (no display?)";
+        wxTheApp->CallOnInit();
     }
     void TearDown() override { wxEntryCleanup(); }
 };
