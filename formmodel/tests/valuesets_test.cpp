@@ -122,12 +122,15 @@ TEST_F(ValueSetTest, ExpectedValuesLeaveTheCurrentOnesAlone)
 
 TEST_F(ValueSetTest, ItemsThatAreNotEditableNeverTakePart)
 {
+    EXPECT_FALSE(mark->m_editable); // registration marks are never editable
+    check->m_editable = FALSE;
     doc.SaveValueSet("A");
-    EXPECT_TRUE(mark->m_editable == FALSE);
-    const CFormItem* markItem = mark;
-    EXPECT_EQ(dynamic_cast<const CText*>(markItem), nullptr);
+    EXPECT_TRUE(check->m_valueSets.empty());
     note->m_editable = FALSE;
     doc.SaveValueSet("B");
     ASSERT_EQ(note->m_valueSets.size(), 1u);
     EXPECT_EQ(note->m_valueSets[0]->m_setName, "A");
+    check->m_selectedValues = {"Yes"};
+    doc.LoadValueSet("A"); // a box left out of the sets keeps its labels
+    EXPECT_EQ(check->m_selectedValues, Strings{"Yes"});
 }
