@@ -158,6 +158,11 @@ bool RasterSizeAllowed(long long width, long long height, int bits) noexcept
     return stride <= RASTER_MAX_MEMORY && static_cast<std::size_t>(height) <= RASTER_MAX_MEMORY / stride;
 }
 
+int RasterGreyLevel(RGBQUAD c) noexcept
+{
+    return (306 * c.rgbRed + 601 * c.rgbGreen + 117 * c.rgbBlue) >> 10;
+}
+
 BYTE* CRasterImage::Create(long width, long height, int bits, int type) noexcept
 {
     if (!Release())
@@ -454,6 +459,11 @@ void CRasterImage::LimitImportantColours(int count) noexcept
 bool CRasterImage::Contains(long x, long y) const noexcept
 {
     return m_dib && x >= 0 && y >= 0 && x < Width() && y < Height();
+}
+
+int CRasterImage::InkIndex() const noexcept
+{
+    return RasterGreyLevel(PaletteEntry(1)) < RasterGreyLevel(PaletteEntry(0)) ? 1 : 0;
 }
 
 int CRasterImage::PixelIndexAt(long x, long y) const noexcept

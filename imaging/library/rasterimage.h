@@ -35,6 +35,9 @@ constexpr char RASTER_TOO_LARGE[] = "RASTER_MAX_MEMORY exceeded";
 // right after the header, before the codec allocates anything for the picture.
 bool RasterSizeAllowed(long long width, long long height, int bits) noexcept;
 
+// Grey level of a colour, 0-255: (306 red + 601 green + 117 blue) / 1024.
+int RasterGreyLevel(RGBQUAD colour) noexcept;
+
 // Everything about an image except its buffers; copied as one block.
 struct CRasterInfo {
     DWORD rowStride = 0;             // bytes per row, padded to 4
@@ -167,6 +170,10 @@ public:
     bool HasGreyRamp() const noexcept;
     void ExchangeIndices(int a, int b) noexcept;
     void LimitImportantColours(int count) noexcept;
+    // The bit value that is ink on a two-colour page: 1 when colour 1 is
+    // darker than colour 0, otherwise 0. Every reader of two-colour pages
+    // tells ink from paper by it, whatever order the colours come in.
+    int InkIndex() const noexcept;
     int PixelIndexAt(long x, long y) const noexcept;
     void StorePixelIndex(long x, long y, int index) noexcept;
     RGBQUAD PixelColorAt(long x, long y, bool withAlpha = false) const noexcept;

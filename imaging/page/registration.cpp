@@ -135,8 +135,7 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
         return FALSE;
     }
     const long W = page->Width(), H = page->Height();
-    const RGBQUAD first = page->PaletteEntry(0);
-    const int inkBit = (first.rgbBlue == 0 && first.rgbGreen == 0 && first.rgbRed == 0) ? 0 : 1;
+    const int inkBit = page->InkIndex();
     m_dpi = RoundToInt(page->Header().biXPelsPerMeter * 0.025380710659898477);
 
     // Diagonal offsets are rounded from the exact distance, not from the
