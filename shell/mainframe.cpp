@@ -20,7 +20,6 @@
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
-#include "shell/formsapp.h"
 #include "shell/menus.h"
 
 wxDEFINE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
@@ -180,11 +179,6 @@ CMainFrame::CMainFrame(wxDocManager* manager)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_HELP_CONTENTS);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_PRINT_SETUP);
-    Bind(wxEVT_MENU, &CMainFrame::OnBatchJob, this, cmd::BatchScan);
-    Bind(wxEVT_MENU, &CMainFrame::OnBatchJob, this, cmd::BatchProcess);
-    Bind(EVT_ORDAVO_BATCH_PRINT, &CMainFrame::OnBatchJob, this);
-    Bind(EVT_ORDAVO_BATCH_EXPORT, &CMainFrame::OnBatchJob, this);
-    Bind(EVT_ORDAVO_BATCH_IMPORT, &CMainFrame::OnBatchJob, this);
 }
 
 namespace {
@@ -424,25 +418,4 @@ void CMainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
 void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event)
 {
     event.Enable(false);
-}
-
-void CMainFrame::OnBatchJob(wxCommandEvent& event)
-{
-    const char* job = "batch";
-    if (event.GetId() == cmd::BatchScan)
-        job = "batchscan";
-    else if (event.GetId() == cmd::BatchProcess)
-        job = "batchprocess";
-    else if (event.GetEventType() == EVT_ORDAVO_BATCH_PRINT)
-        job = "printrecords";
-    else if (event.GetEventType() == EVT_ORDAVO_BATCH_EXPORT)
-        job = "exportdata";
-    else if (event.GetEventType() == EVT_ORDAVO_BATCH_IMPORT)
-        job = "importdata";
-    // The unattended jobs are not part of this build yet: say so, and end the
-    // run as every job does, with a failure status.
-    ShowMessage(std::string("The ") + job + " job is not available in this version of Ordavo.");
-    if (auto* app = dynamic_cast<CFormsApp*>(wxTheApp))
-        app->SetExitCode(1);
-    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
 }

@@ -78,14 +78,14 @@ private:
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
-    void OnBatchJob(wxCommandEvent& event);
     void SetPaneText(int pane, const wxString& text);
 
     wxRect m_normalRect;
     int m_recentItems = 0; // entries (with their separator) now in the File menu
 };
 
-// Posted by start-up for the print-records, export and import jobs.
+// Posted by start-up for the print-records, export and import jobs; the
+// application binds their handlers.
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_EXPORT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
