@@ -284,6 +284,7 @@ const Broken kClaims[] = {
 };
 
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
+std::string CaseName(const ::testing::TestParamInfo<Broken>& info) { return info.param.name; }
 
 class Malformed : public ::testing::TestWithParam<Broken> {};
 
@@ -315,10 +316,8 @@ TEST_P(Malformed, FailsWithTheLibrarysTextAndLeavesNoImage)
     EXPECT_EQ(kept.RowBits(1)[2], 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kBroken),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
-INSTANTIATE_TEST_SUITE_P(Claims, Malformed, ::testing::ValuesIn(kClaims),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kBroken), CaseName);
+INSTANTIATE_TEST_SUITE_P(Claims, Malformed, ::testing::ValuesIn(kClaims), CaseName);
 
 // The refusal costs next to nothing: in a child process held to a few seconds
 // of CPU time, the load (with detection after the named format fails) ends by
@@ -349,8 +348,7 @@ TEST_P(ClaimedSize, IsRefusedBeforeTheCodecAllocatesForIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ClaimedSize, ::testing::ValuesIn(kClaims),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, ClaimedSize, ::testing::ValuesIn(kClaims), CaseName);
 
 TEST(MalformedSurvivable, LyingSizesRunawayRunsAndDirectoryLoopsStillDecode)
 {

@@ -59,6 +59,19 @@ private:
     const CFormsDoc& m_form;
 };
 
+// The three mark centres registration found, each within tolerance pixels
+// of where the kit drew it.
+void ExpectMarksNear(const CFormImageProcessor& p, const ScanTransform& truth, double tolerance,
+                     const std::string& what)
+{
+    EXPECT_NEAR(p.m_tlX, truth.topLeft.x, tolerance) << what;
+    EXPECT_NEAR(p.m_tlY, truth.topLeft.y, tolerance) << what;
+    EXPECT_NEAR(p.m_trX, truth.topRight.x, tolerance) << what;
+    EXPECT_NEAR(p.m_trY, truth.topRight.y, tolerance) << what;
+    EXPECT_NEAR(p.m_blX, truth.bottomLeft.x, tolerance) << what;
+    EXPECT_NEAR(p.m_blY, truth.bottomLeft.y, tolerance) << what;
+}
+
 // Share of a's ink that b has too.
 double Covered(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
 {
@@ -138,12 +151,7 @@ TEST_P(RegistrationTable, MarksSkewScaleAndCellsMatchTheKit)
         p.SetIdentification(&identify);
         ASSERT_TRUE(p.FindRegistrationMarks(scan.get())) << what;
         EXPECT_EQ(p.m_dpi, dpi);
-        EXPECT_NEAR(p.m_tlX, truth.topLeft.x, 2) << what;
-        EXPECT_NEAR(p.m_tlY, truth.topLeft.y, 2) << what;
-        EXPECT_NEAR(p.m_trX, truth.topRight.x, 2) << what;
-        EXPECT_NEAR(p.m_trY, truth.topRight.y, 2) << what;
-        EXPECT_NEAR(p.m_blX, truth.bottomLeft.x, 2) << what;
-        EXPECT_NEAR(p.m_blY, truth.bottomLeft.y, 2) << what;
+        ExpectMarksNear(p, truth, 2, what);
         EXPECT_LE(AngleGap(p.m_skewX, truth.skewX), 0.003) << what;
         EXPECT_LE(AngleGap(p.m_skewY, truth.skewY), 0.003) << what;
         EXPECT_NEAR(p.m_scaleX / truth.scale, 1, 0.005) << what;
@@ -232,12 +240,7 @@ TEST_P(MarkInkTable, RegistersWithinAPixel)
             ASSERT_TRUE(scan) << what;
             CFormImageProcessor p;
             ASSERT_TRUE(p.FindRegistrationMarks(scan.get())) << what;
-            EXPECT_NEAR(p.m_tlX, truth.topLeft.x, 1) << what;
-            EXPECT_NEAR(p.m_tlY, truth.topLeft.y, 1) << what;
-            EXPECT_NEAR(p.m_trX, truth.topRight.x, 1) << what;
-            EXPECT_NEAR(p.m_trY, truth.topRight.y, 1) << what;
-            EXPECT_NEAR(p.m_blX, truth.bottomLeft.x, 1) << what;
-            EXPECT_NEAR(p.m_blY, truth.bottomLeft.y, 1) << what;
+            ExpectMarksNear(p, truth, 1, what);
         }
     EXPECT_TRUE(messages.Messages().empty());
 }
@@ -290,9 +293,7 @@ TEST(RegistrationDecoys, ShapesThatAreNotMarksAreRefused)
         auto scan = printed->Scan(ScanSettings{}, &truth);
         CFormImageProcessor p;
         ASSERT_TRUE(p.FindRegistrationMarks(scan.get())) << dpi << " dpi";
-        EXPECT_NEAR(p.m_tlX, truth.topLeft.x, 1) << dpi << " dpi";
-        EXPECT_NEAR(p.m_trX, truth.topRight.x, 1) << dpi << " dpi";
-        EXPECT_NEAR(p.m_blY, truth.bottomLeft.y, 1) << dpi << " dpi";
+        ExpectMarksNear(p, truth, 1, std::to_string(dpi) + " dpi");
     }
     EXPECT_TRUE(messages.Messages().empty());
 }
