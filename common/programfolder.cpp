@@ -244,3 +244,8 @@ std::string DictionaryFolder()
 {
     return GetProfileString("Form Control Prefs", "DictionaryDirectory", DefaultFolder("Dictionary"));
 }
+
+std::string TemplateFolder()
+{
+    return GetProfileString("Form Control Prefs", "TemplateDirectory", DefaultFolder("Templates"));
+}
