@@ -29,7 +29,8 @@ public:
     bool StartUp(const std::vector<std::string>& args);
 
     // Opens a file in its document type; a file opened before start-up has
-    // finished counts as opened by the shell.
+    // finished counts as opened by the shell. A file its document type
+    // cannot read is reported by that document.
     wxDocument* OpenDocumentFile(const wxString& path);
 
     const CommandOptions& Options() const noexcept { return m_options; }
@@ -48,6 +49,8 @@ public:
 
 private:
     void OnAbout(wxCommandEvent& event);
+    // /p and /pt: prints the file through its view; false when nothing was printed.
+    bool PrintFromShell(const ShellCommand& shell);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
     CommandOptions m_options;

@@ -165,6 +165,12 @@ bool CFormsView::OnCreate(wxDocument* doc, long flags)
         const wxSize ppi = dc.GetPPI();
         m_screenPPI = ppi.y > 0 ? ppi.y : 96;
     }
+    // The File menu of this window lists the recent files too.
+    frame->Bind(wxEVT_MENU_OPEN, [frame](wxMenuEvent& event) {
+        event.Skip();
+        if (CMainFrame* main = MainFrameOf(frame))
+            main->RefreshRecentFiles(frame->GetMenuBar());
+    });
     SetFrame(frame);
     BindCommands();
     InstallItemDialogs();

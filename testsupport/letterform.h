@@ -3,9 +3,14 @@
 // tests that check printed forms against the form's own geometry.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "formmodel/formsdoc.h"
+#include "testsupport/pdftools.h"
 
 namespace letterform {
 
@@ -32,6 +37,50 @@ inline std::unique_ptr<CFormsDoc> Make()
     t.m_lineWidth = 20;
     doc->AddTextBox(t, 1);
     return doc;
+}
+
+// Resolution at which printed pages are checked.
+constexpr int kCheckDpi = 300;
+
+inline int Px(double inches)
+{
+    return static_cast<int>(std::lround(inches * kCheckDpi));
+}
+
+// A registration mark's circles are centred on (x, y) inches of the page.
+inline void ExpectMarkAt(const pdftools::GreyPage& page, double x, double y, const std::string& what)
+{
+    const auto [cx, cy] = pdftools::InkCentre(page, Px(x), Px(y), 28);
+    EXPECT_NEAR(cx, x * kCheckDpi, 2.0) << what;
+    EXPECT_NEAR(cy, y * kCheckDpi, 2.0) << what;
+}
+
+// The first page of the PDF is the letter form printed blank: its marks at
+// their places on the paper, its cells where the form has them, its titles
+// as text.
+inline void ExpectPrintedLetterForm(const std::filesystem::path& pdf, const CFormsDoc& doc)
+{
+    const std::string text = pdftools::Text(pdf);
+    EXPECT_NE(text.find("Form Title"), std::string::npos) << text;
+    EXPECT_NE(text.find("Last Name"), std::string::npos) << text;
+    const auto page = pdftools::Rasterise(pdf, 1, kCheckDpi);
+    ASSERT_EQ(page.width, Px(8.5));
+    ASSERT_EQ(page.height, Px(11));
+    for (const char* mark : {"TopLeft1", "TopRight1", "BottomLeft1"}) {
+        double x = 0, y = 0;
+        ASSERT_TRUE(doc.GetRegMarkPos(mark, &x, &y));
+        ExpectMarkAt(page, x, y, mark);
+    }
+    // Each cell's left edge is inked, its middle is not; so is the comb's right end.
+    const int mid = Px(kCellsY + kCellHeight / 2);
+    for (int i = 0; i < kCells; ++i) {
+        const double left = kCellsX + i * kCellWidth;
+        EXPECT_TRUE(page.Ink(Px(left) + 2, mid)) << "cell " << i;
+        EXPECT_FALSE(page.Ink(Px(left + kCellWidth / 2), mid)) << "cell " << i;
+    }
+    EXPECT_FALSE(page.Ink(Px(kCellsX) - 4, mid));
+    EXPECT_TRUE(page.Ink(Px(kCellsX + kCells * kCellWidth) - 2, mid));
+    EXPECT_TRUE(page.Ink(Px(kCellsX + 0.1), Px(kCellsY) + 2));
 }
 
 } // namespace letterform

@@ -15,12 +15,8 @@
 
 namespace {
 
-constexpr int kDpi = 300;
-
-int Px(double inches)
-{
-    return static_cast<int>(std::lround(inches * kDpi));
-}
+using letterform::ExpectMarkAt;
+using letterform::kCheckDpi;
 
 class PrintTest : public ProgramFolderTest {
 protected:
@@ -34,13 +30,6 @@ protected:
     }
 };
 
-void ExpectMarkAt(const pdftools::GreyPage& page, double x, double y, const char* name)
-{
-    const auto [cx, cy] = pdftools::InkCentre(page, Px(x), Px(y), 28);
-    EXPECT_NEAR(cx, x * kDpi, 2.0) << name;
-    EXPECT_NEAR(cy, y * kDpi, 2.0) << name;
-}
-
 } // namespace
 
 TEST_F(PrintTest, LetterFormPrintsItsMarksCellsAndTitlesWhereTheFormSays)
@@ -48,28 +37,7 @@ TEST_F(PrintTest, LetterFormPrintsItsMarksCellsAndTitlesWhereTheFormSays)
     auto doc = letterform::Make();
     const auto file = Print(*doc, true);
     EXPECT_EQ(pdftools::PageCount(file), 1);
-    const std::string text = pdftools::Text(file);
-    EXPECT_NE(text.find("Form Title"), std::string::npos);
-    EXPECT_NE(text.find("Last Name"), std::string::npos);
-
-    const auto page = pdftools::Rasterise(file, 1, kDpi);
-    ASSERT_EQ(page.width, Px(8.5));
-    ASSERT_EQ(page.height, Px(11));
-    for (const char* mark : {"TopLeft1", "TopRight1", "BottomLeft1"}) {
-        double x = 0, y = 0;
-        ASSERT_TRUE(doc->GetRegMarkPos(mark, &x, &y));
-        ExpectMarkAt(page, x, y, mark);
-    }
-    // Each cell's left edge is inked, its middle is not.
-    const int mid = Px(letterform::kCellsY + letterform::kCellHeight / 2);
-    for (int i = 0; i < letterform::kCells; ++i) {
-        const double left = letterform::kCellsX + i * letterform::kCellWidth;
-        EXPECT_TRUE(page.Ink(Px(left) + 2, mid)) << "cell " << i;
-        EXPECT_FALSE(page.Ink(Px(left + letterform::kCellWidth / 2), mid)) << "cell " << i;
-        EXPECT_FALSE(page.Ink(Px(left) - 4, mid) && i == 0) << "cell " << i;
-    }
-    EXPECT_TRUE(page.Ink(Px(letterform::kCellsX + letterform::kCells * letterform::kCellWidth) - 2, mid));
-    EXPECT_TRUE(page.Ink(Px(letterform::kCellsX + 0.1), Px(letterform::kCellsY) + 2));
+    letterform::ExpectPrintedLetterForm(file, *doc);
 }
 
 TEST_F(PrintTest, SmallFormPrintsAsManyCopiesAsFitDownTheSheet)
@@ -85,7 +53,7 @@ TEST_F(PrintTest, SmallFormPrintsAsManyCopiesAsFitDownTheSheet)
     ASSERT_GE(copies, 2);
     EXPECT_EQ(pdftools::PageCount(file), 1);
     EXPECT_EQ(pdftools::Count(pdftools::Text(file), "Form Title"), copies);
-    const auto page = pdftools::Rasterise(file, 1, kDpi);
+    const auto page = pdftools::Rasterise(file, 1, kCheckDpi);
     double x = 0, y = 0;
     ASSERT_TRUE(doc.GetRegMarkPos("TopLeft1", &x, &y));
     for (int k = 0; k < copies; ++k)
@@ -103,8 +71,8 @@ TEST_F(PrintTest, EachPageOfALongFormGoesOnItsOwnSheetAtThePaperTop)
     doc.AddText("Second", "Second page", 4.25, 11.25 + 1.0, 30, 16, 0);
     const auto file = Print(doc, false);
     ASSERT_EQ(pdftools::PageCount(file), 2);
-    const auto first = pdftools::Rasterise(file, 1, kDpi);
-    const auto second = pdftools::Rasterise(file, 2, kDpi);
+    const auto first = pdftools::Rasterise(file, 1, kCheckDpi);
+    const auto second = pdftools::Rasterise(file, 2, kCheckDpi);
     ExpectMarkAt(first, 0.375, 0.375, "TopLeft1");
     ExpectMarkAt(second, 0.375, 0.375, "TopLeft2");
     ExpectMarkAt(second, 0.375, 10.375, "BottomLeft2");
