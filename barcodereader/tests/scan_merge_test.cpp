@@ -149,7 +149,7 @@ TEST(Scan, ForwardAndReversedDecodesOfOneLineAreTwoHitsOfOneCandidate)
 {
     Session s;
     InkBitmap b;
-    ASSERT_TRUE(b.Allocate(400, 60));
+    ASSERT_TRUE(b.Allocate(500, 60));
     DrawBars(b, 27, 28, "400638133393", 2, 30, kit::Symbology::Ean13);
     s.read.forward = s.read.reversed = true;
     ScanBitmapLines(s, b);
