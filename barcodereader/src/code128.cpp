@@ -91,6 +91,13 @@ public:
         if (!(i + 7 < m))
             return false;
         const float module = static_cast<float>(SumRuns(w, i, i + 5)) * 0.09090909f;
+        // A symbol's own spaces are at most four modules wide, and at 12.5 mil
+        // and more four modules pass for a quiet zone: a data character that
+        // looks like a start would then begin a shortened read whose check
+        // symbol holds one time in a hundred. A start needs five modules of
+        // white before it.
+        if (static_cast<float>(w[i - 1]) < 5.0f * module)
+            return false;
         const int start = MatchCode128Symbol(w, m, i, module, true);
         if (start < 103)
             return false;

@@ -24,6 +24,12 @@ public:
             return false;
         log.Printf("Start of Code 2 of 5: %d %d %d %d\n", w[i], w[i + 1], w[i + 2], w[i + 3]);
         const float narrow = static_cast<float>(SumRuns(w, i, i + 3)) * 0.25f;
+        // Wide spaces inside a symbol of large modules pass for a quiet zone;
+        // four narrow elements after one would start a shortened read (the
+        // symbology has no check digit). A start needs five narrow widths of
+        // white before it.
+        if (static_cast<float>(w[i - 1]) < 5.0f * narrow)
+            return false;
         // A pixel of slack on top of a fifth of the narrow width: at 200 dpi a
         // narrow element is two or three pixels, and the common 3:1 print
         // ratio puts wide elements on the very edge of a tighter test.

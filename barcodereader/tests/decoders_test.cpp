@@ -4,7 +4,10 @@
 
 #include "code128.h"
 #include "eanupc.h"
+#include "merge.h"
 #include "runs_helpers.h"
+#include "scanner.h"
+#include "session.h"
 #include "testkit/symbolpage.h"
 
 using namespace stavik;
@@ -274,4 +277,22 @@ TEST_F(ReaderFixture, PatchCodesAreNamedByTheirWideBars)
     // Wide first space: not a patch code.
     EXPECT_FALSE(DecodeAt(*reader, RunsOf({5, 5, 2, 2, 5, 2, 2}, 4, 100)));
     EXPECT_TRUE(sink.hits.empty());
+}
+
+TEST_F(ReaderFixture, InnerSpacesThatPassForAQuietZoneStartNoShortenedRead)
+{
+    // "Second": its start character ends in a four-module space (16 pixels
+    // here, above the 15-pixel quiet zone), and "econd" read from the next
+    // character would pass the check symbol.
+    Session s;
+    s.params.hitsNeeded = 1;
+    SessionSink session(s);
+    const ReaderContext c{s.params, s.log, session};
+    std::vector<std::unique_ptr<RowReader>> readers;
+    readers.push_back(MakeCode128Reader(c));
+    s.params.multiple = 1;
+    auto runs = RunsOf(Zint(kit::Symbology::Code128, "Second"), 2);
+    EXPECT_TRUE(DecodeRuns(s, readers, 5, runs.data(), static_cast<int>(runs.size()), 15));
+    ASSERT_EQ(s.tables.candidateCount, 1);
+    EXPECT_EQ(s.tables.candidates[0].text, "Second");
 }

@@ -272,15 +272,14 @@ TEST(Scan, StartPositionsNeedAQuietZoneBeforeThemExceptTheFirst)
     kit::SymbolSpec spec;
     spec.data = "Q";
     // Row: a leading bar right at the start (no white), then the symbol after
-    // a 4-pixel gap: too small a quiet zone for a start at 15 pixels.
-    std::vector<int> runs{0, 3, 4};
+    // a 21-pixel gap: a start for a quiet zone of 15 pixels, not for one of 25.
+    std::vector<int> runs{0, 3, 21};
     for (int e : kit::EncodeElements(spec))
         runs.push_back(e * 2);
     runs.push_back(40);
     const ReaderContext c{s.params, s.log, sink};
     std::vector<std::unique_ptr<RowReader>> readers;
     readers.push_back(MakeCode128Reader(c));
-    EXPECT_FALSE(DecodeRuns(s, readers, 5, runs.data(), static_cast<int>(runs.size()), 15));
-    runs[2] = 15;
+    EXPECT_FALSE(DecodeRuns(s, readers, 5, runs.data(), static_cast<int>(runs.size()), 25));
     EXPECT_TRUE(DecodeRuns(s, readers, 5, runs.data(), static_cast<int>(runs.size()), 15));
 }
