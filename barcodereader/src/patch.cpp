@@ -1,5 +1,8 @@
 // Patch codes: four bars and three spaces, two of the bars wide (2.5 narrow
 // widths); which two names the code. Recorded but never reported as a find.
+// The bars carry no reading direction (Type I read backwards is Type VI,
+// Type T is Type III), so a code is named as it reads from left to right,
+// or top to bottom, on the page as given: a reversed row is turned back first.
 #include "debuglog.h"
 #include "params.h"
 #include "rowreader.h"
@@ -38,6 +41,12 @@ public:
             else if (!WithinTolerance(v, narrow, tol))
                 return false;
             pattern = (pattern << 1) | wide;
+        }
+        if (runs.reversed) {
+            int forward = 0;
+            for (int k = 0; k < 7; ++k)
+                forward |= ((pattern >> k) & 1) << (6 - k);
+            pattern = forward;
         }
         const char* text = nullptr;
         for (const PatchCode& code : kPatchCodes)

@@ -22,6 +22,7 @@ struct RunRow {
     const int* w = nullptr;   // the run widths
     int m = 0;                // even length of the list the readers may use
     int quiet = 0;            // least width of the white run before and after a symbol
+    bool reversed = false;    // the list is the row read from its right end
 };
 
 // Takes decoded hits; x are pixels from the left of the row as the reader

@@ -98,7 +98,7 @@ int ExtractRunsVoted(const InkBitmap& b, int memoryRow, int* runs, int room)
 bool DecodeRuns(Session& s, const std::vector<std::unique_ptr<RowReader>>& readers, int row, const int* runs, int n, int quiet)
 {
     const int m = n % 2 == 1 ? n - 1 : n;
-    RunRow list{row, runs, m, quiet};
+    RunRow list{row, runs, m, quiet, s.read.mirrorWidth != 0};
     bool found = false;
     int x = runs[0];
     for (int i = 1; i < m; i += 2) {

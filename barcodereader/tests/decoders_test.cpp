@@ -273,6 +273,18 @@ TEST_F(ReaderFixture, PatchCodesAreNamedByTheirWideBars)
         EXPECT_EQ(sink.hits[0].text, c.text);
         EXPECT_EQ(sink.hits[0].type, "PATCH");
     }
+    // Read backwards, the bars show another code: it is named as seen.
+    sink.hits.clear();
+    kit::SymbolSpec t;
+    t.symbology = kit::Symbology::Patch;
+    t.data = "T";
+    const auto runs = Reversed(RunsOf(kit::EncodeElements(t), 4, 100));
+    const int m = static_cast<int>(runs.size()) - 1;
+    reader->Decode(RunRow{7, runs.data(), m, 15, true}, 1, runs[0]);
+    ASSERT_EQ(sink.hits.size(), 1u);
+    EXPECT_EQ(sink.hits[0].text, "Type T");
+    reader->Decode(RunRow{7, runs.data(), m, 15, false}, 1, runs[0]);
+    EXPECT_EQ(sink.hits[1].text, "Type III");
     sink.hits.clear();
     // Wide first space: not a patch code.
     EXPECT_FALSE(DecodeAt(*reader, RunsOf({5, 5, 2, 2, 5, 2, 2}, 4, 100)));
