@@ -20,7 +20,7 @@ namespace kit = stavik_testkit;
 
 namespace {
 
-class Api : public ::testing::Test {
+class StavikApi : public ::testing::Test {
 protected:
     void SetUp() override { ResetParams(); }
     void TearDown() override { ResetParams(); }
@@ -39,7 +39,7 @@ std::string Slurp(const std::string& path)
 
 } // namespace
 
-TEST_F(Api, PositionsAreCheckedAndNullPointersWriteNothing)
+TEST_F(StavikApi, PositionsAreCheckedAndNullPointersWriteNothing)
 {
     TempDir dir("pos");
     kit::PixelRect drawn;
@@ -60,7 +60,7 @@ TEST_F(Api, PositionsAreCheckedAndNullPointersWriteNothing)
     EXPECT_LT(t, b);
 }
 
-TEST_F(Api, RotatedPassPositionsTurnBackWithTheWidthOfTheirOwnPage)
+TEST_F(StavikApi, RotatedPassPositionsTurnBackWithTheWidthOfTheirOwnPage)
 {
     // Page 1 is wide with an upright (turned) symbol, page 2 narrower: the
     // first symbol's rectangle must use page 1's width.
@@ -88,7 +88,7 @@ TEST_F(Api, RotatedPassPositionsTurnBackWithTheWidthOfTheirOwnPage)
     }
 }
 
-TEST_F(Api, ANewReadFreesTheLastReadsStringsButInitKeepsThemValid)
+TEST_F(StavikApi, ANewReadFreesTheLastReadsStringsButInitKeepsThemValid)
 {
     TempDir dir("strings");
     ASSERT_TRUE(kit::WriteTiff(dir / "a.tif", {PageWith(kit::Symbology::Code128, "First read", 3, 1.5, 300)}, OneBit()));
@@ -107,7 +107,7 @@ TEST_F(Api, ANewReadFreesTheLastReadsStringsButInitKeepsThemValid)
     EXPECT_NE(texts2[0], nullptr);
 }
 
-TEST_F(Api, InitResetsTheRegionAndKeepsItsFifthValue)
+TEST_F(StavikApi, InitResetsTheRegionAndKeepsItsFifthValue)
 {
     const std::int32_t region[5] = {10, 20, 30, 40, 77};
     SetBarCodeParam(26, region);
@@ -122,7 +122,7 @@ TEST_F(Api, InitResetsTheRegionAndKeepsItsFifthValue)
     EXPECT_EQ(kept, 3);
 }
 
-TEST_F(Api, TheRegionLimitsWhereSymbolsAreRead)
+TEST_F(StavikApi, TheRegionLimitsWhereSymbolsAreRead)
 {
     TempDir dir("region");
     auto page = PageWith(kit::Symbology::Code128, "Left", 6, 2, 300, 0.3, 0.3);
@@ -143,7 +143,7 @@ TEST_F(Api, TheRegionLimitsWhereSymbolsAreRead)
     EXPECT_EQ(read.texts[0], "Left");
 }
 
-TEST_F(Api, TheCallersBitmapStaysAsItWasAndASecondReadAgrees)
+TEST_F(StavikApi, TheCallersBitmapStaysAsItWasAndASecondReadAgrees)
 {
     const auto page = PageWith(kit::Symbology::Ean13, "400638133393", 2.5, 1.5, 300);
     for (int bpp : {1, 8}) {
@@ -164,7 +164,7 @@ TEST_F(Api, TheCallersBitmapStaysAsItWasAndASecondReadAgrees)
     }
 }
 
-TEST_F(Api, BitmapsWithMorePlanesAreRefused)
+TEST_F(StavikApi, BitmapsWithMorePlanesAreRefused)
 {
     std::vector<std::uint8_t> storage;
     StavikBitmap b = kit::ToBitmap(kit::BlankPage(1, 1, 100), 8, storage);
@@ -174,7 +174,7 @@ TEST_F(Api, BitmapsWithMorePlanesAreRefused)
     EXPECT_EQ(ReadBarCodeFromBitmap(&b, 100, &texts, &types), STAVIK_ERR_LAYOUT);
 }
 
-TEST_F(Api, PagesWithoutAResolutionAreReadAt300Dpi)
+TEST_F(StavikApi, PagesWithoutAResolutionAreReadAt300Dpi)
 {
     TempDir dir("dpi");
     const auto page = PageWith(kit::Symbology::Code39, "NODPI", 3, 1.5, 300);
@@ -192,7 +192,7 @@ TEST_F(Api, PagesWithoutAResolutionAreReadAt300Dpi)
     EXPECT_EQ(ReadBarCodeFromBitmap(&b, 0.0f, &texts, &types), 1);
 }
 
-TEST_F(Api, TiffPagesOutsideTheSupportedCompressionsAreRefused)
+TEST_F(StavikApi, TiffPagesOutsideTheSupportedCompressionsAreRefused)
 {
     TempDir dir("jpeg");
     const auto page = PageWith(kit::Symbology::Code128, "Jpeg", 3, 1.5, 300);
@@ -209,7 +209,7 @@ TEST_F(Api, TiffPagesOutsideTheSupportedCompressionsAreRefused)
     EXPECT_EQ(GetTIFPageCount((dir / "missing.tif").c_str()), 0);
 }
 
-TEST_F(Api, SeparatePlanesAreRefusedWithTheLayoutCode)
+TEST_F(StavikApi, SeparatePlanesAreRefusedWithTheLayoutCode)
 {
     TempDir dir("planar");
     TIFF* tif = TIFFOpen((dir / "p.tif").c_str(), "w");
@@ -229,7 +229,7 @@ TEST_F(Api, SeparatePlanesAreRefusedWithTheLayoutCode)
     EXPECT_EQ(LoadTIFImage((dir / "p.tif").c_str(), 1, nullptr), nullptr);
 }
 
-TEST_F(Api, LoadTifImageGivesTheChosenPageBottomRowFirst)
+TEST_F(StavikApi, LoadTifImageGivesTheChosenPageBottomRowFirst)
 {
     TempDir dir("load");
     auto a = kit::BlankPage(1, 1, 40), b = kit::BlankPage(1, 0.5, 40);
@@ -253,7 +253,7 @@ TEST_F(Api, LoadTifImageGivesTheChosenPageBottomRowFirst)
     }
 }
 
-TEST_F(Api, EveryPageReadingSplitsTheDocumentAtPagesWithNewSymbols)
+TEST_F(StavikApi, EveryPageReadingSplitsTheDocumentAtPagesWithNewSymbols)
 {
     TempDir dir("split");
     const auto blank = kit::BlankPage(3, 1.5, 200);
@@ -275,7 +275,7 @@ TEST_F(Api, EveryPageReadingSplitsTheDocumentAtPagesWithNewSymbols)
     EXPECT_EQ(copied.texts[0], "Doc two");
 }
 
-TEST_F(Api, OutputPatternsWithOtherConversionsOrNamingTheInputWriteNothing)
+TEST_F(StavikApi, OutputPatternsWithOtherConversionsOrNamingTheInputWriteNothing)
 {
     TempDir dir("pattern");
     const auto p1 = PageWith(kit::Symbology::Code128, "Only", 3, 1.5, 200);
@@ -292,7 +292,7 @@ TEST_F(Api, OutputPatternsWithOtherConversionsOrNamingTheInputWriteNothing)
     EXPECT_EQ(Slurp(dir / "part1.tif"), before);
 }
 
-TEST_F(Api, OnePageReadingReportsTheChosenPageNumber)
+TEST_F(StavikApi, OnePageReadingReportsTheChosenPageNumber)
 {
     TempDir dir("onepage");
     const auto blank = kit::BlankPage(3, 1.5, 200);
@@ -306,7 +306,7 @@ TEST_F(Api, OnePageReadingReportsTheChosenPageNumber)
     EXPECT_EQ(ReadFile(dir / "in.tif").count, 0);
 }
 
-TEST_F(Api, TheDebugLogFollowsARead)
+TEST_F(StavikApi, TheDebugLogFollowsARead)
 {
     TempDir dir("log");
     ASSERT_TRUE(kit::WriteTiff(dir / "in.tif", {PageWith(kit::Symbology::Code39, "LOG", 3, 1.5, 200)}, OneBit()));
@@ -323,7 +323,7 @@ TEST_F(Api, TheDebugLogFollowsARead)
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
-TEST_F(Api, RegisterOcxLoadsNothingAndAnswersLoadFailure)
+TEST_F(StavikApi, RegisterOcxLoadsNothingAndAnswersLoadFailure)
 {
     TempDir dir("ocx");
     const std::string marker = dir / "ran";
@@ -333,7 +333,7 @@ TEST_F(Api, RegisterOcxLoadsNothingAndAnswersLoadFailure)
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-TEST_F(Api, MySystemHandsThePathToTheOpenerAsOneArgumentWithoutAShell)
+TEST_F(StavikApi, MySystemHandsThePathToTheOpenerAsOneArgumentWithoutAShell)
 {
     TempDir dir("open");
     const std::string bin = dir / "bin";
@@ -357,7 +357,7 @@ TEST_F(Api, MySystemHandsThePathToTheOpenerAsOneArgumentWithoutAShell)
     EXPECT_EQ(MySystem(nullptr, 0, nullptr), 0);
 }
 
-TEST_F(Api, StavikReadPrintsOneLinePerSymbol)
+TEST_F(StavikApi, StavikReadPrintsOneLinePerSymbol)
 {
     TempDir dir("tool");
     auto page = PageWith(kit::Symbology::Code128, "Tool one", 6, 2, 300, 0.3, 0.3);

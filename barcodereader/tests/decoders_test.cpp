@@ -16,7 +16,7 @@ namespace kit = stavik_testkit;
 
 namespace {
 
-struct ReaderFixture : ::testing::Test {
+struct StavikReaders : ::testing::Test {
     Params params;
     DebugLog log;
     RecordingSink sink;
@@ -58,7 +58,7 @@ std::vector<int> WithCheck(std::vector<int> values)
 
 } // namespace
 
-TEST_F(ReaderFixture, Code39StartStopModeDropsTheStarsAndOtherModeKeepsThem)
+TEST_F(StavikReaders, Code39StartStopModeDropsTheStarsAndOtherModeKeepsThem)
 {
     const auto runs = RunsOf(Zint(kit::Symbology::Code39, "CODE"), 2);
     auto reader = MakeCode39Reader(Context());
@@ -72,7 +72,7 @@ TEST_F(ReaderFixture, Code39StartStopModeDropsTheStarsAndOtherModeKeepsThem)
     EXPECT_EQ(sink.hits[1].text, "*CODE*");
 }
 
-TEST_F(ReaderFixture, Code39StartWithWideElementsFiveTimesNarrowIsRejected)
+TEST_F(StavikReaders, Code39StartWithWideElementsFiveTimesNarrowIsRejected)
 {
     auto elements = Zint(kit::Symbology::Code39, "CODE");
     // Wide elements are 2 modules (4 units) in zint's encoding: make them 5 narrow.
@@ -84,7 +84,7 @@ TEST_F(ReaderFixture, Code39StartWithWideElementsFiveTimesNarrowIsRejected)
     EXPECT_TRUE(sink.hits.empty());
 }
 
-TEST_F(ReaderFixture, Code39WithoutQuietZoneAfterIsFoundButNotRecorded)
+TEST_F(StavikReaders, Code39WithoutQuietZoneAfterIsFoundButNotRecorded)
 {
     auto runs = RunsOf(Zint(kit::Symbology::Code39, "AB"), 2);
     runs.back() = 4;
@@ -95,7 +95,7 @@ TEST_F(ReaderFixture, Code39WithoutQuietZoneAfterIsFoundButNotRecorded)
     EXPECT_TRUE(sink.hits.empty());
 }
 
-TEST_F(ReaderFixture, Ean13KeepsOrStripsItsCheckDigitAndReadsReversed)
+TEST_F(StavikReaders, Ean13KeepsOrStripsItsCheckDigitAndReadsReversed)
 {
     const auto runs = RunsOf(Zint(kit::Symbology::Ean13, "400638133393"), 2);
     auto reader = MakeEanUpcReader(Context(), EanMode::Ean13);
@@ -112,7 +112,7 @@ TEST_F(ReaderFixture, Ean13KeepsOrStripsItsCheckDigitAndReadsReversed)
     EXPECT_EQ(sink.hits[0].x1 - sink.hits[0].x0, 95 * 4);
 }
 
-TEST_F(ReaderFixture, UpcANamingFollowsParameters17And19)
+TEST_F(StavikReaders, UpcANamingFollowsParameters17And19)
 {
     const auto upc = RunsOf(Zint(kit::Symbology::UpcA, "01234567890"), 2);
     const auto ean = RunsOf(Zint(kit::Symbology::Ean13, "400638133393"), 2);
@@ -127,7 +127,7 @@ TEST_F(ReaderFixture, UpcANamingFollowsParameters17And19)
     EXPECT_EQ(sink.hits.size(), 1u);
 }
 
-TEST_F(ReaderFixture, UpcEExpandsToTheUpcAFormWithItsParityCheckDigit)
+TEST_F(StavikReaders, UpcEExpandsToTheUpcAFormWithItsParityCheckDigit)
 {
     const auto runs = RunsOf(Zint(kit::Symbology::UpcE, "0425261"), 2);
     auto reader = MakeEanUpcReader(Context(), EanMode::UpcE);
@@ -141,7 +141,7 @@ TEST_F(ReaderFixture, UpcEExpandsToTheUpcAFormWithItsParityCheckDigit)
     EXPECT_EQ(sink.hits[0].type, "UPCE");
 }
 
-TEST(EanRules, UpcEExpansionByLastDigit)
+TEST(StavikEanRules, UpcEExpansionByLastDigit)
 {
     struct Case {
         int digits[6];
@@ -168,7 +168,7 @@ TEST(EanRules, UpcEExpansionByLastDigit)
     }
 }
 
-TEST_F(ReaderFixture, Ean8KeepsItsEighthDigitWhateverParameter21Says)
+TEST_F(StavikReaders, Ean8KeepsItsEighthDigitWhateverParameter21Says)
 {
     const auto runs = RunsOf(Zint(kit::Symbology::Ean8, "1234567"), 2);
     auto reader = MakeEanUpcReader(Context(), EanMode::Ean8);
@@ -184,7 +184,7 @@ TEST_F(ReaderFixture, Ean8KeepsItsEighthDigitWhateverParameter21Says)
     }
 }
 
-TEST_F(ReaderFixture, Code128ReadsZintSymbolsOfEveryCodeSet)
+TEST_F(StavikReaders, Code128ReadsZintSymbolsOfEveryCodeSet)
 {
     auto reader = MakeCode128Reader(Context());
     for (const char* data : {"Stavik-128 ok", "1234567890", "AB12345678cd", "x"}) {
@@ -196,7 +196,7 @@ TEST_F(ReaderFixture, Code128ReadsZintSymbolsOfEveryCodeSet)
     }
 }
 
-TEST_F(ReaderFixture, Code128ShiftTakesOnlyTheNextCharacterFromTheOtherSet)
+TEST_F(StavikReaders, Code128ShiftTakesOnlyTheNextCharacterFromTheOtherSet)
 {
     // Set B: "B", shift, value 65 (a control character in set A: a blank),
     // value 65 again (back in set B: "a").
@@ -207,7 +207,7 @@ TEST_F(ReaderFixture, Code128ShiftTakesOnlyTheNextCharacterFromTheOtherSet)
     EXPECT_EQ(sink.hits[0].text, "B a");
 }
 
-TEST_F(ReaderFixture, Code128Fnc1InSetCBecomesABlankAndABadCheckIsRefused)
+TEST_F(StavikReaders, Code128Fnc1InSetCBecomesABlankAndABadCheckIsRefused)
 {
     const auto values = WithCheck({105, 12, 102, 34});
     auto reader = MakeCode128Reader(Context());
@@ -220,7 +220,7 @@ TEST_F(ReaderFixture, Code128Fnc1InSetCBecomesABlankAndABadCheckIsRefused)
     EXPECT_EQ(sink.hits.size(), 1u);
 }
 
-TEST(Code128Table, EveryValueHasElevenModulesWithAnEvenBarSumAndIsUnique)
+TEST(StavikCode128Table, EveryValueHasElevenModulesWithAnEvenBarSumAndIsUnique)
 {
     for (int v = 0; v < 106; ++v) {
         const auto& p = kCode128Patterns[static_cast<std::size_t>(v)];
@@ -231,7 +231,7 @@ TEST(Code128Table, EveryValueHasElevenModulesWithAnEvenBarSumAndIsUnique)
     }
 }
 
-TEST_F(ReaderFixture, InterleavedTwoOfFiveRecordsButNeverReportsAFind)
+TEST_F(StavikReaders, InterleavedTwoOfFiveRecordsButNeverReportsAFind)
 {
     auto reader = MakeItfReader(Context());
     EXPECT_FALSE(DecodeAt(*reader, RunsOf(Zint(kit::Symbology::Itf, "12345678"), 2)));
@@ -240,7 +240,7 @@ TEST_F(ReaderFixture, InterleavedTwoOfFiveRecordsButNeverReportsAFind)
     EXPECT_EQ(sink.hits[0].type, "CODE25");
 }
 
-TEST_F(ReaderFixture, InterleavedTwoOfFiveWithAnOddNumberOfDigitsIsNotRead)
+TEST_F(StavikReaders, InterleavedTwoOfFiveWithAnOddNumberOfDigitsIsNotRead)
 {
     // zint pads an odd number with a leading 0; take the pairs' elements of
     // "012345" and drop the last digit's spaces by cutting the symbol after
@@ -255,7 +255,7 @@ TEST_F(ReaderFixture, InterleavedTwoOfFiveWithAnOddNumberOfDigitsIsNotRead)
     EXPECT_TRUE(sink.hits.empty());
 }
 
-TEST_F(ReaderFixture, PatchCodesAreNamedByTheirWideBars)
+TEST_F(StavikReaders, PatchCodesAreNamedByTheirWideBars)
 {
     params.patch = 1;
     auto reader = MakePatchReader(Context());
@@ -291,7 +291,7 @@ TEST_F(ReaderFixture, PatchCodesAreNamedByTheirWideBars)
     EXPECT_TRUE(sink.hits.empty());
 }
 
-TEST_F(ReaderFixture, InnerSpacesThatPassForAQuietZoneStartNoShortenedRead)
+TEST_F(StavikReaders, InnerSpacesThatPassForAQuietZoneStartNoShortenedRead)
 {
     // "Second": its start character ends in a four-module space (16 pixels
     // here, above the 15-pixel quiet zone), and "econd" read from the next

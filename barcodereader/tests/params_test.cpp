@@ -37,7 +37,7 @@ std::filesystem::path TempFile(const char* name)
 
 } // namespace
 
-TEST(Params, DefaultsReadBackInTheirForms)
+TEST(StavikParams, DefaultsReadBackInTheirForms)
 {
     Params p;
     DebugLog log;
@@ -66,7 +66,7 @@ TEST(Params, DefaultsReadBackInTheirForms)
     EXPECT_STREQ(text, "");
 }
 
-TEST(Params, SingleDirectionSetsTheMaskOnlyForZeroToThree)
+TEST(StavikParams, SingleDirectionSetsTheMaskOnlyForZeroToThree)
 {
     const struct {
         short set, mask;
@@ -80,7 +80,7 @@ TEST(Params, SingleDirectionSetsTheMaskOnlyForZeroToThree)
     }
 }
 
-TEST(Params, UnknownNumbersChangeNothingAndWriteNothing)
+TEST(StavikParams, UnknownNumbersChangeNothingAndWriteNothing)
 {
     Params p;
     DebugLog log;
@@ -105,7 +105,7 @@ TEST(Params, UnknownNumbersChangeNothingAndWriteNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST(Params, RowStepBelowOneIsTakenAsOne)
+TEST(StavikParams, RowStepBelowOneIsTakenAsOne)
 {
     Params p;
     for (std::int32_t step : {0, -5}) {
@@ -114,7 +114,7 @@ TEST(Params, RowStepBelowOneIsTakenAsOne)
     }
 }
 
-TEST(Params, LogPathOpensAppendsAndReadsEmptyOnceClosed)
+TEST(StavikParams, LogPathOpensAppendsAndReadsEmptyOnceClosed)
 {
     Params p;
     DebugLog log;
@@ -143,7 +143,7 @@ TEST(Params, LogPathOpensAppendsAndReadsEmptyOnceClosed)
     EXPECT_STREQ(got, "");
 }
 
-TEST(Params, StringsLongerThan259CharactersAreCut)
+TEST(StavikParams, StringsLongerThan259CharactersAreCut)
 {
     Params p;
     DebugLog log;
@@ -157,7 +157,7 @@ TEST(Params, StringsLongerThan259CharactersAreCut)
     EXPECT_EQ(std::strlen(p.logPath.data()), 259u);
 }
 
-TEST(Params, OutputPatternNeedsExactlyOneIntegerConversion)
+TEST(StavikParams, OutputPatternNeedsExactlyOneIntegerConversion)
 {
     const struct {
         const char* pattern;

@@ -26,7 +26,7 @@ StavikBitmap Bitmap(int w, int h, int bpp, int widthBytes, std::vector<std::uint
 
 } // namespace
 
-TEST(Prepare, OneBitPagesAreInkAsStoredForPhotometric0AndInvertedOtherwise)
+TEST(StavikPrepare, OneBitPagesAreInkAsStoredForPhotometric0AndInvertedOtherwise)
 {
     std::vector<std::uint8_t> bits{0xA0, 0, 0, 0};
     const StavikBitmap b = Bitmap(3, 1, 1, 4, bits);
@@ -38,7 +38,7 @@ TEST(Prepare, OneBitPagesAreInkAsStoredForPhotometric0AndInvertedOtherwise)
     EXPECT_EQ(bits[0], 0xA0);       // the source is not touched
 }
 
-TEST(Prepare, GreyThresholdsByDepthAndPhotometric)
+TEST(StavikPrepare, GreyThresholdsByDepthAndPhotometric)
 {
     struct Case {
         int bpp;
@@ -68,7 +68,7 @@ TEST(Prepare, GreyThresholdsByDepthAndPhotometric)
     }
 }
 
-TEST(Prepare, DeepRowsAreReadWithinTheirLength)
+TEST(StavikPrepare, DeepRowsAreReadWithinTheirLength)
 {
     // 24 bits, 5 pixels but a row of only 12 bytes (4 pixels): the fifth is
     // paper and nothing past the buffer is read (ASan would see it).
@@ -80,7 +80,7 @@ TEST(Prepare, DeepRowsAreReadWithinTheirLength)
     EXPECT_FALSE(ink.Ink(4, 1));
 }
 
-TEST(Prepare, UnknownDepthReadsAsABlankPage)
+TEST(StavikPrepare, UnknownDepthReadsAsABlankPage)
 {
     std::vector<std::uint8_t> bits(8, 0);
     InkBitmap ink;
@@ -88,7 +88,7 @@ TEST(Prepare, UnknownDepthReadsAsABlankPage)
     EXPECT_EQ(ink.bits, std::vector<std::uint8_t>(2, 0));
 }
 
-TEST(Prepare, SizesAreCheckedBeforeAllocating)
+TEST(StavikPrepare, SizesAreCheckedBeforeAllocating)
 {
     EXPECT_EQ(CheckedBlockSize(0, 10), 0u);
     EXPECT_EQ(CheckedBlockSize(10, -1), 0u);
@@ -99,7 +99,7 @@ TEST(Prepare, SizesAreCheckedBeforeAllocating)
     EXPECT_EQ(PrepareInk(Bitmap(2000000000, 2000000000, 1, 4, bits), 1, 128, ink), STAVIK_ERR_MEMORY);
 }
 
-TEST(Prepare, QuarterTurnSwapsSizesAndMapsColumnsToRows)
+TEST(StavikPrepare, QuarterTurnSwapsSizesAndMapsColumnsToRows)
 {
     InkBitmap b;
     ASSERT_TRUE(b.Allocate(100, 50));
@@ -122,7 +122,7 @@ TEST(Prepare, QuarterTurnSwapsSizesAndMapsColumnsToRows)
     EXPECT_EQ(back.bits, b.bits);
 }
 
-TEST(Noise, ShortRunsVanishButRunsAtTheRowEndStay)
+TEST(StavikNoise, ShortRunsVanishButRunsAtTheRowEndStay)
 {
     std::uint8_t row[2] = {0b01100111, 0b00000011};
     RemoveShortRuns(row, 2, 3);
@@ -130,7 +130,7 @@ TEST(Noise, ShortRunsVanishButRunsAtTheRowEndStay)
     EXPECT_EQ(row[1], 0b00000011);
 }
 
-TEST(Noise, FilterRunsAlongTheBarsForHorizontalScansOnly)
+TEST(StavikNoise, FilterRunsAlongTheBarsForHorizontalScansOnly)
 {
     // A vertical bar 5 pixels wide and a speck 2 pixels tall.
     auto make = [] {

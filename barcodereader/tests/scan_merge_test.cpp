@@ -62,7 +62,7 @@ void DrawBars(InkBitmap& b, int from, int to, const std::string& data, int pixel
 
 } // namespace
 
-TEST(Runs, RowsStartingWithInkHaveAnEmptyFirstRun)
+TEST(StavikRuns, RowsStartingWithInkHaveAnEmptyFirstRun)
 {
     InkBitmap b;
     ASSERT_TRUE(b.Allocate(20, 1));
@@ -78,7 +78,7 @@ TEST(Runs, RowsStartingWithInkHaveAnEmptyFirstRun)
     EXPECT_EQ(runs[0], 20);
 }
 
-TEST(Runs, VotedRunsTakeTheMajorityOfRowsThreeApart)
+TEST(StavikRuns, VotedRunsTakeTheMajorityOfRowsThreeApart)
 {
     InkBitmap b;
     ASSERT_TRUE(b.Allocate(8, 7));
@@ -90,7 +90,7 @@ TEST(Runs, VotedRunsTakeTheMajorityOfRowsThreeApart)
     EXPECT_EQ(std::vector<int>(runs, runs + n), (std::vector<int>{2, 1, 5}));
 }
 
-TEST(Scan, RowStepChoosesTheLinesAndSmallBitmapsAreNotScanned)
+TEST(StavikScan, RowStepChoosesTheLinesAndSmallBitmapsAreNotScanned)
 {
     const struct {
         int height;
@@ -112,7 +112,7 @@ TEST(Scan, RowStepChoosesTheLinesAndSmallBitmapsAreNotScanned)
     }
 }
 
-TEST(Scan, AProductiveLineMakesTheNextNineLinesBeScanned)
+TEST(StavikScan, AProductiveLineMakesTheNextNineLinesBeScanned)
 {
     Session s;
     InkBitmap b;
@@ -124,7 +124,7 @@ TEST(Scan, AProductiveLineMakesTheNextNineLinesBeScanned)
     EXPECT_EQ(s.tables.candidates[0].rect.top, 60 - 27 - 1);
 }
 
-TEST(Scan, FourHitsAreNotReportedButBecomeTheFallback)
+TEST(StavikScan, FourHitsAreNotReportedButBecomeTheFallback)
 {
     Session s;
     s.params.rowStep = 1;
@@ -145,7 +145,7 @@ TEST(Scan, FourHitsAreNotReportedButBecomeTheFallback)
     EXPECT_EQ(ScanBitmapLines(strict, b), 0);
 }
 
-TEST(Scan, ForwardAndReversedDecodesOfOneLineAreTwoHitsOfOneCandidate)
+TEST(StavikScan, ForwardAndReversedDecodesOfOneLineAreTwoHitsOfOneCandidate)
 {
     Session s;
     InkBitmap b;
@@ -158,7 +158,7 @@ TEST(Scan, ForwardAndReversedDecodesOfOneLineAreTwoHitsOfOneCandidate)
     EXPECT_EQ(s.tables.candidates[0].rect.left, 30);
 }
 
-TEST(Scan, SingleSymbolModeStopsAtTheFirstReportAndMultipleModeReadsOn)
+TEST(StavikScan, SingleSymbolModeStopsAtTheFirstReportAndMultipleModeReadsOn)
 {
     InkBitmap b;
     ASSERT_TRUE(b.Allocate(900, 200));
@@ -174,7 +174,7 @@ TEST(Scan, SingleSymbolModeStopsAtTheFirstReportAndMultipleModeReadsOn)
     EXPECT_EQ(ScanBitmapLines(multiple, b), 2);
 }
 
-TEST(Merge, HitsMergeWithinThreeTenthsOfAnInchOfTheCentre)
+TEST(StavikMerge, HitsMergeWithinThreeTenthsOfAnInchOfTheCentre)
 {
     Session s; // 300 dpi: 90 pixels
     RecordBarcode(s, "A", "CODE39", 100, 0, 200);
@@ -193,7 +193,7 @@ TEST(Merge, HitsMergeWithinThreeTenthsOfAnInchOfTheCentre)
     EXPECT_EQ(s.tables.candidateCount, 4);
 }
 
-TEST(Merge, ReversedHitsAreMirroredAndTheRegionDropsHitsOutsideIt)
+TEST(StavikMerge, ReversedHitsAreMirroredAndTheRegionDropsHitsOutsideIt)
 {
     Session s;
     s.read.mirrorWidth = 1000;
@@ -207,7 +207,7 @@ TEST(Merge, ReversedHitsAreMirroredAndTheRegionDropsHitsOutsideIt)
     EXPECT_EQ(RecordBarcode(s, "B", "CODE39", 10, 300, 700), 0);
 }
 
-TEST(Merge, CandidateAndResultTablesStopAtTheirSize)
+TEST(StavikMerge, CandidateAndResultTablesStopAtTheirSize)
 {
     Session s;
     s.params.hitsNeeded = 1;
@@ -232,7 +232,7 @@ TEST(Merge, CandidateAndResultTablesStopAtTheirSize)
     EXPECT_EQ(full.tables.reported, 1);
 }
 
-TEST(Merge, FallbackTakesTheFirstCandidateWithTheMostHits)
+TEST(StavikMerge, FallbackTakesTheFirstCandidateWithTheMostHits)
 {
     Session s;
     RecordBarcode(s, "A", "CODE39", 10, 0, 100);
@@ -246,7 +246,7 @@ TEST(Merge, FallbackTakesTheFirstCandidateWithTheMostHits)
     EXPECT_EQ(s.tables.results[0].rect.left, 500);
 }
 
-TEST(Merge, PositionsOfTheRotatedPassTurnBackWithTheirPageWidth)
+TEST(StavikMerge, PositionsOfTheRotatedPassTurnBackWithTheirPageWidth)
 {
     Session s;
     s.params.hitsNeeded = 1;
@@ -264,7 +264,7 @@ TEST(Merge, PositionsOfTheRotatedPassTurnBackWithTheirPageWidth)
     EXPECT_EQ(ResultRect(s, 2, &l, &t, &r, &b), -1);
 }
 
-TEST(Scan, StartPositionsNeedAQuietZoneBeforeThemExceptTheFirst)
+TEST(StavikScan, StartPositionsNeedAQuietZoneBeforeThemExceptTheFirst)
 {
     Session s;
     s.params.hitsNeeded = 1;
