@@ -323,6 +323,33 @@ TEST_F(StavikApi, TheDebugLogFollowsARead)
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
+TEST_F(StavikApi, TheNoiseFilterRunsOnlyWhenTheMaskHasOneKindOfDirection)
+{
+    TempDir dir("noise");
+    const auto page = PageWith(kit::Symbology::Code128, "Specks", 3, 1.5, 200);
+    std::vector<std::uint8_t> storage;
+    const StavikBitmap b = kit::ToBitmap(page, 1, storage);
+    SetShort(10, 3);
+    const struct {
+        int mask;
+        bool filtered;
+    } cases[] = {{15, false}, {5, true}, {1, true}, {2, true}, {3, false}};
+    for (const auto& c : cases) {
+        const std::string log = dir / ("mask" + std::to_string(c.mask) + ".log");
+        SetShort(28, c.mask);
+        SetBarCodeParam(12, log.c_str());
+        char** texts = nullptr;
+        char** types = nullptr;
+        const int count = ReadBarCodeFromBitmap(&b, 200, &texts, &types);
+        SetBarCodeParam(12, "");
+        EXPECT_EQ(Slurp(log).find("call _SVNoiseReduction") != std::string::npos, c.filtered) << c.mask;
+        if (c.mask & 5) {
+            ASSERT_EQ(count, 1) << c.mask; // bars survive the filter along them
+            EXPECT_STREQ(texts[0], "Specks");
+        }
+    }
+}
+
 TEST_F(StavikApi, RegisterOcxLoadsNothingAndAnswersLoadFailure)
 {
     TempDir dir("ocx");
