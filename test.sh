@@ -12,6 +12,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DORDAVO_SANITIZE=ON \
+  -DORDAVO_WERROR=ON \
   -DORDAVO_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 

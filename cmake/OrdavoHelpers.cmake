@@ -16,32 +16,40 @@ function(ordavo_add_test name)
     PROPERTIES ENVIRONMENT "ORDAVO_UNATTENDED=1")
 endfunction()
 
-# ordavo_add_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir)
-# A fuzz target defines LLVMFuzzerTestOneInput. Built with clang and
-# ORDAVO_LIBFUZZER it becomes a libFuzzer program; otherwise it is linked to
-# a small driver that replays its corpus, and that replay is a test.
+# ordavo_add_fuzzer(NAME LIBS lib... [SOURCES extra...])
+# Every fuzz target lives in fuzz/NAME_fuzzer.cpp of its folder, defines
+# LLVMFuzzerTestOneInput, keeps its corpus in fuzz/corpus/NAME and is built as
+# NAME_fuzzer. Built with clang and ORDAVO_LIBFUZZER it becomes a libFuzzer
+# program; otherwise it is linked to a small driver that replays its corpus,
+# and that replay is a test.
 function(ordavo_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  set(target ${name}_fuzzer)
+  set(sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}_fuzzer.cpp ${F_SOURCES})
   if(ORDAVO_LIBFUZZER)
-    add_executable(${name} ${F_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    add_executable(${target} ${sources})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE ${F_LIBS})
   elseif(ORDAVO_BUILD_TESTS)
-    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
-    target_link_libraries(${name} PRIVATE ${F_LIBS})
-    add_test(NAME ${name}.replay COMMAND ${name} ${F_CORPUS})
+    add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    target_link_libraries(${target} PRIVATE ${F_LIBS})
+    add_test(NAME ${target}.replay COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
   endif()
 endfunction()
 
-# ordavo_add_benchmark(NAME SOURCES src... LIBS lib...)
+# ordavo_add_benchmark(NAME LIBS lib... [SOURCES extra...])
+# Every benchmark lives in bench/NAME_bench.cpp of its folder and is built as
+# NAME_bench (Google Benchmark; configure with ORDAVO_BUILD_BENCHMARKS in a
+# Release build).
 function(ordavo_add_benchmark name)
   if(NOT ORDAVO_BUILD_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set(target ${name}_bench)
+  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/bench/${name}_bench.cpp ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
 # wxWidgets as two interface targets: ordavo::wxbase (no GUI: strings, config,

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "formmodel/textbox.h"
-#include "shell/common/strings.h"
+#include "common/strings.h"
 
 std::vector<std::string> SplitTokens(const std::string& text, const std::string& separator)
 {

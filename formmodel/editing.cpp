@@ -7,7 +7,7 @@
 #include "platform/dib.h"
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
-#include "shell/common/programfolder.h"
+#include "common/programfolder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
-#include "shell/common/programfolder.h"
+#include "common/programfolder.h"
 
 class CFormsWxDocument::Views : public DocumentViews {
 public:

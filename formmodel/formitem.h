@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/strings.h" // RoundToInt
 #include "platform/archive/archive.h"
 #include "platform/dc/gdi.h" // pen styles (PS_INSIDEFRAME) of the device context
 #include "platform/win32types.h"
@@ -35,8 +36,6 @@ public:
     virtual void UpdateAllViews() {}
 };
 
-// Rounds half away from zero (shared with the other subsystems).
-int RoundToInt(double v) noexcept;
 // Truncates toward zero, as inches times units per inch become form units;
 // values beyond the int range are held at its ends, NaN gives 0.
 int TruncToInt(double v) noexcept;

@@ -11,7 +11,7 @@
 #include "formmodel/valueface.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
-#include "shell/common/programfolder.h"
+#include "common/programfolder.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/dc/dibpaint.h"
 #include "platform/dib.h"
 #include "platform/numtext.h"
-#include "shell/common/strings.h"
+#include "common/strings.h"
 
 LOGFONT DefaultValueFont() noexcept
 {

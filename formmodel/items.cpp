@@ -6,7 +6,7 @@
 
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
-#include "shell/common/programfolder.h"
+#include "common/programfolder.h"
 
 LOGFONT DefaultTextFont()
 {

@@ -7,9 +7,9 @@
 #include "formmodel/formsdoc.h"
 #include "formmodel/itemeditor.h"
 #include "platform/services/messagebox.h"
-#include "shell/common/formcatalogue.h"
-#include "shell/common/programfolder.h"
-#include "shell/common/strings.h"
+#include "formmodel/formcatalogue.h"
+#include "common/programfolder.h"
+#include "common/strings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/wxtext.h"
-#include "shell/common/strings.h"
+#include "common/strings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/wxtext.h"
 #include "shell/aboutdlg.h"
 #include "shell/commandids.h"
-#include "shell/common/programfolder.h"
+#include "common/programfolder.h"
 #include "shell/docmanager.h"
 #include "shell/mainframe.h"
 

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "platform/services/messagebox.h"
-#include "sample.h"
+#include "testsupport/sampleitems.h"
 #include "scripteditor.h"
-#include "testhost.h"
+#include "testsupport/itemhost.h"
 
 namespace {
 

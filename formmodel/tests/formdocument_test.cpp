@@ -10,7 +10,7 @@
 #include "formmodel/formdocument.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
-#include "testhost.h"
+#include "testsupport/itemhost.h"
 
 namespace fs = std::filesystem;
 

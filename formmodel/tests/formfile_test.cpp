@@ -5,8 +5,8 @@
 
 #include "formmodel/formsdoc.h"
 #include "formmodel/valueface.h"
-#include "sample.h"
-#include "testhost.h"
+#include "testsupport/sampleitems.h"
+#include "testsupport/itemhost.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "formmodel/items.h"
 #include "formmodel/textbox.h"
 #include "platform/dib.h"
-#include "testhost.h"
+#include "testsupport/itemhost.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
-#include "sample.h"
-#include "testhost.h"
+#include "testsupport/sampleitems.h"
+#include "testsupport/itemhost.h"
 
 TEST(Item, DisplayNameCarriesTheGroup)
 {

@@ -6,7 +6,7 @@
 #include "formmodel/itemio.h"
 #include "formmodel/items.h"
 #include "formmodel/textbox.h"
-#include "testhost.h"
+#include "testsupport/itemhost.h"
 
 namespace {
 

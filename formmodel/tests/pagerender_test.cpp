@@ -17,7 +17,7 @@
 #include "formmodel/items.h"
 #include "formmodel/pagerender.h"
 #include "formmodel/textbox.h"
-#include "platform/tests/wxguienv.h"
+#include "testsupport/guienv.h"
 #include "platform/dc/valuefont.h"
 #include "platform/dc/wxdc.h"
 #include "platform/dib.h"

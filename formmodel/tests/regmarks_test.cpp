@@ -7,8 +7,8 @@
 
 #include "platform/services/messagebox.h"
 #include "scripteditor.h"
-#include "shell/common/formcatalogue.h"
-#include "testhost.h"
+#include "formmodel/formcatalogue.h"
+#include "testsupport/itemhost.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/services/messagebox.h"
 #include "scripteditor.h"
-#include "testhost.h"
+#include "testsupport/itemhost.h"
 
 namespace {
 

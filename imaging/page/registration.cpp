@@ -18,7 +18,7 @@
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
-#include "shell/common/strings.h"
+#include "common/strings.h"
 
 namespace {
 

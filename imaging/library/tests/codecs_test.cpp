@@ -108,7 +108,7 @@ TEST_P(MagickCodecs, DecodesAsImageMagickDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MagickCodecs, ::testing::ValuesIn(kMagickCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---- TIFF pages written directly with libtiff ----
 
@@ -265,7 +265,7 @@ TEST_P(TiffPages, DecodeToImageMagicksPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TiffPages, ::testing::ValuesIn(kTiffCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---- what we write ----
 

@@ -248,7 +248,7 @@ TEST_P(Malformed, FailsWithTheLibrarysTextAndLeavesNoImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(MalformedSurvivable, LyingSizesRunawayRunsAndDirectoryLoopsStillDecode)
 {

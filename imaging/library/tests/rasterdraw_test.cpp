@@ -9,7 +9,7 @@
 
 #include "imaging/library/rasterimage.h"
 #include "platform/dc/recorddc.h"
-#include "platform/tests/wxguienv.h"
+#include "testsupport/guienv.h"
 #include "platform/dc/wxdc.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "formmodel/formsdoc.h"
 #include "imaging/library/rasterimage.h"
 #include "imaging/page/formimageprocessor.h"
-#include "imaging/pagekit/pagekit.h"
+#include "testsupport/pagekit.h"
 
 namespace {
 

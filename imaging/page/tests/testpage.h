@@ -8,7 +8,7 @@
 #include <string>
 
 #include "imaging/library/rasterimage.h"
-#include "platform/services/tests/profilesandbox.h"
+#include "testsupport/profilesandbox.h"
 
 namespace testpage {
 

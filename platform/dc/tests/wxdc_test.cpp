@@ -5,7 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
-#include "platform/tests/wxguienv.h"
+#include "testsupport/guienv.h"
 #include "platform/dc/valuefont.h"
 #include "platform/dc/wxdc.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
-#include "platform/tests/wxguienv.h"
+#include "testsupport/guienv.h"
 
 namespace {
 

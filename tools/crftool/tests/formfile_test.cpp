@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "formmodel/formsdoc.h"
-#include "formmodel/tests/sample.h"
+#include "testsupport/sampleitems.h"
 #include "itemfile.h"
 
 namespace {

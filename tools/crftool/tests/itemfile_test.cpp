@@ -50,7 +50,7 @@ TEST(ItemFile, DumpsEveryMemberInFileOrder)
 
 TEST(ItemFile, ResavesByteForByteAndRefusesStrayBytes)
 {
-    const std::vector<BYTE> corpus = ReadArchiveFile(ORDAVO_SOURCE_DIR "/formmodel/tests/corpus/all-classes");
+    const std::vector<BYTE> corpus = ReadArchiveFile(ORDAVO_SOURCE_DIR "/formmodel/fuzz/corpus/itemlist/all-classes");
     EXPECT_EQ(StoreItemFile(ParseItemFile(corpus)), corpus);
 
     std::ostringstream out;

@@ -1,4 +1,4 @@
-#include "shell/common/programfolder.h"
+#include "common/programfolder.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "formmodel/formsdoc.h"
-#include "imaging/pagekit/pagekit.h"
-#include "platform/services/tests/profilesandbox.h"
+#include "testsupport/pagekit.h"
+#include "testsupport/profilesandbox.h"
 
 namespace sampleform {
 

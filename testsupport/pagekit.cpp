@@ -1,4 +1,4 @@
-#include "imaging/pagekit/pagekit.h"
+#include "testsupport/pagekit.h"
 
 #include <algorithm>
 #include <cmath>

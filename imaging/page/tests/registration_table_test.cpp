@@ -19,11 +19,11 @@
 #include "formmodel/formsdoc.h"
 #include "imaging/library/rasterimage.h"
 #include "imaging/page/formimageprocessor.h"
-#include "imaging/pagekit/pagekit.h"
-#include "platform/tests/wxguienv.h"
+#include "testsupport/pagekit.h"
+#include "testsupport/guienv.h"
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
-#include "sampleform.h"
+#include "testsupport/sampleform.h"
 
 using namespace pagekit;
 
@@ -166,9 +166,9 @@ TEST_P(RegistrationTable, MarksSkewScaleAndCellsMatchTheKit)
 
 INSTANTIATE_TEST_SUITE_P(ResolutionsAndRotations, RegistrationTable,
                          testing::Combine(testing::Values(200, 300, 400, 600), testing::Range(0, 6)),
-                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return std::to_string(std::get<0>(info.param)) + "dpi_"
-                                    + kRotations[std::get<1>(info.param)].name;
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& testCase) {
+                             return std::to_string(std::get<0>(testCase.param)) + "dpi_"
+                                    + kRotations[std::get<1>(testCase.param)].name;
                          });
 
 TEST(RegistrationFailures, TwoOrFourMarksFailWithTheTips)

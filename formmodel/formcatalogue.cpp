@@ -1,8 +1,8 @@
-#include "shell/common/formcatalogue.h"
+#include "formmodel/formcatalogue.h"
 
 #include "platform/services/messagebox.h"
-#include "shell/common/files.h"
-#include "shell/common/strings.h"
+#include "common/files.h"
+#include "common/strings.h"
 
 namespace {
 

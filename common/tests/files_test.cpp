@@ -1,39 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
-#include "shell/common/files.h"
-#include "shell/common/formcatalogue.h"
-#include "shell/common/programfolder.h"
-#include "testfolder.h"
+#include "common/files.h"
+#include "common/programfolder.h"
+#include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-namespace {
-
-// A program folder of its own with an empty seed and a private profile.
-class FolderTest : public testing::Test {
-protected:
-    FolderTest()
-        : m_home("ORDAVO_HOME", (m_tmp / "home").string()), m_data("ORDAVO_DATA_DIR", (m_tmp / "seed").string())
-    {
-        SetProfilePath(m_tmp / "profile.conf");
-    }
-    ~FolderTest() override { SetProfilePath({}); }
-
-    fs::path Home(const char* relative = "") const { return m_tmp / "home" / relative; }
-    std::string HomeText(const char* relative) const { return Home(relative).string(); }
-
-    TempFolder m_tmp;
-    ScopedEnv m_home;
-    ScopedEnv m_data;
-    MessageRecorder m_messages;
-};
-
-} // namespace
+using FolderTest = ProgramFolderTest;
 
 TEST_F(FolderTest, FolderSettingsFallBackToTheirDefaultFolders)
 {
@@ -114,81 +90,4 @@ TEST_F(FolderTest, MoveFolderFilesEdgeCases)
     EXPECT_TRUE(MoveFolderFiles(HomeText("old"), HomeText("missing"), ".crf", false));
     EXPECT_EQ(ReadFile(Home("old/a.crf")), "a");
     EXPECT_TRUE(m_messages.Texts().empty());
-}
-
-namespace {
-
-class FakeProbe : public FormProbe {
-public:
-    FakeProbe(std::map<std::string, FormFacts> forms, bool withValidation = true)
-        : m_forms(std::move(forms)), m_withValidation(withValidation)
-    {
-    }
-    bool HasDocumentType(std::string_view typeName) const override
-    {
-        return typeName == "Form" || (m_withValidation && typeName == "FormValidation");
-    }
-    std::optional<FormFacts> ReadForm(std::string_view, const std::string& path) override
-    {
-        const auto it = m_forms.find(fs::path(path).filename().string());
-        if (it == m_forms.end())
-            return std::nullopt;
-        return it->second;
-    }
-
-private:
-    std::map<std::string, FormFacts> m_forms;
-    bool m_withValidation;
-};
-
-class CatalogueTest : public FolderTest {
-protected:
-    CatalogueTest()
-    {
-        WriteFile(Home("Forms/Tax Return.crf"), "");
-        WriteFile(Home("Forms/broken.crf"), "");
-        WriteFile(Home("Forms/Survey.crf"), "");
-    }
-    ~CatalogueTest() override { SetFormProbe(nullptr); }
-
-    void UseForms(bool withValidation = true, const std::string& surveyPassword = "")
-    {
-        SetFormProbe(std::make_unique<FakeProbe>(
-            std::map<std::string, FormFacts>{{"Tax Return.crf", {"0042", "TaxDb", ""}},
-                                             {"Survey.crf", {"0007", "SurveyDb", surveyPassword}}},
-            withValidation));
-    }
-};
-
-} // namespace
-
-TEST_F(CatalogueTest, CataloguesListEveryReadableFormAndReportTheOthers)
-{
-    UseForms();
-    EXPECT_EQ(ListFormIds(), (Strings{"0007", "0042"}));
-    EXPECT_EQ(GetFormIdCatalogue(), (Strings{"Survey", "0007", "Tax Return", "0042"}));
-    EXPECT_EQ(GetFormDatabaseCatalogue(), (Strings{"Survey", "SurveyDb", "Tax Return", "TaxDb"}));
-    EXPECT_EQ(m_messages.Texts(), Strings(3, "Can't open document: " + HomeText("Forms/broken.crf")));
-}
-
-TEST_F(CatalogueTest, WithoutTheDocumentTypeThereIsNoCatalogue)
-{
-    EXPECT_EQ(ListFormIds(), std::nullopt);
-    EXPECT_EQ(GetFormIdCatalogue(), std::nullopt);
-    EXPECT_EQ(GetFormDatabaseCatalogue(), std::nullopt);
-    EXPECT_TRUE(AnyFormHasDatabasePassword()); // ask for a password rather than skip it
-    EXPECT_EQ(m_messages.Texts(), Strings(4, "ERROR: Unable to locate document template!"));
-
-    UseForms(false);
-    m_messages.Clear();
-    EXPECT_TRUE(AnyFormHasDatabasePassword());
-    EXPECT_EQ(m_messages.Texts(), Strings{"ERROR: Unable to locate document template!"});
-}
-
-TEST_F(CatalogueTest, AnyFormHasDatabasePassword)
-{
-    UseForms(true, "");
-    EXPECT_FALSE(AnyFormHasDatabasePassword());
-    UseForms(true, "secret");
-    EXPECT_TRUE(AnyFormHasDatabasePassword());
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/messagebox.h"
-#include "shell/common/devicehelpers.h"
+#include "shell/devicehelpers.h"
 
 TEST(FontExistsEnumProc, StopsOnlyAtTheTrueTypeQuilletFace)
 {

@@ -1,4 +1,4 @@
-#include "shell/common/strings.h"
+#include "common/strings.h"
 
 #include <algorithm>
 #include <climits>

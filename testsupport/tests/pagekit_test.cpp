@@ -8,9 +8,10 @@
 
 #include "imaging/library/rasterimage.h"
 #include "imaging/page/formimageprocessor.h"
-#include "imaging/pagekit/pagekit.h"
+#include "testsupport/guienv.h"
+#include "testsupport/pagekit.h"
 #include "platform/dib.h"
-#include "sampleform.h"
+#include "testsupport/sampleform.h"
 
 using namespace pagekit;
 

@@ -11,7 +11,7 @@
 
 #include "formmodel/formitem.h"
 #include "platform/services/profile.h"
-#include "platform/services/tests/profilesandbox.h"
+#include "testsupport/profilesandbox.h"
 
 struct TestHost : CItemHost {
     int units = 1000;

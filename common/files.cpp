@@ -1,4 +1,4 @@
-#include "shell/common/files.h"
+#include "common/files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,8 +6,8 @@
 
 #include "platform/cp1252.h"
 #include "platform/services/messagebox.h"
-#include "shell/common/programfolder.h"
-#include "shell/common/strings.h"
+#include "common/programfolder.h"
+#include "common/strings.h"
 
 namespace fs = std::filesystem;
 

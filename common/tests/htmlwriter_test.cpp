@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/common/htmlwriter.h"
-#include "testfolder.h"
+#include "common/htmlwriter.h"
+#include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
 

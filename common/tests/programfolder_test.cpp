@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/messagebox.h"
-#include "shell/common/programfolder.h"
-#include "testfolder.h"
+#include "common/programfolder.h"
+#include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "shell/common/devicehelpers.h"
+#include "shell/devicehelpers.h"
 
 #include <cstring>
 #include <string_view>

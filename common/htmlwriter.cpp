@@ -1,4 +1,4 @@
-#include "shell/common/htmlwriter.h"
+#include "common/htmlwriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/cp1252.h"
-#include "shell/common/programfolder.h"
+#include "common/programfolder.h"
 
 namespace {
 

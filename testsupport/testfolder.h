@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+#include "platform/services/messagebox.h"
+#include "platform/services/profile.h"
+
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name)
@@ -77,3 +80,23 @@ inline std::string ReadFile(const std::filesystem::path& path)
     s << in.rdbuf();
     return s.str();
 }
+
+// A program folder of its own ($ORDAVO_HOME) with an empty seed
+// ($ORDAVO_DATA_DIR), a private settings profile and a message recorder.
+class ProgramFolderTest : public testing::Test {
+protected:
+    ProgramFolderTest()
+        : m_home("ORDAVO_HOME", (m_tmp / "home").string()), m_data("ORDAVO_DATA_DIR", (m_tmp / "seed").string())
+    {
+        SetProfilePath(m_tmp / "profile.conf");
+    }
+    ~ProgramFolderTest() override { SetProfilePath({}); }
+
+    std::filesystem::path Home(const char* relative = "") const { return m_tmp / "home" / relative; }
+    std::string HomeText(const char* relative) const { return Home(relative).string(); }
+
+    TempFolder m_tmp;
+    ScopedEnv m_home;
+    ScopedEnv m_data;
+    MessageRecorder m_messages;
+};

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/common/strings.h"
+#include "common/strings.h"
 
 using Tokens = std::vector<std::string>;
 
