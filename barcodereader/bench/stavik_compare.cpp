@@ -5,7 +5,7 @@
 // reads every symbol, zxing-cpp stops at its first. A page counts as read
 // when the expected text is among the results, and as misread when any
 // result of that symbology has another text.
-// Prints a Markdown table. Usage: stavik_compare [pages per cell, default 12]
+// Prints a Markdown table (misread texts go to standard error). Usage: stavik_compare [pages per cell, default 12]
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
@@ -74,6 +74,8 @@ void StavikRead(const kit::GreyPage& page, const Sample& s, Tally& t)
         if (std::string(types[n]) != kit::TypeName(s.symbology))
             continue;
         (std::string(texts[n]) == s.stavikText ? ok : bad) = true;
+        if (std::string(texts[n]) != s.stavikText)
+            std::fprintf(stderr, "Stavik misread %s as \"%s\"\n", s.stavikText, texts[n]);
     }
     t.read += ok;
     t.misread += bad;
@@ -91,8 +93,11 @@ void ZxingRead(const kit::GreyPage& page, const Sample& s, Tally& t)
     const ZXing::ImageView image(page.pixels.data(), page.width, page.height, ZXing::ImageFormat::Lum);
     bool ok = false, bad = false;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(image, hints))
-        if (r.isValid())
+        if (r.isValid()) {
             (r.text() == s.zxingText ? ok : bad) = true;
+            if (r.text() != s.zxingText)
+                std::fprintf(stderr, "zxing-cpp misread %s as \"%s\"\n", s.zxingText, r.text().c_str());
+        }
     t.read += ok;
     t.misread += bad;
 }
