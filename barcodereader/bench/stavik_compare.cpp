@@ -21,25 +21,30 @@ namespace kit = stavik_testkit;
 
 namespace {
 
-struct Sample {
-    kit::Symbology symbology;
-    const char* data;
-    const char* stavikText;
-    const char* zxingText;
-    ZXing::BarcodeFormat format;
-    double module;
-};
+// zxing-cpp's text and format for a sample (its UPC-E text is the 8-digit
+// short form); null for patch codes, which it does not read.
+const char* ZxingText(const kit::Sample& s)
+{
+    switch (s.symbology) {
+    case kit::Symbology::UpcE: return "04252614";
+    case kit::Symbology::Patch: return nullptr;
+    default: return s.text;
+    }
+}
 
-const Sample kSamples[] = {
-    {kit::Symbology::Code39, "STAVIK-39", "STAVIK-39", "STAVIK-39", ZXing::BarcodeFormat::Code39, 0.013},
-    {kit::Symbology::Code128, "Stavik 128/ok", "Stavik 128/ok", "Stavik 128/ok", ZXing::BarcodeFormat::Code128, 0.013},
-    {kit::Symbology::Itf, "0123456789", "0123456789", "0123456789", ZXing::BarcodeFormat::ITF, 0.013},
-    {kit::Symbology::Ean13, "400638133393", "4006381333931", "4006381333931", ZXing::BarcodeFormat::EAN13, 0.013},
-    {kit::Symbology::Ean8, "1234567", "12345670", "12345670", ZXing::BarcodeFormat::EAN8, 0.013},
-    {kit::Symbology::UpcA, "01234567890", "012345678905", "012345678905", ZXing::BarcodeFormat::UPCA, 0.013},
-    {kit::Symbology::UpcE, "0425261", "042100005264", "04252614", ZXing::BarcodeFormat::UPCE, 0.013},
-    {kit::Symbology::Patch, "T", "Type T", nullptr, ZXing::BarcodeFormat::None, 0.03},
-};
+ZXing::BarcodeFormat ZxingFormat(kit::Symbology s)
+{
+    switch (s) {
+    case kit::Symbology::Code39: return ZXing::BarcodeFormat::Code39;
+    case kit::Symbology::Code128: return ZXing::BarcodeFormat::Code128;
+    case kit::Symbology::Itf: return ZXing::BarcodeFormat::ITF;
+    case kit::Symbology::Ean13: return ZXing::BarcodeFormat::EAN13;
+    case kit::Symbology::Ean8: return ZXing::BarcodeFormat::EAN8;
+    case kit::Symbology::UpcA: return ZXing::BarcodeFormat::UPCA;
+    case kit::Symbology::UpcE: return ZXing::BarcodeFormat::UPCE;
+    default: return ZXing::BarcodeFormat::None;
+    }
+}
 
 struct Condition {
     const char* name;
@@ -62,7 +67,7 @@ struct Tally {
     int read = 0, misread = 0;
 };
 
-void StavikRead(const kit::GreyPage& page, const Sample& s, Tally& t)
+void StavikRead(const kit::GreyPage& page, const kit::Sample& s, Tally& t)
 {
     std::vector<std::uint8_t> storage;
     const StavikBitmap b = kit::ToBitmap(page, 8, storage);
@@ -73,18 +78,18 @@ void StavikRead(const kit::GreyPage& page, const Sample& s, Tally& t)
     for (int n = 0; n < count; ++n) {
         if (std::string(types[n]) != kit::TypeName(s.symbology))
             continue;
-        (std::string(texts[n]) == s.stavikText ? ok : bad) = true;
-        if (std::string(texts[n]) != s.stavikText)
-            std::fprintf(stderr, "Stavik misread %s as \"%s\"\n", s.stavikText, texts[n]);
+        (std::string(texts[n]) == s.text ? ok : bad) = true;
+        if (std::string(texts[n]) != s.text)
+            std::fprintf(stderr, "Stavik misread %s as \"%s\"\n", s.text, texts[n]);
     }
     t.read += ok;
     t.misread += bad;
 }
 
-void ZxingRead(const kit::GreyPage& page, const Sample& s, Tally& t)
+void ZxingRead(const kit::GreyPage& page, const kit::Sample& s, Tally& t)
 {
     ZXing::DecodeHints hints;
-    hints.setFormats(s.format);
+    hints.setFormats(ZxingFormat(s.symbology));
     hints.setTryHarder(true);
     hints.setTryRotate(true);
     // One symbol a page: Debian's zxing-cpp 1.4 asserts while merging the
@@ -94,9 +99,9 @@ void ZxingRead(const kit::GreyPage& page, const Sample& s, Tally& t)
     bool ok = false, bad = false;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(image, hints))
         if (r.isValid()) {
-            (r.text() == s.zxingText ? ok : bad) = true;
-            if (r.text() != s.zxingText)
-                std::fprintf(stderr, "zxing-cpp misread %s as \"%s\"\n", s.zxingText, r.text().c_str());
+            (r.text() == ZxingText(s) ? ok : bad) = true;
+            if (r.text() != ZxingText(s))
+                std::fprintf(stderr, "zxing-cpp misread %s as \"%s\"\n", ZxingText(s), r.text().c_str());
         }
     t.read += ok;
     t.misread += bad;
@@ -122,22 +127,22 @@ int main(int argc, char** argv)
     SetBarCodeParam(27, &on); // patch codes
 
     std::printf("| condition |");
-    for (const Sample& s : kSamples)
+    for (const kit::Sample& s : kit::StandardSamples())
         std::printf(" %s Stavik | %s zxing |", kit::TypeName(s.symbology), kit::TypeName(s.symbology));
     std::printf("\n|---|");
-    for (std::size_t k = 0; k < std::size(kSamples); ++k)
+    for (std::size_t k = 0; k < kit::StandardSamples().size(); ++k)
         std::printf("---|---|");
     std::printf("\n");
     for (const Condition& c : kConditions) {
         std::printf("| %s |", c.name);
-        for (const Sample& s : kSamples) {
+        for (const kit::Sample& s : kit::StandardSamples()) {
             Tally stavik, zxing;
             for (int k = 0; k < pages; ++k) {
                 auto page = kit::BlankPage(4, 2, 300);
                 kit::SymbolSpec spec;
                 spec.symbology = s.symbology;
                 spec.data = s.data;
-                spec.moduleInches = s.module;
+                spec.moduleInches = s.moduleInches;
                 spec.heightInches = 0.6;
                 // Vary the symbol's place by a fraction of a pixel and the skew's sign.
                 kit::DrawSymbol(page, spec, 0.4 + 0.0011 * k, 0.6 + 0.0013 * k, c.grow);
@@ -148,10 +153,10 @@ int main(int argc, char** argv)
                 d.seed = static_cast<std::uint32_t>(1000 + k);
                 const auto degraded = kit::Degrade(page, d);
                 StavikRead(degraded, s, stavik);
-                if (s.zxingText)
+                if (ZxingText(s))
                     ZxingRead(degraded, s, zxing);
             }
-            std::printf(" %s | %s |", Cell(stavik, pages).c_str(), s.zxingText ? Cell(zxing, pages).c_str() : "n/a");
+            std::printf(" %s | %s |", Cell(stavik, pages).c_str(), ZxingText(s) ? Cell(zxing, pages).c_str() : "n/a");
             std::fflush(stdout);
         }
         std::printf("\n");

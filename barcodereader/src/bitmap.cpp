@@ -111,29 +111,34 @@ int PrepareInk(const StavikBitmap& src, int photometric, unsigned greyThreshold,
     return 0;
 }
 
+namespace {
+
+// Calls at(x, memoryRow) for every ink pixel of b, skipping blank bytes.
+template <typename At>
+void ForEachInk(const InkBitmap& b, At at)
+{
+    for (int r = 0; r < b.height; ++r) {
+        const std::uint8_t* row = b.Row(r);
+        for (std::size_t k = 0; k < b.stride; ++k) {
+            const std::uint8_t byte = row[k];
+            if (!byte)
+                continue;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int x = static_cast<int>(k * 8) + bit;
+                if ((byte & (0x80 >> bit)) && x < b.width)
+                    at(x, r);
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool RotateQuarter(const InkBitmap& src, InkBitmap& out)
 {
     if (!out.Allocate(src.height, src.width))
         return false;
-    const int h = src.height;
-    for (int r = 0; r < h; ++r) {
-        const std::uint8_t* row = src.Row(r);
-        const int column = h - 1 - r;
-        const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (column & 7));
-        const std::size_t byte = static_cast<std::size_t>(column >> 3);
-        for (std::size_t k = 0; k < src.stride; ++k) {
-            const std::uint8_t b = row[k];
-            if (!b)
-                continue;
-            for (int bit = 0; bit < 8; ++bit) {
-                if (!(b & (0x80 >> bit)))
-                    continue;
-                const int x = static_cast<int>(k * 8) + bit;
-                if (x < src.width)
-                    out.Row(x)[byte] |= mask;
-            }
-        }
-    }
+    ForEachInk(src, [&](int x, int r) { out.SetInk(src.height - 1 - r, x); });
     return true;
 }
 
@@ -142,23 +147,7 @@ bool RotateQuarterBack(const InkBitmap& src, InkBitmap& out)
     // src memory row x is column x of the result; src column c is result row h - 1 - c.
     if (!out.Allocate(src.height, src.width))
         return false;
-    for (int x = 0; x < src.height; ++x) {
-        const std::uint8_t* row = src.Row(x);
-        const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
-        const std::size_t byte = static_cast<std::size_t>(x >> 3);
-        for (std::size_t k = 0; k < src.stride; ++k) {
-            const std::uint8_t b = row[k];
-            if (!b)
-                continue;
-            for (int bit = 0; bit < 8; ++bit) {
-                if (!(b & (0x80 >> bit)))
-                    continue;
-                const int c = static_cast<int>(k * 8) + bit;
-                if (c < src.width)
-                    out.Row(out.height - 1 - c)[byte] |= mask;
-            }
-        }
-    }
+    ForEachInk(src, [&](int c, int x) { out.SetInk(x, out.height - 1 - c); });
     return true;
 }
 

@@ -26,6 +26,21 @@ const char* TypeName(Symbology s)
     return "";
 }
 
+const std::vector<Sample>& StandardSamples()
+{
+    static const std::vector<Sample> samples = {
+        {Symbology::Code39, "STAVIK-39", "STAVIK-39", 0.013, nullptr},
+        {Symbology::Code128, "Stavik 128/ok", "Stavik 128/ok", 0.013, nullptr},
+        {Symbology::Itf, "0123456789", "0123456789", 0.013, nullptr},
+        {Symbology::Ean13, "400638133393", "4006381333931", 0.013, nullptr},
+        {Symbology::Ean8, "1234567", "12345670", 0.013, nullptr},
+        {Symbology::UpcA, "01234567890", "012345678905", 0.013, nullptr},
+        {Symbology::UpcE, "0425261", "042100005264", 0.013, nullptr},
+        {Symbology::Patch, "T", "Type T", 0.03, "Type III"},
+    };
+    return samples;
+}
+
 std::vector<int> EncodeElements(const SymbolSpec& spec, std::string* error)
 {
     if (spec.symbology == Symbology::Patch) {

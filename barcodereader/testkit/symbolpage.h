@@ -23,6 +23,18 @@ struct SymbolSpec {
     double heightInches = 0.6;
 };
 
+// One sample symbol of each symbology with the text Stavik reports for it
+// when check digits are kept (parameter 21) and UPC-A is on (19). A patch
+// code read on a page turned by 180 or 270 degrees shows its mirror code.
+struct Sample {
+    Symbology symbology;
+    const char* data;
+    const char* text;
+    double moduleInches;
+    const char* turnedText; // by 180 and 270 degrees, when it differs
+};
+const std::vector<Sample>& StandardSamples();
+
 // Element widths of the symbol, bar first, in units of half a module (patch
 // codes: narrow 2, wide 5). Empty with a reason when zint refuses the data.
 std::vector<int> EncodeElements(const SymbolSpec& spec, std::string* error = nullptr);

@@ -16,27 +16,8 @@ namespace kit = stavik_testkit;
 
 namespace {
 
-struct Sample {
-    kit::Symbology symbology;
-    const char* data;
-    const char* expected;
-    double module;
-    const char* expectedTurned = nullptr; // by 180 and 270 degrees, when it differs
-};
-
-const Sample kSamples[] = {
-    {kit::Symbology::Code39, "STAVIK-39", "STAVIK-39", 0.013},
-    {kit::Symbology::Code128, "Stavik 128/ok", "Stavik 128/ok", 0.013},
-    {kit::Symbology::Itf, "0123456789", "0123456789", 0.013},
-    {kit::Symbology::Ean13, "400638133393", "4006381333931", 0.013},
-    {kit::Symbology::Ean8, "1234567", "12345670", 0.013},
-    {kit::Symbology::UpcA, "01234567890", "012345678905", 0.013},
-    {kit::Symbology::UpcE, "0425261", "042100005264", 0.013},
-    {kit::Symbology::Patch, "T", "Type T", 0.03, "Type III"},
-};
-
 struct CorpusCase {
-    Sample sample;
+    kit::Sample sample;
     int dpi;
 };
 
@@ -48,7 +29,7 @@ std::string Name(const ::testing::TestParamInfo<CorpusCase>& info)
 std::vector<CorpusCase> AllCases()
 {
     std::vector<CorpusCase> cases;
-    for (const Sample& s : kSamples)
+    for (const kit::Sample& s : kit::StandardSamples())
         for (int dpi : {200, 300, 400, 600})
             cases.push_back(CorpusCase{s, dpi});
     return cases;
@@ -75,7 +56,7 @@ TEST_P(Corpus, EveryTurnAndFormatReadsExactlyItsSymbol)
     kit::SymbolSpec spec;
     spec.symbology = c.sample.symbology;
     spec.data = c.sample.data;
-    spec.moduleInches = c.sample.module;
+    spec.moduleInches = c.sample.moduleInches;
     spec.heightInches = 0.5;
     std::string error;
     const auto elements = kit::EncodeElements(spec, &error);
@@ -107,7 +88,7 @@ TEST_P(Corpus, EveryTurnAndFormatReadsExactlyItsSymbol)
             SetShort(13, q + 1);
             const Read read = ReadFile(path);
             ASSERT_EQ(read.count, 1) << f.name << ", " << 90 * q << " degrees: " << ::testing::PrintToString(read.texts);
-            const char* expected = q >= 2 && c.sample.expectedTurned ? c.sample.expectedTurned : c.sample.expected;
+            const char* expected = q >= 2 && c.sample.turnedText ? c.sample.turnedText : c.sample.text;
             EXPECT_EQ(read.texts[0], expected) << f.name << ", " << 90 * q << " degrees";
             EXPECT_EQ(read.types[0], kit::TypeName(c.sample.symbology)) << f.name << ", " << 90 * q << " degrees";
         }
