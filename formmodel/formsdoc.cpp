@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "formmodel/formdraw.h"
@@ -230,10 +229,10 @@ void CFormsDoc::Serialize(CArchive& ar)
         m_imageNamePattern = ar.ReadString();
     if (version >= kV1_7)
         m_metricUnits = ar.ReadInt();
+    // The whole stored font is the form's, so that saving the form keeps it.
     std::optional<std::string> valueFace;
     if (version >= kV1_8) {
-        const LOGFONT stored = ar.ReadLogFont();
-        std::memcpy(m_valueFont.lfFaceName, stored.lfFaceName, sizeof m_valueFont.lfFaceName);
+        m_valueFont = ar.ReadLogFont();
         valueFace = std::string(m_valueFont.lfFaceName);
     }
     if (version >= kV2_0)

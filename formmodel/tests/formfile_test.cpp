@@ -142,8 +142,8 @@ TEST(FormFile, EveryVersionLoadsTheFieldsItHasAndDefaultsTheRest)
         EXPECT_EQ(doc.m_plainFormIdBoxes, FALSE); // stored FALSE, and FALSE before 1.5
         EXPECT_EQ(doc.m_imageNamePattern, v >= 1.6 ? s.pattern : defaults.m_imageNamePattern);
         EXPECT_EQ(doc.m_metricUnits, v >= 1.7 ? TRUE : FALSE);
-        EXPECT_STREQ(doc.m_valueFont.lfFaceName, v >= 1.8 ? "Scriptic" : "Quillet");
-        EXPECT_EQ(doc.m_valueFont.lfHeight, -21); // only the face is taken from the file
+        const LOGFONT valueFont = v >= 1.8 ? s.valueFont : defaults.m_valueFont;
+        EXPECT_TRUE(doc.m_valueFont == valueFont); // every member, not only the face
         EXPECT_EQ(doc.m_createGuids, v >= 2.0 ? TRUE : FALSE);
         EXPECT_EQ(doc.m_valueSetNames, v >= 1.3 ? s.valueSets : std::vector<std::string>{});
         ASSERT_EQ(doc.m_items.size(), 1u);
@@ -166,10 +166,7 @@ TEST(FormFile, PlainFormIdFlagAndStandardDropout)
 TEST(FormFile, TheWriterWritesVersionTwoWithEveryField)
 {
     ProfileSandbox profile;
-    Stored s;
-    // Of the stored value font only the face is kept.
-    s.valueFont = CFormsDoc().m_valueFont;
-    SetFaceName(s.valueFont, "Scriptic");
+    const Stored s;
     const Bytes expected = FormFile(2.0, s, B().count(0).b);
     EXPECT_EQ(LoadDoc(expected)->SaveToBytes(), expected);
 
