@@ -110,7 +110,10 @@ public:
     // ---- life cycle ----
     // A new form: title, database name and password when the title is empty.
     void OnNewDocument();
-    // The form file; throws ArchiveError on a file it cannot read.
+    // The form file. Files of every version read by the thresholds at which
+    // fields were added (later versions as the newest); saving writes 2.0.
+    // Reading throws ArchiveError on a file it cannot read; the document then
+    // keeps what was read before the fault (header fields, items read whole).
     void Serialize(CArchive& ar);
     std::vector<BYTE> SaveToBytes();
     void LoadFromBytes(std::span<const BYTE> bytes);

@@ -72,15 +72,26 @@ Bytes FormFile(double v, const Stored& s, const Bytes& items)
     return b.raw(items).b;
 }
 
-// A list of one registration mark of schema 2.
+// The fields of a registration mark of schema 2.
+B& MarkFields(B& b, const char* name)
+{
+    return b.i32(10).i32(6).f64(0.375).f64(0.375).f64(0.01).f64(0.04).f64(0.07)
+        .str(name).i32(0).i32(0).str("").rect(305, 305, 445, 445);
+}
+
+// A list of one registration mark.
 Bytes OneMark()
 {
-    return B()
-        .count(1)
-        .newClass("CRegMark", 2)
-        .i32(10).i32(6).f64(0.375).f64(0.375).f64(0.01).f64(0.04).f64(0.07)
-        .str("TopLeft1").i32(0).i32(0).str("").rect(305, 305, 445, 445)
-        .b;
+    B b;
+    return MarkFields(b.count(1).newClass("CRegMark", 2), "TopLeft1").b;
+}
+
+// A list of two registration marks, the second after the class is known.
+Bytes TwoMarks()
+{
+    B b;
+    MarkFields(b.count(2).newClass("CRegMark", 2), "TopLeft1");
+    return MarkFields(b.u16(0x8001), "TopRight1").b;
 }
 
 // A list of one text box of schema 4, which stores no value face of its own.
@@ -207,29 +218,101 @@ TEST(FormFile, TheFormsValueFaceStaysWithTheForm)
     EXPECT_EQ(LoadingValueFontFace(), "Userfont");
 }
 
-TEST(FormFile, DamagedFilesAreRefusedWithoutLeaks)
+// The version is trusted: a later one reads as the newest this program knows,
+// an earlier one by the same thresholds.
+TEST(FormFile, VersionsOutsideTheKnownRangeReadByTheThresholds)
 {
     ProfileSandbox profile;
-    const Bytes good = FormFile(2.0, Stored{}, OneMark());
-    for (std::size_t n = 0; n < good.size(); ++n) {
-        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_THROW(LoadDoc(cut), ArchiveError) << n;
+    const Stored s;
+    const struct {
+        double version;
+        double readsAs;
+    } rows[] = {{2.5, 2.0}, {1e300, 2.0}, {0.5, 1.1}, {-3.0, 1.1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.version);
+        // The file of the later (earlier) version carries the fields of the version it reads as.
+        Bytes bytes = FormFile(r.readsAs, s, OneMark());
+        B version;
+        version.f64(r.version);
+        std::copy(version.b.begin(), version.b.end(), bytes.begin());
+        auto doc = LoadDoc(bytes);
+        EXPECT_EQ(doc->m_version, r.version);
+        EXPECT_EQ(doc->m_pageCount, s.pages);
+        EXPECT_EQ(doc->m_createGuids, r.readsAs >= 2.0 ? TRUE : FALSE);
+        EXPECT_EQ(doc->m_databaseName, s.database);
+        ASSERT_EQ(doc->m_items.size(), 1u);
+        // Saved, it is a version 2.0 file with the same fields.
+        if (r.readsAs < 2.0) {
+            const auto upgraded = LoadDoc(FormFile(r.readsAs, s, OneMark()));
+            EXPECT_EQ(doc->SaveToBytes(), upgraded->SaveToBytes());
+        } else {
+            EXPECT_EQ(doc->SaveToBytes(), FormFile(2.0, s, OneMark()));
+        }
     }
+}
+
+// Page sizes that no arithmetic depends on are read as stored; what would
+// divide by zero or leave the stacked pages outside the form units is refused.
+TEST(FormFile, OnlyValuesTheArithmeticCannotUseAreRefused)
+{
+    ProfileSandbox profile;
+    const auto with = [](auto change) {
+        Stored s;
+        change(s);
+        return FormFile(2.0, s, B().count(0).b);
+    };
+    // The last page top at 190887 pitches of 11250 units still is an int; one more is not.
+    const Bytes readable[] = {
+        with([](Stored& s) { s.width = 0; }),
+        with([](Stored& s) { s.height = -5000; }),
+        with([](Stored& s) { s.height = 11000; s.pages = 190888; }),
+    };
+    for (const Bytes& bytes : readable)
+        EXPECT_NO_THROW(LoadDoc(bytes));
+    EXPECT_EQ(LoadDoc(readable[2])->m_pageProcessed.size(), 190888u);
+
     struct Case {
         const char* what;
-        double version;
-        Stored s;
+        Bytes bytes;
     } cases[] = {
-        {"version below 1.0", 0.9, {}},
-        {"version above 2.0", 2.5, {}},
-        {"no pages", 2.0, [] { Stored s; s.pages = 0; return s; }()},
-        {"units per inch 0", 2.0, [] { Stored s; s.units = 0; return s; }()},
+        {"units per inch 0", with([](Stored& s) { s.units = 0; })},
+        {"units per inch negative", with([](Stored& s) { s.units = -1000; })},
+        {"no pages", with([](Stored& s) { s.pages = 0; })},
+        {"negative page count", with([](Stored& s) { s.pages = -1; })},
+        {"pages beyond the form units", with([](Stored& s) { s.height = 11000; s.pages = 190889; })},
+        {"pages beyond the form units, no height", with([](Stored& s) { s.height = -100; s.pages = 0x7FFFFFFF; })},
     };
     for (const Case& c : cases)
-        EXPECT_THROW(LoadDoc(FormFile(c.version, c.s, B().count(0).b)), ArchiveError) << c.what;
+        EXPECT_THROW(LoadDoc(c.bytes), ArchiveError) << c.what;
     Bytes nan = FormFile(2.0, Stored{}, B().count(0).b);
     std::fill(nan.begin(), nan.begin() + 8, 0xFF);
     EXPECT_THROW(LoadDoc(nan), ArchiveError);
+}
+
+// A file that breaks off is refused, and the document keeps what stood before
+// the break: the header fields and the items read whole.
+TEST(FormFile, DamagedFilesAreRefusedWithWhatWasReadKept)
+{
+    ProfileSandbox profile;
+    const Stored s;
+    const Bytes header = FormFile(2.0, s, {});
+    const Bytes good = FormFile(2.0, s, TwoMarks());
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        CFormsDoc doc;
+        doc.SetCatalogue(nullptr);
+        EXPECT_THROW(doc.LoadFromBytes(cut), ArchiveError) << n;
+        if (n > header.size()) {
+            EXPECT_EQ(doc.m_databaseName, s.database) << n;
+        }
+    }
+    // Cut inside the second item: the first one is kept.
+    const Bytes cut(good.begin(), good.end() - 3);
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    EXPECT_THROW(doc.LoadFromBytes(cut), ArchiveError);
+    ASSERT_EQ(doc.m_items.size(), 1u);
+    EXPECT_EQ(doc.m_items[0]->m_name, "TopLeft1");
 }
 
 TEST(FormFile, FullFormRoundTripsToIdenticalBytes)
