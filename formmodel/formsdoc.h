@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formmodel/checkbox.h"
+#include "formmodel/formcatalogue.h"
 #include "formmodel/formdraw.h"
 #include "formmodel/pagerender.h"
 #include "formmodel/itemio.h"
@@ -55,19 +56,6 @@ public:
     // Sets the current record number shown by the main frame.
     virtual void ShowRecordNumber(int) {}
 };
-
-// The form catalogue: two entries per form of the form folder, its file title
-// (blanks kept) and its form ID; nothing when it cannot be built.
-class FormIdCatalogue {
-public:
-    virtual ~FormIdCatalogue() = default;
-    virtual std::optional<std::vector<std::string>> Entries() = 0;
-};
-// The catalogue of the form folder.
-FormIdCatalogue& FolderFormIdCatalogue();
-
-// Registers the form reader that the form-folder catalogues open forms with.
-void InstallFormProbe();
 
 // Checks that text is a valid identifier: a letter A-Z or a-z first, then
 // letters, digits and '_', at most maxLength characters (-1: no limit).

@@ -1,5 +1,6 @@
 // The document side of registration marks, form titles and form-ID fields,
-// the placement check every move passes, and the form catalogue.
+// the placement check every move passes, and the form IDs checked against
+// the form catalogue.
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -7,7 +8,6 @@
 #include "formmodel/formsdoc.h"
 #include "formmodel/itemeditor.h"
 #include "platform/services/messagebox.h"
-#include "formmodel/formcatalogue.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
 
@@ -31,43 +31,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-class FolderCatalogue : public FormIdCatalogue {
-public:
-    std::optional<std::vector<std::string>> Entries() override { return GetFormIdCatalogue(); }
-};
-
-// Reads form files for the catalogues of the form folder.
-class FormFileProbe : public FormProbe {
-public:
-    bool HasDocumentType(std::string_view typeName) const override
-    {
-        return typeName == "Form" || typeName == "FormValidation";
-    }
-    std::optional<FormFacts> ReadForm(std::string_view, const std::string& path) override
-    {
-        try {
-            CFormsDoc doc;
-            doc.SetCatalogue(nullptr);
-            doc.LoadFile(path);
-            return FormFacts{doc.GetFormIDNumber(), doc.m_databaseName, doc.m_password};
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-};
-
 } // namespace
-
-FormIdCatalogue& FolderFormIdCatalogue()
-{
-    static FolderCatalogue catalogue;
-    return catalogue;
-}
-
-void InstallFormProbe()
-{
-    SetFormProbe(std::make_unique<FormFileProbe>());
-}
 
 // ---- registration marks ---------------------------------------------------
 
@@ -296,19 +260,30 @@ std::string CFormsDoc::GetFormIDNumber() const
 }
 
 // Without a catalogue nothing is known of other forms: "0000" (no free ID).
+// A form whose ID could not be read may hold the ID handed out: that is said,
+// naming its file, before the ID is handed out.
 std::string CFormsDoc::GetFreeFormId()
 {
-    std::optional<std::vector<std::string>> entries = m_catalogue ? m_catalogue->Entries() : std::nullopt;
-    if (!entries)
+    if (!m_catalogue)
         return "0000";
+    const std::vector<CatalogueForm> forms = m_catalogue->Forms();
     std::set<std::string> used;
-    for (std::size_t i = 1; i < entries->size(); i += 2)
-        used.insert((*entries)[i]);
+    std::string unknown;
+    for (const CatalogueForm& form : forms) {
+        used.insert(form.formId);
+        if (form.FormIdUnknown())
+            unknown += "\n\t" + form.path;
+    }
     for (int n = 1; n < 10000; ++n) {
         char text[16];
         std::snprintf(text, sizeof text, "%04d", n);
-        if (!used.contains(text))
-            return text;
+        if (used.contains(text))
+            continue;
+        if (!unknown.empty())
+            ShowMessage(std::string("Warning: the form ID of these forms could not be read, form ID ") + text +
+                            " may be one of theirs:" + unknown,
+                        MB_OK | MB_ICONEXCLAMATION);
+        return text;
     }
     return "0000";
 }
@@ -316,14 +291,12 @@ std::string CFormsDoc::GetFreeFormId()
 // Without a catalogue the ID cannot be checked, and saving is not blocked.
 BOOL CFormsDoc::CheckFormIdUnique(const std::string& formId, const std::string& formPath)
 {
-    std::optional<std::vector<std::string>> entries = m_catalogue ? m_catalogue->Entries() : std::nullopt;
-    if (!entries)
+    if (!m_catalogue)
         return TRUE;
     const std::string own = Lower(FileTitleFromPath(formPath, true));
-    for (std::size_t i = 0; i + 1 < entries->size(); i += 2) {
-        const std::string& title = (*entries)[i];
-        if ((*entries)[i + 1] == formId && Lower(title) != own) {
-            ShowMessage("Form ID number " + formId + " is used in form \"" + title +
+    for (const CatalogueForm& form : m_catalogue->Forms()) {
+        if (form.formId == formId && Lower(form.title) != own) {
+            ShowMessage("Form ID number " + formId + " is used in form \"" + form.title +
                             "\".\nPlease supply a unique form ID number, try using " + GetFreeFormId(),
                         MB_OK | MB_ICONEXCLAMATION);
             return FALSE;

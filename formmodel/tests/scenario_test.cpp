@@ -52,7 +52,9 @@ TEST(DesignerSession, BlankFormToSavedFormAndBack)
     ProfileSandbox profile;
     MessageRecorder messages;
     TestDoc doc;
-    doc.catalogue.entries = Strings{"Intake", "0001", "Exit", "0002", "Audit", "0004"};
+    doc.catalogue.Add("Intake", "0001");
+    doc.catalogue.Add("Exit", "0002");
+    doc.catalogue.Add("Audit", "0004");
 
     // A blank form as the designer first shows it.
     doc.OnNewDocument();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,10 +48,20 @@ private:
     }
 };
 
-// A catalogue of the test's own: title and form ID of each form.
+// A catalogue of the test's own.
 struct FakeCatalogue : FormIdCatalogue {
-    std::optional<std::vector<std::string>> entries = std::vector<std::string>{};
-    std::optional<std::vector<std::string>> Entries() override { return entries; }
+    std::vector<CatalogueForm> forms;
+    std::vector<CatalogueForm> Forms() override { return forms; }
+    // A form read whole, or one that broke off (with the ID read before the break, if any).
+    void Add(const std::string& title, const std::string& formId, bool complete = true)
+    {
+        CatalogueForm form;
+        form.path = "/forms/" + title + ".crf";
+        form.title = title;
+        form.formId = formId;
+        form.complete = complete;
+        forms.push_back(form);
+    }
 };
 
 // Display names of the items from the back to the front.
