@@ -220,7 +220,7 @@ bool CFormsDoc::CommitNewItem(CFormItem* item)
     if (!item)
         return false;
     item->SetSelected(TRUE);
-    auto record = std::make_unique<CUndoRecord>("Delete");
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Delete);
     const CFormItem* prev = GetPrevItem(item);
     record->Append(prev ? prev->GetDisplayName() : std::string(), item, item->GetDisplayName());
     PushUndo(std::move(record));
@@ -230,8 +230,8 @@ bool CFormsDoc::CommitNewItem(CFormItem* item)
 
 void CFormsDoc::PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item)
 {
-    auto record = std::make_unique<CUndoRecord>("Edit");
-    record->Append(std::string(), before.release(), item->GetDisplayName());
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Edit);
+    record->Append(std::string(), std::move(before), item->GetDisplayName());
     PushUndo(std::move(record));
     UpdateAllViews();
 }

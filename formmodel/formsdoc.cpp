@@ -95,29 +95,19 @@ CFormsDoc::CFormsDoc()
     m_catalogue = &FolderFormIdCatalogue();
 }
 
-CFormsDoc::~CFormsDoc()
-{
-    m_items.clear();
-    m_templateItems.clear();
-    for (CUndoRecord* r : m_undoRecords)
-        delete r;
-    for (CUndoRecord* r : m_redoRecords)
-        delete r;
-    for (CItemGroup* g : m_groups)
-        delete g;
-}
+CFormsDoc::~CFormsDoc() = default;
 
-CUndoRecord::~CUndoRecord()
-{
-    if (OwnsItems())
-        for (CFormItem* item : m_itemPtrs)
-            delete item;
-}
-
-void CUndoRecord::Append(std::string neighbour, CFormItem* item, std::string name)
+void CUndoRecord::Append(std::string neighbour, CFormItem* inForm, std::string name)
 {
     m_neighbourNames.push_back(std::move(neighbour));
-    m_itemPtrs.push_back(item);
+    m_itemPtrs.emplace_back(inForm);
+    m_itemNames.push_back(std::move(name));
+}
+
+void CUndoRecord::Append(std::string neighbour, std::unique_ptr<CFormItem> outOfForm, std::string name)
+{
+    m_neighbourNames.push_back(std::move(neighbour));
+    m_itemPtrs.emplace_back(std::move(outOfForm));
     m_itemNames.push_back(std::move(name));
 }
 
@@ -331,7 +321,7 @@ int CFormsDoc::DeleteItem(CFormItem* item)
     if (IsDataItem(item))
         m_itemsChanged = TRUE;
     // A group record must not keep a member that is gone.
-    for (CItemGroup* g : m_groups)
+    for (const auto& g : m_groups)
         std::erase(g->m_members, item);
     Detach(item);
     return 1;

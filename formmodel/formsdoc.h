@@ -29,21 +29,50 @@ struct CItemGroup {
     BYTE m_empty = 0;
 };
 
-// One-step undo or redo record. Items are owned by records of kinds "Add"
-// and "Edit"; a null pointer marks an entry that no longer names anything.
+// What undoing a record does.
+enum class UndoKind {
+    Add,    // put back items that were deleted
+    Delete, // remove items that were added
+    Edit,   // restore the previous state of changed items
+    SendTo, // restore the stacking order
+};
+
+// One item pointer of an undo record. While the item is out of the form (a
+// deleted item, the clone made before an edit) the pointer owns it; while the
+// form holds the item the pointer only points at it.
+class UndoItemPtr {
+public:
+    UndoItemPtr() = default;
+    explicit UndoItemPtr(CFormItem* inForm) noexcept : m_item(inForm) {}
+    explicit UndoItemPtr(std::unique_ptr<CFormItem> outOfForm) noexcept
+        : m_item(outOfForm.get()), m_owned(std::move(outOfForm))
+    {
+    }
+    CFormItem* get() const noexcept { return m_item; }
+    bool Owns() const noexcept { return m_owned != nullptr; }
+    // Hands the owned item over (to the form); the pointer keeps pointing at it.
+    std::unique_ptr<CFormItem> Release() noexcept { return std::move(m_owned); }
+
+private:
+    CFormItem* m_item = nullptr;
+    std::unique_ptr<CFormItem> m_owned;
+};
+
+// One-step undo or redo record: records of kinds Add and Edit own their items,
+// Delete and SendTo records point at items of the form. A null pointer marks
+// an entry that no longer names anything.
 class CUndoRecord {
 public:
-    explicit CUndoRecord(std::string kind) : m_kind(std::move(kind)) {}
-    ~CUndoRecord();
-    CUndoRecord(const CUndoRecord&) = delete;
-    CUndoRecord& operator=(const CUndoRecord&) = delete;
+    explicit CUndoRecord(UndoKind kind) noexcept : m_kind(kind) {}
 
-    bool OwnsItems() const noexcept { return m_kind == "Add" || m_kind == "Edit"; }
-    void Append(std::string neighbour, CFormItem* item, std::string name);
+    // An item the form holds.
+    void Append(std::string neighbour, CFormItem* inForm, std::string name);
+    // An item taken out of the form, or a clone; the record owns it.
+    void Append(std::string neighbour, std::unique_ptr<CFormItem> outOfForm, std::string name);
 
-    std::string m_kind;
+    UndoKind m_kind;
     std::vector<std::string> m_itemNames;
-    std::vector<CFormItem*> m_itemPtrs;
+    std::vector<UndoItemPtr> m_itemPtrs;
     std::vector<std::string> m_neighbourNames;
 };
 
@@ -138,10 +167,10 @@ public:
     PageGeometry Geometry() const noexcept;
 
     // ---- groups, stacking order, copy, undo ----
-    void PushUndo(CUndoRecord* record);
-    void PushRedo(CUndoRecord* record);
-    void PushUndo(std::unique_ptr<CUndoRecord> record) { PushUndo(record.release()); }
-    void PushRedo(std::unique_ptr<CUndoRecord> record) { PushRedo(record.release()); }
+    // The record becomes the only one of its array; the one it displaces goes
+    // with the items it owns.
+    void PushUndo(std::unique_ptr<CUndoRecord> record);
+    void PushRedo(std::unique_ptr<CUndoRecord> record);
     // The designer's Undo and Redo commands.
     void Undo();
     void Redo();
@@ -227,9 +256,9 @@ public:
     // ---- members ----
     ItemList m_items;                         // z-order: front of the vector is the back
     std::vector<CFormItem*> m_templateItems;  // not owning
-    std::vector<CUndoRecord*> m_undoRecords;  // owned
-    std::vector<CUndoRecord*> m_redoRecords;  // owned
-    std::vector<CItemGroup*> m_groups;        // owned
+    std::vector<std::unique_ptr<CUndoRecord>> m_undoRecords;
+    std::vector<std::unique_ptr<CUndoRecord>> m_redoRecords;
+    std::vector<std::unique_ptr<CItemGroup>> m_groups;
     std::vector<BYTE> m_pageProcessed{0};
     BYTE m_itemsChanged = 0;
     COLORREF m_dropoutColor = 0xFFFFCD;
@@ -267,7 +296,9 @@ public:
     std::string m_pathName; // where the form file lies
 
 private:
-    void ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo);
+    void ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, bool undo);
+    // Appends a new, empty group record.
+    CItemGroup* AddGroup(std::string name);
     void SendToEnd(CUndoRecord* record, CFormItem* item, bool toFront);
     void InsertAfter(std::unique_ptr<CFormItem> item, std::string_view neighbour, bool headWhenMissing);
     POINT ViewCentre() const;

@@ -73,6 +73,24 @@ inline std::vector<std::string> Names(const CFormsDoc& doc)
     return names;
 }
 
+// What the designer's Delete command does: one record of kind Add for every
+// selected group and ungrouped item.
+inline void DeleteSelection(CFormsDoc& doc)
+{
+    auto owned = std::make_unique<CUndoRecord>(UndoKind::Add);
+    CUndoRecord* record = owned.get();
+    doc.PushUndo(std::move(owned));
+    for (const std::string& g : doc.GetSelectedGroupNames())
+        doc.DeleteItemOrGroup(record, doc.FindGroup(g)->m_members.front());
+    std::vector<CFormItem*> ungrouped;
+    for (const auto& i : doc.m_items)
+        if (i->IsSelected() && !i->HasGroup())
+            ungrouped.push_back(i.get());
+    for (CFormItem* i : ungrouped)
+        doc.DeleteItemOrGroup(record, i);
+    doc.SetModifiedFlag(TRUE);
+}
+
 // A document with no catalogue of the form folder behind it.
 struct TestDoc : CFormsDoc {
     FakeCatalogue catalogue;
