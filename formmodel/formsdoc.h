@@ -191,24 +191,19 @@ public:
     std::string GetBottomGroupName() const;
 
     // ---- adding and editing ----
-    CText* AddText(std::string name, std::string text, double x, double y, int alignment, int pointSize,
-                   COLORREF color, const LOGFONT* font = nullptr);
+    // Each builds an item from a complete attribute set and appends it at the
+    // front of the z-order (the tail of m_items); the document is modified.
+    CText* AddText(const TextAttributes& attributes);
     CTextBox* AddTextBox(const TextBoxAttributes& attributes, int recognitionFlag);
     CCheckBox* AddCheckBox(const CheckBoxAttributes& attributes, int recognitionFlag);
-    CLine* AddLine(std::string name, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                   COLORREF color);
-    CBox* AddBox(std::string name, double x, double y, double width, double height, double gap, int count,
-                 BOOL vertical, int penWidth, int penStyle, COLORREF color, BOOL fill, COLORREF fillColor);
-    CImageBox* AddImageBox(std::string name, double x, double y, double width, double height, int penWidth,
-                           int penStyle, COLORREF color, std::string title, int titlePointSize,
-                           const LOGFONT& titleFont, COLORREF titleColor, int borderWidth, COLORREF borderColor);
-    CBarCodeBox* AddBarCodeBox(std::string name, double x, double y, double width, double height, int penWidth,
-                               int penStyle, COLORREF color, std::string title, int titlePointSize,
-                               const LOGFONT& titleFont, COLORREF titleColor, int borderWidth,
-                               COLORREF borderColor);
-    CDib* AddBitmapItem(std::string name, double x, double y, double width, double height, const std::string& path);
-    CRegMark* AddRegMark(std::string name, int penWidth, int penStyle, COLORREF color, double x, double y,
-                         double r1, double r2, double r3);
+    CLine* AddLine(const LineAttributes& attributes);
+    CBox* AddBox(const BoxAttributes& attributes);
+    CImageBox* AddImageBox(const CaptureAttributes& attributes);
+    CBarCodeBox* AddBarCodeBox(const CaptureAttributes& attributes);
+    // Reads the picture from the .bmp file at attributes.path; null, after a
+    // message, when it cannot be read.
+    CDib* AddBitmapItem(const BitmapAttributes& attributes);
+    CRegMark* AddRegMark(const RegMarkAttributes& attributes);
 
     // Each creates an item (item null) or edits one through the editor; true
     // when something changed.

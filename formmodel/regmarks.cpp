@@ -58,32 +58,39 @@ bool CFormsDoc::EditRegMark(CRegMark* item)
     }
     if (!m_editor->EditRegMark(*this, d))
         return false;
-    const COLORREF color = RGB(d.red, d.green, d.blue);
     if (m_snapToGrid && m_gridSize > 0) {
         d.x = RoundToInt(d.x / m_gridSize) * m_gridSize;
         d.y = RoundToInt(d.y / m_gridSize) * m_gridSize;
     }
+    const RegMarkAttributes a{.name = d.name,
+                              .penWidth = d.lineWidth,
+                              .penStyle = PS_INSIDEFRAME,
+                              .color = RGB(d.red, d.green, d.blue),
+                              .x = d.x,
+                              .y = d.y,
+                              .radius1 = d.radius1,
+                              .radius2 = d.radius2,
+                              .radius3 = d.radius3};
     if (item) {
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d.name, d.lineWidth, PS_INSIDEFRAME, color, d.x, d.y, d.radius1, d.radius2, d.radius3);
+        item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(
-        AddRegMark(d.name, d.lineWidth, PS_INSIDEFRAME, color, d.x, d.y, d.radius1, d.radius2, d.radius3));
+    return CommitNewItem(AddRegMark(a));
 }
 
 void CFormsDoc::CreateRegMarks()
 {
     const double u = m_unitsPerInch;
     for (int p = 1; p <= m_pageCount; ++p) {
+        // The centres lie 0.125 in inside the margins.
         const double top = PageTop(p);
-        AddRegMark(Numbered("TopLeft", p), 10, PS_INSIDEFRAME, m_regMarkColor, m_leftMargin + 0.125,
-                   top + m_topMargin + 0.125, 0.01, 0.04, 0.07);
-        AddRegMark(Numbered("TopRight", p), 10, PS_INSIDEFRAME, m_regMarkColor, m_width / u - (m_rightMargin + 0.125),
-                   top + m_topMargin + 0.125, 0.01, 0.04, 0.07);
-        AddRegMark(Numbered("BottomLeft", p), 10, PS_INSIDEFRAME, m_regMarkColor, m_leftMargin + 0.125,
-                   top + m_height / u - (m_bottomMargin + 0.125), 0.01, 0.04, 0.07);
+        const double left = m_leftMargin + 0.125, right = m_width / u - (m_rightMargin + 0.125);
+        const double upper = top + m_topMargin + 0.125, lower = top + m_height / u - (m_bottomMargin + 0.125);
+        AddRegMark({.name = Numbered("TopLeft", p), .color = m_regMarkColor, .x = left, .y = upper});
+        AddRegMark({.name = Numbered("TopRight", p), .color = m_regMarkColor, .x = right, .y = upper});
+        AddRegMark({.name = Numbered("BottomLeft", p), .color = m_regMarkColor, .x = left, .y = lower});
     }
 }
 
@@ -141,8 +148,15 @@ void CFormsDoc::AddFormTitle(const std::string& title, int page)
     font.lfClipPrecision = 1;
     font.lfQuality = 2;
     font.lfPitchAndFamily = 2;
-    CText* text = AddText(Numbered("FormTitle", page), title, (m_width / static_cast<double>(m_unitsPerInch)) * 0.5,
-                          PageTop(page) + m_topMargin + 0.25, 30, 16, 0, &font);
+    // Centred horizontally and vertically on its point.
+    CText* text = AddText({.name = Numbered("FormTitle", page),
+                           .text = title,
+                           .x = (m_width / static_cast<double>(m_unitsPerInch)) * 0.5,
+                           .y = PageTop(page) + m_topMargin + 0.25,
+                           .alignment = 30,
+                           .pointSize = 16,
+                           .color = 0,
+                           .font = font});
     text->m_recalc = TRUE;
 }
 

@@ -23,7 +23,8 @@ protected:
         doc.m_password = password;
         if (!formId.empty())
             doc.AddFormIDNumberBoxes(formId);
-        doc.AddBox("Box", 1, 1, 1, 1, 0, 1, FALSE, 10, 6, 0, FALSE, 0);
+        doc.AddBox(
+            {.name = "Box", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .fill = FALSE, .fillColor = 0});
         return doc.SaveToBytes();
     }
     void Put(const char* name, const std::vector<BYTE>& bytes)

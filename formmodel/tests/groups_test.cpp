@@ -14,7 +14,8 @@ protected:
     // A box 1 in wide and high at (x, y) inches, with its rectangle as drawn.
     CBox* Box(const char* name, double x, double y)
     {
-        CBox* b = doc.AddBox(name, x, y, 1, 1, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, FALSE, 0);
+        CBox* b = doc.AddBox(
+            {.name = name, .x = x, .y = y, .width = 1, .height = 1, .penWidth = 10, .fill = FALSE, .fillColor = 0});
         b->m_rect = RECT{static_cast<LONG>(x * 1000), static_cast<LONG>(y * 1000), static_cast<LONG>(x * 1000 + 1000),
                          static_cast<LONG>(y * 1000 + 1000)};
         b->m_recalc = FALSE;

@@ -61,7 +61,7 @@ TEST_F(MarkTest, ThreeMarksPerPageInsideTheMargins)
 
     doc.SetRegMarkColor(0x00FF00);
     EXPECT_EQ(doc.FindItem("BottomLeft2")->m_color, 0x00FF00u);
-    doc.AddText("Note", "n", 1, 1, 0, 12, 0);
+    doc.AddText({.name = "Note", .text = "n", .x = 1, .y = 1});
     doc.RemoveRegMarks();
     EXPECT_EQ(Names(doc), Strings{"Note"});
 }
@@ -70,8 +70,8 @@ TEST_F(MarkTest, TitlesAndTheirRemoval)
 {
     doc.m_pageCount = 2;
     doc.AddFormTitle("Survey", 2);
-    doc.AddText("FormNameText", "old", 1, 1, 0, 12, 0);
-    doc.AddText("Remark", "keep", 1, 1, 0, 12, 0);
+    doc.AddText({.name = "FormNameText", .text = "old", .x = 1, .y = 1});
+    doc.AddText({.name = "Remark", .text = "keep", .x = 1, .y = 1});
     const auto* title = dynamic_cast<const CText*>(doc.FindItem("FormTitle2"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->m_text, "Survey");
@@ -185,7 +185,8 @@ TEST_F(MarkTest, ThePlacementCheck)
     doc.CreateRegMarks();
     for (const auto& item : doc.m_items)
         Drawn(dynamic_cast<CRegMark&>(*item));
-    CBox* box = doc.AddBox("Box", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    CBox* box = doc.AddBox(
+        {.name = "Box", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     box->m_rect = RECT{1000, 1000, 2000, 2000};
 
     // Moving left of the margin, interactively.

@@ -21,7 +21,7 @@ struct ScriptedEditor : ItemEditor {
     Script<BoxDialogData> box;
     Script<CaptureDialogData> imageBox;
     Script<CaptureDialogData> barCodeBox;
-    Script<BitmapDialogData> bitmap;
+    Script<BitmapAttributes> bitmap;
     Script<RegMarkDialogData> regMark;
     std::vector<std::string> opened; // dialog names, in order
 
@@ -36,7 +36,7 @@ struct ScriptedEditor : ItemEditor {
     bool EditBox(CFormsDoc&, BoxDialogData& d) override { return run("box", box, d); }
     bool EditImageBox(CFormsDoc&, CaptureDialogData& d) override { return run("imageBox", imageBox, d); }
     bool EditBarCodeBox(CFormsDoc&, CaptureDialogData& d) override { return run("barCodeBox", barCodeBox, d); }
-    bool EditBitmap(CFormsDoc&, BitmapDialogData& d) override { return run("bitmap", bitmap, d); }
+    bool EditBitmap(CFormsDoc&, BitmapAttributes& d) override { return run("bitmap", bitmap, d); }
     bool EditRegMark(CFormsDoc&, RegMarkDialogData& d) override { return run("regMark", regMark, d); }
 
 private:

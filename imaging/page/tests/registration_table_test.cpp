@@ -181,7 +181,7 @@ TEST(RegistrationFailures, TwoOrFourMarksFailWithTheTips)
         if (marks == 2)
             form.doc->DeleteItem(form.doc->FindItem("BottomLeft1"));
         else
-            form.doc->AddRegMark("Extra", 10, PS_INSIDEFRAME, 0, 3.0, 4.0, 0.01, 0.04, 0.07);
+            form.doc->AddRegMark({.name = "Extra", .x = 3.0, .y = 4.0});
         auto printed = SyntheticPage::Render(*form.doc, 1, 200);
         ASSERT_TRUE(printed);
         ScanSettings s;
