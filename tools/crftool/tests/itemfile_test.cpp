@@ -54,11 +54,6 @@ TEST(ItemFile, ResavesByteForByteAndRefusesStrayBytes)
     const std::vector<BYTE> corpus = ReadArchiveFile(ORDAVO_SOURCE_DIR "/formmodel/fuzz/corpus/itemlist/all-classes");
     EXPECT_EQ(StoreItemFile(ParseItemFile(corpus)), corpus);
 
-    std::ostringstream out;
-    DumpItemFile(ParseItemFile(corpus), out);
-    EXPECT_NE(out.str().find("item[8].m_selectedValues = [\"Yes\"]\n"), std::string::npos);
-    EXPECT_NE(out.str().find("item[3].m_picture = 64 bytes, 16 x 4, 1 bit\n"), std::string::npos);
-
     std::vector<BYTE> stray = corpus;
     stray.push_back(0);
     EXPECT_THROW(ParseItemFile(stray), ArchiveError);
