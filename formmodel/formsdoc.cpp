@@ -248,7 +248,7 @@ void CFormsDoc::Serialize(CArchive& ar)
     // what stood before the break.
     try {
         ReadItemList(ar, m_items);
-    } catch (const ArchiveError&) {
+    } catch (...) {
         RebuildGroupList();
         throw;
     }
