@@ -449,8 +449,14 @@ std::unique_ptr<CFormsDoc> MakeSampleForm()
     c.m_lineSpacing = 0.2;
     doc->AddCheckBox(c, 1);
 
-    doc->AddBarCodeBox("Code", 0.8, 3.4, 3.0, 0.8, 10, PS_SOLID, kDefaultDropoutColor, "", 12, DefaultTextFont(), 0,
-                       0, 0);
+    doc->AddBarCodeBox({.name = "Code",
+                        .x = 0.8,
+                        .y = 3.4,
+                        .width = 3.0,
+                        .height = 0.8,
+                        .penWidth = 10,
+                        .penStyle = PS_SOLID,
+                        .color = kDefaultDropoutColor});
     return doc;
 }
 
