@@ -162,6 +162,19 @@ void SyntheticPage::WriteCharacter(const CTextBox& box, int cell, const GlyphIma
     WriteGlyph(TextBoxCellRect(box, cell), glyph);
 }
 
+void SyntheticPage::WriteDigits(const InchRect& rect, std::string_view text)
+{
+    if (text.empty())
+        return;
+    const double slot = (rect.right - rect.left) / static_cast<double>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            continue;
+        const double left = rect.left + slot * static_cast<double>(i);
+        WriteGlyph(InchRect{left, rect.top, left + slot, rect.bottom}, GlyphImage::Digit(text[i] - '0'));
+    }
+}
+
 void SyntheticPage::Disc(double cx, double cy, double radius)
 {
     const int x0 = static_cast<int>(std::floor(cx - radius)), x1 = static_cast<int>(std::ceil(cx + radius));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32types.h"
@@ -94,6 +95,9 @@ public:
     // 15 per cent. The cell's pixel rectangle is that of the page transform.
     void WriteGlyph(const InchRect& rect, const GlyphImage& glyph);
     void WriteCharacter(const CTextBox& box, int cell, const GlyphImage& glyph);
+    // Writes the digits of text into equal slots across the rectangle, a
+    // blank leaving its slot empty: "12 3" written into one free cell.
+    void WriteDigits(const InchRect& rect, std::string_view text);
     // Crosses the box with two strokes as a hand would tick it.
     void TickCheckBox(const CCheckBox& box, int index);
     // A barcode drawn by the zint library, centred in the rectangle with
