@@ -30,48 +30,51 @@ struct Page {
     FieldRequest free;  // one free cell holding "12 34 5"
 };
 
+void Prepare(Page& p)
+{
+    static char name[] = "cells-bench";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    wxApp::SetInstance(new wxApp);
+    wxEntryStart(argc, argv);
+    const auto sets = std::filesystem::path(ORDAVO_SOURCE_DIR) / "data" / "charSets";
+    if (icrLoadCharSets(sets.c_str()) != 1)
+        std::abort();
+
+    p.form = pagekit::MakeSampleForm();
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Free";
+    t.m_title = "";
+    t.m_charMask = CM_DIGITS_FREE;
+    t.m_fieldFormat = FF_NUMBER;
+    t.m_x = 0.8;
+    t.m_y = 4.3;
+    t.m_cellWidth = 2.4;
+    t.m_cellHeight = 0.45;
+    t.m_boxCount = 1;
+    const CTextBox* freeField = p.form->AddTextBox(t, 1);
+    const auto* boxed = dynamic_cast<const CTextBox*>(p.form->FindItem("Digits"));
+    auto printed = pagekit::SyntheticPage::Render(*p.form, 1, 300);
+    for (int cell = 0; cell < 5; ++cell)
+        printed->WriteCharacter(*boxed, cell, pagekit::GlyphImage::Digit(cell + 3));
+    printed->WriteDigits(pagekit::TextBoxCellRect(*freeField, 0), "12 34 5");
+    pagekit::ScanSettings s;
+    s.angleDegrees = 0.4;
+    s.noise = 0.001;
+    p.scan = printed->Scan(s);
+    p.processor.FindRegistrationMarks(p.scan.get());
+    p.processor.m_scaleX = p.processor.m_scaleY = 1;
+    double markX = 0, markY = 0;
+    p.form->GetRegMarkPos("TopLeft1", &markX, &markY);
+    p.boxed = TextBoxRequest(*boxed, markX, markY);
+    p.free = TextBoxRequest(*freeField, markX, markY);
+}
+
 Page& ThePage()
 {
-    static Page page = [] {
-        static char name[] = "cells-bench";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        wxEntryStart(argc, argv);
-        const auto sets = std::filesystem::path(ORDAVO_SOURCE_DIR) / "data" / "charSets";
-        if (icrLoadCharSets(sets.c_str()) != 1)
-            std::abort();
-
-        Page p;
-        p.form = pagekit::MakeSampleForm();
-        TextBoxAttributes t = TextBoxAttributes::NewField();
-        t.m_fieldName = "Free";
-        t.m_title = "";
-        t.m_charMask = CM_DIGITS_FREE;
-        t.m_fieldFormat = FF_NUMBER;
-        t.m_x = 0.8;
-        t.m_y = 4.3;
-        t.m_cellWidth = 2.4;
-        t.m_cellHeight = 0.45;
-        t.m_boxCount = 1;
-        const CTextBox* free = p.form->AddTextBox(t, 1);
-        const auto* boxed = dynamic_cast<const CTextBox*>(p.form->FindItem("Digits"));
-        auto printed = pagekit::SyntheticPage::Render(*p.form, 1, 300);
-        for (int cell = 0; cell < 5; ++cell)
-            printed->WriteCharacter(*boxed, cell, pagekit::GlyphImage::Digit(cell + 3));
-        printed->WriteDigits(pagekit::TextBoxCellRect(*free, 0), "12 34 5");
-        pagekit::ScanSettings s;
-        s.angleDegrees = 0.4;
-        s.noise = 0.001;
-        p.scan = printed->Scan(s);
-        p.processor.FindRegistrationMarks(p.scan.get());
-        p.processor.m_scaleX = p.processor.m_scaleY = 1;
-        double markX = 0, markY = 0;
-        p.form->GetRegMarkPos("TopLeft1", &markX, &markY);
-        p.boxed = TextBoxRequest(*boxed, markX, markY);
-        p.free = TextBoxRequest(*free, markX, markY);
-        return p;
-    }();
+    static Page page;
+    static const bool prepared = (Prepare(page), true);
+    (void)prepared;
     return page;
 }
 
@@ -111,8 +114,8 @@ void BM_FreeFieldHandPrint(benchmark::State& state)
 }
 BENCHMARK(BM_FreeFieldHandPrint);
 
-// The engine alone on the five boxed cells, cut and cleaned beforehand.
-void BM_EngineAlone(benchmark::State& state)
+// The five boxed cells cut out of the page and cleaned.
+std::vector<GlobalHandle> CutBoxedCells()
 {
     Page& page = ThePage();
     std::vector<GlobalHandle> cells;
@@ -123,6 +126,25 @@ void BM_EngineAlone(benchmark::State& state)
         page.processor.Despeckle(image.get(), 12);
         cells.push_back(std::move(image));
     }
+    return cells;
+}
+
+// Cutting and cleaning alone, per cell.
+void BM_CutAndClean(benchmark::State& state)
+{
+    long cells = 0;
+    for (auto _ : state) {
+        const std::vector<GlobalHandle> cut = CutBoxedCells();
+        cells += static_cast<long>(cut.size());
+    }
+    state.SetItemsProcessed(cells);
+}
+BENCHMARK(BM_CutAndClean);
+
+// The engine alone on the five boxed cells, cut and cleaned beforehand.
+void BM_EngineAlone(benchmark::State& state)
+{
+    const std::vector<GlobalHandle> cells = CutBoxedCells();
     long characters = 0;
     for (auto _ : state) {
         for (const GlobalHandle& image : cells) {
