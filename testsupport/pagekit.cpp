@@ -432,6 +432,21 @@ std::unique_ptr<CFormsDoc> MakeSampleForm()
     return doc;
 }
 
+CTextBox* AddFreeDigitField(CFormsDoc& form)
+{
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Free";
+    t.m_title = "";
+    t.m_charMask = CM_DIGITS_FREE;
+    t.m_fieldFormat = FF_NUMBER;
+    t.m_x = 0.8;
+    t.m_y = 4.3;
+    t.m_cellWidth = 1.6;
+    t.m_cellHeight = 0.45;
+    t.m_boxCount = 1;
+    return form.AddTextBox(t, 1);
+}
+
 bool SavePage(CRasterImage& image, const std::filesystem::path& path, int type, std::string* error)
 {
     bool ok;

@@ -131,6 +131,10 @@ private:
 // check-box group "Answer" of three boxes of 0.2 in at (0.8, 2.6) in, 0.6 in
 // apart; and a barcode box "Code" of 3 x 0.8 in at (0.8, 3.4) in.
 std::unique_ptr<CFormsDoc> MakeSampleForm();
+// Adds a one-cell free digit field "Free" of 1.6 x 0.45 in at (0.8, 4.3) in,
+// below the sample form's barcode box, for digits written with spaces
+// (WriteDigits).
+CTextBox* AddFreeDigitField(CFormsDoc& form);
 
 // Saves an image in any of the library's formats (RASTER_FORMAT_...):
 // TIFF as Group 4, JPEG as 8-bit grey. False with the library's reason in

@@ -42,17 +42,7 @@ void Prepare(Page& p)
         std::abort();
 
     p.form = pagekit::MakeSampleForm();
-    TextBoxAttributes t = TextBoxAttributes::NewField();
-    t.m_fieldName = "Free";
-    t.m_title = "";
-    t.m_charMask = CM_DIGITS_FREE;
-    t.m_fieldFormat = FF_NUMBER;
-    t.m_x = 0.8;
-    t.m_y = 4.3;
-    t.m_cellWidth = 2.4;
-    t.m_cellHeight = 0.45;
-    t.m_boxCount = 1;
-    const CTextBox* freeField = p.form->AddTextBox(t, 1);
+    const CTextBox* freeField = pagekit::AddFreeDigitField(*p.form);
     const auto* boxed = dynamic_cast<const CTextBox*>(p.form->FindItem("Digits"));
     auto printed = pagekit::SyntheticPage::Render(*p.form, 1, 300);
     for (int cell = 0; cell < 5; ++cell)

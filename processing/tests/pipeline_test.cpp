@@ -30,21 +30,7 @@ const ::testing::Environment* const kShippedSets = ::testing::AddGlobalTestEnvir
 
 // The sample form with a free one-cell digit field "Free" below its barcode.
 struct FreeFieldForm : sampleform::Form {
-    FreeFieldForm()
-    {
-        TextBoxAttributes t = TextBoxAttributes::NewField();
-        t.m_fieldName = "Free";
-        t.m_title = "";
-        t.m_charMask = CM_DIGITS_FREE;
-        t.m_fieldFormat = FF_NUMBER;
-        t.m_x = 0.8;
-        t.m_y = 4.3;
-        t.m_cellWidth = 1.6;
-        t.m_cellHeight = 0.45;
-        t.m_boxCount = 1;
-        freeField = doc->AddTextBox(t, 1);
-    }
-    CTextBox* freeField = nullptr;
+    CTextBox* freeField = pagekit::AddFreeDigitField(*doc);
 };
 
 // A page of the form filled in by the caller, scanned slightly turned and
