@@ -35,6 +35,13 @@ InkBox MeasureInk(const CellImage& image)
     return box;
 }
 
+// The digit masks, the e-mail and phone types and the punctuation sets.
+bool ReadsPunctuation(int mask, int fieldTypeCode) noexcept
+{
+    return mask == 1 || mask == 2 || fieldTypeCode == 18 || fieldTypeCode == 19 || mask == kPunctuationSet ||
+           mask == kEmailPunctuationSet || mask == kNumberPunctuationSet || mask == kFloatPunctuationSet;
+}
+
 bool IsBlank(const CellImage& image, const InkBox& ink, int mask, int fieldTypeCode)
 {
     if (ink.maxY == 0)
@@ -58,18 +65,6 @@ bool IsFormIdField(std::string_view fieldName)
 enum class Band { Full, Low, Middle, High };
 
 } // namespace
-
-bool ReadsPunctuation(int mask, int fieldTypeCode) noexcept
-{
-    return mask == 1 || mask == 2 || fieldTypeCode == 18 || fieldTypeCode == 19 || mask == kPunctuationSet ||
-           mask == kEmailPunctuationSet || mask == kNumberPunctuationSet || mask == kFloatPunctuationSet;
-}
-
-bool IsBlankCharacter(HGLOBAL characterImage, int mask, int fieldTypeCode)
-{
-    const CellImage image(characterImage);
-    return !image.Valid() || IsBlank(image, MeasureInk(image), mask, fieldTypeCode);
-}
 
 HGLOBAL NormalizeCharacter(HGLOBAL characterImage, std::string_view fieldName, int mask, int fieldTypeCode)
 {

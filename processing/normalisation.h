@@ -12,22 +12,19 @@ namespace processing {
 inline constexpr long kNormalWidth = 60;
 inline constexpr long kNormalHeight = 76;
 
-// Whether a reading under this mask and field type may meet punctuation (the
-// digit masks, the e-mail and phone types, the punctuation-set masks): such
-// readings take fainter glyphs and keep small marks small.
-bool ReadsPunctuation(int mask, int fieldTypeCode) noexcept;
-
-// Whether a character image holds no character: no ink above the bottom row,
-// or ink below 2.5 % of the area for the check-box masks 256 and 512, 0.5 %
-// for readings that may meet punctuation, 1 % for any other.
-bool IsBlankCharacter(HGLOBAL characterImage, int mask, int fieldTypeCode);
-
 // The character's ink box scaled onto 60 x 76 pixels (an 8-bit image, 0 ink,
-// 1 white, header and colours like the character image's). A small mark in a
-// reading that may meet punctuation keeps half the height and is placed in the
-// low, middle or high band by where it stood in the cell. Null for a blank
-// character image, for a field whose name without its trailing digits is
-// "FormIDNumber", and when the image cannot be allocated.
+// 1 white, header and colours like the character image's).
+//
+// Readings that may meet punctuation (the digit masks 1 and 2, the e-mail and
+// phone types 18 and 19, the punctuation-set masks) take fainter glyphs, and a
+// small mark there keeps half the height, placed in the low, middle or high
+// band by where it stood in the cell.
+//
+// Null for a blank character image (no ink above the bottom row, or ink below
+// 2.5 % of the area for the check-box masks 256 and 512, 0.5 % for readings
+// that may meet punctuation, 1 % for any other), for a field whose name without
+// its trailing digits is "FormIDNumber", and when the image cannot be
+// allocated.
 HGLOBAL NormalizeCharacter(HGLOBAL characterImage, std::string_view fieldName, int mask, int fieldTypeCode);
 
 } // namespace processing

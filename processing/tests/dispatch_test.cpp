@@ -132,6 +132,15 @@ TEST_F(Dispatch, AFormattedFieldIsReadByItsFormatLetters)
     EXPECT_EQ(FieldConfidences(r[kTertiary]), "0.80 0.50 0.55 0.50");
 }
 
+TEST_F(Dispatch, TheLetterCellsReadInTheirSingleCharacterModes)
+{
+    PassReadings r{};
+    for (int p = 0; p < 4; ++p)
+        RecognizeFormattedCharacter(Fakes(), cell.get(), nullptr, "mulN", p, CharacterRequest{0, 20, 1, 0}, r);
+    EXPECT_EQ(EngineModes(), (std::vector<int>{64, 32, 8, 2}));
+    EXPECT_EQ(r[kHandPrint].text, "    ") << "the engine found nothing in any";
+}
+
 TEST_F(Dispatch, AnXCellWithoutTheTertiaryReplacesOnlyTheSelectedReadings)
 {
     secondary.Say("B", 0.4).Say("8", 0.6).Say("b", 0.4).Say("B", 0.4);

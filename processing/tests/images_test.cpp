@@ -115,12 +115,11 @@ TEST(Normalisation, BlankRulesDependOnWhatTheReadingMayMeet)
         {0x10000, 20, false}, {512, 24, true}, // check boxes 2.5 %
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsBlankCharacter(faint.get(), c.mask, c.code), c.blank) << c.mask << "/" << c.code;
         const GlobalHandle normal(NormalizeCharacter(faint.get(), "Field", c.mask, c.code));
         EXPECT_EQ(normal.get() == nullptr, c.blank) << c.mask << "/" << c.code;
     }
     const GlobalHandle bottomRowOnly = BoxCell(100, 100, {{0, 99, 99, 99}});
-    EXPECT_TRUE(IsBlankCharacter(bottomRowOnly.get(), 2, 1));
+    EXPECT_FALSE(GlobalHandle(NormalizeCharacter(bottomRowOnly.get(), "Field", 2, 1))) << "ink in the bottom row only";
 }
 
 TEST(Normalisation, SmallMarksKeepTheirBandAndLettersFillTheImage)

@@ -137,3 +137,32 @@ TEST(CellPipeline, AFreeFieldIsSegmentedWithItsSpace)
     EXPECT_EQ(none.text, "");
     EXPECT_EQ(none.confidences, "");
 }
+
+TEST(CellPipeline, AlphanumericFieldsGetTheirExtraPassesOnlyWhereCellsHoldOneCharacter)
+{
+    sampleform::Sandbox sandbox;
+    FreeFieldForm form;
+    FilledPage page(form, [&](pagekit::SyntheticPage& p) {
+        p.WriteCharacter(*form.field, 0, pagekit::GlyphImage::Digit(4));
+        p.WriteCharacter(*form.field, 1, pagekit::GlyphImage::Digit(7));
+    });
+    const struct {
+        int mask, cells;
+        std::vector<int> modes;
+    } cases[] = {
+        {CM_ALNUM_BOXED, 2, {0x40, 2, 8, 32, 0x40, 2, 8, 32}},
+        {CM_ALNUM_BOXED, 1, {0x40}},
+        {CM_ALNUM_FREE, 2, {0x80, 0x80}},
+        {CM_ALNUM_FREE, 1, {0x80, 1, 4, 16}}, // one segment
+    };
+    for (const auto& c : cases) {
+        fakes::Engine::Reset();
+        FieldRequest request = TextBoxRequest(*form.field, form.markX, form.markY);
+        request.layout.mask = c.mask;
+        request.layout.cells = c.cells;
+        request.engineMask = 1;
+        RecognizeField(page.processor, Recognisers{&fakes::Engine::Read, nullptr, nullptr}, request);
+        EXPECT_EQ(fakes::Engine::Instance().modes, c.modes) << c.mask << " in " << c.cells << " cells";
+    }
+    fakes::Engine::Reset();
+}
