@@ -140,6 +140,7 @@ BOOL CFormDatabase::CreateDatabaseFile(const std::filesystem::path& path)
     }
     // Made under a name of its own and given its real name once it has its
     // table, so a failure never leaves a database without one.
+    std::filesystem::create_directories(path.parent_path(), ec);
     std::filesystem::path temp = path;
     temp += ".new-" + std::to_string(::getpid());
     std::filesystem::remove(temp, ec);
