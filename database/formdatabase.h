@@ -120,6 +120,8 @@ public:
 private:
     bool PasswordAccepted();
     bool LeaveChangedRecord();
+    void StepRecord(bool forward);
+    void MoveToEnd(bool last);
     void ShowCurrentRow();
     void ShowEngineError(const std::string& action, const db::Error& e) const;
     bool MoveToRecordNumber(LONG number);

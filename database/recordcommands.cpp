@@ -266,19 +266,21 @@ void CFormDatabase::OnCancelEdits()
     OnFirstRecord();
 }
 
-void CFormDatabase::OnNextRecord()
+void CFormDatabase::StepRecord(bool forward)
 {
     if (!LeaveChangedRecord())
         return;
     db::Recordset& rs = *m_recordset;
+    const char* atEnd = forward ? "At the end of the records" : "At the beginning of the records";
+    auto beyond = [&] { return forward ? rs.IsEOF() : rs.IsBOF(); };
     try {
-        if (rs.IsEOF()) {
-            ShowMessage("At the end of the records", MB_OK | MB_ICONEXCLAMATION);
+        if (beyond()) {
+            ShowMessage(atEnd, MB_OK | MB_ICONEXCLAMATION);
         } else {
-            rs.MoveNext();
-            if (rs.IsEOF()) {
-                ShowMessage("At the end of the records", MB_OK | MB_ICONEXCLAMATION);
-                rs.MoveLast();
+            forward ? rs.MoveNext() : rs.MovePrev();
+            if (beyond()) {
+                ShowMessage(atEnd, MB_OK | MB_ICONEXCLAMATION);
+                forward ? rs.MoveLast() : rs.MoveFirst();
             }
             ShowCurrentRow();
         }
@@ -286,60 +288,42 @@ void CFormDatabase::OnNextRecord()
         m_doc.m_recordNumber = 0;
     }
     m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+}
+
+void CFormDatabase::MoveToEnd(bool last)
+{
+    if (!LeaveChangedRecord())
+        return;
+    db::Recordset& rs = *m_recordset;
+    if (!rs.IsBOF() || !rs.IsEOF()) {
+        try {
+            last ? rs.MoveLast() : rs.MoveFirst();
+            ShowCurrentRow();
+        } catch (const db::Error&) {
+            ShowMessage("No records in records available", MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+}
+
+void CFormDatabase::OnNextRecord()
+{
+    StepRecord(true);
 }
 
 void CFormDatabase::OnPrevRecord()
 {
-    if (!LeaveChangedRecord())
-        return;
-    db::Recordset& rs = *m_recordset;
-    try {
-        if (rs.IsBOF()) {
-            ShowMessage("At the beginning of the records", MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            rs.MovePrev();
-            if (rs.IsBOF()) {
-                ShowMessage("At the beginning of the records", MB_OK | MB_ICONEXCLAMATION);
-                rs.MoveFirst();
-            }
-            ShowCurrentRow();
-        }
-    } catch (const db::Error&) {
-        m_doc.m_recordNumber = 0;
-    }
-    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+    StepRecord(false);
 }
 
 void CFormDatabase::OnFirstRecord()
 {
-    if (!LeaveChangedRecord())
-        return;
-    db::Recordset& rs = *m_recordset;
-    if (!rs.IsBOF() || !rs.IsEOF()) {
-        try {
-            rs.MoveFirst();
-            ShowCurrentRow();
-        } catch (const db::Error&) {
-            ShowMessage("No records in records available", MB_OK | MB_ICONEXCLAMATION);
-        }
-    }
-    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+    MoveToEnd(false);
 }
 
 void CFormDatabase::OnLastRecord()
 {
-    if (!LeaveChangedRecord())
-        return;
-    db::Recordset& rs = *m_recordset;
-    if (!rs.IsBOF() || !rs.IsEOF()) {
-        try {
-            rs.MoveLast();
-            ShowCurrentRow();
-        } catch (const db::Error&) {
-            ShowMessage("No records in records available", MB_OK | MB_ICONEXCLAMATION);
-        }
-    }
-    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+    MoveToEnd(true);
 }
 
 BOOL CFormDatabase::FindRecord(const std::string& filter, db::FindType direction)
