@@ -286,7 +286,11 @@ public:
     BYTE m_scoreMode = 0;
     int m_scoreTotal = 0, m_scoreErrors = 0;
     int m_unitsPerInch = 1000;
+    // The record the items hold (set by page processing and the record
+    // commands): its number (0: not stored yet), whether its values changed
+    // since it was read or saved, and whether they form a new record.
     int m_recordNumber = 0;
+    BYTE m_recordChanged = 0;
     BYTE m_newRecord = 0;
     std::string m_pathName; // where the form file lies
 
