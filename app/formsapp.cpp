@@ -7,10 +7,10 @@
 #include "app/jobs.h"
 #include "app/startup.h"
 #include "common/programfolder.h"
+#include "common/settings.h"
 #include "formmodel/formsdoc.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/profile.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
 #include "shell/aboutdlg.h"
@@ -98,7 +98,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     // The quick-reference page greets a person who started the program
     // themselves: not a batch run, and not a start by a file named on the line.
     if (!m_openedByShell && !m_options.IsBatchStart() &&
-        GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1) != 0)
+        GetSettingInt(Setting::ShowTutorialOnStart) != 0)
         wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::QuickReferenceGuide));
     m_startUpFinished = true;
     PostCommandLineJobs(*frame, m_options);

@@ -12,8 +12,8 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include "common/settings.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/profile.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
 #include "shell/menus.h"
@@ -24,8 +24,6 @@ wxDEFINE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
 
 namespace {
 
-constexpr const char* kPlacementSection = "Application Prefs";
-constexpr const char* kPlacementKey = "WindowPos";
 constexpr unsigned kRestoreToMaximized = 2;
 
 enum Pane { PaneMessage, PaneSnap, PaneCursor, PaneRecord, PaneCaps, PaneNum, PaneScroll, PaneCount };
@@ -297,7 +295,7 @@ void CMainFrame::OnMoveOrSize(wxEvent& event)
 
 bool CMainFrame::ReadWindowPlacement()
 {
-    const auto placement = ParseWindowPlacement(GetProfileString(kPlacementSection, kPlacementKey));
+    const auto placement = ParseWindowPlacement(GetSettingText(Setting::WindowPos));
     if (!placement || placement->normal.Width() <= 0 || placement->normal.Height() <= 0)
         return false;
     // A window placed on a display that is gone stays where it first appears.
@@ -316,7 +314,7 @@ void CMainFrame::WriteWindowPlacement()
     p.flags = IsMaximized() ? kRestoreToMaximized : 0;
     p.showCmd = 0;
     p.normal = RectFromWx(m_normalRect);
-    WriteProfileString(kPlacementSection, kPlacementKey, FormatWindowPlacement(p));
+    WriteSettingText(Setting::WindowPos, FormatWindowPlacement(p));
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event)
