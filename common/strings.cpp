@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/cp1252.h"
+
 void SplitString(std::vector<std::string>& tokens, std::string_view text, std::string_view separator)
 {
     while (!text.empty()) {
@@ -109,6 +111,12 @@ std::string GetFileExtension(std::string_view path)
     const std::string_view name = FileNameOf(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+bool ListOrderLess(std::string_view a, std::string_view b) noexcept
+{
+    const int c = Cp1252CompareNoCase(a, b);
+    return c != 0 ? c < 0 : a < b;
 }
 
 int RoundToInt(double x) noexcept

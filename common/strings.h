@@ -43,6 +43,10 @@ std::string FileTitleFromPath(std::string_view path, bool keepBlanks);
 // dot; empty when the file name has no '.'.
 std::string GetFileExtension(std::string_view path);
 
+// The order of sorted lists (file listings, list boxes, word lists): without
+// regard to case under the cp1252 tables, then byte by byte.
+bool ListOrderLess(std::string_view a, std::string_view b) noexcept;
+
 // Rounds half away from zero (2.5 -> 3, -2.5 -> -3). Values beyond the int
 // range give the nearest end of the range; NaN gives 0.
 int RoundToInt(double x) noexcept;
