@@ -129,7 +129,8 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnToggleToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
-    // Commands whose windows and dialogs are not part of the program yet stay disabled.
+    // Commands whose windows and dialogs are not part of the program yet stay
+    // disabled (SetCommandAvailable).
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::FirstOwnRange, cmd::LastOwnRange);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::CalibrationHelp);
     for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CONTEXT_HELP)})
@@ -373,7 +374,12 @@ void CMainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
     event.Check(GetStatusBar() && GetStatusBar()->IsShown());
 }
 
+void CMainFrame::SetCommandAvailable(int id)
+{
+    m_availableCommands.insert(id);
+}
+
 void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event)
 {
-    event.Enable(false);
+    event.Enable(m_availableCommands.contains(event.GetId()));
 }
