@@ -59,6 +59,23 @@ void SplitEmailAddress(std::vector<std::string>& parts, std::string_view address
     }
 }
 
+std::vector<std::string_view> SplitAtWhiteSpace(std::string_view text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && blank(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !blank(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement)
 {
     if (search.empty())

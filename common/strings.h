@@ -29,6 +29,10 @@ void SplitAtString(std::vector<std::string>& parts, std::string_view text, std::
 // part behind it; the split ends at the first empty part.
 void SplitEmailAddress(std::vector<std::string>& parts, std::string_view address);
 
+// The words of text: the runs of characters between blanks, tabs, line ends,
+// vertical tabs and form feeds, in order; words of any length are kept whole.
+std::vector<std::string_view> SplitAtWhiteSpace(std::string_view text);
+
 // Replaces every occurrence of search, left to right; a replacement is never
 // searched again. An empty search leaves the text unchanged.
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);

@@ -10,31 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool IsWhiteSpace(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-} // namespace
-
-WordList SplitWords(std::string_view text)
-{
-    WordList words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsWhiteSpace(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !IsWhiteSpace(text[i]))
-            ++i;
-        if (i > start)
-            words.emplace_back(text.substr(start, i - start));
-    }
-    return words;
-}
-
 std::optional<WordList> ReadWordFile(const fs::path& path)
 {
     std::error_code ec;
@@ -46,7 +21,8 @@ std::optional<WordList> ReadWordFile(const fs::path& path)
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad())
         return std::nullopt;
-    return SplitWords(text);
+    const std::vector<std::string_view> words = SplitAtWhiteSpace(text);
+    return WordList(words.begin(), words.end());
 }
 
 const WordList* CDictionaries::FindDictionary(std::string_view name) const

@@ -20,11 +20,7 @@
 
 using WordList = std::vector<std::string>;
 
-// The words of text: the runs of characters between blanks, tabs, line ends,
-// vertical tabs and form feeds. Words of any length are kept whole.
-WordList SplitWords(std::string_view text);
-
-// The words of a word file; nothing when the file cannot be read.
+// The words of a word file (SplitAtWhiteSpace); nothing when the file cannot be read.
 std::optional<WordList> ReadWordFile(const std::filesystem::path& path);
 
 class CDictionary {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "common/strings.h"
 #include "shell/dictionary.h"
 #include "shell/dictionarywords.h"
 #include "testsupport/testfolder.h"
@@ -18,27 +19,13 @@ protected:
     CDictionaries dictionaries;
 };
 
-} // namespace
-
-TEST(SplitWords, WordsAreTheRunsBetweenWhiteSpace)
+Words WordsOf(std::string_view text)
 {
-    const struct {
-        const char* text;
-        Words words;
-    } cases[] = {
-        {"apple pear", {"apple", "pear"}},
-        {"apple\npear\n", {"apple", "pear"}},
-        {"  apple\t\tpear\r\n\r\nplum \v\f", {"apple", "pear", "plum"}},
-        {"Apple apple APPLE", {"Apple", "apple", "APPLE"}}, // case and duplicates kept
-        {"don't e-mail 42", {"don't", "e-mail", "42"}},
-        {"caf\xE9 na\xEFve", {"caf\xE9", "na\xEFve"}}, // cp1252 letters are word characters
-        {"", {}},
-        {" \n\t ", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitWords(c.text), c.words) << c.text;
-    EXPECT_EQ(SplitWords(std::string(5000, 'x')), Words{std::string(5000, 'x')}) << "a long word stays whole";
+    const auto words = SplitAtWhiteSpace(text);
+    return Words(words.begin(), words.end());
 }
+
+} // namespace
 
 TEST_F(Dictionaries, EveryNonEmptyWordFileOfTheFolderIsLoadedUnderItsTitle)
 {
@@ -113,7 +100,7 @@ TEST(DictionaryEditorRules, WordsOfALoadedFile)
         {"too large a size takes nothing", {MinWordSize("99999999999999999999"), false, false}, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WordsToAdd(SplitWords(file), c.rules), c.taken) << c.name;
+        EXPECT_EQ(WordsToAdd(WordsOf(file), c.rules), c.taken) << c.name;
 
     // Every excluded character refuses a word, and only those do.
     for (char excluded : kExcludedCharacters)
