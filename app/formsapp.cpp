@@ -146,6 +146,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_openedByShell = false;
     m_startUpFinished = false;
     m_exitCode = 0;
+    m_dictionaries.Clear();
     SetAppName("Ordavo");
     SetVendorName("Brenlow");
 
