@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,15 @@ struct WindowPlacement {
 };
 
 std::string FormatWindowPlacement(const WindowPlacement& placement);
-// Only a value of all ten numbers is a placement.
+// Only a value of all ten numbers is a placement, the first two in the range
+// of a 32-bit unsigned number, the others of a 32-bit signed one.
 std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text);
+
+// Whether the main window can be put in the placement's normal rectangle: it
+// is not empty, no side is longer than 32767 pixels (the most a display server
+// takes) and it overlaps one of the screens (desktop pixels, right and bottom
+// exclusive). Any numbers a settings file holds are safe here.
+bool PlacementIsUsable(const WindowPlacement& placement, std::span<const RECT> screens) noexcept;
 
 // Where the main window first appears on a desktop of the given rectangle:
 // 860 pixels wide around the centre (or from 50 to 590 when that does not fit
