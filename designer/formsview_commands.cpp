@@ -56,8 +56,13 @@ void CFormsView::CreateGroupBox()
 
     const std::string boxName = doc.MakeUniqueItemName("GroupBox");
     const double x = (r.left - 50) / u, y = (r.top - 50) / u;
-    CBox* box = doc.AddBox(boxName, x, y, (r.right - r.left + 100) / u, (r.bottom - r.top + 100) / u, 0.0, 1, FALSE, 5,
-                           PS_INSIDEFRAME, 0, TRUE, 0xFFFFFF);
+    CBox* box = doc.AddBox(BoxAttributes{.name = boxName,
+                                         .x = x,
+                                         .y = y,
+                                         .width = (r.right - r.left + 100) / u,
+                                         .height = (r.bottom - r.top + 100) / u,
+                                         .penWidth = 5,
+                                         .penStyle = PS_INSIDEFRAME});
     box->SetSelected(TRUE);
     box->m_recalc = TRUE;
     const CFormItem* behindBox = doc.GetPrevItem(box);
@@ -70,8 +75,13 @@ void CFormsView::CreateGroupBox()
     font.lfClipPrecision = 1;
     font.lfQuality = 2;
     font.lfPitchAndFamily = 2;
-    CText* title = doc.AddText(doc.MakeUniqueItemName("GroupBoxText"), "Groupbox Title", x, y - 0.02,
-                               TA_LEFT | TA_BOTTOM, 12, 0, &font);
+    CText* title = doc.AddText(TextAttributes{.name = doc.MakeUniqueItemName("GroupBoxText"),
+                                              .text = "Groupbox Title",
+                                              .x = x,
+                                              .y = y - 0.02,
+                                              .alignment = TA_LEFT | TA_BOTTOM,
+                                              .pointSize = 12,
+                                              .font = font});
     title->SetSelected(TRUE);
     title->m_recalc = TRUE;
     step->Append(box->GetDisplayName(), title, title->GetDisplayName());

@@ -188,8 +188,14 @@ CBox* CFormsView::MakeBand(const char* name, const RECT& formRect)
 {
     const double u = Doc().m_unitsPerInch;
     const RECT r = NormalizeRect(formRect);
-    auto band = std::make_unique<CBox>(name, r.left / u, r.top / u, (r.right - r.left) / u, (r.bottom - r.top) / u,
-                                       0.0, 1, FALSE, 10, PS_INSIDEFRAME, kSelectedColor, TRUE, 0xFFFFFF);
+    auto band = std::make_unique<CBox>(BoxAttributes{.name = name,
+                                                     .x = r.left / u,
+                                                     .y = r.top / u,
+                                                     .width = (r.right - r.left) / u,
+                                                     .height = (r.bottom - r.top) / u,
+                                                     .penWidth = 10,
+                                                     .penStyle = PS_INSIDEFRAME,
+                                                     .color = kSelectedColor});
     if (std::string_view(name) == "moveBox")
         band->m_editable = FALSE;
     CBox* raw = band.get();

@@ -5,18 +5,18 @@ namespace designer {
 std::unique_ptr<CUndoRecord> NewStep(Step kind)
 {
     switch (kind) {
-    case Step::Add: return std::make_unique<CUndoRecord>("Add");
-    case Step::Delete: return std::make_unique<CUndoRecord>("Delete");
-    case Step::Edit: return std::make_unique<CUndoRecord>("Edit");
+    case Step::Add: return std::make_unique<CUndoRecord>(UndoKind::Add);
+    case Step::Delete: return std::make_unique<CUndoRecord>(UndoKind::Delete);
+    case Step::Edit: return std::make_unique<CUndoRecord>(UndoKind::Edit);
     case Step::SendTo: break;
     }
-    return std::make_unique<CUndoRecord>("SendTo");
+    return std::make_unique<CUndoRecord>(UndoKind::SendTo);
 }
 
 void RecordState(CUndoRecord& record, const CFormItem& item)
 {
     // An Edit record owns the clones it holds.
-    record.Append(std::string(), item.Clone().release(), item.GetDisplayName());
+    record.Append(std::string(), item.Clone(), item.GetDisplayName());
 }
 
 void RecordNewItem(CUndoRecord& record, const CFormsDoc& doc, CFormItem& item)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +71,10 @@ public:
     bool IsFormToolBarVisible() const noexcept { return m_formToolBar; }
     void ShowFormToolBar(bool show);
 
+    // The program's own commands stay disabled until whoever handles one
+    // declares it available here.
+    void SetCommandAvailable(int id);
+
 private:
     void CreateStatusPanes();
     void CreateStandardToolBar();
@@ -85,6 +90,7 @@ private:
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
     void SetPaneText(int pane, const wxString& text);
 
+    std::set<int> m_availableCommands;
     wxRect m_normalRect;
     bool m_formToolBar = false;
 };

@@ -11,14 +11,14 @@ PACKAGES=(
   # image codecs
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   # database
-  libsqlite3-dev libsqlcipher-dev
+  libsqlite3-dev libsqlcipher-dev libssl-dev
   # scanning and barcodes
   libsane-dev sane-utils libzxing-dev libzint-dev zint
   # recognition data and fonts
   libeigen3-dev libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
   fonts-dkg-handwriting fonts-breip fonts-comic-neue fonts-bwht hershey-fonts-data
   # tests
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools sqlite3 sqlcipher
   # reading printed PDF files back in tests (pdftotext, pdftoppm, pdfinfo)
   poppler-utils
 )

@@ -98,7 +98,7 @@ TEST_F(DesignerTest, TemplateSavedFromOneFormInsertsTheSameItemsIntoAnother)
     CFormsDoc& from = source->Doc();
     AddField(from, "Zip", 1, 2);
     AddBox(from, "Frame", 1, 3);
-    from.AddText("Caption", "Address", 1, 1.5, 0, 12, 0);
+    from.AddText(TextAttributes{.name = "Caption", .text = "Address", .x = 1, .y = 1.5});
     source->MeasureItems();
     source->SelectAll();
     Command(source, cmd::GroupSelectedItems); // template items arrive ungrouped

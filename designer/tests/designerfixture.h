@@ -125,7 +125,7 @@ protected:
     // ---- items ----
     static CBox* AddBox(CFormsDoc& doc, const char* name, double x, double y, double w = 1.0, double h = 0.5)
     {
-        CBox* box = doc.AddBox(name, x, y, w, h, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, TRUE, 0xFFFFFF);
+        CBox* box = doc.AddBox(BoxAttributes{.name = name, .x = x, .y = y, .width = w, .height = h, .penWidth = 10});
         box->m_recalc = TRUE;
         return box;
     }

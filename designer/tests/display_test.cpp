@@ -25,7 +25,7 @@ TEST_F(DesignerTest, NewFormIsBuiltAsTheDefaultFormNamedAfterItsTitle)
 TEST_F(DesignerTest, OlderFormWithItsTopLeftMarkOpensUnchanged)
 {
     CFormsDoc older;
-    older.AddRegMark("TopLeft", 10, PS_INSIDEFRAME, 0, 0.375, 0.375, 0.01, 0.04, 0.07);
+    older.AddRegMark(RegMarkAttributes{.name = "TopLeft", .x = 0.375, .y = 0.375});
     const auto file = m_tmp / "older.crf";
     older.SaveFile(file.string());
     CFormsView* view = Open(file);

@@ -68,7 +68,7 @@ TEST_F(PrintTest, EachPageOfALongFormGoesOnItsOwnSheetAtThePaperTop)
     CFormsDoc doc;
     doc.m_pageCount = 2;
     doc.PrepareBlankForm();
-    doc.AddText("Second", "Second page", 4.25, 11.25 + 1.0, 30, 16, 0);
+    doc.AddText(TextAttributes{.name = "Second", .text = "Second page", .x = 4.25, .y = 11.25 + 1.0, .alignment = 30});
     const auto file = Print(doc, false);
     ASSERT_EQ(pdftools::PageCount(file), 2);
     const auto first = pdftools::Rasterise(file, 1, kCheckDpi);

@@ -108,13 +108,12 @@ TEST_F(CellEditorTest, CheckBoxListCoversItsRowsOfLabels)
     EXPECT_EQ(r.bottom - r.top, 1000);
     EXPECT_EQ(editors.ListBox().List()->GetCount(), 5u);
     EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"Blue"});
-    EXPECT_FALSE(editors.Open(doc.AddLine("Line", 1, 1, 2, 1, 10, 0, 0), doc));
+    EXPECT_FALSE(editors.Open(doc.AddLine(LineAttributes{.name = "Line", .x1 = 1, .y1 = 1, .x2 = 2, .y2 = 1}), doc));
 }
 
 TEST_F(CellEditorTest, BarCodeBoxGetsTextAndSymbologyEditsOneBelowTheOther)
 {
-    CBarCodeBox* code =
-        doc.AddBarCodeBox("Code", 1, 1, 2, 0.4, 10, 0, 0, "", 12, DefaultTextFont(), 0, 0, 0);
+    CBarCodeBox* code = doc.AddBarCodeBox(CaptureAttributes{.name = "Code", .x = 1, .y = 1, .width = 2, .height = 0.4});
     code->m_decodedText = "12345";
     code->m_symbology = "Code 39";
     ASSERT_TRUE(editors.Open(code, doc));
