@@ -13,19 +13,17 @@ void COpenFormDbDlg::OnInitDialog(wxInitDialogEvent&)
     TransferDataToWindow();
     ClearEntries();
     m_titles.clear();
-    // Pairs of form file title and database name; nothing when the forms
-    // cannot be read (the catalogue has said why).
-    const auto catalogue = GetFormDatabaseCatalogue();
-    if (catalogue) {
-        for (std::size_t i = 0; i + 1 < catalogue->size(); i += 2) {
-            const std::string& title = (*catalogue)[i];
-            const std::string& database = (*catalogue)[i + 1];
-            std::string label = title;
-            if (m_showDatabase && database != title)
-                label += " [Database: " + database + "]";
-            AddEntry(label);
-            m_titles[label] = title;
-        }
+    // Pairs of form file title and database name of the forms that could be
+    // read (the catalogue has reported the others).
+    const std::vector<std::string> catalogue = GetFormDatabaseCatalogue();
+    for (std::size_t i = 0; i + 1 < catalogue.size(); i += 2) {
+        const std::string& title = catalogue[i];
+        const std::string& database = catalogue[i + 1];
+        std::string label = title;
+        if (m_showDatabase && database != title)
+            label += " [Database: " + database + "]";
+        AddEntry(label);
+        m_titles[label] = title;
     }
     SelectFirst();
 }

@@ -15,6 +15,7 @@
 
 #include "common/settings.h"
 #include "formmodel/formcatalogue.h"
+#include "formmodel/formsdoc.h"
 #include "platform/wxtext.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/dictionarydlg.h"
@@ -84,20 +85,15 @@ protected:
     CMultiExtDocManager m_manager;
 };
 
-// The form catalogue as the form model would give it: each form's database name.
-class DatabaseNames : public FormProbe {
-public:
-    explicit DatabaseNames(std::map<std::string, std::string> byTitle) : m_byTitle(std::move(byTitle)) {}
-    bool HasDocumentType(std::string_view) const override { return true; }
-    std::optional<FormFacts> ReadForm(std::string_view, const std::string& path) override
-    {
-        const std::string title = std::filesystem::path(path).stem().string();
-        return FormFacts{"1234", m_byTitle.at(title), ""};
-    }
-
-private:
-    std::map<std::string, std::string> m_byTitle;
-};
+// A form file whose only content of interest is its database name.
+void PutForm(const std::filesystem::path& path, const std::string& database)
+{
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    doc.m_databaseName = database;
+    const std::vector<BYTE> bytes = doc.SaveToBytes();
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
 
 } // namespace
 
@@ -266,11 +262,9 @@ TEST_F(ShellDialogs, PrintFormListsTheFormsAndPreviewsTheChosenOne)
 
 TEST_F(ShellDialogs, OpenFormDatabaseListsFormsWithTheirDatabaseAndReturnsTheTitle)
 {
-    for (const char* form : {"Invoice", "Survey", "Orders"})
-        WriteFile(Home("Forms") / (std::string(form) + ".crf"), "form");
-    auto previous = SetFormProbe(
-        std::make_unique<DatabaseNames>(std::map<std::string, std::string>{
-            {"Invoice", "Sales2003"}, {"Survey", "Survey"}, {"Orders", "orders"}}));
+    for (const auto& [form, database] : std::map<std::string, std::string>{
+             {"Invoice", "Sales2003"}, {"Survey", "Survey"}, {"Orders", "orders"}})
+        PutForm(Home("Forms") / (form + ".crf"), database);
 
     COpenFormDbDlg dialog(true, nullptr);
     dialog.InitDialog();
@@ -296,7 +290,6 @@ TEST_F(ShellDialogs, OpenFormDatabaseListsFormsWithTheirDatabaseAndReturnsTheTit
     EXPECT_EQ(none.GetReturnCode(), wxID_OK);
     EXPECT_EQ(none.SelectedForm(), "");
     EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Please select a form!"}));
-    SetFormProbe(std::move(previous));
 }
 
 TEST_F(ShellDialogs, SelectDocumentListsOpenDocumentsOfItsKind)
