@@ -9,6 +9,7 @@
 #include "app/jobs.h"
 #include "app/startup.h"
 #include "app/templates.h"
+#include "app/valuerules.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "designer/formprintout.h"
@@ -129,7 +130,10 @@ bool CFormsApp::OpenFormDatabase(std::string_view formFileName)
     return OpenDocumentWithTemplate(*validation, ToWx(path)) != nullptr;
 }
 
-CFormsApp::~CFormsApp() = default;
+CFormsApp::~CFormsApp()
+{
+    SetCellValueRules(nullptr);
+}
 
 CMainFrame* CFormsApp::MainFrame() const
 {
@@ -182,6 +186,10 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_docManager->LoadRecentFiles();
     splashLine("Register Document Types");
     RegisterDocTemplates(*m_docManager);
+    // Values typed into the designer's and the verification view's editors are
+    // checked as the form database checks them.
+    m_valueRules = std::make_unique<ProgramValueRules>([this](std::string_view name) { return LoadDictionary(name); });
+    SetCellValueRules(m_valueRules.get());
     // The orientation question before printing works on the forms' printer settings.
     SetPrinterSettings(MakeFormPrinterSettings());
 
@@ -284,6 +292,8 @@ int CFormsApp::OnRun()
 
 int CFormsApp::OnExit()
 {
+    SetCellValueRules(nullptr);
+    m_valueRules.reset();
     m_dictionaries.Clear();
     if (m_docManager) {
         m_docManager->SaveRecentFiles();

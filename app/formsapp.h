@@ -15,6 +15,7 @@
 
 class CMainFrame;
 class CMultiExtDocManager;
+class ProgramValueRules;
 class wxDocument;
 
 class CFormsApp : public wxApp {
@@ -70,6 +71,7 @@ private:
     bool PrintFromShell(const ShellCommand& shell);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
+    std::unique_ptr<ProgramValueRules> m_valueRules;
     CDictionaries m_dictionaries;
     CommandOptions m_options;
     bool m_openedByShell = false;

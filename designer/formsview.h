@@ -24,13 +24,14 @@
 
 #include "designer/celleditors/celleditors.h"
 #include "formmodel/formsdoc.h"
+#include "shell/formprinting.h"
 
 class CAddTemplatesDlg;
 class CFormsWxDocument;
 class ItemEditor;
 class wxPrintData;
 
-class CFormsView : public wxView, private CellEditorHost {
+class CFormsView : public wxView, public BlankFormPrinting, private CellEditorHost {
     wxDECLARE_DYNAMIC_CLASS(CFormsView);
 
 public:
@@ -155,8 +156,8 @@ public:
     bool OneFormPerSheet() const noexcept { return m_oneFormPerSheet; }
     void SetOneFormPerSheet(bool one) noexcept { m_oneFormPerSheet = one; }
     // Asks whether a one-page form prints several times per sheet, then shows
-    // the print preview.
-    void PreviewFormPrint();
+    // the print preview (File > Print Forms).
+    void PreviewFormPrint() override;
     // Shows the print preview of the blank form as it prints now.
     void ShowPrintPreview();
     // Prints the blank form: with the print dialog when prompt is set, else on

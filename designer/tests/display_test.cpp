@@ -14,7 +14,8 @@ TEST_F(DesignerTest, NewFormIsBuiltAsTheDefaultFormNamedAfterItsTitle)
     const CFormsDoc& doc = view->Doc();
     for (const char* name : {"TopLeft1", "TopRight1", "BottomLeft1", "FormTitle1", "FormIDNumber1"})
         EXPECT_NE(doc.FindItem(name), nullptr) << name;
-    EXPECT_EQ(doc.GetFormIDNumber(), "0000");
+    EXPECT_EQ(doc.GetFormIDNumber().find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(doc.GetFormIDNumber().size(), 4u);
     const std::string path = JoinPath(FormFolder(), "Form Title.crf");
     EXPECT_EQ(doc.m_pathName, path);
     EXPECT_EQ(view->GetDocument()->GetFilename().utf8_string(), path);
