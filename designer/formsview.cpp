@@ -159,7 +159,6 @@ bool CFormsView::OnCreate(wxDocument* doc, long flags)
     frame->SetMenuBar(CreateFormMenuBar());
     m_canvas = new FormsCanvas(*this, frame);
     m_canvas->SetAcceleratorTable(CreateFormAccelerators());
-    frame->SetAcceleratorTable(CreateFormAccelerators());
     {
         wxClientDC dc(m_canvas);
         const wxSize ppi = dc.GetPPI();
@@ -465,7 +464,18 @@ wxRect CFormsView::EditorRect(const RECT& formRect)
 
 void CFormsView::BindCommands()
 {
-    auto on = [this](int id, auto handler) { Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { handler(); }, id); };
+    auto on = [this](int id, auto handler) {
+        Bind(wxEVT_MENU, [this, handler](wxCommandEvent& e) {
+            // A key of the view's table (Delete, Ctrl+C, ...) pressed while a
+            // value editor is open is the editor's: the key table sends its
+            // commands without an origin, menus and toolbars with theirs.
+            if (EditorOpen() && !e.GetEventObject()) {
+                e.Skip();
+                return;
+            }
+            handler();
+        }, id);
+    };
     auto when = [this](int id, auto enabled) {
         Bind(wxEVT_UPDATE_UI, [enabled](wxUpdateUIEvent& e) { e.Enable(enabled()); }, id);
     };

@@ -68,20 +68,13 @@ void CFormsView::CreateGroupBox()
     const CFormItem* behindBox = doc.GetPrevItem(box);
     step->Append(behindBox ? behindBox->GetDisplayName() : std::string(), box, box->GetDisplayName());
 
-    LOGFONT font;
-    SetFaceName(font, "Arial");
-    font.lfHeight = -16;
-    font.lfWeight = FW_NORMAL;
-    font.lfClipPrecision = 1;
-    font.lfQuality = 2;
-    font.lfPitchAndFamily = 2;
     CText* title = doc.AddText(TextAttributes{.name = doc.MakeUniqueItemName("GroupBoxText"),
                                               .text = "Groupbox Title",
                                               .x = x,
                                               .y = y - 0.02,
                                               .alignment = TA_LEFT | TA_BOTTOM,
                                               .pointSize = 12,
-                                              .font = font});
+                                              .font = TitleTextFont()});
     title->SetSelected(TRUE);
     title->m_recalc = TRUE;
     step->Append(box->GetDisplayName(), title, title->GetDisplayName());

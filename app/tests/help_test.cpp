@@ -76,24 +76,34 @@ TEST(ProgramBatchRun, EndsByItselfAndReportsAJobItCannotRun)
     EXPECT_NE(run.out.find("batchprocess"), std::string::npos) << run.out;
 }
 
+// A letter form saved in a folder of its own, with a program folder and
+// settings of the test's own.
+struct SavedLetterForm {
+    SavedLetterForm() : home("ORDAVO_HOME", (tmp / "home").string())
+    {
+        doc = letterform::Make();
+        doc->SaveFile(form.string());
+    }
+    TempFolder tmp;
+    ScopedEnv home;
+    ProfileSandbox profile;
+    std::unique_ptr<CFormsDoc> doc;
+    std::filesystem::path form = tmp / "letter.crf";
+    std::filesystem::path pdf = tmp / "out.pdf";
+};
+
 TEST(ProgramPrint, BlankFormPrintsIntoTheFileWithoutADisplay)
 {
-    TempFolder tmp;
-    ScopedEnv home("ORDAVO_HOME", (tmp / "home").string());
-    ProfileSandbox profile;
-    const auto doc = letterform::Make();
-    const auto form = tmp / "letter.crf";
-    doc->SaveFile(form.string());
-    const auto pdf = tmp / "out.pdf";
-
-    const ProgramRun run = RunProgram("/p '" + form.string() + "'", false, "ORDAVO_PRINT_TO_FILE='" + pdf.string() + "'");
+    SavedLetterForm saved;
+    const ProgramRun run =
+        RunProgram("/p '" + saved.form.string() + "'", false, "ORDAVO_PRINT_TO_FILE='" + saved.pdf.string() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(pdftools::PageCount(pdf), 1);
-    letterform::ExpectPrintedLetterForm(pdf, *doc);
+    EXPECT_EQ(pdftools::PageCount(saved.pdf), 1);
+    letterform::ExpectPrintedLetterForm(saved.pdf, *saved.doc);
 
     // A form that cannot be read is said on standard error and fails the run.
-    const ProgramRun bad = RunProgram("/p '" + (tmp / "missing.crf").string() + "'", false,
-                                      "ORDAVO_PRINT_TO_FILE='" + (tmp / "bad.pdf").string() + "'");
+    const ProgramRun bad = RunProgram("/p '" + (saved.tmp / "missing.crf").string() + "'", false,
+                                      "ORDAVO_PRINT_TO_FILE='" + (saved.tmp / "bad.pdf").string() + "'");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("missing.crf"), std::string::npos) << bad.out;
 }
@@ -102,16 +112,10 @@ TEST(ProgramPrint, WithADisplayTheDesignerViewPrintsTheSameSheet)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
-    TempFolder tmp;
-    ScopedEnv home("ORDAVO_HOME", (tmp / "home").string());
-    ProfileSandbox profile;
-    const auto doc = letterform::Make();
-    const auto form = tmp / "letter.crf";
-    doc->SaveFile(form.string());
-    const auto pdf = tmp / "out.pdf";
-    const ProgramRun run = RunProgram("/p '" + form.string() + "'", true,
-                                      "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE='" + pdf.string() + "'");
+    SavedLetterForm saved;
+    const ProgramRun run = RunProgram("/p '" + saved.form.string() + "'", true,
+                                      "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE='" + saved.pdf.string() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(pdftools::PageCount(pdf), 1);
-    letterform::ExpectPrintedLetterForm(pdf, *doc);
+    EXPECT_EQ(pdftools::PageCount(saved.pdf), 1);
+    letterform::ExpectPrintedLetterForm(saved.pdf, *saved.doc);
 }

@@ -9,7 +9,7 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
-#include "platform/archive/archive.h"
+#include "platform/oledate.h"
 #include "platform/cp1252.h"
 #include "platform/wxtext.h"
 
@@ -20,38 +20,15 @@ bool IsForwardedKey(int key) noexcept
     return key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE;
 }
 
-// Days since 1899-12-30 of a calendar date (proleptic Gregorian).
-void CivilFromDays(long long days, int& year, int& month, int& day)
-{
-    long long z = days - 25569 + 719468; // to days since 1970-01-01, then the civil algorithm
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 // A date value as wx's date, or an invalid one.
 wxDateTime ToWxDate(const COleDateTime& value)
 {
-    if (value.m_status != COleDateTime::valid || !(value.m_dt >= -657434.0 && value.m_dt < 2958466.0))
+    const std::optional<COleDateTime::Parts> p = value.GetParts();
+    if (!p)
         return wxDateTime();
-    const auto days = static_cast<long long>(value.m_dt);
-    double fraction = value.m_dt - static_cast<double>(days);
-    if (fraction < 0)
-        fraction = -fraction;
-    long long seconds = static_cast<long long>(fraction * 86400.0 + 0.5);
-    if (seconds >= 86400)
-        seconds = 86399;
-    int y, m, d;
-    CivilFromDays(days, y, m, d);
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d), static_cast<wxDateTime::Month>(m - 1), y,
-                      static_cast<wxDateTime::wxDateTime_t>(seconds / 3600),
-                      static_cast<wxDateTime::wxDateTime_t>(seconds / 60 % 60),
-                      static_cast<wxDateTime::wxDateTime_t>(seconds % 60));
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(p->day), static_cast<wxDateTime::Month>(p->month - 1),
+                      p->year, static_cast<wxDateTime::wxDateTime_t>(p->hour),
+                      static_cast<wxDateTime::wxDateTime_t>(p->minute), static_cast<wxDateTime::wxDateTime_t>(p->second));
 }
 
 } // namespace

@@ -149,8 +149,10 @@ TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
     Command(view, cmd::EditValue);
     ASSERT_TRUE(view->EditorOpen());
     EXPECT_EQ(view->Editors().Item(), first);
-    // Blocked while the editor is open.
+    // Blocked while the editor is open; the Delete key is the editor's then.
     Command(view, cmd::DeleteObject);
+    EXPECT_NE(doc.FindItem("First"), nullptr);
+    EXPECT_FALSE(KeyCommand(view, cmd::DeleteObject));
     EXPECT_NE(doc.FindItem("First"), nullptr);
 
     view->Editors().TextEdit().SetText("JOHN");

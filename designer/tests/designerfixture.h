@@ -107,11 +107,19 @@ protected:
         e.SetEventObject(view->Canvas());
         view->Canvas()->GetEventHandler()->ProcessEvent(e);
     }
-    // Sends a menu command to the view, as the menus and toolbars do.
+    // Sends a menu command to the view, as the menus and toolbars do (they
+    // name themselves as the event's origin).
     static void Command(CFormsView* view, int id)
     {
         wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(view->GetFrame());
         view->ProcessEvent(e);
+    }
+    // The same command from the view's key table, which names no origin.
+    static bool KeyCommand(CFormsView* view, int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        return view->ProcessEvent(e);
     }
     // Whether the command is enabled now.
     static bool Enabled(CFormsView* view, int id)

@@ -31,6 +31,17 @@ void DrawSample(CDC& dc)
     dc.TextOut(1000, 4000, "Hello Ordavo");
 }
 
+// The page is inked exactly over the pixel rectangle, give or take two pixels.
+void ExpectInkedRect(const pdftools::GreyPage& page, int left, int top, int right, int bottom)
+{
+    EXPECT_TRUE(page.Ink(left + 2, top + 2));
+    EXPECT_TRUE(page.Ink(right - 3, bottom - 3));
+    EXPECT_FALSE(page.Ink(left - 4, top + 2));
+    EXPECT_FALSE(page.Ink(left + 2, top - 4));
+    EXPECT_FALSE(page.Ink(right + 3, bottom - 3));
+    EXPECT_FALSE(page.Ink(right - 3, bottom + 3));
+}
+
 } // namespace
 
 TEST(PdfDevice, ShapesLandAtTheirPaperPositionsAndTextStaysText)
@@ -56,12 +67,7 @@ TEST(PdfDevice, ShapesLandAtTheirPaperPositionsAndTextStaysText)
     ASSERT_EQ(page.width, 2550);
     ASSERT_EQ(page.height, 3300);
     // The rectangle covers (300, 600)-(600, 750) pixels at 300 dpi.
-    EXPECT_TRUE(page.Ink(302, 602));
-    EXPECT_TRUE(page.Ink(597, 747));
-    EXPECT_FALSE(page.Ink(296, 602));
-    EXPECT_FALSE(page.Ink(302, 596));
-    EXPECT_FALSE(page.Ink(604, 747));
-    EXPECT_FALSE(page.Ink(597, 753));
+    ExpectInkedRect(page, 300, 600, 600, 750);
 }
 
 TEST(PdfDevice, FormUnitsOtherThanThousandthsScaleToInches)
@@ -78,11 +84,7 @@ TEST(PdfDevice, FormUnitsOtherThanThousandthsScaleToInches)
         dc.Rectangle(500, 500, 1000, 1000); // (1, 1)-(2, 2) inches
     }
     ASSERT_TRUE(pdf.Finish());
-    const auto page = pdftools::Rasterise(file, 1, 100);
-    EXPECT_TRUE(page.Ink(102, 102));
-    EXPECT_TRUE(page.Ink(197, 197));
-    EXPECT_FALSE(page.Ink(97, 150));
-    EXPECT_FALSE(page.Ink(203, 150));
+    ExpectInkedRect(pdftools::Rasterise(file, 1, 100), 100, 100, 200, 200);
 }
 
 TEST(PdfDevice, RefusesImpossibleSheetsAndUnwritableFiles)
