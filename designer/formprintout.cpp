@@ -171,7 +171,7 @@ void CFormsView::PreviewFormPrint()
     ShowPrintPreview();
 }
 
-void CFormsView::ShowPrintPreview()
+wxPrintPreview* CFormsView::ShowPrintPreview()
 {
     PreparePrinting(*this);
     wxPrintDialogData dialogData(FormPrintData());
@@ -180,12 +180,13 @@ void CFormsView::ShowPrintPreview()
         delete preview;
         ShowMessage("There was a problem previewing.\nPerhaps your current printer is not set correctly?",
                     MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return nullptr;
     }
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     auto* frame = new wxPreviewFrame(preview, top, "Print Preview", wxDefaultPosition, wxSize(800, 900));
     frame->Initialize();
     frame->Show();
+    return preview;
 }
 
 wxPrintout* CFormsView::OnCreatePrintout()

@@ -30,6 +30,7 @@ class CAddTemplatesDlg;
 class CFormsWxDocument;
 class ItemEditor;
 class wxPrintData;
+class wxPrintPreview;
 
 class CFormsView : public wxView, public BlankFormPrinting, private CellEditorHost {
     wxDECLARE_DYNAMIC_CLASS(CFormsView);
@@ -158,8 +159,9 @@ public:
     // Asks whether a one-page form prints several times per sheet, then shows
     // the print preview (File > Print Forms).
     void PreviewFormPrint() override;
-    // Shows the print preview of the blank form as it prints now.
-    void ShowPrintPreview();
+    // Shows the print preview of the blank form as it prints now; the
+    // preview's frame owns it. Null, after a message, when it cannot be shown.
+    wxPrintPreview* ShowPrintPreview();
     // Prints the blank form: with the print dialog when prompt is set, else on
     // the default (or named) printer; into the run's print-to-file PDF
     // instead when one is set. False when nothing was printed.

@@ -6,6 +6,10 @@
 
 #include "common/programfolder.h"
 #include "shell/commandids.h"
+#include "platform/dc/printsink.h"
+#include "testsupport/pdftools.h"
+
+#include <wx/print.h>
 
 TEST_F(DesignerTest, NewFormIsBuiltAsTheDefaultFormNamedAfterItsTitle)
 {
@@ -95,4 +99,35 @@ TEST_F(DesignerTest, FirstActivatedFormViewShowsTheFormToolbarOnce)
     Pump();
     EXPECT_FALSE(m_frame->IsFormToolBarVisible());
     EXPECT_TRUE(m_frame->m_cursorInInches);
+}
+
+TEST_F(DesignerTest, PrintCommandsGoIntoTheRunsFileWhenThereIsOne)
+{
+    const auto pdf = m_tmp / "run.pdf";
+    ScopedEnv sink("ORDAVO_PRINT_TO_FILE", pdf.string());
+    CFormsView* view = NewForm();
+    view->Doc().m_height = 4500; // small enough for several copies on a letter sheet
+    view->Doc().PrepareBlankForm();
+    view->SelectAll();
+    // The preview asks about several forms per sheet; its Print button prints as it shows.
+    m_messages.Answer(IDYES);
+    view->PreviewFormPrint();
+    EXPECT_FALSE(view->OneFormPerSheet());
+    auto closePreviews = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxPreviewFrame*>(window))
+                window->Close(true); // closing gives the other windows back
+    };
+    closePreviews();
+    wxPrintPreview* preview = view->ShowPrintPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->RenderPage(1));
+    EXPECT_TRUE(preview->Print(false));
+    closePreviews();
+    Command(view, wxID_PRINT); // and File > Print, with no dialog
+    EXPECT_FALSE(view->HasSelection());
+    std::string error;
+    ASSERT_TRUE(FinishPrintToFile(&error)) << error;
+    EXPECT_EQ(pdftools::PageCount(pdf), 2);
+    EXPECT_GE(pdftools::Count(pdftools::Text(pdf), "Form Title"), 4);
 }
