@@ -26,11 +26,19 @@ constexpr int ModeMixeds = 0x080;     // segmented field
 constexpr int ModeRoundBox = 0x100;
 constexpr int ModeSquareBox = 0x200;
 
+// The largest field the engine reads: an A3 sheet (297 x 420 mm) at 600 dpi,
+// the highest resolution the program takes a page at, in either orientation.
+// The largest form page (8.5 x 14 in) fits it even at the 1.1 scale that
+// registration still accepts; anything bigger cannot be cut from a page.
+constexpr int MaxFieldShortSide = 7016;
+constexpr int MaxFieldLongSide = 9921;
+
 // An engine image (1 ink, 0 background, top row first) from a packed DIB of
 // any uncompressed depth, bottom-up or top-down. Ink is a pixel whose colour
-// (through the colour table at 8 bits and below) is darker than mid-grey.
-// Row offsets come from width, height and depth and are checked against the
-// block; the header's image size is not used.
+// (through the colour table at 8 bits and below) is darker than mid-grey,
+// whatever its index. Row offsets come from width, height and depth and are
+// checked against the block; the header's image size is not used. A DIB larger
+// than MaxFieldShortSide x MaxFieldLongSide (either way round) is refused.
 Image convertDibToImage(HGLOBAL dib);
 
 // Reduces the blobs of a one-character cell to one: walking from the last blob

@@ -33,9 +33,13 @@ ICR_API int icrLoadCharSets(const char* folder);
 /* Frees the four sets; nothing while unloaded. */
 ICR_API void icrUnloadCharSets(void);
 
-/* Recognises the packed DIB (stays the caller's) under the mode word: 0x001/0x002
- * digits (field/single), 0x004/0x008 lower, 0x010/0x020 upper, 0x080/0x040 mixed
- * (field/single), 0x100/0x200 round/square check box. reserved is not used.
+/* Recognises the packed DIB (stays the caller's) of any uncompressed depth,
+ * bottom-up or top-down; a pixel is ink when its colour (through the colour
+ * table at 8 bits and below, whatever the index) is darker than mid-grey. A
+ * field larger than an A3 page at 600 dpi, 7016 x 9921 pixels either way
+ * round, is refused. The mode word: 0x001/0x002 digits (field/single),
+ * 0x004/0x008 lower, 0x010/0x020 upper, 0x080/0x040 mixed (field/single),
+ * 0x100/0x200 round/square check box. reserved is not used.
  * On return *labels holds one character per recognised character and
  * *confidences one "0.00".."1.00" entry per character separated by blanks; both
  * are malloc'ed for the caller to free. An empty or failed recognition gives
@@ -43,7 +47,10 @@ ICR_API void icrUnloadCharSets(void);
  * as they were. */
 ICR_API void icrProcessFieldBmp(HGLOBAL dib, int reserved, int mode, char** labels, char** confidences, int* count);
 
-/* Text of the last failure of any call above; "" after a call that succeeded. */
+/* Text of the last failure of any call above; "" after a call that succeeded.
+ * The text belongs to the engine and lives until the next call of
+ * icrLoadCharSets, icrUnloadCharSets or icrProcessFieldBmp, which replaces it:
+ * copy it to keep it. */
 ICR_API const char* icrGetLastError(void);
 
 #ifdef __cplusplus

@@ -1,18 +1,158 @@
 #include "platform/safefile.h"
 
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// As many links as the system itself follows before it calls a chain a loop.
+constexpr int kMaxLinks = 40;
+// Room left in a folder entry's name (255 bytes) for the temporary file's tail.
+constexpr std::size_t kMaxTargetNameInTemp = 200;
+constexpr std::size_t kMaxHostInTemp = 32;
+constexpr std::string_view kTempTail = "XXXXXX";
+
+// Keeps errno across clean-up calls, so a caller reads the error that failed the save.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : m_errno(errno) {}
+    ~ErrnoKeeper() { errno = m_errno; }
+    ErrnoKeeper(const ErrnoKeeper&) = delete;
+    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
+
+private:
+    int m_errno;
+};
+
+void ignoreFileSizeSignal()
+{
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+// This host's name as it may stand in a file name.
+const std::string& hostTag()
+{
+    static const std::string tag = [] {
+        char name[256] = {};
+        std::string out;
+        if (::gethostname(name, sizeof name - 1) == 0)
+            for (const char* p = name; *p && out.size() < kMaxHostInTemp; ++p)
+                if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-')
+                    out.push_back(*p);
+        return out.empty() ? std::string("host") : out;
+    }();
+    return tag;
+}
+
+// ".NAME.HOST." : what every temporary file of the target begins with; the
+// writer's process id, a dot and six random characters follow.
+std::string tempPrefix(const std::filesystem::path& target)
+{
+    const std::string name = target.filename().string();
+    return "." + name.substr(0, kMaxTargetNameInTemp) + "." + hostTag() + ".";
+}
+
+// The process that wrote a temporary file of the prefix, or 0 when the name
+// is not one of ours.
+pid_t writerOf(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix))
+        return 0;
+    name.remove_prefix(prefix.size());
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || name.size() - dot - 1 != kTempTail.size())
+        return 0;
+    for (char c : name.substr(dot + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return 0;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + dot, pid);
+    if (ec != std::errc() || end != name.data() + dot || pid <= 0)
+        return 0;
+    return pid;
+}
+
+// Removes the temporary files of the target that a dead process of this host
+// left behind. Failures only leave the files where they are.
+void removeLeftovers(const std::filesystem::path& target)
+{
+    const ErrnoKeeper keep;
+    const std::string prefix = tempPrefix(target);
+    const pid_t self = ::getpid();
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t pid = writerOf(name, prefix);
+        if (pid == 0 || pid == self)
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue; // alive (or not ours to ask about)
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(it->path().c_str());
+    }
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> ResolveFileLinks(const std::filesystem::path& path)
+{
+    std::filesystem::path current = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        if (hops == kMaxLinks) {
+            errno = ELOOP;
+            return std::nullopt;
+        }
+        std::error_code ec;
+        const std::filesystem::path link = std::filesystem::read_symlink(current, ec);
+        if (ec) {
+            errno = ec.value();
+            return std::nullopt;
+        }
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+}
+
 FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write)
 {
-    std::string temp = path.string() + ".XXXXXX";
+    ignoreFileSizeSignal();
+    const std::optional<std::filesystem::path> resolved = ResolveFileLinks(path);
+    if (!resolved)
+        return FileReplace::CannotCreate;
+    const std::filesystem::path& target = *resolved;
+    removeLeftovers(target);
+
+    std::string temp = (target.parent_path() / tempPrefix(target)).string() + std::to_string(::getpid()) + "." +
+                       std::string(kTempTail);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return FileReplace::CannotCreate;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         ::fchmod(fd, st.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
@@ -21,6 +161,7 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::fun
     }
     std::FILE* file = ::fdopen(fd, "w+b");
     if (!file) {
+        const ErrnoKeeper keep;
         ::close(fd);
         ::unlink(temp.c_str());
         return FileReplace::CannotCreate;
@@ -33,14 +174,18 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::fun
         ::unlink(temp.c_str());
         throw;
     }
+    if (result == FileReplace::WriterFailed && std::ferror(file))
+        result = FileReplace::WriteError;
     if (result == FileReplace::Done && (std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0))
         result = FileReplace::WriteError;
     if (std::fclose(file) != 0 && result == FileReplace::Done)
         result = FileReplace::WriteError;
-    if (result == FileReplace::Done && std::rename(temp.c_str(), path.c_str()) != 0)
+    if (result == FileReplace::Done && std::rename(temp.c_str(), target.c_str()) != 0)
         result = FileReplace::CannotReplace;
-    if (result != FileReplace::Done)
+    if (result != FileReplace::Done) {
+        const ErrnoKeeper keep;
         ::unlink(temp.c_str());
+    }
     return result;
 }
 

@@ -1,21 +1,41 @@
 // Replacing a file safely: the new content goes to a temporary file beside the
 // target and takes the target's place only once all of it is on the disk, so
 // a failed save never destroys the file that was there.
+//
+// A target that is a symbolic link (or a chain of them) is written through:
+// the file it finally names is replaced and the links stay. The writer ignores
+// the file-size signal (SIGXFSZ) process-wide from its first use, so a write
+// beyond the process's file-size limit fails with EFBIG like any other write
+// error instead of ending the program.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 
 // How writing a file through a temporary file ended.
 enum class FileReplace { Done, CannotCreate, WriterFailed, WriteError, CannotReplace };
 // Writes a file through a temporary file of its own unique name in the
-// target's folder, renamed over the target only when write returned true and
-// every byte reached the disk; otherwise the target is untouched and the
-// temporary file removed. The new file keeps the permissions of the file it
-// replaces (else the usual ones for a new file).
+// folder of the file the path finally names (links followed), renamed over
+// that file only when write returned true and every byte reached the disk;
+// otherwise the target is untouched and the temporary file removed. A dangling
+// link gets the file it points to. The new file keeps the permissions of the
+// file it replaces (else the usual ones for a new file).
+// WriterFailed: write returned false on a sound stream; WriteError: the stream
+// failed (disk full, file-size limit, ...), whatever write returned.
+// The temporary file's name carries the writing host and process; each save
+// first removes the temporaries of the same target that a process of this
+// host left when it died mid-save (killed, crashed). Those of a live process,
+// or of another host, stay.
 FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write);
 
 // The same for bytes already in memory.
 FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<const unsigned char> bytes);
+
+// The file a path finally names: the path itself when its last part is no
+// symbolic link, else where the link points, followed through a chain of links
+// (relative links taken from the link's folder). For a dangling link, the path
+// of the missing file. Nothing when the links loop or one cannot be read.
+std::optional<std::filesystem::path> ResolveFileLinks(const std::filesystem::path& path);

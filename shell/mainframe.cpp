@@ -1,7 +1,11 @@
 #include "shell/mainframe.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -16,7 +20,6 @@
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
-#include "shell/formsapp.h"
 #include "shell/menus.h"
 
 wxDEFINE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
@@ -48,12 +51,12 @@ wxRect DesktopRect()
     return wxRect(0, 0, 1024, 768);
 }
 
-bool OnSomeDisplay(const wxRect& rect)
+std::vector<RECT> ScreenRects()
 {
+    std::vector<RECT> screens;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
-        if (wxDisplay(i).GetGeometry().Intersects(rect))
-            return true;
-    return false;
+        screens.push_back(RectFromWx(wxDisplay(i).GetGeometry()));
+    return screens;
 }
 
 bool LockKeysReadable()
@@ -78,16 +81,53 @@ std::string FormatWindowPlacement(const WindowPlacement& p)
 
 std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text)
 {
-    const std::string s(text);
+    // Read wide and checked against the ranges, whatever the file holds.
+    long long v[10] = {};
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            if (at == end || *at != ',')
+                return std::nullopt;
+            ++at;
+        }
+        while (at != end && (*at == ' ' || *at == '\t'))
+            ++at;
+        const auto [next, ec] = std::from_chars(at, end, v[i]);
+        if (ec != std::errc())
+            return std::nullopt;
+        at = next;
+    }
+    for (int i = 0; i < 10; ++i) {
+        const long long low = i < 2 ? 0 : std::numeric_limits<LONG>::min();
+        const long long high =
+            i < 2 ? std::numeric_limits<unsigned>::max() : std::numeric_limits<LONG>::max();
+        if (v[i] < low || v[i] > high)
+            return std::nullopt;
+    }
+    const auto n = [&v](int i) { return static_cast<LONG>(v[i]); };
     WindowPlacement p;
-    int v[8] = {};
-    if (std::sscanf(s.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &p.flags, &p.showCmd, &v[0], &v[1], &v[2], &v[3],
-                    &v[4], &v[5], &v[6], &v[7]) != 10)
-        return std::nullopt;
-    p.minPosition = POINT{v[0], v[1]};
-    p.maxPosition = POINT{v[2], v[3]};
-    p.normal = RECT{v[4], v[5], v[6], v[7]};
+    p.flags = static_cast<unsigned>(v[0]);
+    p.showCmd = static_cast<unsigned>(v[1]);
+    p.minPosition = POINT{n(2), n(3)};
+    p.maxPosition = POINT{n(4), n(5)};
+    p.normal = RECT{n(6), n(7), n(8), n(9)};
     return p;
+}
+
+bool PlacementIsUsable(const WindowPlacement& placement, std::span<const RECT> screens) noexcept
+{
+    constexpr long long kLargestSide = 32767;
+    const RECT& r = placement.normal;
+    const long long width = static_cast<long long>(r.right) - r.left;
+    const long long height = static_cast<long long>(r.bottom) - r.top;
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+        return false;
+    for (const RECT& screen : screens)
+        if (std::max(r.left, screen.left) < std::min(r.right, screen.right) &&
+            std::max(r.top, screen.top) < std::min(r.bottom, screen.bottom))
+            return true;
+    return false;
 }
 
 RECT InitialFrameRect(const RECT& desktop) noexcept
@@ -139,11 +179,6 @@ CMainFrame::CMainFrame(wxDocManager* manager)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_HELP_CONTENTS);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_PRINT_SETUP);
-    Bind(wxEVT_MENU, &CMainFrame::OnBatchJob, this, cmd::BatchScan);
-    Bind(wxEVT_MENU, &CMainFrame::OnBatchJob, this, cmd::BatchProcess);
-    Bind(EVT_ORDAVO_BATCH_PRINT, &CMainFrame::OnBatchJob, this);
-    Bind(EVT_ORDAVO_BATCH_EXPORT, &CMainFrame::OnBatchJob, this);
-    Bind(EVT_ORDAVO_BATCH_IMPORT, &CMainFrame::OnBatchJob, this);
 }
 
 namespace {
@@ -304,10 +339,9 @@ void CMainFrame::OnMoveOrSize(wxEvent& event)
 bool CMainFrame::ReadWindowPlacement()
 {
     const auto placement = ParseWindowPlacement(GetProfileString(kPlacementSection, kPlacementKey));
-    if (!placement || placement->normal.Width() <= 0 || placement->normal.Height() <= 0)
-        return false;
-    // A window placed on a display that is gone stays where it first appears.
-    if (!OnSomeDisplay(WxFromRect(placement->normal)))
+    // A window placed on a display that is gone, or beyond any display, stays
+    // where it first appears.
+    if (!placement || !PlacementIsUsable(*placement, ScreenRects()))
         return false;
     // The saved show command is "hidden": start-up shows the window itself,
     // in its normal rectangle even when it was maximised at close.
@@ -384,25 +418,4 @@ void CMainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
 void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event)
 {
     event.Enable(false);
-}
-
-void CMainFrame::OnBatchJob(wxCommandEvent& event)
-{
-    const char* job = "batch";
-    if (event.GetId() == cmd::BatchScan)
-        job = "batchscan";
-    else if (event.GetId() == cmd::BatchProcess)
-        job = "batchprocess";
-    else if (event.GetEventType() == EVT_ORDAVO_BATCH_PRINT)
-        job = "printrecords";
-    else if (event.GetEventType() == EVT_ORDAVO_BATCH_EXPORT)
-        job = "exportdata";
-    else if (event.GetEventType() == EVT_ORDAVO_BATCH_IMPORT)
-        job = "importdata";
-    // The unattended jobs are not part of this build yet: say so, and end the
-    // run as every job does, with a failure status.
-    ShowMessage(std::string("The ") + job + " job is not available in this version of Ordavo.");
-    if (auto* app = dynamic_cast<CFormsApp*>(wxTheApp))
-        app->SetExitCode(1);
-    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
 }

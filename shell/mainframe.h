@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,15 @@ struct WindowPlacement {
 };
 
 std::string FormatWindowPlacement(const WindowPlacement& placement);
-// Only a value of all ten numbers is a placement.
+// Only a value of all ten numbers is a placement, the first two in the range
+// of a 32-bit unsigned number, the others of a 32-bit signed one.
 std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text);
+
+// Whether the main window can be put in the placement's normal rectangle: it
+// is not empty, no side is longer than 32767 pixels (the most a display server
+// takes) and it overlaps one of the screens (desktop pixels, right and bottom
+// exclusive). Any numbers a settings file holds are safe here.
+bool PlacementIsUsable(const WindowPlacement& placement, std::span<const RECT> screens) noexcept;
 
 // Where the main window first appears on a desktop of the given rectangle:
 // 860 pixels wide around the centre (or from 50 to 590 when that does not fit
@@ -70,14 +78,14 @@ private:
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
-    void OnBatchJob(wxCommandEvent& event);
     void SetPaneText(int pane, const wxString& text);
 
     wxRect m_normalRect;
     int m_recentItems = 0; // entries (with their separator) now in the File menu
 };
 
-// Posted by start-up for the print-records, export and import jobs.
+// Posted by start-up for the print-records, export and import jobs; the
+// application binds their handlers.
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_EXPORT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);

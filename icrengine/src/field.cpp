@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "icrengine/network.h"
 #include "icrengine/normalise.h"
@@ -32,6 +33,11 @@ Image convertDibToImage(HGLOBAL dib)
     const bool topDown = h->biHeight < 0;
     const int height = topDown ? -h->biHeight : h->biHeight;
     const int bits = h->biBitCount;
+    if (std::max(width, height) > MaxFieldLongSide || std::min(width, height) > MaxFieldShortSide)
+        fatal("convertDibToImage",
+              "field larger than an A3 page at 600 dpi (" + std::to_string(MaxFieldShortSide) + " x " +
+                  std::to_string(MaxFieldLongSide) + " pixels)",
+              (std::to_string(width) + " x " + std::to_string(height)).c_str());
     const std::size_t stride = DibRowBytes(width, bits);
     const BYTE* pixels = DibBits(h);
 

@@ -114,7 +114,7 @@ TEST_F(EngineApi, BrokenInputsGiveAnEmptyResultAndATextNeverAnExit)
         bool recognised;
         icr::Image img;
     };
-    // Wider than the blob finder takes: an error deep inside recognition.
+    // Wider than any page: refused before it is read.
     const icr::Image tooWide = boxes(70000, 1, {{100, 0, 139, 0}});
     DibOptions topDown;
     topDown.topDown = true;
@@ -146,6 +146,29 @@ TEST_F(EngineApi, BrokenInputsGiveAnEmptyResultAndATextNeverAnExit)
             EXPECT_EQ(r.labels, nullptr);
             EXPECT_EQ(r.confidences, nullptr);
             EXPECT_NE(std::string(icrGetLastError()), "");
+        }
+    }
+}
+
+TEST_F(EngineApi, WhiteFirstPalettesReadLikeBlackFirstOnes)
+{
+    ASSERT_EQ(icrLoadCharSets(dir.c_str()), 1) << icrGetLastError();
+    for (int bits : {1, 8}) {
+        for (int mode : {0x002, 0x020, 0x200}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, mode " << mode);
+            DibOptions blackFirst;
+            blackFirst.bits = bits;
+            DibOptions whiteFirst = blackFirst;
+            whiteFirst.inkAtZero = false;
+            GlobalHandle usual(makeDib(stroke, blackFirst));
+            GlobalHandle swapped(makeDib(stroke, whiteFirst));
+            Result a, b;
+            process(usual.get(), mode, a);
+            process(swapped.get(), mode, b);
+            ASSERT_EQ(a.count, 1) << icrGetLastError();
+            ASSERT_EQ(b.count, 1) << icrGetLastError();
+            EXPECT_STREQ(a.labels, b.labels);
+            EXPECT_STREQ(a.confidences, b.confidences);
         }
     }
 }

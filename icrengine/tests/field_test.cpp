@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "dibs.h"
 #include "sets.h"
@@ -90,9 +93,12 @@ TEST(DibConversion, DepthsOrientationAndPalette)
     topDown8.topDown = true;
     DibOptions oneBit;
     oneBit.bits = 1;
+    // Ink goes by the palette's colours, not by the index.
     DibOptions whiteFirst;
     whiteFirst.bits = 1;
     whiteFirst.inkAtZero = false;
+    DibOptions whiteFirst8;
+    whiteFirst8.inkAtZero = false;
     DibOptions noSize;
     noSize.fillSizeImage = false;
     DibOptions rgb;
@@ -102,7 +108,8 @@ TEST(DibConversion, DepthsOrientationAndPalette)
     unequal.xPels = 8031;   // 204 x 196 dpi
     unequal.yPels = 7717;
     const Case cases[] = {{"8-bit bottom-up", bottomUp8}, {"8-bit top-down", topDown8}, {"1-bit", oneBit},
-                          {"1-bit, white at index 0", whiteFirst}, {"image size 0", noSize},
+                          {"1-bit, white at index 0", whiteFirst}, {"8-bit, white at index 0", whiteFirst8},
+                          {"image size 0", noSize},
                           {"24-bit top-down", rgb}, {"204 x 196 dpi", unequal}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +125,52 @@ TEST(DibConversion, DepthsOrientationAndPalette)
     GlobalHandle cut(makeDib(img, shortBlock));
     EXPECT_THROW(convertDibToImage(cut.get()), EngineError);
     EXPECT_THROW(convertDibToImage(nullptr), EngineError);
+}
+
+TEST(DibConversion, AFieldLargerThanAnA3PageAt600DpiIsRefused)
+{
+    // A white 1-bit DIB, built without an engine image of its size.
+    const auto whiteDib = [](int width, int height) {
+        BITMAPINFOHEADER h;
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biBitCount = 1;
+        h.biClrUsed = 2;
+        h.biXPelsPerMeter = h.biYPelsPerMeter = 23622; // 600 dpi
+        const std::size_t rows = DibRowBytes(width, 1) * static_cast<std::size_t>(height);
+        HGLOBAL dib = GlobalAlloc(GHND, 40 + 8 + rows);
+        auto* p = static_cast<BYTE*>(GlobalLock(dib));
+        std::memcpy(p, &h, sizeof h);
+        const RGBQUAD palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        std::memcpy(p + 40, palette, sizeof palette);
+        std::memset(p + 48, 0xFF, rows);
+        GlobalUnlock(dib);
+        return GlobalHandle(dib);
+    };
+    struct Case {
+        int width, height;
+        bool read;
+    };
+    const Case cases[] = {{9921, 1, true},   {1, 9921, true},   {9922, 1, false},
+                          {1, 9922, false},  {7017, 7017, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const GlobalHandle dib = whiteDib(c.width, c.height);
+        if (c.read) {
+            const Image img = convertDibToImage(dib.get());
+            EXPECT_EQ(img.width, c.width);
+            EXPECT_EQ(std::count(img.pixels.begin(), img.pixels.end(), 1), 0);
+            continue;
+        }
+        try {
+            convertDibToImage(dib.get());
+            ADD_FAILURE() << "read";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(std::string(e.what()), "ERROR: convertDibToImage: field larger than an A3 page at 600 dpi "
+                                             "(7016 x 9921 pixels): " +
+                                                 std::to_string(c.width) + " x " + std::to_string(c.height));
+        }
+    }
 }
 
 TEST(FieldDispatch, ModeChoosesTheSetAndPath)

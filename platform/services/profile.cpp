@@ -1,13 +1,19 @@
 #include "platform/services/profile.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/wfstream.h>
 
+#include "platform/cp1252.h"
 #include "platform/safefile.h"
+#include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 
 namespace {
@@ -15,6 +21,101 @@ namespace {
 std::filesystem::path g_override;
 std::unique_ptr<wxFileConfig> g_config;
 std::filesystem::path g_configPath;
+// The file on the disk could not be read whole: it is kept aside before the
+// first write replaces it.
+bool g_unreadable = false;
+
+// Notes whether parsing the profile text complained: a line the parser skips
+// would be lost on the next save.
+class ParseWatch : public wxLog {
+public:
+    ParseWatch() : m_previous(wxLog::SetActiveTarget(this)), m_previousAssert(wxSetAssertHandler(onAssert))
+    {
+        s_failed = false;
+    }
+    ~ParseWatch() override
+    {
+        wxSetAssertHandler(m_previousAssert);
+        wxLog::SetActiveTarget(m_previous);
+    }
+    ParseWatch(const ParseWatch&) = delete;
+    ParseWatch& operator=(const ParseWatch&) = delete;
+    bool Failed() const { return s_failed; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            s_failed = true;
+    }
+
+private:
+    static void onAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) { s_failed = true; }
+
+    static inline bool s_failed = false;
+    wxLog* m_previous;
+    wxAssertHandler_t m_previousAssert;
+};
+
+// Reads and parses the profile file; false when it could not be read or
+// parsed whole (what could be parsed is kept).
+bool load(const std::filesystem::path& path, std::unique_ptr<wxFileConfig>& config)
+{
+    std::string bytes;
+    bool read = false;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (in)
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        read = in.is_open() && !in.bad();
+    } catch (const std::ios_base::failure&) {
+        bytes.clear(); // a folder, or a read error half-way
+    }
+    // The parser stops at a NUL byte: a text file holds none.
+    const bool text = std::find(bytes.begin(), bytes.end(), '\0') == bytes.end();
+    wxMemoryInputStream stream(bytes.data(), text ? bytes.size() : 0);
+    const ParseWatch watch;
+    config = std::make_unique<wxFileConfig>(stream);
+    return read && text && !watch.Failed();
+}
+
+// The name beside the file under which an unreadable profile is kept.
+std::filesystem::path backupName(const std::filesystem::path& file)
+{
+    std::filesystem::path name = file;
+    name += ".unreadable";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found; ++n) {
+        name = file;
+        name += ".unreadable-" + std::to_string(n);
+    }
+    return name;
+}
+
+std::string shown(const std::filesystem::path& path)
+{
+    return Utf8ToCp1252(path.string());
+}
+
+// Moves the unreadable profile file aside (the file a link names, the link
+// stays) and says so. False, with a message, when it cannot be moved: the file
+// is then not replaced.
+bool keepUnreadable()
+{
+    const auto file = ResolveFileLinks(g_configPath);
+    std::error_code ec;
+    if (file && std::filesystem::symlink_status(*file, ec).type() == std::filesystem::file_type::not_found)
+        return true; // gone meanwhile: nothing to keep
+    const std::filesystem::path backup = file ? backupName(*file) : std::filesystem::path();
+    if (!file || std::rename(file->c_str(), backup.c_str()) != 0) {
+        ShowMessage("The settings file \"" + shown(g_configPath) +
+                    "\" could not be read, and it could not be kept aside. Settings are not saved.");
+        return false;
+    }
+    ShowMessage("The settings file \"" + shown(*file) + "\" could not be read whole. It was kept as \"" +
+                shown(backup) + "\"; the settings that could not be read are back at their defaults.");
+    return true;
+}
 
 std::filesystem::path defaultPath()
 {
@@ -37,12 +138,11 @@ wxFileConfig& config()
         // Loaded from a stream and saved by us, so the profile works before
         // (and without) a wxApp.
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            wxFileInputStream in(wxString::FromUTF8(path.string()));
-            g_config = std::make_unique<wxFileConfig>(in);
-        } else {
+        g_unreadable = false;
+        if (std::filesystem::exists(path, ec))
+            g_unreadable = !load(path, g_config);
+        else
             g_config = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString(), wxString(), 0);
-        }
         g_config->SetRecordDefaults(false);
         // A value is read as it was written: "$NAME" in a folder or a password stays as it is.
         g_config->SetExpandEnvVars(false);
@@ -54,6 +154,11 @@ wxFileConfig& config()
 // Writes the whole profile through a temporary file that replaces the old one.
 bool save()
 {
+    if (g_unreadable) {
+        if (!keepUnreadable())
+            return false;
+        g_unreadable = false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(g_configPath.parent_path(), ec);
     wxMemoryOutputStream text;

@@ -3,6 +3,11 @@
 // never creates a value; every write reaches the file at once. The profile is
 // a wxFileConfig file under the user's XDG config folder (Brenlow/Ordavo.conf);
 // ORDAVO_PROFILE names another file, and tests point it at a temporary one.
+// A profile file that cannot be read or parsed whole still gives what could
+// be read; before the first write replaces it, it is renamed beside itself to
+// NAME.unreadable (NAME.unreadable-2, ... when taken), and the message service
+// says so. When it cannot be renamed, writes fail and the file stays.
+// The profile file may be a symbolic link: writes replace the file it names.
 #pragma once
 
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/docmanager.h"
+#include "testsupport/guienv.h"
 #include "shell/doctemplates.h"
 
 namespace {

@@ -33,6 +33,51 @@ TEST(MainFramePlacement, WindowPosRoundTripsAndNeedsAllTenNumbers)
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, p);
 
-    for (const char* bad : {"", "2,0,-1,-1,-1,-1,10,20,870", "a,0,-1,-1,-1,-1,10,20,870,700", "2;0;1;1;1;1;1;1;1;1"})
+    for (const char* bad : {"", "2,0,-1,-1,-1,-1,10,20,870", "a,0,-1,-1,-1,-1,10,20,870,700", "2;0;1;1;1;1;1;1;1;1",
+                            // numbers beyond their 32-bit fields
+                            "0,0,-1,-1,-1,-1,10,20,2147483648,700", "0,0,-1,-1,-1,-1,-2147483649,20,870,700",
+                            "4294967296,0,-1,-1,-1,-1,10,20,870,700", "-1,0,-1,-1,-1,-1,10,20,870,700",
+                            "0,0,-1,-1,-1,-1,10,20,99999999999999999999999,700"})
         EXPECT_FALSE(ParseWindowPlacement(bad)) << bad;
+
+    const auto extreme = ParseWindowPlacement("4294967295,0,-1,-1,-1,-1,-2147483648,-2147483648,2147483647,2147483647");
+    ASSERT_TRUE(extreme);
+    EXPECT_EQ(extreme->flags, 4294967295u);
+    EXPECT_EQ(extreme->normal, (RECT{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}));
+}
+
+TEST(MainFramePlacement, OnlyARectangleOnSomeScreenIsUsed)
+{
+    // Two screens side by side.
+    const RECT screens[] = {{0, 0, 1600, 1200}, {1600, 0, 3520, 1080}};
+    constexpr LONG kMin = -2147483647 - 1, kMax = 2147483647;
+    struct Case {
+        RECT normal;
+        bool usable;
+    };
+    const Case cases[] = {
+        {{40, 60, 640, 560}, true},
+        {{3000, 100, 3400, 500}, true},             // on the second screen
+        {{-500, -400, 10, 10}, true},                // partly on the first
+        {{40000, 60, 40600, 560}, false},            // beyond every screen
+        {{1700, 1100, 2000, 1300}, false},           // below the second screen, right of the first
+        {{-600, 0, 0, 500}, false},                  // touching an edge is not on it
+        {{640, 560, 40, 60}, false},                 // inverted
+        {{40, 60, 40, 560}, false},                  // empty
+        {{-20000, 0, 12767, 100}, true},             // the largest side a display server takes
+        {{-20000, 0, 12768, 100}, false},
+        {{kMin, kMin, kMax, kMax}, false},           // sides beyond 32-bit arithmetic
+        {{kMax, kMin, kMin, kMax}, false},
+        {{kMin, kMin, kMin + 100, kMin + 100}, false},
+        {{kMax - 100, kMax - 100, kMax, kMax}, false},
+    };
+    for (const Case& c : cases) {
+        WindowPlacement p;
+        p.normal = c.normal;
+        EXPECT_EQ(PlacementIsUsable(p, screens), c.usable)
+            << c.normal.left << "," << c.normal.top << "," << c.normal.right << "," << c.normal.bottom;
+    }
+    WindowPlacement onScreen;
+    onScreen.normal = RECT{40, 60, 640, 560};
+    EXPECT_FALSE(PlacementIsUsable(onScreen, {})) << "no screen at all";
 }

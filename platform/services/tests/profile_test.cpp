@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 
 namespace {
@@ -70,4 +72,68 @@ TEST_F(ProfileTest, ValuesComeBackAsWritten)
         SetProfilePath(m_dir / "Ordavo.conf"); // read back as the next start does
         EXPECT_EQ(GetProfileString("Test", key, "default"), value) << key;
     }
+}
+
+TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
+{
+    struct Case {
+        const char* name;
+        std::string content;   // empty: a folder stands where the file belongs
+        const char* kept;      // a value still read from the file, if any
+    };
+    const Case cases[] = {
+        {"binary", "[Scan Control Prefs]\nScannerResolution=600\n" + std::string("\0\x01\x02", 3), nullptr},
+        {"malformed line", "[Scan Control Prefs]\nScannerResolution=600\n[Broken\n=no name\n", "600"},
+        {"folder", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        if (c.content.empty())
+            std::filesystem::create_directories(m_dir / "Ordavo.conf");
+        else
+            std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << c.content;
+        SetProfilePath(m_dir / "Ordavo.conf");
+        MessageRecorder messages;
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), c.kept ? 600 : 300);
+        EXPECT_TRUE(messages.Texts().empty()) << "reading alone changes nothing";
+
+        ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
+        ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 1));
+        const auto backup = m_dir / "Ordavo.conf.unreadable";
+        if (c.content.empty()) {
+            EXPECT_TRUE(std::filesystem::is_directory(backup));
+        } else {
+            std::ifstream in(backup, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+        }
+        ASSERT_EQ(messages.Texts().size(), 1u) << "one message, at the first write";
+        EXPECT_NE(messages.Texts()[0].find(backup.string()), std::string::npos) << messages.Texts()[0];
+
+        SetProfilePath(m_dir / "Ordavo.conf");
+        EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 7), 1);
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), c.kept ? 600 : 300);
+    }
+
+    // A second unreadable file does not overwrite the first one kept.
+    std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << std::string("\0", 1);
+    SetProfilePath(m_dir / "Ordavo.conf");
+    MessageRecorder messages;
+    ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "Ordavo.conf.unreadable")) << "the first one kept stays";
+    EXPECT_EQ(std::filesystem::file_size(m_dir / "Ordavo.conf.unreadable-2"), 1u);
+}
+
+TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenThroughIt)
+{
+    std::filesystem::create_directories(m_dir / "dotfiles");
+    std::ofstream(m_dir / "dotfiles" / "ordavo.conf") << "[Scan Control Prefs]\nScannerResolution=600\n";
+    std::filesystem::create_symlink("dotfiles/ordavo.conf", m_dir / "Ordavo.conf");
+    SetProfilePath(m_dir / "Ordavo.conf");
+    ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "Ordavo.conf"));
+    SetProfilePath(m_dir / "dotfiles" / "ordavo.conf");
+    EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
+    EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
 }

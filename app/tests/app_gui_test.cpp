@@ -15,7 +15,7 @@
 #include "platform/services/profile.h"
 #include "shell/commandids.h"
 #include "shell/docmanager.h"
-#include "shell/formsapp.h"
+#include "app/formsapp.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 

@@ -1,4 +1,4 @@
-#include "shell/formsapp.h"
+#include "app/formsapp.h"
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,12 @@
-#include "shell/formsapp.h"
+#include "app/formsapp.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <string_view>
 
 #include <wx/docview.h>
 
+#include "app/jobs.h"
+#include "app/startup.h"
+#include "common/programfolder.h"
 #include "formmodel/formsdoc.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
@@ -14,7 +15,6 @@
 #include "platform/wxtext.h"
 #include "shell/aboutdlg.h"
 #include "shell/commandids.h"
-#include "common/programfolder.h"
 #include "shell/docmanager.h"
 #include "shell/mainframe.h"
 
@@ -72,6 +72,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
 
     auto* frame = new CMainFrame(m_docManager.get());
     SetTopWindow(frame);
+    BindJobHandlers(*frame, *this);
 
     // Values are drawn in the value font; the program folder carries it for
     // systems that lack it.
@@ -100,28 +101,8 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
         GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1) != 0)
         wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::QuickReferenceGuide));
     m_startUpFinished = true;
-    PostJobs();
+    PostCommandLineJobs(*frame, m_options);
     return true;
-}
-
-void CFormsApp::PostJobs()
-{
-    CMainFrame* frame = MainFrame();
-    if (!frame)
-        return;
-    if (m_options.scan)
-        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::ScanNewImage));
-    // Each job waits in the queue until start-up is over.
-    if (m_options.batchScan)
-        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::BatchScan));
-    if (m_options.batchProcess)
-        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::BatchProcess));
-    if (m_options.printRecords)
-        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_PRINT));
-    if (m_options.exportData)
-        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_EXPORT));
-    if (m_options.importData)
-        wxQueueEvent(frame, new wxCommandEvent(EVT_ORDAVO_BATCH_IMPORT));
 }
 
 wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
@@ -150,36 +131,6 @@ int CFormsApp::OnExit()
     }
     SetMessageBackend(nullptr);
     return wxApp::OnExit();
-}
-
-void RemoveOldCalibrationForms()
-{
-    constexpr const char* section = "Remove Old Files";
-    constexpr const char* key = "Calibration Card";
-    if (GetProfileInt(section, key, 1) == 0)
-        return;
-    constexpr std::string_view card = "Calibration Card.crf";
-    for (const std::string& folder : {DefaultFolder("Forms"), FormFolder()}) {
-        std::error_code ec; // a missing file is no error
-        std::filesystem::remove(ResolveNoCase(PathFromText(folder), card), ec);
-    }
-    WriteProfileInt(section, key, 0);
-}
-
-void MigrateEngineMask()
-{
-    constexpr const char* section = "Scan Control Prefs";
-    const int primary = GetProfileInt(section, "Use Primary Engine", 1);
-    const int secondary = GetProfileInt(section, "Use Secondary Engine", 0);
-    const int values = GetProfileInt(section, "Use Engine Values", 0);
-    if (GetProfileInt(section, "Use Engine", -1) != -1)
-        return;
-    if (primary != 0 && secondary != 0)
-        WriteProfileInt(section, "Use Engine", 7);
-    else if (values == 0)
-        WriteProfileInt(section, "Use Engine", 1);
-    else if (values == 1)
-        WriteProfileInt(section, "Use Engine", 2);
 }
 
 int OrdavoMain(int argc, char** argv)

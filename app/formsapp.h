@@ -1,5 +1,6 @@
-// The application object: start-up, the command-line options, the document
-// manager and shutdown.
+// The application object, the program's composition root: start-up, the
+// command-line options, the document manager with its templates, the jobs of
+// the command line, and shutdown. Nothing below it reaches up to it.
 #pragma once
 
 #include <memory>
@@ -46,7 +47,6 @@ public:
     int ExitCode() const noexcept { return m_exitCode; }
 
 private:
-    void PostJobs();
     void OnAbout(wxCommandEvent& event);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
@@ -57,14 +57,6 @@ private:
 };
 
 wxDECLARE_APP(CFormsApp);
-
-// Deletes the old calibration forms ("Calibration Card.crf" in the Forms
-// folder of the program folder and in the form folder) once per profile.
-void RemoveOldCalibrationForms();
-
-// Derives "Use Engine" of "Scan Control Prefs" from the older engine keys when
-// it is absent (a fresh profile gets 1); a present value is never rewritten.
-void MigrateEngineMask();
 
 // The program's entry: prints the options for --help (no display needed),
 // otherwise runs the application.

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/profile.h"
-#include "shell/formsapp.h"
+#include "app/startup.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/safefile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SafeFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("ordavo_safefile_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    static FileReplace save(const fs::path& p, const std::string& text)
+    {
+        return WriteFileReplacing(p, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    }
+    static std::vector<std::string> names(const fs::path& folder)
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path m_dir;
+};
+
+// A writer that reports its progress through one pipe and then waits on another.
+struct Pipe {
+    int fd[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
+    ~Pipe()
+    {
+        for (int f : fd)
+            if (f >= 0)
+                ::close(f);
+    }
+    void signal() const { EXPECT_EQ(::write(fd[1], "x", 1), 1); }
+    bool wait() const
+    {
+        char c;
+        return ::read(fd[0], &c, 1) == 1;
+    }
+};
+
+int exitCodeOf(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+} // namespace
+
+TEST_F(SafeFileTest, SavingALinkReplacesTheFileItNamesAndKeepsTheLinks)
+{
+    fs::create_directories(m_dir / "real");
+    fs::create_directories(m_dir / "links");
+    put(m_dir / "real" / "form.crf", "old");
+    fs::create_symlink("../real/form.crf", m_dir / "links" / "relative.crf");
+    fs::create_symlink(m_dir / "links" / "relative.crf", m_dir / "links" / "chain.crf");
+    fs::create_symlink("../real/new.crf", m_dir / "links" / "dangling.crf");
+
+    struct Case {
+        const char* link;
+        const char* target;
+    };
+    const Case cases[] = {{"relative.crf", "form.crf"}, {"chain.crf", "form.crf"}, {"dangling.crf", "new.crf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path link = m_dir / "links" / c.link;
+        const std::string text = std::string("through ") + c.link;
+        const std::size_t before = names(m_dir / "real").size();
+        std::size_t during = 0;
+        const FileReplace result = WriteFileReplacing(link, [&](std::FILE* f) {
+            during = names(m_dir / "real").size();
+            return std::fputs(text.c_str(), f) >= 0;
+        });
+        ASSERT_EQ(result, FileReplace::Done);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(read(m_dir / "real" / c.target), text);
+        EXPECT_EQ(during, before + 1) << "the temporary file lies beside the real file, so the rename stays on one "
+                                         "file system";
+    }
+    EXPECT_EQ(names(m_dir / "real"), (std::vector<std::string>{"form.crf", "new.crf"}));
+    EXPECT_EQ(names(m_dir / "links"), (std::vector<std::string>{"chain.crf", "dangling.crf", "relative.crf"}));
+
+    // Links that go round in a circle name no file: nothing is written anywhere.
+    fs::create_symlink("loop-b", m_dir / "links" / "loop-a");
+    fs::create_symlink("loop-a", m_dir / "links" / "loop-b");
+    EXPECT_EQ(save(m_dir / "links" / "loop-a", "x"), FileReplace::CannotCreate);
+    EXPECT_FALSE(ResolveFileLinks(m_dir / "links" / "loop-a"));
+    EXPECT_EQ(names(m_dir / "links").size(), 5u);
+    EXPECT_EQ(*ResolveFileLinks(m_dir / "real" / "form.crf"), m_dir / "real" / "form.crf");
+}
+
+TEST_F(SafeFileTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile)
+{
+    const fs::path path = m_dir / "page.fim";
+    put(path, "old");
+    const std::string big(256 * 1024, 'x');
+
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // Without the signal ignored, the first write past the limit would end this test program.
+    const FileReplace bytes = save(path, big);
+    const FileReplace checked = WriteFileReplacing(
+        path, [&](std::FILE* f) { return std::fwrite(big.data(), 1, big.size(), f) == big.size(); });
+    const FileReplace unchecked = WriteFileReplacing(path, [&](std::FILE* f) {
+        std::fwrite(big.data(), 1, big.size(), f);
+        return true;
+    });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(bytes, FileReplace::WriteError);
+    EXPECT_EQ(checked, FileReplace::WriteError);
+    EXPECT_EQ(unchecked, FileReplace::WriteError);
+    EXPECT_EQ(read(path), "old");
+    EXPECT_EQ(names(m_dir), std::vector<std::string>{"page.fim"}) << "no temporary file stays";
+}
+
+TEST_F(SafeFileTest, TheNextSaveClearsWhatAKilledSaveLeftButNotALiveWritersFile)
+{
+    const fs::path path = m_dir / "Ordavo.conf";
+    put(path, "old");
+    const std::string big(1024 * 1024, 'k');
+
+    // Another process is in the middle of its own save of the same file.
+    Pipe started, release;
+    const pid_t live = ::fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        ::close(release.fd[1]); // a parent that stops early ends the wait
+        release.fd[1] = -1;
+        const FileReplace r = WriteFileReplacing(path, [&](std::FILE* f) {
+            std::fputs("live writer", f);
+            std::fflush(f);
+            started.signal();
+            return release.wait();
+        });
+        ::_exit(r == FileReplace::Done ? 0 : 1);
+    }
+    ASSERT_TRUE(started.wait());
+    ASSERT_EQ(names(m_dir).size(), 2u);
+
+    // A save killed half-way leaves its temporary file.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        WriteFileReplacing(path, [&](std::FILE* f) {
+            std::fwrite(big.data(), 1, big.size(), f);
+            std::fflush(f);
+            ::raise(SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    ASSERT_EQ(exitCodeOf(killed), -SIGKILL);
+    ASSERT_EQ(names(m_dir).size(), 3u);
+    EXPECT_EQ(read(path), "old");
+
+    ASSERT_EQ(save(path, "ours"), FileReplace::Done);
+    EXPECT_EQ(read(path), "ours");
+    EXPECT_EQ(names(m_dir).size(), 2u) << "the killed save's file is gone, the live writer's stays";
+
+    release.signal();
+    EXPECT_EQ(exitCodeOf(live), 0);
+    EXPECT_EQ(read(path), "live writer");
+    EXPECT_EQ(names(m_dir), std::vector<std::string>{"Ordavo.conf"});
+}
