@@ -25,9 +25,10 @@ digits=("$DATA/digit/train")
 # The letters from every style folder.
 upper=("$DATA"/upper/styles/*)
 lower=("$DATA"/lower/styles/*)
-"$BIN" train upper "$OUT" "${upper[@]}" "${OPTS[@]}" --epochs 30
-"$BIN" train lower "$OUT" "${lower[@]}" "${OPTS[@]}" --epochs 30
-"$BIN" train mixed "$OUT" "${upper[@]}" "${lower[@]}" "${OPTS[@]}" --epochs 30
+"$BIN" train upper "$OUT" "${upper[@]}" "${OPTS[@]}" --epochs 20
+"$BIN" train lower "$OUT" "${lower[@]}" "${OPTS[@]}" --epochs 20
+# Twice the samples of either case: fewer passes give as many steps.
+"$BIN" train mixed "$OUT" "${upper[@]}" "${lower[@]}" "${OPTS[@]}" --epochs 12
 
 report() {
   echo "== $1 (mode $2) on $3"

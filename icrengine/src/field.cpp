@@ -64,7 +64,6 @@ Image convertDibToImage(HGLOBAL dib)
             switch (bits) {
             case 1: ink = inkOf[(row[x / 8] >> (7 - x % 8)) & 1]; break;
             case 4: ink = inkOf[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F]; break;
-            case 8: ink = inkOf[row[x]]; break;
             case 16: {
                 const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
                 ink = dark(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
