@@ -142,13 +142,7 @@ bool GlyphMaker::make(char c, Rng& rng, double distortion, Bitmap& out)
         const StrokeFont& font = *strokes[static_cast<std::size_t>(rng.below(static_cast<int>(strokes.size())))];
         const auto& plain = font.glyphs[static_cast<std::size_t>(static_cast<unsigned char>(c) - 32)];
         const std::vector<Stroke> glyph = m_varyStrokes ? VaryStrokes(plain, rng, distortion) : plain;
-        float minY = 1e9f, maxY = -1e9f;
-        for (const auto& s : glyph)
-            for (const auto& p : s) {
-                minY = std::min(minY, p.y);
-                maxY = std::max(maxY, p.y);
-            }
-        const double units = std::max(1.0f, maxY - minY);
+        const double units = StrokeHeight(glyph);
         const double target = std::clamp(3 * layout.inkHeight, 24.0, 360.0);
         const double scale = target / units;
         const double pen = (layout.penWidth > 0 ? layout.penWidth : 0.02 * layout.dpi) * target / layout.inkHeight;

@@ -207,6 +207,17 @@ bool LoadStrokeFont(const std::filesystem::path& file, StrokeFont& font, std::st
     return ParseStrokeFont(ss.str(), font, error);
 }
 
+double StrokeHeight(const std::vector<Stroke>& strokes)
+{
+    float minY = 1e9f, maxY = -1e9f;
+    for (const auto& s : strokes)
+        for (const auto& p : s) {
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    return std::max(1.0f, maxY - minY);
+}
+
 GreyImage DrawStrokes(const std::vector<Stroke>& strokes, double scale, double penWidth)
 {
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f, maxPen = 1.0f;
@@ -268,13 +279,7 @@ std::vector<Stroke> VaryStrokes(const std::vector<Stroke>& strokes, Rng& rng, do
     const double a = std::clamp(amount, 0.0, 1.0);
     if (a <= 0)
         return strokes;
-    float minY = 1e9f, maxY = -1e9f;
-    for (const auto& s : strokes)
-        for (const auto& p : s) {
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-    const double size = std::max(1.0f, maxY - minY);
+    const double size = StrokeHeight(strokes);
     auto gauss = [&](double sigma) { return static_cast<float>(std::clamp(rng.normal(), -2.5, 2.5) * sigma); };
     // One pressure for the whole glyph, then a smooth walk along each stroke.
     const double pressure = std::exp(std::clamp(rng.normal(), -2.0, 2.0) * 0.12 * a);

@@ -75,6 +75,8 @@ struct StrokeFont {
     bool hasGlyph(char c) const;
 };
 bool ParseStrokeFont(const std::string& text, StrokeFont& font, std::string& error);
+// Height of a glyph's points in font units, at least 1.
+double StrokeHeight(const std::vector<Stroke>& strokes);
 bool LoadStrokeFont(const std::filesystem::path& file, StrokeFont& font, std::string& error);
 
 // Draws a glyph with a round pen of the given width (pixels), the glyph scaled
