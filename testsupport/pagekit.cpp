@@ -279,6 +279,29 @@ bool inkOf(const CRasterImage& image, int x, int y, bool whiteFirst)
     return whiteFirst ? one : !one;
 }
 
+// A registration mark as the form designs it (a dot of 0.01 in, rings from
+// 0.03 to 0.04 and from 0.06 to 0.07 in) around centre, in continuous pixel
+// coordinates, at pixelsPerInch, every stroke widened by spread pixels on
+// each side; whatever lay there before is wiped.
+void drawMark(CRasterImage& image, PointD centre, double pixelsPerInch, double spread, bool whiteFirst)
+{
+    const double u = pixelsPerInch, e = spread;
+    const double wipe = 0.07 * u + std::max(e, 0.0) + 3;
+    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - wipe)));
+    const int x1 = std::min(static_cast<int>(image.Width()) - 1, static_cast<int>(std::ceil(centre.x + wipe)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - wipe)));
+    const int y1 = std::min(static_cast<int>(image.Height()) - 1, static_cast<int>(std::ceil(centre.y + wipe)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double r = std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y);
+            if (r > wipe)
+                continue;
+            const bool ink = r <= 0.01 * u + e || (r >= 0.03 * u - e && r <= 0.04 * u + e)
+                             || (r >= 0.06 * u - e && r <= 0.07 * u + e);
+            setInk(image, x, y, ink, whiteFirst);
+        }
+}
+
 } // namespace
 
 std::unique_ptr<CRasterImage> SyntheticPage::Printed() const
@@ -343,6 +366,18 @@ std::unique_ptr<CRasterImage> SyntheticPage::Scan(const ScanSettings& s, ScanTra
             if (sx >= 0 && sy >= 0 && sx < m_width && sy < m_height)
                 ink = InkAt(static_cast<int>(sx), static_cast<int>(sy));
             setInk(*image, x, y, ink, s.whiteFirstPalette);
+        }
+    }
+
+    if (s.redrawMarks) {
+        for (PointD* m : out) {
+            PointD c{m->x + 0.5, m->y + 0.5};
+            if (s.markPhase >= 0) {
+                c.x = std::floor(c.x - s.markPhase + 0.5) + s.markPhase;
+                c.y = std::floor(c.y - s.markPhase + 0.5) + s.markPhase;
+            }
+            drawMark(*image, c, m_dpi * s.scale, s.markSpread, s.whiteFirstPalette);
+            *m = PointD{c.x - 0.5, c.y - 0.5};
         }
     }
 

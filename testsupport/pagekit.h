@@ -61,12 +61,22 @@ struct ScanSettings {
     int specks = 0;              // black specks of 1 to 3 pixels radius, kept off the marks
     std::uint32_t seed = 1;
     bool whiteFirstPalette = false; // colour 0 white and bit 0 paper, as some scanners write
+    // The registration marks printed anew by the scan as exact circles
+    // around their scanned centres (a pixel is ink when its centre lies on a
+    // stroke) instead of resampled with the page. markSpread widens (+) or
+    // narrows (-) every stroke of a mark by that many pixels on each side, as
+    // heavy or light printing and scanning do. markPhase, when 0 or more,
+    // moves each centre by at most half a pixel to that fraction of a pixel
+    // in x and y: 0.5 on a pixel's centre, 0 between four pixels.
+    bool redrawMarks = false;
+    double markSpread = 0;
+    double markPhase = -1;
 };
 
 // What the warp did: out = A (x, y) + t on pixel coordinates whose pixel i
 // spans [i, i + 1); the marks' centres in pixel indices of the scanned page
-// (the pixel whose centre is nearest), and the skew and scale registration
-// should measure.
+// (the pixel whose centre is nearest; x.5 between two pixels), as drawn, and
+// the skew and scale registration should measure.
 struct ScanTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     PointD topLeft, topRight, bottomLeft;

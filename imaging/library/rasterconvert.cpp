@@ -7,11 +7,6 @@
 
 namespace {
 
-inline int GreyOf(RGBQUAD c) noexcept
-{
-    return (306 * c.rgbRed + 601 * c.rgbGreen + 117 * c.rgbBlue) >> 10;
-}
-
 constexpr RGBQUAD kBlack{0, 0, 0, 0};
 constexpr RGBQUAD kWhite{255, 255, 255, 0};
 
@@ -106,7 +101,7 @@ bool CRasterImage::ConvertToGrey() noexcept
         RGBQUAD* table = PaletteEntries();
         BYTE grey[256];
         for (int i = 0; i < 256; ++i)
-            grey[i] = static_cast<BYTE>(GreyOf(table[i]));
+            grey[i] = static_cast<BYTE>(RasterGreyLevel(table[i]));
         if (m_info.transparentIndex >= 0 && m_info.transparentIndex < 256)
             m_info.transparentIndex = grey[m_info.transparentIndex];
         for (long y = 0; y < h; ++y) {
@@ -136,11 +131,11 @@ bool CRasterImage::ConvertToGrey() noexcept
         }
     } else {
         if (m_info.transparentIndex >= 0)
-            tmp.m_info.transparentIndex = GreyOf(PaletteEntry(m_info.transparentIndex));
+            tmp.m_info.transparentIndex = RasterGreyLevel(PaletteEntry(m_info.transparentIndex));
         for (long y = 0; y < h; ++y) {
             BYTE* dst = tmp.RowBits(y);
             for (long x = 0; x < w; ++x)
-                dst[x] = static_cast<BYTE>(GreyOf(PaletteEntry(PixelIndexAt(x, y))));
+                dst[x] = static_cast<BYTE>(RasterGreyLevel(PaletteEntry(PixelIndexAt(x, y))));
         }
     }
     return Transfer(tmp);

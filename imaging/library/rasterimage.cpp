@@ -150,6 +150,19 @@ bool CRasterImage::Release() noexcept
     return true;
 }
 
+bool RasterSizeAllowed(long long width, long long height, int bits) noexcept
+{
+    if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return false;
+    const std::size_t stride = DibRowBytes(static_cast<long>(width), CRasterImage::RoundBits(bits));
+    return stride <= RASTER_MAX_MEMORY && static_cast<std::size_t>(height) <= RASTER_MAX_MEMORY / stride;
+}
+
+int RasterGreyLevel(RGBQUAD c) noexcept
+{
+    return (306 * c.rgbRed + 601 * c.rgbGreen + 117 * c.rgbBlue) >> 10;
+}
+
 BYTE* CRasterImage::Create(long width, long height, int bits, int type) noexcept
 {
     if (!Release())
@@ -159,11 +172,11 @@ BYTE* CRasterImage::Create(long width, long height, int bits, int type) noexcept
         return nullptr;
     }
     bits = RoundBits(bits);
-    const std::size_t stride = DibRowBytes(width, bits);
-    if (stride > RASTER_MAX_MEMORY || static_cast<std::size_t>(height) > RASTER_MAX_MEMORY / stride) {
-        SetLastError("RASTER_MAX_MEMORY exceeded");
+    if (!RasterSizeAllowed(width, height, bits)) {
+        SetLastError(RASTER_TOO_LARGE);
         return nullptr;
     }
+    const std::size_t stride = DibRowBytes(width, bits);
     const std::size_t imageSize = stride * static_cast<std::size_t>(height);
     const DWORD colours = bits <= 8 ? (1u << bits) : 0;
 
@@ -446,6 +459,11 @@ void CRasterImage::LimitImportantColours(int count) noexcept
 bool CRasterImage::Contains(long x, long y) const noexcept
 {
     return m_dib && x >= 0 && y >= 0 && x < Width() && y < Height();
+}
+
+int CRasterImage::InkIndex() const noexcept
+{
+    return RasterGreyLevel(PaletteEntry(1)) < RasterGreyLevel(PaletteEntry(0)) ? 1 : 0;
 }
 
 int CRasterImage::PixelIndexAt(long x, long y) const noexcept

@@ -27,6 +27,16 @@ constexpr int RASTER_FORMAT_TIF = 4;
 // Largest pixel area (bytes of rows) an image may have. A letter page at
 // 600 dpi in 24 bits needs about 100 MB.
 constexpr std::size_t RASTER_MAX_MEMORY = std::size_t{512} << 20;
+// The last error of a picture, or of a codec's working memory, beyond it.
+constexpr char RASTER_TOO_LARGE[] = "RASTER_MAX_MEMORY exceeded";
+
+// Whether a picture of width x height pixels at bits per pixel (rounded up to
+// 1, 4, 8 or 24 as Create rounds them) fits in RASTER_MAX_MEMORY. Decoders ask
+// right after the header, before the codec allocates anything for the picture.
+bool RasterSizeAllowed(long long width, long long height, int bits) noexcept;
+
+// Grey level of a colour, 0-255: (306 red + 601 green + 117 blue) / 1024.
+int RasterGreyLevel(RGBQUAD colour) noexcept;
 
 // Everything about an image except its buffers; copied as one block.
 struct CRasterInfo {
@@ -114,6 +124,7 @@ public:
 
     // Life. Create rounds bits up to 1, 4, 8 or 24 and returns the packed DIB.
     BYTE* Create(long width, long height, int bits, int type = RASTER_FORMAT_UNKNOWN) noexcept;
+    static int RoundBits(int bits) noexcept;
     bool Release() noexcept;
     void CopyFrom(const CRasterImage& source, bool copyPixels = true, bool copySelection = true,
                   bool copyAlpha = true) noexcept;
@@ -159,6 +170,10 @@ public:
     bool HasGreyRamp() const noexcept;
     void ExchangeIndices(int a, int b) noexcept;
     void LimitImportantColours(int count) noexcept;
+    // The bit value that is ink on a two-colour page: 1 when colour 1 is
+    // darker than colour 0, otherwise 0. Every reader of two-colour pages
+    // tells ink from paper by it, whatever order the colours come in.
+    int InkIndex() const noexcept;
     int PixelIndexAt(long x, long y) const noexcept;
     void StorePixelIndex(long x, long y, int index) noexcept;
     RGBQUAD PixelColorAt(long x, long y, bool withAlpha = false) const noexcept;
@@ -241,7 +256,6 @@ protected:
 
 private:
     void FreeOwned() noexcept;
-    static int RoundBits(int bits) noexcept;
 
     void FreePlane(BYTE*& plane, bool& owned) noexcept;
 

@@ -29,7 +29,9 @@ void ErrorExit(j_common_ptr cinfo)
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    err->image->SetLastError(text);
+    // libjpeg wants backing store only when its working memory would pass
+    // the limit the decoder sets: the picture is too large.
+    err->image->SetLastError(cinfo->err->msg_code == JERR_NO_BACKING_STORE ? RASTER_TOO_LARGE : text);
     std::longjmp(err->jump, 1);
 }
 
@@ -166,6 +168,14 @@ bool RunDecode(DecodeContext& c, CRasterImage& image, bool haveExif, const ExifR
         c.cinfo.scale_num = 1;
         c.cinfo.scale_denom = image.Info().jpegScale;
     }
+    // The size the header claims is checked before libjpeg allocates for it
+    // (a progressive file buffers the whole picture's coefficients).
+    jpeg_calc_output_dimensions(&c.cinfo);
+    if (!RasterSizeAllowed(c.cinfo.output_width, c.cinfo.output_height,
+                           c.cinfo.quantize_colors ? 8 : 8 * c.cinfo.output_components)) {
+        image.SetLastError(RASTER_TOO_LARGE);
+        return false;
+    }
     jpeg_start_decompress(&c.cinfo);
 
     const int components = c.cinfo.output_components;
@@ -287,6 +297,9 @@ bool CRasterJPG::Decode(CRasterStream& stream)
     c->err.pub.emit_message = QuietMessage;
     c->err.image = this;
     jpeg_create_decompress(&c->cinfo);
+    // libjpeg's own working memory (whole-picture coefficient buffers of
+    // progressive files above all) is held to the picture limit as well.
+    c->cinfo.mem->max_memory_to_use = static_cast<long>(RASTER_MAX_MEMORY);
     c->src.pub.init_source = InitSource;
     c->src.pub.fill_input_buffer = FillInput;
     c->src.pub.skip_input_data = SkipInput;

@@ -14,6 +14,28 @@
 
 namespace {
 
+// What libpng may spend on a file before its rows: the widest and tallest
+// picture (the area is held to RASTER_MAX_MEMORY as soon as the header is
+// read), the largest ancillary chunk and the number of ancillary chunks it
+// keeps. The ancillary chunks the coder reads (transparency, background,
+// resolution) are a few bytes; every other one (texts, profiles, EXIF) is
+// skipped unread, so a length it claims costs nothing.
+constexpr png_uint_32 kMaxSide = 1000000;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{8} << 20;
+constexpr png_uint_32 kMaxChunks = 1000;
+constexpr png_byte kChunksRead[] = "bKGD\0pHYs\0";
+
+void LimitReading(png_structp png)
+{
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxChunks);
+    // Every chunk but the critical ones and tRNS is skipped, then the two
+    // the coder reads are handed back to libpng.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kChunksRead, 2);
+}
+
 struct PngContext {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -68,11 +90,22 @@ bool RunDecode(PngContext& c)
     png_infop info = c.info;
     if (setjmp(png_jmpbuf(png)))
         return false;
+    LimitReading(png);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
+    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    int bits;
+    if (colourType == PNG_COLOR_TYPE_PALETTE || colourType == PNG_COLOR_TYPE_GRAY)
+        bits = depth > 8 ? 8 : depth;
+    else
+        bits = 24;
+    if (!RasterSizeAllowed(width, height, bits)) {
+        image.SetLastError(RASTER_TOO_LARGE);
+        return false;
+    }
 
     png_color_16p background = nullptr;
     if (png_get_bKGD(png, info, &background) && background) {
@@ -98,12 +131,6 @@ bool RunDecode(PngContext& c)
 
     if (depth == 16)
         png_set_strip_16(png);
-    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
-    int bits;
-    if (colourType == PNG_COLOR_TYPE_PALETTE || colourType == PNG_COLOR_TYPE_GRAY)
-        bits = depth > 8 ? 8 : depth;
-    else
-        bits = 24;
     if (alpha) {
         if (!(colourType & PNG_COLOR_MASK_COLOR))
             png_set_gray_to_rgb(png);

@@ -531,8 +531,7 @@ bool CRasterTIF::EncodeBody(TIFF* tif, bool multiPage, int page, int pageCount)
     uint16_t photometric = PHOTOMETRIC_RGB;
     if (bits == 1) {
         photometric = PHOTOMETRIC_MINISWHITE;
-        auto luminance = [](RGBQUAD c) { return (306 * c.rgbRed + 601 * c.rgbGreen + 117 * c.rgbBlue) / 1024; };
-        if (luminance(PaletteEntry(0)) < luminance(PaletteEntry(1))) {
+        if (RasterGreyLevel(PaletteEntry(0)) < RasterGreyLevel(PaletteEntry(1))) {
             // Min-is-white wants white at 0: swap the colours and invert the
             // bits, which keeps the page's appearance.
             RGBQUAD* table = PaletteEntries();

@@ -172,8 +172,7 @@ HGLOBAL CFormImageProcessor::ExtractRegion(double left, double top, double right
         BYTE* out = lock.get() + sizeof head + sizeof table;
 
         if (page->BitsPerPixel() == 1 && w > 0 && h > 0) {
-            const RGBQUAD first = page->PaletteEntry(0);
-            const bool zeroIsWhite = first.rgbRed == 255 && first.rgbGreen == 255 && first.rgbBlue == 255;
+            const int inkBit = page->InkIndex();
             const long pw = page->Width(), ph = page->Height();
             const PageTransform transform(*this);
             auto sample = [&](double X, double Y) -> int {
@@ -184,7 +183,7 @@ HGLOBAL CFormImageProcessor::ExtractRegion(double left, double top, double right
                 const long ix = static_cast<long>(px), iy = static_cast<long>(py);
                 const BYTE* row = page->RowBits(ph - 1 - iy);
                 const int bit = (row[ix >> 3] >> (7 - (ix & 7))) & 1;
-                return zeroIsWhite ? (bit == 0 ? 1 : 0) : bit;
+                return bit == inkBit ? 0 : 1;
             };
             // The region covers [left, right) x [top, bottom): its top row is
             // the row of the top edge, its bottom row the last one above the

@@ -3,9 +3,15 @@
 // A mark is a centre dot and two rings. Every pixel inside the margin is a
 // candidate centre; eleven samples along each of four lines through it must
 // follow the ink pattern of a mark with at most one wrong sample per line.
+// A sample that expects ink finds it within one pixel of its place: a mark
+// whose centre lies between pixels puts every sample half a pixel off, and a
+// light print leaves rings of two pixels or less, which a sample rounded to
+// the nearest pixel may just miss. A sample that expects paper must find
+// paper on its very pixel, so a blot or a thick ring still fails.
 // Hits that lie close together form one candidate, whose centre is the mean
-// of its best-scoring hits (the best hits of a mark form a small plateau at
-// high resolutions; any one of them would be off by up to its radius).
+// of its best-scoring hits (the best hits of a mark form a small plateau;
+// any one of them would be off by up to its radius).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cmath>
@@ -33,54 +39,101 @@ constexpr int kMergeDistance = 8;
 // Corner rules: how far a mark must lie to be clearly left, right, above or below.
 constexpr int kCornerTolerance = 20;
 
-// A cluster of hits: where its best hit lies (what later hits are merged
-// against), and the sum of the positions of all hits sharing the best total,
+// A cluster of hits: the box around all of them, which a later hit joins
+// when it lies nearer than kMergeDistance to it in both x and y (the hits of
+// one mark lie together, and the best of them in the middle), the best total
+// of any of them, and the sum of the positions of the hits sharing that total,
 // whose mean is the mark's centre.
 struct Candidate {
-    int x, y, total;
+    long left, top, right, bottom;
+    int total;
     double sumX, sumY;
     int best;
+
+    Candidate(long x, long y, int t) : left(x), top(y), right(x), bottom(y), total(t), sumX(x), sumY(y), best(1) {}
+    bool Near(long x, long y) const
+    {
+        return x > left - kMergeDistance && x < right + kMergeDistance && y > top - kMergeDistance
+               && y < bottom + kMergeDistance;
+    }
+    void Add(long x, long y, int t)
+    {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        if (t > total) {
+            total = t;
+            sumX = static_cast<double>(x), sumY = static_cast<double>(y);
+            best = 1;
+        } else if (t == total) {
+            sumX += static_cast<double>(x), sumY += static_cast<double>(y);
+            ++best;
+        }
+    }
     double CentreX() const { return sumX / best; }
     double CentreY() const { return sumY / best; }
 };
 
-// Reads the page's pixels as ink or paper by image row (from the top).
-class InkReader {
+// The page as ink bits, sixty-four pixels a word with the leftmost in the
+// top bit, rows from the top; bits past the right edge are paper.
+class InkPlane {
 public:
-    InkReader(const CRasterImage& page, int inkBit)
-        : m_bottom(page.RowBits(0)), m_stride(page.RowStride()), m_height(page.Height()), m_inkBit(inkBit),
-          m_fullWords(static_cast<long>(m_stride / 8)), m_flip(inkBit ? 0 : ~std::uint64_t{0})
+    explicit InkPlane(const CRasterImage& page)
+        : m_words((page.Width() + 63) / 64), m_height(page.Height()),
+          m_lastMask(page.Width() % 64 ? ~(~std::uint64_t{0} >> (page.Width() % 64)) : ~std::uint64_t{0}),
+          m_bits(static_cast<std::size_t>(m_words) * static_cast<std::size_t>(m_height))
     {
-    }
-    const BYTE* Row(long y) const { return m_bottom + static_cast<std::size_t>(m_height - 1 - y) * m_stride; }
-    int Sample(long x, long y) const
-    {
-        const int bit = (Row(y)[x >> 3] >> (7 - (x & 7))) & 1;
-        return bit == m_inkBit ? 1 : -1;
-    }
-    // Sixty-four pixels of a row from pixel 64 * wordIndex, the leftmost in
-    // the top bit, 1 for ink. Rows are padded to 32 bits only: the last word
-    // of a row may hold 32 pixels, the rest reads as paper.
-    std::uint64_t InkWord(const BYTE* row, long wordIndex) const
-    {
-        if (wordIndex < m_fullWords) {
-            std::uint64_t raw;
-            std::memcpy(&raw, row + wordIndex * 8, 8);
-            return __builtin_bswap64(raw) ^ m_flip;
+        const std::uint64_t flip = page.InkIndex() == 1 ? 0 : ~std::uint64_t{0};
+        const std::size_t stride = page.RowStride();
+        for (long y = 0; y < m_height; ++y) {
+            const BYTE* row = page.RowBits(m_height - 1 - y);
+            std::uint64_t* out = Row(y);
+            for (long w = 0; w < m_words; ++w) {
+                // Rows are padded to 32 bits only: the last word may hold fewer bytes.
+                BYTE bytes[8] = {};
+                const std::size_t at = static_cast<std::size_t>(w) * 8;
+                std::memcpy(bytes, row + at, std::min<std::size_t>(8, stride - at));
+                std::uint64_t raw;
+                std::memcpy(&raw, bytes, 8);
+                out[w] = __builtin_bswap64(raw) ^ flip;
+            }
+            out[m_words - 1] &= m_lastMask;
         }
-        std::uint32_t half;
-        std::memcpy(&half, row + wordIndex * 8, 4);
-        return ((std::uint64_t{__builtin_bswap32(half)} << 32) ^ m_flip) & 0xFFFFFFFF00000000u;
     }
-    std::uint64_t InkWord(long y, long wordIndex) const { return InkWord(Row(y), wordIndex); }
+
+    // Ink grown by one pixel every way: a pixel is ink when it or any of its
+    // eight neighbours is.
+    InkPlane Grown() const
+    {
+        InkPlane g(*this);
+        for (long y = 0; y < m_height; ++y) {
+            const std::uint64_t* above = Row(y > 0 ? y - 1 : y);
+            const std::uint64_t* here = Row(y);
+            const std::uint64_t* below = Row(y + 1 < m_height ? y + 1 : y);
+            std::uint64_t* out = g.Row(y);
+            std::uint64_t previous = 0;
+            for (long w = 0; w < m_words; ++w) {
+                const std::uint64_t column = above[w] | here[w] | below[w];
+                const std::uint64_t next =
+                    w + 1 < m_words ? (above[w + 1] | here[w + 1] | below[w + 1]) : std::uint64_t{0};
+                out[w] = column | (column >> 1) | (column << 1) | (previous << 63) | (next >> 63);
+                previous = column;
+            }
+            out[m_words - 1] &= m_lastMask;
+        }
+        return g;
+    }
+
+    std::uint64_t Word(long y, long w) const { return Row(y)[w]; }
+    bool Ink(long x, long y) const { return (Row(y)[x >> 6] >> (63 - (x & 63))) & 1; }
 
 private:
-    const BYTE* m_bottom;
-    std::size_t m_stride;
+    std::uint64_t* Row(long y) { return m_bits.data() + static_cast<std::size_t>(y) * m_words; }
+    const std::uint64_t* Row(long y) const { return m_bits.data() + static_cast<std::size_t>(y) * m_words; }
+
+    long m_words;
     long m_height;
-    int m_inkBit;
-    long m_fullWords;
-    std::uint64_t m_flip;
+    std::uint64_t m_lastMask; // the pixels of the last word that lie on the page
+    std::vector<std::uint64_t> m_bits;
 };
 
 } // namespace
@@ -135,8 +188,6 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
         return FALSE;
     }
     const long W = page->Width(), H = page->Height();
-    const RGBQUAD first = page->PaletteEntry(0);
-    const int inkBit = (first.rgbBlue == 0 && first.rgbGreen == 0 && first.rgbRed == 0) ? 0 : 1;
     m_dpi = RoundToInt(page->Header().biXPelsPerMeter * 0.025380710659898477);
 
     // Diagonal offsets are rounded from the exact distance, not from the
@@ -151,36 +202,36 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
     const long m = o[0];
 
     std::vector<Candidate> candidates;
-    const InkReader ink(*page, inkBit);
     // Score of one line: 11 minus two per wrong sample; stops at the second
-    // wrong one, which no line can pass with.
-    auto line = [&](long x, long y, int dxSel, int dySel) -> int {
+    // wrong one, which no line can pass with. Ink samples read the grown
+    // plane, paper samples the page's own.
+    auto line = [&](const InkPlane& ink, const InkPlane& grown, long x, long y, int dxSel, int dySel) -> int {
         int wrong = 0;
         for (int k = 0; k < kSamples; ++k) {
             const long sx = x + (dxSel == 1 ? o[k] : dxSel == 2 ? d[k] : 0);
             const long sy = y + (dySel == 1 ? o[k] : dySel == 2 ? d[k] : dySel == -2 ? -d[k] : 0);
-            if (ink.Sample(sx, sy) != kExpected[k] && ++wrong > 1)
+            const bool right = kExpected[k] > 0 ? grown.Ink(sx, sy) : !ink.Ink(sx, sy);
+            if (!right && ++wrong > 1)
                 return kSamples - 2 * wrong;
         }
         return kSamples - 2 * wrong;
     };
 
     if (m_dpi > 0 && m > 0 && W - m - 1 >= m) {
+        const InkPlane ink(*page);
+        const InkPlane grown = ink.Grown();
         // Sixty-four candidates at a time: the vertical line is tested for
         // the whole word at once, and only pixels that pass it are tried on
         // the other three lines. Any pixel that passes has at least two of
-        // the line's three ink samples at 0 and +-0.034 in on ink, so a word
+        // the line's three ink samples at 0 and +-0.034 in near ink, so a word
         // without such a pixel (blank paper, most of a page) costs three reads.
         const long near = o[3];
         const long xFirst = m, xLast = W - m - 1;
         const long firstWord = xFirst / 64, lastWord = xLast / 64;
         for (long y = m; y <= H - m - 1; ++y) {
-            const BYTE* rowC = ink.Row(y);
-            const BYTE* rowUp = ink.Row(y - near);
-            const BYTE* rowDown = ink.Row(y + near);
             for (long wi = firstWord; wi <= lastWord; ++wi) {
-                const std::uint64_t c = ink.InkWord(rowC, wi), up = ink.InkWord(rowUp, wi),
-                                    down = ink.InkWord(rowDown, wi);
+                const std::uint64_t c = grown.Word(y, wi), up = grown.Word(y - near, wi),
+                                    down = grown.Word(y + near, wi);
                 std::uint64_t live = (c & up) | (c & down) | (up & down);
                 if (!live)
                     continue;
@@ -193,8 +244,8 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
                 // At most one wrong sample along the vertical line.
                 std::uint64_t oneWrong = 0, twoWrong = 0;
                 for (int k = 0; k < kSamples; ++k) {
-                    const std::uint64_t inkHere = ink.InkWord(y + o[k], wi);
-                    const std::uint64_t wrong = kExpected[k] > 0 ? ~inkHere : inkHere;
+                    const std::uint64_t wrong =
+                        kExpected[k] > 0 ? ~grown.Word(y + o[k], wi) : ink.Word(y + o[k], wi);
                     twoWrong |= oneWrong & wrong;
                     oneWrong |= wrong;
                 }
@@ -206,34 +257,25 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
                     live &= ~mask;
                     const long x = wi * 64 + bit;
                     const int v = (oneWrong & mask) ? kSamples - 2 : kSamples;
-                    const int hz = line(x, y, 1, 0);
+                    const int hz = line(ink, grown, x, y, 1, 0);
                     if (hz < kPassScore)
                         continue;
-                    const int d1 = line(x, y, 2, 2);
+                    const int d1 = line(ink, grown, x, y, 2, 2);
                     if (d1 < kPassScore)
                         continue;
-                    const int d2 = line(x, y, 2, -2);
+                    const int d2 = line(ink, grown, x, y, 2, -2);
                     if (d2 < kPassScore)
                         continue;
                     const int total = v + hz + d1 + d2;
-                    const Candidate hit{static_cast<int>(x), static_cast<int>(y), total, double(x), double(y), 1};
                     bool found = false;
                     for (Candidate& cand : candidates) {
-                        if (std::labs(cand.x - x) < kMergeDistance && std::labs(cand.y - y) < kMergeDistance) {
+                        if (cand.Near(x, y)) {
                             found = true;
-                            if (total > cand.total) {
-                                cand = hit;
-                            } else if (total == cand.total) {
-                                cand.x = hit.x;
-                                cand.y = hit.y;
-                                cand.sumX += hit.sumX;
-                                cand.sumY += hit.sumY;
-                                ++cand.best;
-                            }
+                            cand.Add(x, y, total);
                         }
                     }
                     if (!found)
-                        candidates.push_back(hit);
+                        candidates.emplace_back(x, y, total);
                 }
             }
         }

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <tiffio.h>
 #include <zlib.h>
 
 #include "imaging/library/rasterimage.h"
+#include "imaging/library/tests/childcost.h"
 #include "imaging/library/tests/testsupport.h"
 
 using namespace imagetest;
@@ -95,6 +97,61 @@ Bytes PngWithSize(std::uint32_t w, std::uint32_t h)
     return b;
 }
 
+// A progressive 16 x 16 grey JPEG whose frame header claims w x h pixels: a
+// few hundred bytes that make libjpeg buffer the whole picture's coefficients.
+Bytes ProgressiveJpegClaiming(unsigned w, unsigned h)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = 16;
+    c.image_height = 16;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    unsigned char row[16];
+    for (int x = 0; x < 16; ++x)
+        row[x] = static_cast<unsigned char>(x * 16);
+    for (int y = 0; y < 16; ++y) {
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes b(buffer, buffer + size);
+    std::free(buffer);
+    jpeg_destroy_compress(&c);
+    for (std::size_t i = 2; i + 8 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xC2) { // start of a progressive frame
+            b[i + 5] = static_cast<unsigned char>(h >> 8);
+            b[i + 6] = static_cast<unsigned char>(h);
+            b[i + 7] = static_cast<unsigned char>(w >> 8);
+            b[i + 8] = static_cast<unsigned char>(w);
+            break;
+        }
+    return b;
+}
+
+// An 82-byte PNG: a 1 x 1 grey header, then a text chunk that claims 2 GB and
+// holds a few bytes before the file ends.
+Bytes PngWithTextClaiming2Gb()
+{
+    Bytes b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const Bytes header{0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0};
+    b.insert(b.end(), header.begin(), header.end());
+    b.resize(b.size() + 4);
+    Put32Be(b, b.size() - 4, static_cast<std::uint32_t>(crc32(0, header.data() + 4, 17)));
+    const Bytes text{0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    b.insert(b.end(), text.begin(), text.end());
+    b.resize(82, 'x');
+    return b;
+}
+
 // An uncompressed little-endian TIFF written by libtiff, 40 x 30, 8-bit grey.
 Bytes PlainTiff()
 {
@@ -148,10 +205,6 @@ const Broken kBroken[] = {
     {"bmp_empty", [] { return Bytes{}; }, RASTER_FORMAT_BMP, "Not a BMP"},
     {"bmp_only_file_header", [] { return Cut(OneBitBmp(), 20); }, RASTER_FORMAT_BMP, "Error reading BMP info"},
     {"bmp_rows_cut", [] { return Cut(OneBitBmp(), OneBitBmp().size() - 5); }, RASTER_FORMAT_BMP, "Error reading BMP info"},
-    {"bmp_huge_size", [] { Bytes b = OneBitBmp(); Put32(b, 18, 0x40000000); Put32(b, 22, 0x40000000); return b; },
-     RASTER_FORMAT_BMP, "Error reading BMP info"},
-    {"bmp_huge_width_24", [] { Bytes b = Bmp(4, 4, 24, 0, Bytes(48, 1)); Put32(b, 18, 0x7FFFFFFF); return b; },
-     RASTER_FORMAT_BMP, "Error reading BMP info"},
     {"bmp_zero_height", [] { Bytes b = OneBitBmp(); Put32(b, 22, 0); return b; }, RASTER_FORMAT_BMP, "Error reading BMP info"},
     {"bmp_negative_width", [] { Bytes b = OneBitBmp(); Put32(b, 18, 0xFFFFFFF0u); return b; }, RASTER_FORMAT_BMP,
      "Error reading BMP info"},
@@ -181,6 +234,31 @@ const Broken kBroken[] = {
     {"jpeg_cut_in_scan", [] { Bytes b = Encoded(RASTER_FORMAT_JPG, 24); return Cut(b, b.size() - 40); },
      RASTER_FORMAT_JPG, "Premature end of JPEG file"},
     {"jpeg_soi_only", [] { return Bytes{0xFF, 0xD8}; }, RASTER_FORMAT_JPG, nullptr},
+    // PNG
+    {"png_cut_in_data", [] { Bytes b = Encoded(RASTER_FORMAT_PNG, 24); return Cut(b, b.size() - 30); },
+     RASTER_FORMAT_PNG, nullptr},
+    {"png_signature_only", [] { return Cut(Encoded(RASTER_FORMAT_PNG, 8), 8); }, RASTER_FORMAT_PNG, "Read Error"},
+    {"png_bad_crc", [] { Bytes b = Encoded(RASTER_FORMAT_PNG, 8); b[20] ^= 1; return b; }, RASTER_FORMAT_PNG, nullptr},
+    // TIFF
+    {"tiff_header_only", [] { return Cut(PlainTiff(), 8); }, RASTER_FORMAT_TIF,
+     "Error encountered while opening TIFF file"},
+    {"tiff_directory_past_end", [] { Bytes b = PlainTiff(); Put32(b, 4, 0x7FFFFFF0); return b; }, RASTER_FORMAT_TIF,
+     "Error encountered while opening TIFF file"},
+    {"tiff_strip_cut", [] { Bytes b = PlainTiff(); Put32(b, TiffTagValue(b, TIFFTAG_STRIPOFFSETS), static_cast<std::uint32_t>(b.size() - 100)); return b; },
+     RASTER_FORMAT_TIF, "Corrupted TIFF file!"},
+    {"tiff_zero_width", [] { return TiffWithTag(TIFFTAG_IMAGEWIDTH, 0); }, RASTER_FORMAT_TIF, nullptr},
+    // nothing at all
+    {"garbage", [] { Bytes b(3000); for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 131 + 7); return b; },
+     RASTER_FORMAT_UNKNOWN, "Decode: Unknown or wrong format"},
+};
+
+// Files that claim far more than they hold: each is refused right after its
+// header, before the codec allocates for the picture it claims.
+const Broken kClaims[] = {
+    {"bmp_huge_size", [] { Bytes b = OneBitBmp(); Put32(b, 18, 0x40000000); Put32(b, 22, 0x40000000); return b; },
+     RASTER_FORMAT_BMP, "Error reading BMP info"},
+    {"bmp_huge_width_24", [] { Bytes b = Bmp(4, 4, 24, 0, Bytes(48, 1)); Put32(b, 18, 0x7FFFFFFF); return b; },
+     RASTER_FORMAT_BMP, "Error reading BMP info"},
     {"jpeg_huge_frame",
      [] {
          Bytes b = Encoded(RASTER_FORMAT_JPG, 24);
@@ -193,29 +271,20 @@ const Broken kBroken[] = {
          return b;
      },
      RASTER_FORMAT_JPG, "RASTER_MAX_MEMORY exceeded"},
-    // PNG
-    {"png_cut_in_data", [] { Bytes b = Encoded(RASTER_FORMAT_PNG, 24); return Cut(b, b.size() - 30); },
-     RASTER_FORMAT_PNG, nullptr},
-    {"png_signature_only", [] { return Cut(Encoded(RASTER_FORMAT_PNG, 8), 8); }, RASTER_FORMAT_PNG, "Read Error"},
-    {"png_bad_crc", [] { Bytes b = Encoded(RASTER_FORMAT_PNG, 8); b[20] ^= 1; return b; }, RASTER_FORMAT_PNG, nullptr},
     {"png_width_past_limit", [] { return PngWithSize(0x7FFFFF00u, 16); }, RASTER_FORMAT_PNG, nullptr},
     {"png_too_big_for_memory", [] { return PngWithSize(900000, 900000); }, RASTER_FORMAT_PNG,
      "RASTER_MAX_MEMORY exceeded"},
-    // TIFF
-    {"tiff_header_only", [] { return Cut(PlainTiff(), 8); }, RASTER_FORMAT_TIF,
-     "Error encountered while opening TIFF file"},
-    {"tiff_directory_past_end", [] { Bytes b = PlainTiff(); Put32(b, 4, 0x7FFFFFF0); return b; }, RASTER_FORMAT_TIF,
-     "Error encountered while opening TIFF file"},
-    {"tiff_strip_cut", [] { Bytes b = PlainTiff(); Put32(b, TiffTagValue(b, TIFFTAG_STRIPOFFSETS), static_cast<std::uint32_t>(b.size() - 100)); return b; },
-     RASTER_FORMAT_TIF, "Corrupted TIFF file!"},
     {"tiff_huge_width", [] { return TiffWithTag(TIFFTAG_IMAGEWIDTH, 0x40000000u); }, RASTER_FORMAT_TIF, nullptr},
-    {"tiff_zero_width", [] { return TiffWithTag(TIFFTAG_IMAGEWIDTH, 0); }, RASTER_FORMAT_TIF, nullptr},
-    // nothing at all
-    {"garbage", [] { Bytes b(3000); for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 131 + 7); return b; },
-     RASTER_FORMAT_UNKNOWN, "Decode: Unknown or wrong format"},
+    {"jpeg_progressive_claims_65000_square", [] { return ProgressiveJpegClaiming(65000, 65000); }, RASTER_FORMAT_JPG,
+     RASTER_TOO_LARGE},
+    // The picture itself would fit; libjpeg's coefficient buffers would not.
+    {"jpeg_progressive_coefficients_past_limit", [] { return ProgressiveJpegClaiming(20000, 20000); },
+     RASTER_FORMAT_JPG, RASTER_TOO_LARGE},
+    {"png_text_chunk_claims_2gb", [] { return PngWithTextClaiming2Gb(); }, RASTER_FORMAT_PNG, "Read Error"},
 };
 
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
+std::string CaseName(const ::testing::TestParamInfo<Broken>& info) { return info.param.name; }
 
 class Malformed : public ::testing::TestWithParam<Broken> {};
 
@@ -247,8 +316,39 @@ TEST_P(Malformed, FailsWithTheLibrarysTextAndLeavesNoImage)
     EXPECT_EQ(kept.RowBits(1)[2], 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kBroken),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kBroken), CaseName);
+INSTANTIATE_TEST_SUITE_P(Claims, Malformed, ::testing::ValuesIn(kClaims), CaseName);
+
+// The refusal costs next to nothing: in a child process held to a few seconds
+// of CPU time, the load (with detection after the named format fails) ends by
+// itself with the expected text and never holds more than a few megabytes.
+class ClaimedSize : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(ClaimedSize, IsRefusedBeforeTheCodecAllocatesForIt)
+{
+    const Broken& c = GetParam();
+    ScratchDir dir;
+    const auto path = dir / "claims";
+    WriteBytes(path, c.make());
+    constexpr std::size_t kBudget = std::size_t{32} << 20;
+    const ChildCost cost = RunInChild(
+        [&] {
+            CRasterImage image;
+            return image.LoadFromFile(path, c.type) ? std::string("decoded") : std::string(image.LastError());
+        },
+        20, kBudget);
+    ASSERT_TRUE(cost.finished) << "ended by signal " << cost.signal << " (" << strsignal(cost.signal) << ")";
+    if (c.error) {
+        EXPECT_EQ(cost.text, c.error);
+    } else {
+        EXPECT_NE(cost.text, "decoded");
+    }
+    if (cost.heapMeasured) {
+        EXPECT_LT(cost.peakHeap, kBudget);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ClaimedSize, ::testing::ValuesIn(kClaims), CaseName);
 
 TEST(MalformedSurvivable, LyingSizesRunawayRunsAndDirectoryLoopsStillDecode)
 {

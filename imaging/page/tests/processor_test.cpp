@@ -120,6 +120,48 @@ TEST(PageTransform, SamplesOutsideThePageAreWhite)
     EXPECT_EQ(far.At(0, 0), 1);
 }
 
+TEST(PageTransform, RegistrationAndCuttingReadInkAsThePalettesDarkerColour)
+{
+    // Scanners write their two colours in either order, and not always pure
+    // black and white: whatever the order, the darker colour is ink.
+    auto grey = [](BYTE v) { return RGBQUAD{v, v, v, 0}; };
+    const struct {
+        const char* what;
+        RGBQUAD first, second;
+    } palettes[] = {
+        {"black, white", grey(0), grey(255)},
+        {"white, black", grey(255), grey(0)},
+        {"dark grey, white", grey(64), grey(255)},
+        {"white, dark grey", grey(255), grey(64)},
+        {"dark blue, pale yellow", RGBQUAD{90, 20, 10, 0}, RGBQUAD{160, 250, 250, 0}},
+        {"light grey, black", grey(200), grey(0)},
+    };
+    MessageRecorder messages;
+    for (const auto& k : palettes) {
+        auto page = Blank(1000, 1000, 200);
+        page->SetPaletteEntry(0, k.first.rgbRed, k.first.rgbGreen, k.first.rgbBlue);
+        page->SetPaletteEntry(1, k.second.rgbRed, k.second.rgbGreen, k.second.rgbBlue);
+        page->FillBits(page->InkIndex() == 1 ? 0x00 : 0xFF); // all paper
+        Mark(*page, 100, 100, 200);
+        Mark(*page, 700, 100, 200);
+        Mark(*page, 100, 900, 200);
+        Put(*page, 300, 300, true);
+        CFormImageProcessor p;
+        ASSERT_TRUE(p.FindRegistrationMarks(page.get())) << k.what;
+        EXPECT_NEAR(p.m_tlX, 100, 1) << k.what;
+        // Ink at form (1, 1) in from the mark; the paper around it is white.
+        p.m_scaleX = p.m_scaleY = 1;
+        Region r(p.ExtractRegion8(0.99, 0.99, 1.02, 1.02));
+        ASSERT_EQ(r.W(), 6) << k.what;
+        long black = 0;
+        for (long y = 0; y < r.H(); ++y)
+            for (long x = 0; x < r.W(); ++x)
+                black += r.At(x, y) == 0;
+        EXPECT_EQ(black, 1) << k.what;
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
 TEST(PageTransform, NoPageNoRegionAndAnEmptyRectangleHasNoRows)
 {
     CFormImageProcessor p;

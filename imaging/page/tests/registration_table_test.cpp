@@ -59,6 +59,19 @@ private:
     const CFormsDoc& m_form;
 };
 
+// The three mark centres registration found, each within tolerance pixels
+// of where the kit drew it.
+void ExpectMarksNear(const CFormImageProcessor& p, const ScanTransform& truth, double tolerance,
+                     const std::string& what)
+{
+    EXPECT_NEAR(p.m_tlX, truth.topLeft.x, tolerance) << what;
+    EXPECT_NEAR(p.m_tlY, truth.topLeft.y, tolerance) << what;
+    EXPECT_NEAR(p.m_trX, truth.topRight.x, tolerance) << what;
+    EXPECT_NEAR(p.m_trY, truth.topRight.y, tolerance) << what;
+    EXPECT_NEAR(p.m_blX, truth.bottomLeft.x, tolerance) << what;
+    EXPECT_NEAR(p.m_blY, truth.bottomLeft.y, tolerance) << what;
+}
+
 // Share of a's ink that b has too.
 double Covered(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
 {
@@ -138,12 +151,7 @@ TEST_P(RegistrationTable, MarksSkewScaleAndCellsMatchTheKit)
         p.SetIdentification(&identify);
         ASSERT_TRUE(p.FindRegistrationMarks(scan.get())) << what;
         EXPECT_EQ(p.m_dpi, dpi);
-        EXPECT_NEAR(p.m_tlX, truth.topLeft.x, 2) << what;
-        EXPECT_NEAR(p.m_tlY, truth.topLeft.y, 2) << what;
-        EXPECT_NEAR(p.m_trX, truth.topRight.x, 2) << what;
-        EXPECT_NEAR(p.m_trY, truth.topRight.y, 2) << what;
-        EXPECT_NEAR(p.m_blX, truth.bottomLeft.x, 2) << what;
-        EXPECT_NEAR(p.m_blY, truth.bottomLeft.y, 2) << what;
+        ExpectMarksNear(p, truth, 2, what);
         EXPECT_LE(AngleGap(p.m_skewX, truth.skewX), 0.003) << what;
         EXPECT_LE(AngleGap(p.m_skewY, truth.skewY), 0.003) << what;
         EXPECT_NEAR(p.m_scaleX / truth.scale, 1, 0.005) << what;
@@ -194,4 +202,98 @@ TEST(RegistrationFailures, TwoOrFourMarksFailWithTheTips)
         ASSERT_EQ(messages.Texts().size(), 1u);
         EXPECT_EQ(messages.Texts()[0], RegistrationTipsText(marks, 200));
     }
+}
+
+// Lightly and heavily printed marks, each centred on a pixel or between four
+// pixels, on upright pages. Thinned by a pixel, the rings are one pixel wide
+// at 200 dpi, one and a half at 250 and two at 300; heavy, a pixel wider
+// than designed. Every one registers within a pixel of where it was drawn.
+class MarkInkTable : public testing::TestWithParam<int> {
+protected:
+    sampleform::Sandbox sandbox;
+    MessageRecorder messages;
+};
+
+TEST_P(MarkInkTable, RegistersWithinAPixel)
+{
+    const int dpi = GetParam();
+    sampleform::Form form;
+    auto printed = SyntheticPage::Render(*form.doc, 1, dpi);
+    ASSERT_TRUE(printed);
+    const struct {
+        double phase;
+        const char* name;
+    } centres[] = {{0.5, "centre on a pixel"}, {0, "centre between pixels"}};
+    const struct {
+        double spread;
+        const char* name;
+    } inks[] = {{-0.5, "thinned"}, {0, "normal"}, {0.5, "heavy"}};
+    for (const auto& centre : centres)
+        for (const auto& ink : inks) {
+            const std::string what = std::to_string(dpi) + " dpi, " + centre.name + ", " + ink.name;
+            ScanSettings s;
+            s.redrawMarks = true;
+            s.markPhase = centre.phase;
+            s.markSpread = ink.spread;
+            ScanTransform truth;
+            auto scan = printed->Scan(s, &truth);
+            ASSERT_TRUE(scan) << what;
+            CFormImageProcessor p;
+            ASSERT_TRUE(p.FindRegistrationMarks(scan.get())) << what;
+            ExpectMarksNear(p, truth, 1, what);
+        }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, MarkInkTable, testing::Values(200, 250, 300),
+                         [](const testing::TestParamInfo<int>& testCase) {
+                             return std::to_string(testCase.param) + "dpi";
+                         });
+
+// Shapes near a mark's size that are not marks, printed between the three
+// corner marks: each must be refused, or the page would count four marks
+// and more. Two rings without the centre dot are a mark with one wrong
+// sample per line, and count.
+TEST(RegistrationDecoys, ShapesThatAreNotMarksAreRefused)
+{
+    sampleform::Sandbox sandbox;
+    MessageRecorder messages;
+    sampleform::Form form;
+    CFormsDoc& doc = *form.doc;
+    const struct {
+        const char* name;
+        int pen; // 1/1000 in, drawn inside each circle
+        double r1, r2, r3;
+    } rings[] = {
+        {"FilledDisc", 70, 0.07, 0.07, 0.07},
+        {"SingleRing", 10, 0.07, 0.07, 0.07},
+        {"ThickRing", 40, 0.07, 0.07, 0.07},
+        {"DotAndOuterRing", 10, 0.01, 0.07, 0.07},
+        {"HalfSizeMark", 5, 0.005, 0.02, 0.035},
+        {"MarkHalfAgainAsLarge", 15, 0.015, 0.06, 0.105},
+    };
+    double x = 0.8;
+    for (const auto& r : rings) {
+        doc.AddRegMark(r.name, r.pen, PS_INSIDEFRAME, 0, x, 0.95, r.r1, r.r2, r.r3);
+        x += 0.55;
+    }
+    doc.AddBox("SquareOutline", 1.2, 4.45, 0.14, 0.14, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, FALSE, 0);
+    doc.AddBox("FilledSquare", 1.6, 4.45, 0.14, 0.14, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, TRUE, 0);
+    LOGFONT bold = DefaultTextFont();
+    bold.lfWeight = FW_BOLD;
+    const char* text = "O@0o8%Qe\xA9\xAE";
+    doc.AddText("TextSmall", text, 2.0, 4.4, 0, 10, 0);
+    doc.AddText("TextBold", text, 2.0, 4.6, 0, 16, 0, &bold);
+    doc.AddText("TextLarge", text, 1.2, 4.85, 0, 24, 0, &bold);
+
+    for (int dpi : {200, 250, 300}) {
+        auto printed = SyntheticPage::Render(doc, 1, dpi);
+        ASSERT_TRUE(printed);
+        ScanTransform truth;
+        auto scan = printed->Scan(ScanSettings{}, &truth);
+        CFormImageProcessor p;
+        ASSERT_TRUE(p.FindRegistrationMarks(scan.get())) << dpi << " dpi";
+        ExpectMarksNear(p, truth, 1, std::to_string(dpi) + " dpi");
+    }
+    EXPECT_TRUE(messages.Messages().empty());
 }

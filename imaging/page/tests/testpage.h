@@ -25,16 +25,16 @@ inline std::unique_ptr<CRasterImage> Blank(int w, int h, int dpi, bool whiteFirs
     return page;
 }
 
-// Sets pixel (x, y), y from the top, to ink or paper.
+// Sets pixel (x, y), y from the top, to ink or paper (the page's darker
+// colour or its lighter one).
 inline void Put(CRasterImage& page, long x, long y, bool ink)
 {
-    const bool whiteFirst = page.PaletteEntry(0).rgbRed == 255;
     BYTE* row = page.RowBits(page.Height() - 1 - y);
     const BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
-    if (ink != whiteFirst)
-        row[x >> 3] &= static_cast<BYTE>(~bit);
-    else
+    if (ink == (page.InkIndex() == 1))
         row[x >> 3] |= bit;
+    else
+        row[x >> 3] &= static_cast<BYTE>(~bit);
 }
 
 // A registration mark centred on pixel (cx, cy): a dot of radius 0.01 in and
