@@ -64,9 +64,6 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     // The framework's own error boxes take the same road.
     delete wxLog::SetActiveTarget(new MessageServiceLog);
 
-    // The form catalogues read the form folder's files through the form model.
-    InstallFormProbe();
-
     m_docManager = std::make_unique<CMultiExtDocManager>();
     m_docManager->LoadRecentFiles();
 

@@ -71,11 +71,9 @@ T* Append(CFormsDoc& doc, std::unique_ptr<T> item)
 }
 } // namespace
 
-CText* CFormsDoc::AddText(std::string name, std::string text, double x, double y, int alignment, int pointSize,
-                          COLORREF color, const LOGFONT* font)
+CText* CFormsDoc::AddText(const TextAttributes& attributes)
 {
-    return Append(*this, std::make_unique<CText>(std::move(name), std::move(text), x, y, alignment, pointSize, color,
-                                                 font));
+    return Append(*this, std::make_unique<CText>(attributes));
 }
 
 CTextBox* CFormsDoc::AddTextBox(const TextBoxAttributes& attributes, int recognitionFlag)
@@ -88,43 +86,29 @@ CCheckBox* CFormsDoc::AddCheckBox(const CheckBoxAttributes& attributes, int reco
     return Append(*this, std::make_unique<CCheckBox>(attributes, recognitionFlag));
 }
 
-CLine* CFormsDoc::AddLine(std::string name, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                          COLORREF color)
+CLine* CFormsDoc::AddLine(const LineAttributes& attributes)
 {
-    return Append(*this, std::make_unique<CLine>(std::move(name), x1, y1, x2, y2, penWidth, penStyle, color));
+    return Append(*this, std::make_unique<CLine>(attributes));
 }
 
-CBox* CFormsDoc::AddBox(std::string name, double x, double y, double width, double height, double gap, int count,
-                        BOOL vertical, int penWidth, int penStyle, COLORREF color, BOOL fill, COLORREF fillColor)
+CBox* CFormsDoc::AddBox(const BoxAttributes& attributes)
 {
-    return Append(*this, std::make_unique<CBox>(std::move(name), x, y, width, height, gap, count, vertical, penWidth,
-                                                penStyle, color, fill, fillColor));
+    return Append(*this, std::make_unique<CBox>(attributes));
 }
 
-CImageBox* CFormsDoc::AddImageBox(std::string name, double x, double y, double width, double height, int penWidth,
-                                  int penStyle, COLORREF color, std::string title, int titlePointSize,
-                                  const LOGFONT& titleFont, COLORREF titleColor, int borderWidth,
-                                  COLORREF borderColor)
+CImageBox* CFormsDoc::AddImageBox(const CaptureAttributes& attributes)
 {
-    return Append(*this, std::make_unique<CImageBox>(std::move(name), x, y, width, height, penWidth, penStyle, color,
-                                                     std::move(title), titlePointSize, titleFont, titleColor,
-                                                     borderWidth, borderColor));
+    return Append(*this, std::make_unique<CImageBox>(attributes));
 }
 
-CBarCodeBox* CFormsDoc::AddBarCodeBox(std::string name, double x, double y, double width, double height,
-                                      int penWidth, int penStyle, COLORREF color, std::string title,
-                                      int titlePointSize, const LOGFONT& titleFont, COLORREF titleColor,
-                                      int borderWidth, COLORREF borderColor)
+CBarCodeBox* CFormsDoc::AddBarCodeBox(const CaptureAttributes& attributes)
 {
-    return Append(*this, std::make_unique<CBarCodeBox>(std::move(name), x, y, width, height, penWidth, penStyle,
-                                                       color, std::move(title), titlePointSize, titleFont,
-                                                       titleColor, borderWidth, borderColor));
+    return Append(*this, std::make_unique<CBarCodeBox>(attributes));
 }
 
-CDib* CFormsDoc::AddBitmapItem(std::string name, double x, double y, double width, double height,
-                               const std::string& path)
+CDib* CFormsDoc::AddBitmapItem(const BitmapAttributes& attributes)
 {
-    std::ifstream in(PathFromText(path), std::ios::binary);
+    std::ifstream in(PathFromText(attributes.path), std::ios::binary);
     if (!in) {
         ShowMessage("Failed to open bitmap file", MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
@@ -136,16 +120,15 @@ CDib* CFormsDoc::AddBitmapItem(std::string name, double x, double y, double widt
         picture = nullptr;
     }
     if (!picture) {
-        ShowMessage("Unable to open document " + path, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage("Unable to open document " + attributes.path, MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
-    return Append(*this, std::make_unique<CDib>(std::move(name), x, y, width, height, picture, path));
+    return Append(*this, std::make_unique<CDib>(attributes, picture));
 }
 
-CRegMark* CFormsDoc::AddRegMark(std::string name, int penWidth, int penStyle, COLORREF color, double x, double y,
-                                double r1, double r2, double r3)
+CRegMark* CFormsDoc::AddRegMark(const RegMarkAttributes& attributes)
 {
-    return Append(*this, std::make_unique<CRegMark>(std::move(name), penWidth, penStyle, color, x, y, r1, r2, r3));
+    return Append(*this, std::make_unique<CRegMark>(attributes));
 }
 
 // ---- names ----------------------------------------------------------------
@@ -220,7 +203,7 @@ bool CFormsDoc::CommitNewItem(CFormItem* item)
     if (!item)
         return false;
     item->SetSelected(TRUE);
-    auto record = std::make_unique<CUndoRecord>("Delete");
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Delete);
     const CFormItem* prev = GetPrevItem(item);
     record->Append(prev ? prev->GetDisplayName() : std::string(), item, item->GetDisplayName());
     PushUndo(std::move(record));
@@ -230,8 +213,8 @@ bool CFormsDoc::CommitNewItem(CFormItem* item)
 
 void CFormsDoc::PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item)
 {
-    auto record = std::make_unique<CUndoRecord>("Edit");
-    record->Append(std::string(), before.release(), item->GetDisplayName());
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Edit);
+    record->Append(std::string(), std::move(before), item->GetDisplayName());
     PushUndo(std::move(record));
     UpdateAllViews();
 }
@@ -261,15 +244,21 @@ bool CFormsDoc::EditText(CText* item)
         return false;
     d.x = Snapped(*this, d.x);
     d.y = Snapped(*this, d.y);
-    const int alignment = AlignmentFromChoices(d.horizontal, d.vertical);
-    const int pointSize = NumberOr(d.pointSize, item ? item->m_pointSize : 12);
+    const TextAttributes a{.name = d.name,
+                           .text = d.text,
+                           .x = d.x,
+                           .y = d.y,
+                           .alignment = AlignmentFromChoices(d.horizontal, d.vertical),
+                           .pointSize = NumberOr(d.pointSize, item ? item->m_pointSize : 12),
+                           .color = d.color,
+                           .font = d.font};
     if (item) {
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d.name, d.text, d.x, d.y, alignment, pointSize, d.color, d.font);
+        item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(AddText(d.name, d.text, d.x, d.y, alignment, pointSize, d.color, &d.font));
+    return CommitNewItem(AddText(a));
 }
 
 bool CFormsDoc::EditTextBox(CTextBox* item)
@@ -352,15 +341,21 @@ bool CFormsDoc::EditLine(CLine* item)
     d.x = Snapped(*this, d.x);
     d.y = Snapped(*this, d.y);
     d.length = Snapped(*this, d.length);
-    const double x2 = d.vertical ? d.x : d.x + d.length;
-    const double y2 = d.vertical ? d.y + d.length : d.y;
+    const LineAttributes a{.name = d.name,
+                           .x1 = d.x,
+                           .y1 = d.y,
+                           .x2 = d.vertical ? d.x : d.x + d.length,
+                           .y2 = d.vertical ? d.y + d.length : d.y,
+                           .penWidth = d.penWidth,
+                           .penStyle = PS_INSIDEFRAME,
+                           .color = d.color};
     if (item) {
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d.name, d.x, d.y, x2, y2, d.penWidth, PS_INSIDEFRAME, d.color);
+        item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(AddLine(d.name, d.x, d.y, x2, y2, d.penWidth, PS_INSIDEFRAME, d.color));
+    return CommitNewItem(AddLine(a));
 }
 
 bool CFormsDoc::EditBox(CBox* item)
@@ -386,15 +381,27 @@ bool CFormsDoc::EditBox(CBox* item)
         return false;
     d.x = Snapped(*this, d.x);
     d.y = Snapped(*this, d.y);
+    // Through its dialog a box is always a single box.
+    const BoxAttributes a{.name = d.name,
+                          .x = d.x,
+                          .y = d.y,
+                          .width = d.width,
+                          .height = d.height,
+                          .gap = 0,
+                          .count = 1,
+                          .vertical = FALSE,
+                          .penWidth = d.penWidth,
+                          .penStyle = PS_INSIDEFRAME,
+                          .color = d.color,
+                          .fill = d.fill,
+                          .fillColor = d.fillColor};
     if (item) {
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d.name, d.x, d.y, d.width, d.height, 0, 1, FALSE, d.penWidth, PS_INSIDEFRAME, d.color, d.fill,
-                  d.fillColor);
+        item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(AddBox(d.name, d.x, d.y, d.width, d.height, 0, 1, FALSE, d.penWidth, PS_INSIDEFRAME, d.color,
-                                d.fill, d.fillColor));
+    return CommitNewItem(AddBox(a));
 }
 
 namespace {
@@ -435,50 +442,50 @@ bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
         return false;
     d.x = Snapped(*this, d.x);
     d.y = Snapped(*this, d.y);
-    const int pointSize = NumberOr(d.titlePointSize, 12);
-    const int border = NumberOr(d.borderWidth, 0);
+    const CaptureAttributes a{.name = d.name,
+                              .x = d.x,
+                              .y = d.y,
+                              .width = d.width,
+                              .height = d.height,
+                              .penWidth = d.penWidth,
+                              .penStyle = PS_INSIDEFRAME,
+                              .color = d.color,
+                              .title = d.title,
+                              .titlePointSize = NumberOr(d.titlePointSize, 12),
+                              .titleFont = d.titleFont,
+                              .titleColor = d.titleColor,
+                              .borderWidth = NumberOr(d.borderWidth, 0),
+                              .borderColor = d.borderColor};
     if (item) {
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title, pointSize,
-                  d.titleFont, d.titleColor, border, d.borderColor);
+        item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(add(d, pointSize, border));
+    return CommitNewItem(add(a));
 }
 
 bool CFormsDoc::EditImageBox(CImageBox* item)
 {
     return EditCapture(
         item, "ImageBox", [&](CaptureDialogData& d) { return m_editor->EditImageBox(*this, d); },
-        [&](const CaptureDialogData& d, int pointSize, int border) {
-            return AddImageBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title,
-                               pointSize, d.titleFont, d.titleColor, border, d.borderColor);
-        });
+        [&](const CaptureAttributes& a) { return AddImageBox(a); });
 }
 
 bool CFormsDoc::EditBarCodeBox(CBarCodeBox* item)
 {
     return EditCapture(
         item, "BarCodeBox", [&](CaptureDialogData& d) { return m_editor->EditBarCodeBox(*this, d); },
-        [&](const CaptureDialogData& d, int pointSize, int border) {
-            return AddBarCodeBox(d.name, d.x, d.y, d.width, d.height, d.penWidth, PS_INSIDEFRAME, d.color, d.title,
-                                 pointSize, d.titleFont, d.titleColor, border, d.borderColor);
-        });
+        [&](const CaptureAttributes& a) { return AddBarCodeBox(a); });
 }
 
 bool CFormsDoc::EditBitmap(CDib* item)
 {
     if (!m_editor)
         return false;
-    BitmapDialogData d;
+    BitmapAttributes d;
     if (item) {
-        d.name = item->m_name;
-        d.path = item->m_path;
-        d.x = item->m_x;
-        d.y = item->m_y;
-        d.width = item->m_width;
-        d.height = item->m_height;
+        d = item->Attributes();
     } else {
         d.name = MakeUniqueItemName("Bitmap");
         ViewCentreInches(d.x, d.y);
@@ -489,12 +496,12 @@ bool CFormsDoc::EditBitmap(CDib* item)
     d.y = Snapped(*this, d.y);
     if (item) {
         std::unique_ptr<CFormItem> before = item->Clone();
-        if (!item->Set(this, d.name, d.x, d.y, d.width, d.height, d.path))
+        if (!item->Set(this, d))
             return false;
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(AddBitmapItem(d.name, d.x, d.y, d.width, d.height, d.path));
+    return CommitNewItem(AddBitmapItem(d));
 }
 
 bool CFormsDoc::EditItem(CFormItem* item)

@@ -1,84 +1,79 @@
 #include "formmodel/formcatalogue.h"
 
+#include "formmodel/formsdoc.h"
 #include "platform/services/messagebox.h"
 #include "common/files.h"
 #include "common/strings.h"
 
 namespace {
 
-std::unique_ptr<FormProbe>& Probe()
-{
-    static std::unique_ptr<FormProbe> probe;
-    return probe;
-}
-
-bool HaveDocumentType(std::string_view typeName)
-{
-    if (Probe() && Probe()->HasDocumentType(typeName))
-        return true;
-    ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
-    return false;
-}
-
-// Opens every form file as typeName and hands its path and facts to each;
-// files that cannot be opened are reported and skipped.
-template <typename Each>
-bool ForEachForm(std::string_view typeName, Each each)
-{
-    if (!HaveDocumentType(typeName))
-        return false;
-    for (const std::string& path : ListFormFiles(false)) {
-        if (std::optional<FormFacts> facts = Probe()->ReadForm(typeName, path))
-            each(path, *facts);
-        else
-            ShowMessage("Can't open document: " + path, MB_OK | MB_ICONEXCLAMATION);
-    }
-    return true;
-}
+class FolderCatalogue : public FormIdCatalogue {
+public:
+    std::vector<CatalogueForm> Forms() override { return GetFormIdCatalogue(); }
+};
 
 } // namespace
 
-std::unique_ptr<FormProbe> SetFormProbe(std::unique_ptr<FormProbe> probe)
+FormIdCatalogue& FolderFormIdCatalogue()
 {
-    std::swap(Probe(), probe);
-    return probe;
+    static FolderCatalogue catalogue;
+    return catalogue;
 }
 
-std::optional<std::vector<std::string>> ListFormIds()
+CatalogueForm ReadCatalogueForm(const std::string& path)
+{
+    CatalogueForm form;
+    form.path = path;
+    form.title = FileTitleFromPath(path, true);
+    // A form that breaks off keeps what was read before the break.
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    try {
+        doc.LoadFile(path);
+    } catch (const std::exception&) {
+        form.complete = false;
+    }
+    form.formId = doc.GetFormIDNumber();
+    form.databaseName = doc.m_databaseName;
+    form.databasePassword = doc.m_password;
+    return form;
+}
+
+std::vector<CatalogueForm> GetFormIdCatalogue()
+{
+    std::vector<CatalogueForm> forms;
+    for (const std::string& path : ListFormFiles(false)) {
+        forms.push_back(ReadCatalogueForm(path));
+        if (!forms.back().complete)
+            ShowMessage("Can't open document: " + path, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return forms;
+}
+
+std::vector<std::string> ListFormIds()
 {
     std::vector<std::string> ids;
-    if (!ForEachForm("Form", [&](const std::string&, const FormFacts& facts) { ids.push_back(facts.formId); }))
-        return std::nullopt;
+    for (const CatalogueForm& form : GetFormIdCatalogue())
+        if (!form.FormIdUnknown())
+            ids.push_back(form.formId);
     return ids;
 }
 
-std::optional<std::vector<std::string>> GetFormIdCatalogue()
+std::vector<std::string> GetFormDatabaseCatalogue()
 {
     std::vector<std::string> entries;
-    if (!ForEachForm("Form", [&](const std::string& path, const FormFacts& facts) {
-            entries.push_back(FileTitleFromPath(path, true));
-            entries.push_back(facts.formId);
-        }))
-        return std::nullopt;
-    return entries;
-}
-
-std::optional<std::vector<std::string>> GetFormDatabaseCatalogue()
-{
-    std::vector<std::string> entries;
-    if (!ForEachForm("Form", [&](const std::string& path, const FormFacts& facts) {
-            entries.push_back(FileTitleFromPath(path, true));
-            entries.push_back(facts.databaseName);
-        }))
-        return std::nullopt;
+    for (const CatalogueForm& form : GetFormIdCatalogue())
+        if (form.complete) {
+            entries.push_back(form.title);
+            entries.push_back(form.databaseName);
+        }
     return entries;
 }
 
 bool AnyFormHasDatabasePassword()
 {
-    bool any = false;
-    if (!ForEachForm("FormValidation",
-                     [&](const std::string&, const FormFacts& facts) { any = any || !facts.databasePassword.empty(); }))
-        return true;
-    return any;
+    for (const CatalogueForm& form : GetFormIdCatalogue())
+        if (!form.databasePassword.empty())
+            return true;
+    return false;
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 
 #include "formmodel/formdraw.h"
@@ -37,8 +37,6 @@ bool IsDataField(const CFormItem* item) noexcept
 // The form-file versions at which fields were added.
 constexpr double kV1_0 = 1.0, kV1_2 = 1.2, kV1_3 = 1.3, kV1_5 = 1.5, kV1_6 = 1.6, kV1_7 = 1.7, kV1_8 = 1.8,
                  kV1_9 = 1.9, kV2_0 = 2.0;
-// Limits beyond which a stored value can only be damage.
-constexpr int kMaxPages = 1000;
 
 } // namespace
 
@@ -97,29 +95,19 @@ CFormsDoc::CFormsDoc()
     m_catalogue = &FolderFormIdCatalogue();
 }
 
-CFormsDoc::~CFormsDoc()
-{
-    m_items.clear();
-    m_templateItems.clear();
-    for (CUndoRecord* r : m_undoRecords)
-        delete r;
-    for (CUndoRecord* r : m_redoRecords)
-        delete r;
-    for (CItemGroup* g : m_groups)
-        delete g;
-}
+CFormsDoc::~CFormsDoc() = default;
 
-CUndoRecord::~CUndoRecord()
-{
-    if (OwnsItems())
-        for (CFormItem* item : m_itemPtrs)
-            delete item;
-}
-
-void CUndoRecord::Append(std::string neighbour, CFormItem* item, std::string name)
+void CUndoRecord::Append(std::string neighbour, CFormItem* inForm, std::string name)
 {
     m_neighbourNames.push_back(std::move(neighbour));
-    m_itemPtrs.push_back(item);
+    m_itemPtrs.emplace_back(inForm);
+    m_itemNames.push_back(std::move(name));
+}
+
+void CUndoRecord::Append(std::string neighbour, std::unique_ptr<CFormItem> outOfForm, std::string name)
+{
+    m_neighbourNames.push_back(std::move(neighbour));
+    m_itemPtrs.emplace_back(std::move(outOfForm));
     m_itemNames.push_back(std::move(name));
 }
 
@@ -189,15 +177,21 @@ void CFormsDoc::Serialize(CArchive& ar)
         return;
     }
 
+    // Every version reads by the thresholds at which fields were added, later
+    // ones as the newest; only a version that compares with none cannot be read.
     const double version = ar.ReadDouble();
-    if (!(version >= kV1_0 && version <= kV2_0))
-        throw ArchiveError(ArchiveError::Kind::Malformed, "unsupported form file version " + std::to_string(version));
+    if (std::isnan(version))
+        throw ArchiveError(ArchiveError::Kind::Malformed, "the form file version is not a number");
+    m_items.clear();
+    RebuildGroupList(); // no group record may keep an item that is gone
     m_version = version;
     m_width = ar.ReadInt();
     m_height = ar.ReadInt();
     m_unitsPerInch = ar.ReadInt();
-    if (m_unitsPerInch <= 0 || m_width <= 0 || m_height <= 0)
-        throw ArchiveError(ArchiveError::Kind::Malformed, "impossible page size or units per inch");
+    // Every conversion between form units and inches divides by it.
+    if (m_unitsPerInch < 1)
+        throw ArchiveError(ArchiveError::Kind::Malformed,
+                           "impossible units per inch " + std::to_string(m_unitsPerInch));
     m_gridSize = ar.ReadDouble();
     if (version >= kV1_9) {
         m_gridShowEvery = ar.ReadInt();
@@ -218,7 +212,10 @@ void CFormsDoc::Serialize(CArchive& ar)
     m_databaseName = ar.ReadString();
     if (version != kV1_0) {
         m_pageCount = ar.ReadInt();
-        if (m_pageCount < 1 || m_pageCount > kMaxPages)
+        // One flag per page is kept, and the pages stack in the form's int
+        // units: the top of the last page must be one of them.
+        if (m_pageCount < 1 ||
+            (m_pageCount - 1LL) * (std::max(m_height, 0) + static_cast<long long>(kPageGap)) > INT32_MAX)
             throw ArchiveError(ArchiveError::Kind::Malformed, "impossible page count " + std::to_string(m_pageCount));
     } else {
         m_pageCount = 1;
@@ -230,10 +227,10 @@ void CFormsDoc::Serialize(CArchive& ar)
         m_imageNamePattern = ar.ReadString();
     if (version >= kV1_7)
         m_metricUnits = ar.ReadInt();
+    // The whole stored font is the form's, so that saving the form keeps it.
     std::optional<std::string> valueFace;
     if (version >= kV1_8) {
-        const LOGFONT stored = ar.ReadLogFont();
-        std::memcpy(m_valueFont.lfFaceName, stored.lfFaceName, sizeof m_valueFont.lfFaceName);
+        m_valueFont = ar.ReadLogFont();
         valueFace = std::string(m_valueFont.lfFaceName);
     }
     if (version >= kV2_0)
@@ -247,7 +244,14 @@ void CFormsDoc::Serialize(CArchive& ar)
     std::optional<ValueFontFaceScope> scope;
     if (valueFace)
         scope.emplace(*valueFace);
-    m_items = ReadItemList(ar);
+    // Items are kept as they are read: a file that breaks off still shows
+    // what stood before the break.
+    try {
+        ReadItemList(ar, m_items);
+    } catch (...) {
+        RebuildGroupList();
+        throw;
+    }
     RebuildGroupList();
 }
 
@@ -317,7 +321,7 @@ int CFormsDoc::DeleteItem(CFormItem* item)
     if (IsDataItem(item))
         m_itemsChanged = TRUE;
     // A group record must not keep a member that is gone.
-    for (CItemGroup* g : m_groups)
+    for (const auto& g : m_groups)
         std::erase(g->m_members, item);
     Detach(item);
     return 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formmodel/checkbox.h"
+#include "formmodel/formcatalogue.h"
 #include "formmodel/formdraw.h"
 #include "formmodel/pagerender.h"
 #include "formmodel/itemio.h"
@@ -28,21 +29,50 @@ struct CItemGroup {
     BYTE m_empty = 0;
 };
 
-// One-step undo or redo record. Items are owned by records of kinds "Add"
-// and "Edit"; a null pointer marks an entry that no longer names anything.
+// What undoing a record does.
+enum class UndoKind {
+    Add,    // put back items that were deleted
+    Delete, // remove items that were added
+    Edit,   // restore the previous state of changed items
+    SendTo, // restore the stacking order
+};
+
+// One item pointer of an undo record. While the item is out of the form (a
+// deleted item, the clone made before an edit) the pointer owns it; while the
+// form holds the item the pointer only points at it.
+class UndoItemPtr {
+public:
+    UndoItemPtr() = default;
+    explicit UndoItemPtr(CFormItem* inForm) noexcept : m_item(inForm) {}
+    explicit UndoItemPtr(std::unique_ptr<CFormItem> outOfForm) noexcept
+        : m_item(outOfForm.get()), m_owned(std::move(outOfForm))
+    {
+    }
+    CFormItem* get() const noexcept { return m_item; }
+    bool Owns() const noexcept { return m_owned != nullptr; }
+    // Hands the owned item over (to the form); the pointer keeps pointing at it.
+    std::unique_ptr<CFormItem> Release() noexcept { return std::move(m_owned); }
+
+private:
+    CFormItem* m_item = nullptr;
+    std::unique_ptr<CFormItem> m_owned;
+};
+
+// One-step undo or redo record: records of kinds Add and Edit own their items,
+// Delete and SendTo records point at items of the form. A null pointer marks
+// an entry that no longer names anything.
 class CUndoRecord {
 public:
-    explicit CUndoRecord(std::string kind) : m_kind(std::move(kind)) {}
-    ~CUndoRecord();
-    CUndoRecord(const CUndoRecord&) = delete;
-    CUndoRecord& operator=(const CUndoRecord&) = delete;
+    explicit CUndoRecord(UndoKind kind) noexcept : m_kind(kind) {}
 
-    bool OwnsItems() const noexcept { return m_kind == "Add" || m_kind == "Edit"; }
-    void Append(std::string neighbour, CFormItem* item, std::string name);
+    // An item the form holds.
+    void Append(std::string neighbour, CFormItem* inForm, std::string name);
+    // An item taken out of the form, or a clone; the record owns it.
+    void Append(std::string neighbour, std::unique_ptr<CFormItem> outOfForm, std::string name);
 
-    std::string m_kind;
+    UndoKind m_kind;
     std::vector<std::string> m_itemNames;
-    std::vector<CFormItem*> m_itemPtrs;
+    std::vector<UndoItemPtr> m_itemPtrs;
     std::vector<std::string> m_neighbourNames;
 };
 
@@ -55,19 +85,6 @@ public:
     // Sets the current record number shown by the main frame.
     virtual void ShowRecordNumber(int) {}
 };
-
-// The form catalogue: two entries per form of the form folder, its file title
-// (blanks kept) and its form ID; nothing when it cannot be built.
-class FormIdCatalogue {
-public:
-    virtual ~FormIdCatalogue() = default;
-    virtual std::optional<std::vector<std::string>> Entries() = 0;
-};
-// The catalogue of the form folder.
-FormIdCatalogue& FolderFormIdCatalogue();
-
-// Registers the form reader that the form-folder catalogues open forms with.
-void InstallFormProbe();
 
 // Checks that text is a valid identifier: a letter A-Z or a-z first, then
 // letters, digits and '_', at most maxLength characters (-1: no limit).
@@ -110,7 +127,10 @@ public:
     // ---- life cycle ----
     // A new form: title, database name and password when the title is empty.
     void OnNewDocument();
-    // The form file; throws ArchiveError on a file it cannot read.
+    // The form file. Files of every version read by the thresholds at which
+    // fields were added (later versions as the newest); saving writes 2.0.
+    // Reading throws ArchiveError on a file it cannot read; the document then
+    // keeps what was read before the fault (header fields, items read whole).
     void Serialize(CArchive& ar);
     std::vector<BYTE> SaveToBytes();
     void LoadFromBytes(std::span<const BYTE> bytes);
@@ -147,10 +167,10 @@ public:
     PageGeometry Geometry() const noexcept;
 
     // ---- groups, stacking order, copy, undo ----
-    void PushUndo(CUndoRecord* record);
-    void PushRedo(CUndoRecord* record);
-    void PushUndo(std::unique_ptr<CUndoRecord> record) { PushUndo(record.release()); }
-    void PushRedo(std::unique_ptr<CUndoRecord> record) { PushRedo(record.release()); }
+    // The record becomes the only one of its array; the one it displaces goes
+    // with the items it owns.
+    void PushUndo(std::unique_ptr<CUndoRecord> record);
+    void PushRedo(std::unique_ptr<CUndoRecord> record);
     // The designer's Undo and Redo commands.
     void Undo();
     void Redo();
@@ -171,24 +191,19 @@ public:
     std::string GetBottomGroupName() const;
 
     // ---- adding and editing ----
-    CText* AddText(std::string name, std::string text, double x, double y, int alignment, int pointSize,
-                   COLORREF color, const LOGFONT* font = nullptr);
+    // Each builds an item from a complete attribute set and appends it at the
+    // front of the z-order (the tail of m_items); the document is modified.
+    CText* AddText(const TextAttributes& attributes);
     CTextBox* AddTextBox(const TextBoxAttributes& attributes, int recognitionFlag);
     CCheckBox* AddCheckBox(const CheckBoxAttributes& attributes, int recognitionFlag);
-    CLine* AddLine(std::string name, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                   COLORREF color);
-    CBox* AddBox(std::string name, double x, double y, double width, double height, double gap, int count,
-                 BOOL vertical, int penWidth, int penStyle, COLORREF color, BOOL fill, COLORREF fillColor);
-    CImageBox* AddImageBox(std::string name, double x, double y, double width, double height, int penWidth,
-                           int penStyle, COLORREF color, std::string title, int titlePointSize,
-                           const LOGFONT& titleFont, COLORREF titleColor, int borderWidth, COLORREF borderColor);
-    CBarCodeBox* AddBarCodeBox(std::string name, double x, double y, double width, double height, int penWidth,
-                               int penStyle, COLORREF color, std::string title, int titlePointSize,
-                               const LOGFONT& titleFont, COLORREF titleColor, int borderWidth,
-                               COLORREF borderColor);
-    CDib* AddBitmapItem(std::string name, double x, double y, double width, double height, const std::string& path);
-    CRegMark* AddRegMark(std::string name, int penWidth, int penStyle, COLORREF color, double x, double y,
-                         double r1, double r2, double r3);
+    CLine* AddLine(const LineAttributes& attributes);
+    CBox* AddBox(const BoxAttributes& attributes);
+    CImageBox* AddImageBox(const CaptureAttributes& attributes);
+    CBarCodeBox* AddBarCodeBox(const CaptureAttributes& attributes);
+    // Reads the picture from the .bmp file at attributes.path; null, after a
+    // message, when it cannot be read.
+    CDib* AddBitmapItem(const BitmapAttributes& attributes);
+    CRegMark* AddRegMark(const RegMarkAttributes& attributes);
 
     // Each creates an item (item null) or edits one through the editor; true
     // when something changed.
@@ -236,9 +251,9 @@ public:
     // ---- members ----
     ItemList m_items;                         // z-order: front of the vector is the back
     std::vector<CFormItem*> m_templateItems;  // not owning
-    std::vector<CUndoRecord*> m_undoRecords;  // owned
-    std::vector<CUndoRecord*> m_redoRecords;  // owned
-    std::vector<CItemGroup*> m_groups;        // owned
+    std::vector<std::unique_ptr<CUndoRecord>> m_undoRecords;
+    std::vector<std::unique_ptr<CUndoRecord>> m_redoRecords;
+    std::vector<std::unique_ptr<CItemGroup>> m_groups;
     std::vector<BYTE> m_pageProcessed{0};
     BYTE m_itemsChanged = 0;
     COLORREF m_dropoutColor = 0xFFFFCD;
@@ -271,12 +286,18 @@ public:
     BYTE m_scoreMode = 0;
     int m_scoreTotal = 0, m_scoreErrors = 0;
     int m_unitsPerInch = 1000;
+    // The record the items hold (set by page processing and the record
+    // commands): its number (0: not stored yet), whether its values changed
+    // since it was read or saved, and whether they form a new record.
     int m_recordNumber = 0;
+    BYTE m_recordChanged = 0;
     BYTE m_newRecord = 0;
     std::string m_pathName; // where the form file lies
 
 private:
-    void ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo);
+    void ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, bool undo);
+    // Appends a new, empty group record.
+    CItemGroup* AddGroup(std::string name);
     void SendToEnd(CUndoRecord* record, CFormItem* item, bool toFront);
     void InsertAfter(std::unique_ptr<CFormItem> item, std::string_view neighbour, bool headWhenMissing);
     POINT ViewCentre() const;

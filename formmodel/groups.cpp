@@ -60,24 +60,21 @@ std::string FormatDate(const COleDateTime& d, const char* order)
 // ---- undo and redo records ------------------------------------------------
 
 namespace {
-void PushInto(std::vector<CUndoRecord*>& records, CUndoRecord* record)
+void PushInto(std::vector<std::unique_ptr<CUndoRecord>>& records, std::unique_ptr<CUndoRecord> record)
 {
-    records.push_back(record);
-    while (records.size() > 1) {
-        delete records.front();
-        records.erase(records.begin());
-    }
+    records.clear();
+    records.push_back(std::move(record));
 }
 } // namespace
 
-void CFormsDoc::PushUndo(CUndoRecord* record)
+void CFormsDoc::PushUndo(std::unique_ptr<CUndoRecord> record)
 {
-    PushInto(m_undoRecords, record);
+    PushInto(m_undoRecords, std::move(record));
 }
 
-void CFormsDoc::PushRedo(CUndoRecord* record)
+void CFormsDoc::PushRedo(std::unique_ptr<CUndoRecord> record)
 {
-    PushInto(m_redoRecords, record);
+    PushInto(m_redoRecords, std::move(record));
 }
 
 void CFormsDoc::Undo()
@@ -143,55 +140,60 @@ static std::vector<std::size_t> RunOrder(const CUndoRecord& r, const std::vector
 // An entry whose item cannot be found is skipped and, for records that take
 // items out of the form, left without a pointer, so that no item is ever held
 // by the form and a record at once.
-void CFormsDoc::ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo)
+void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, bool undo)
 {
     if (from.empty())
         return;
-    CUndoRecord* record = from.back();
-    const std::string kind = record->m_kind;
+    std::unique_ptr<CUndoRecord> record = std::move(from.back());
+    from.pop_back();
+    const UndoKind kind = record->m_kind;
     const std::size_t n = record->m_itemPtrs.size();
-    if (kind == "Delete") {
+    switch (kind) {
+    case UndoKind::Delete:
         for (std::size_t i = n; i-- > 0;) {
             CFormItem* item = FindItem(record->m_itemNames[i]);
             if (!item) {
-                record->m_itemPtrs[i] = nullptr;
+                record->m_itemPtrs[i] = UndoItemPtr();
                 continue;
             }
             if (IsDataItem(item))
                 m_itemsChanged = TRUE;
             record->m_neighbourNames[i] = PrevName(GetPrevItem(item));
             item->SetSelected(FALSE);
-            record->m_itemPtrs[i] = Detach(item).release();
+            record->m_itemPtrs[i] = UndoItemPtr(Detach(item));
         }
-        record->m_kind = "Add";
-    } else if (kind == "Add") {
+        record->m_kind = UndoKind::Add;
+        break;
+    case UndoKind::Add: {
         std::vector<bool> active(n);
         for (std::size_t i = 0; i < n; ++i)
-            active[i] = record->m_itemPtrs[i] != nullptr;
+            active[i] = record->m_itemPtrs[i].Owns();
         for (std::size_t i : RunOrder(*record, active)) {
-            std::unique_ptr<CFormItem> item(record->m_itemPtrs[i]);
+            std::unique_ptr<CFormItem> item = record->m_itemPtrs[i].Release();
             item->SetSelected(TRUE);
             if (IsDataItem(item.get()))
                 m_itemsChanged = TRUE;
             InsertAfter(std::move(item), record->m_neighbourNames[i], false);
         }
-        record->m_kind = "Delete";
-    } else if (kind == "Edit") {
+        record->m_kind = UndoKind::Delete;
+        break;
+    }
+    case UndoKind::Edit:
         for (std::size_t i = n; i-- > 0;) {
             CFormItem* current = FindItem(record->m_itemNames[i]);
-            if (!current || !record->m_itemPtrs[i])
+            if (!current || !record->m_itemPtrs[i].Owns())
                 continue;
-            const int at = IndexOf(current);
-            CFormItem* replacement = record->m_itemPtrs[i];
+            const auto at = static_cast<std::size_t>(IndexOf(current));
+            std::unique_ptr<CFormItem> replacement = record->m_itemPtrs[i].Release();
             replacement->SetSelected(TRUE);
-            if (IsDataItem(current) || IsDataItem(replacement))
+            if (IsDataItem(current) || IsDataItem(replacement.get()))
                 m_itemsChanged = TRUE;
-            std::unique_ptr<CFormItem> old = std::move(m_items[static_cast<std::size_t>(at)]);
-            m_items[static_cast<std::size_t>(at)].reset(replacement);
             record->m_itemNames[i] = replacement->GetDisplayName();
-            record->m_itemPtrs[i] = old.release();
+            std::swap(m_items[at], replacement);
+            record->m_itemPtrs[i] = UndoItemPtr(std::move(replacement));
         }
-    } else if (kind == "SendTo") {
+        break;
+    case UndoKind::SendTo: {
         std::vector<bool> active(n);
         for (std::size_t i = 0; i < n; ++i)
             active[i] = FindItem(record->m_itemNames[i]) != nullptr;
@@ -203,16 +205,17 @@ void CFormsDoc::ExecuteRecord(std::vector<CUndoRecord*>& from, bool undo)
                 m_itemsChanged = TRUE;
             const std::string oldNeighbour = record->m_neighbourNames[i];
             record->m_neighbourNames[i] = PrevName(GetPrevItem(item));
-            record->m_itemPtrs[i] = item;
+            record->m_itemPtrs[i] = UndoItemPtr(item);
             InsertAfter(Detach(item), oldNeighbour, true);
         }
+        break;
     }
-    from.pop_back();
+    }
     if (undo)
-        PushRedo(record);
+        PushRedo(std::move(record));
     else
-        PushUndo(record);
-    if (kind != "SendTo")
+        PushUndo(std::move(record));
+    if (kind != UndoKind::SendTo)
         RebuildGroupList();
     UpdateAllViews();
     SetModifiedFlag(TRUE);
@@ -241,7 +244,7 @@ void CFormsDoc::DeselectAll()
 {
     for (const auto& item : m_items)
         item->SetSelected(FALSE);
-    for (CItemGroup* g : m_groups)
+    for (const auto& g : m_groups)
         g->m_groupSelected = 0;
 }
 
@@ -257,10 +260,18 @@ std::vector<std::string> CFormsDoc::GetSelectedGroupNames() const
 
 CItemGroup* CFormsDoc::FindGroup(std::string_view name) const
 {
-    for (CItemGroup* g : m_groups)
+    for (const auto& g : m_groups)
         if (g->m_groupName == name)
-            return g;
+            return g.get();
     return nullptr;
+}
+
+CItemGroup* CFormsDoc::AddGroup(std::string name)
+{
+    auto group = std::make_unique<CItemGroup>();
+    group->m_groupName = std::move(name);
+    m_groups.push_back(std::move(group));
+    return m_groups.back().get();
 }
 
 BOOL CFormsDoc::IsGroupNameFree(std::string_view name) const
@@ -291,11 +302,8 @@ BOOL CFormsDoc::GroupSelected()
     for (const auto& item : m_items) {
         if (!item->IsSelected() || !item->m_editable)
             continue;
-        if (!group) {
-            group = new CItemGroup;
-            group->m_groupName = name;
-            m_groups.push_back(group);
-        }
+        if (!group)
+            group = AddGroup(name);
         item->SetGroupName(name);
         group->m_members.push_back(item.get());
     }
@@ -313,8 +321,9 @@ void CFormsDoc::DeleteItemOrGroup(CUndoRecord* record, CFormItem* item)
             DeleteItem(item);
             return;
         }
-        record->Append(PrevName(GetPrevItem(item)), item, item->GetDisplayName());
-        Detach(item).release();
+        std::string neighbour = PrevName(GetPrevItem(item));
+        std::string name = item->GetDisplayName();
+        record->Append(std::move(neighbour), Detach(item), std::move(name));
         return;
     }
     CItemGroup* group = FindGroup(item->m_groupName);
@@ -331,13 +340,12 @@ void CFormsDoc::DeleteItemOrGroup(CUndoRecord* record, CFormItem* item)
             DeleteItem(m);
             continue;
         }
-        const std::string neighbour = recordedBefore ? recordedBefore->GetDisplayName() : PrevName(GetPrevItem(m));
-        record->Append(neighbour, m, m->GetDisplayName());
-        Detach(m).release();
+        std::string neighbour = recordedBefore ? recordedBefore->GetDisplayName() : PrevName(GetPrevItem(m));
+        std::string name = m->GetDisplayName();
+        record->Append(std::move(neighbour), Detach(m), std::move(name));
         recordedBefore = m;
     }
-    m_groups.erase(std::find(m_groups.begin(), m_groups.end(), group));
-    delete group;
+    std::erase_if(m_groups, [group](const auto& g) { return g.get() == group; });
 }
 
 BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFirst)
@@ -368,11 +376,8 @@ BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFir
             const std::string neighbour =
                 handledBefore ? handledBefore->GetDisplayName() : PrevName(m_items.empty() ? nullptr : m_items.back().get());
             m_items.push_back(std::move(clone));
-            if (!group) {
-                group = new CItemGroup;
-                group->m_groupName = name;
-                m_groups.push_back(group);
-            }
+            if (!group)
+                group = AddGroup(name);
             group->m_members.push_back(added);
             if (record)
                 record->Append(neighbour, added, added->GetDisplayName());
@@ -385,8 +390,6 @@ BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFir
 
 void CFormsDoc::RebuildGroupList()
 {
-    for (CItemGroup* g : m_groups)
-        delete g;
     m_groups.clear();
     m_scoreTotal = 0;
     // Points come from the file; their sum is held within the int range.
@@ -412,11 +415,8 @@ void CFormsDoc::RebuildGroupList()
         if (!item->HasGroup())
             continue;
         CItemGroup* group = FindGroup(item->m_groupName);
-        if (!group) {
-            group = new CItemGroup;
-            group->m_groupName = item->m_groupName;
-            m_groups.push_back(group);
-        }
+        if (!group)
+            group = AddGroup(item->m_groupName);
         group->m_members.push_back(item.get());
     }
     m_scoreTotal = ClampToInt(total);

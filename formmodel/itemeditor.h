@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formmodel/checkbox.h"
+#include "formmodel/items.h"
 #include "formmodel/textbox.h"
 #include "platform/win32types.h"
 
@@ -55,12 +56,6 @@ struct CaptureDialogData {
     COLORREF borderColor = 0;
 };
 
-struct BitmapDialogData {
-    std::string name;
-    std::string path;
-    double x = 0, y = 0, width = 0, height = 0;
-};
-
 struct RegMarkDialogData {
     std::string name;
     double x = 0, y = 0;
@@ -82,6 +77,6 @@ public:
     virtual bool EditBox(CFormsDoc& doc, BoxDialogData& data) = 0;
     virtual bool EditImageBox(CFormsDoc& doc, CaptureDialogData& data) = 0;
     virtual bool EditBarCodeBox(CFormsDoc& doc, CaptureDialogData& data) = 0;
-    virtual bool EditBitmap(CFormsDoc& doc, BitmapDialogData& data) = 0;
+    virtual bool EditBitmap(CFormsDoc& doc, BitmapAttributes& data) = 0;
     virtual bool EditRegMark(CFormsDoc& doc, RegMarkDialogData& data) = 0;
 };

@@ -26,8 +26,19 @@ const bool registeredAtStart = (RegisterFormModelClasses(), true);
 
 ItemList ReadItemList(CArchive& ar)
 {
+    ItemList items;
+    ReadItemList(ar, items);
+    return items;
+}
+
+void ReadItemList(CArchive& ar, ItemList& items)
+{
     RegisterFormModelClasses();
-    return ReadObjectList<CFormItem>(ar);
+    const DWORD n = ar.ReadCount(2);
+    for (DWORD i = 0; i < n; ++i) {
+        std::unique_ptr<CObject> obj = ar.ReadNewObject(&CFormItem::classRecord());
+        items.emplace_back(static_cast<CFormItem*>(obj.release()));
+    }
 }
 
 void WriteItemList(CArchive& ar, const ItemList& items)

@@ -18,4 +18,7 @@ void RegisterFormModelClasses();
 // back-references and classes that are not items are refused with an
 // ArchiveError; nothing read so far leaks.
 ItemList ReadItemList(CArchive& ar);
+// The same, appending each item to items as soon as it is read: after an
+// ArchiveError, items holds every item that was read whole before the fault.
+void ReadItemList(CArchive& ar, ItemList& items);
 void WriteItemList(CArchive& ar, const ItemList& items);

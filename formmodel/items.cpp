@@ -81,13 +81,33 @@ const CRuntimeClass& CText::classRecord() noexcept
     return record;
 }
 
-CText::CText(std::string name, std::string text, double x, double y, int alignment, int pointSize, COLORREF color,
-             const LOGFONT* font)
-    : m_text(std::move(text)), m_pointSize(pointSize), m_x(x), m_y(y), m_alignment(alignment),
-      m_font(font ? *font : DefaultTextFont())
+CText::CText(const TextAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_color = color;
+    Assign(attributes);
+}
+
+void CText::Assign(const TextAttributes& a)
+{
+    m_name = a.name;
+    m_text = a.text;
+    m_x = a.x;
+    m_y = a.y;
+    m_alignment = a.alignment;
+    m_pointSize = a.pointSize;
+    m_color = a.color;
+    m_font = a.font;
+}
+
+TextAttributes CText::Attributes() const
+{
+    return {.name = m_name,
+            .text = m_text,
+            .x = m_x,
+            .y = m_y,
+            .alignment = m_alignment,
+            .pointSize = m_pointSize,
+            .color = m_color,
+            .font = m_font};
 }
 
 void CText::Serialize(CArchive& ar)
@@ -136,7 +156,7 @@ void CText::Serialize(CArchive& ar)
 
 std::unique_ptr<CFormItem> CText::Clone() const
 {
-    auto clone = std::make_unique<CText>(m_name, m_text, m_x, m_y, m_alignment, m_pointSize, m_color, &m_font);
+    auto clone = std::make_unique<CText>(Attributes());
     CopyPlacementTo(*clone);
     return clone;
 }
@@ -146,17 +166,9 @@ BOOL CText::Move(CItemHost* host, int dx, int dy)
     return MoveCoordinates(host, dx, dy, {&m_x}, {&m_y}, true);
 }
 
-void CText::Set(CItemHost* host, std::string name, std::string text, double x, double y, int alignment, int pointSize,
-                COLORREF color, const LOGFONT& font)
+void CText::Set(CItemHost* host, const TextAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_text = std::move(text);
-    m_x = x;
-    m_y = y;
-    m_alignment = alignment;
-    m_pointSize = pointSize;
-    m_color = color;
-    m_font = font;
+    Assign(attributes);
     m_recalc = TRUE;
     host->SetModifiedFlag(TRUE);
     host->UpdateAllViews();
@@ -170,11 +182,33 @@ const CRuntimeClass& CLine::classRecord() noexcept
     return record;
 }
 
-CLine::CLine(std::string name, double x1, double y1, double x2, double y2, int penWidth, int penStyle, COLORREF color)
-    : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2), m_penWidth(penWidth), m_penStyle(penStyle)
+CLine::CLine(const LineAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_color = color;
+    Assign(attributes);
+}
+
+void CLine::Assign(const LineAttributes& a)
+{
+    m_name = a.name;
+    m_x1 = a.x1;
+    m_y1 = a.y1;
+    m_x2 = a.x2;
+    m_y2 = a.y2;
+    m_penWidth = a.penWidth;
+    m_penStyle = a.penStyle;
+    m_color = a.color;
+}
+
+LineAttributes CLine::Attributes() const
+{
+    return {.name = m_name,
+            .x1 = m_x1,
+            .y1 = m_y1,
+            .x2 = m_x2,
+            .y2 = m_y2,
+            .penWidth = m_penWidth,
+            .penStyle = m_penStyle,
+            .color = m_color};
 }
 
 void CLine::Serialize(CArchive& ar)
@@ -207,7 +241,7 @@ void CLine::Serialize(CArchive& ar)
 
 std::unique_ptr<CFormItem> CLine::Clone() const
 {
-    auto clone = std::make_unique<CLine>(m_name, m_x1, m_y1, m_x2, m_y2, m_penWidth, m_penStyle, m_color);
+    auto clone = std::make_unique<CLine>(Attributes());
     CopyPlacementTo(*clone);
     return clone;
 }
@@ -217,17 +251,9 @@ BOOL CLine::Move(CItemHost* host, int dx, int dy)
     return MoveCoordinates(host, dx, dy, {&m_x1, &m_x2}, {&m_y1, &m_y2});
 }
 
-void CLine::Set(CItemHost* host, std::string name, double x1, double y1, double x2, double y2, int penWidth,
-                int penStyle, COLORREF color)
+void CLine::Set(CItemHost* host, const LineAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_x1 = x1;
-    m_y1 = y1;
-    m_x2 = x2;
-    m_y2 = y2;
-    m_penWidth = penWidth;
-    m_penStyle = penStyle;
-    m_color = color;
+    Assign(attributes);
     m_recalc = TRUE;
     host->SetModifiedFlag(TRUE);
 }
@@ -240,13 +266,43 @@ const CRuntimeClass& CBox::classRecord() noexcept
     return record;
 }
 
-CBox::CBox(std::string name, double x, double y, double width, double height, double gap, int count, BOOL vertical,
-           int penWidth, int penStyle, COLORREF color, BOOL fill, COLORREF fillColor)
-    : m_x(x), m_y(y), m_width(width), m_height(height), m_gap(gap), m_count(count), m_vertical(vertical),
-      m_penWidth(penWidth), m_penStyle(penStyle), m_fillColor(fillColor), m_fill(fill)
+CBox::CBox(const BoxAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_color = color;
+    Assign(attributes);
+}
+
+void CBox::Assign(const BoxAttributes& a)
+{
+    m_name = a.name;
+    m_x = a.x;
+    m_y = a.y;
+    m_width = a.width;
+    m_height = a.height;
+    m_gap = a.gap;
+    m_count = a.count;
+    m_vertical = a.vertical;
+    m_penWidth = a.penWidth;
+    m_penStyle = a.penStyle;
+    m_color = a.color;
+    m_fill = a.fill;
+    m_fillColor = a.fillColor;
+}
+
+BoxAttributes CBox::Attributes() const
+{
+    return {.name = m_name,
+            .x = m_x,
+            .y = m_y,
+            .width = m_width,
+            .height = m_height,
+            .gap = m_gap,
+            .count = m_count,
+            .vertical = m_vertical,
+            .penWidth = m_penWidth,
+            .penStyle = m_penStyle,
+            .color = m_color,
+            .fill = m_fill,
+            .fillColor = m_fillColor};
 }
 
 void CBox::Serialize(CArchive& ar)
@@ -296,8 +352,7 @@ void CBox::Serialize(CArchive& ar)
 
 std::unique_ptr<CFormItem> CBox::Clone() const
 {
-    auto clone = std::make_unique<CBox>(m_name, m_x, m_y, m_width, m_height, m_gap, m_count, m_vertical, m_penWidth,
-                                        m_penStyle, m_color, m_fill, m_fillColor);
+    auto clone = std::make_unique<CBox>(Attributes());
     CopyPlacementTo(*clone);
     return clone;
 }
@@ -307,22 +362,9 @@ BOOL CBox::Move(CItemHost* host, int dx, int dy)
     return MoveCoordinates(host, dx, dy, {&m_x}, {&m_y});
 }
 
-void CBox::Set(CItemHost* host, std::string name, double x, double y, double width, double height, double gap,
-               int count, BOOL vertical, int penWidth, int penStyle, COLORREF color, BOOL fill, COLORREF fillColor)
+void CBox::Set(CItemHost* host, const BoxAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_x = x;
-    m_y = y;
-    m_width = width;
-    m_height = height;
-    m_gap = gap;
-    m_count = count;
-    m_vertical = vertical;
-    m_penWidth = penWidth;
-    m_penStyle = penStyle;
-    m_color = color;
-    m_fill = fill;
-    m_fillColor = fillColor;
+    Assign(attributes);
     m_recalc = TRUE;
     host->SetModifiedFlag(TRUE);
 }
@@ -335,10 +377,24 @@ const CRuntimeClass& CDib::classRecord() noexcept
     return record;
 }
 
-CDib::CDib(std::string name, double x, double y, double width, double height, HGLOBAL picture, std::string path)
-    : m_x(x), m_y(y), m_width(width), m_height(height), m_picture(picture), m_path(std::move(path))
+CDib::CDib(const BitmapAttributes& attributes, HGLOBAL picture) : m_picture(picture)
 {
-    m_name = std::move(name);
+    Assign(attributes);
+}
+
+void CDib::Assign(const BitmapAttributes& a)
+{
+    m_name = a.name;
+    m_x = a.x;
+    m_y = a.y;
+    m_width = a.width;
+    m_height = a.height;
+    m_path = a.path;
+}
+
+BitmapAttributes CDib::Attributes() const
+{
+    return {.name = m_name, .x = m_x, .y = m_y, .width = m_width, .height = m_height, .path = m_path};
 }
 
 void CDib::Serialize(CArchive& ar)
@@ -375,7 +431,7 @@ void CDib::Serialize(CArchive& ar)
 
 std::unique_ptr<CFormItem> CDib::Clone() const
 {
-    auto clone = std::make_unique<CDib>(m_name, m_x, m_y, m_width, m_height, CopyGlobalHandle(m_picture.get()), m_path);
+    auto clone = std::make_unique<CDib>(Attributes(), CopyGlobalHandle(m_picture.get()));
     CopyPlacementTo(*clone);
     return clone;
 }
@@ -385,10 +441,10 @@ BOOL CDib::Move(CItemHost* host, int dx, int dy)
     return MoveCoordinates(host, dx, dy, {&m_x}, {&m_y});
 }
 
-BOOL CDib::Set(CItemHost* host, std::string name, double x, double y, double width, double height, std::string path)
+BOOL CDib::Set(CItemHost* host, const BitmapAttributes& attributes)
 {
-    if (!path.empty()) {
-        std::ifstream in(PathFromText(path), std::ios::binary);
+    if (!attributes.path.empty()) {
+        std::ifstream in(PathFromText(attributes.path), std::ios::binary);
         HGLOBAL picture = in ? ReadDibFile(in) : nullptr;
         if (!picture) {
             ShowMessage("Failed to open bitmap file", MB_OK | MB_ICONEXCLAMATION);
@@ -396,12 +452,7 @@ BOOL CDib::Set(CItemHost* host, std::string name, double x, double y, double wid
         }
         m_picture.reset(picture);
     }
-    m_name = std::move(name);
-    m_x = x;
-    m_y = y;
-    m_width = width;
-    m_height = height;
-    m_path = std::move(path);
+    Assign(attributes);
     m_recalc = TRUE;
     host->SetModifiedFlag(TRUE);
     return TRUE;
@@ -409,15 +460,45 @@ BOOL CDib::Set(CItemHost* host, std::string name, double x, double y, double wid
 
 // ---- capture regions ------------------------------------------------------
 
-CCaptureItem::CCaptureItem(std::string name, double x, double y, double width, double height, int penWidth,
-                           int penStyle, COLORREF color, std::string title, int titlePointSize,
-                           const LOGFONT& titleFont, COLORREF titleColor, int borderWidth, COLORREF borderColor)
-    : m_x(x), m_y(y), m_width(width), m_height(height), m_penWidth(penWidth), m_penStyle(penStyle),
-      m_title(std::move(title)), m_titlePointSize(titlePointSize), m_titleFont(titleFont), m_titleColor(titleColor),
-      m_borderWidth(borderWidth), m_borderColor(borderColor)
+CCaptureItem::CCaptureItem(const CaptureAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_color = color;
+    Assign(attributes);
+}
+
+void CCaptureItem::Assign(const CaptureAttributes& a)
+{
+    m_name = a.name;
+    m_x = a.x;
+    m_y = a.y;
+    m_width = a.width;
+    m_height = a.height;
+    m_penWidth = a.penWidth;
+    m_penStyle = a.penStyle;
+    m_color = a.color;
+    m_title = a.title;
+    m_titlePointSize = a.titlePointSize;
+    m_titleFont = a.titleFont;
+    m_titleColor = a.titleColor;
+    m_borderWidth = a.borderWidth;
+    m_borderColor = a.borderColor;
+}
+
+CaptureAttributes CCaptureItem::Attributes() const
+{
+    return {.name = m_name,
+            .x = m_x,
+            .y = m_y,
+            .width = m_width,
+            .height = m_height,
+            .penWidth = m_penWidth,
+            .penStyle = m_penStyle,
+            .color = m_color,
+            .title = m_title,
+            .titlePointSize = m_titlePointSize,
+            .titleFont = m_titleFont,
+            .titleColor = m_titleColor,
+            .borderWidth = m_borderWidth,
+            .borderColor = m_borderColor};
 }
 
 BOOL CCaptureItem::Move(CItemHost* host, int dx, int dy)
@@ -425,24 +506,9 @@ BOOL CCaptureItem::Move(CItemHost* host, int dx, int dy)
     return MoveCoordinates(host, dx, dy, {&m_x}, {&m_y});
 }
 
-void CCaptureItem::SetCapture(CItemHost* host, std::string name, double x, double y, double width, double height,
-                              int penWidth, int penStyle, COLORREF color, std::string title, int titlePointSize,
-                              const LOGFONT& titleFont, COLORREF titleColor, int borderWidth, COLORREF borderColor)
+void CCaptureItem::Set(CItemHost* host, const CaptureAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_x = x;
-    m_y = y;
-    m_width = width;
-    m_height = height;
-    m_penWidth = penWidth;
-    m_penStyle = penStyle;
-    m_color = color;
-    m_title = std::move(title);
-    m_titlePointSize = titlePointSize;
-    m_titleFont = titleFont;
-    m_titleColor = titleColor;
-    m_borderWidth = borderWidth;
-    m_borderColor = borderColor;
+    Assign(attributes);
     m_recalc = TRUE;
     host->SetModifiedFlag(TRUE);
 }
@@ -515,14 +581,6 @@ const CRuntimeClass& CImageBox::classRecord() noexcept
     return record;
 }
 
-CImageBox::CImageBox(std::string name, double x, double y, double width, double height, int penWidth, int penStyle,
-                     COLORREF color, std::string title, int titlePointSize, const LOGFONT& titleFont,
-                     COLORREF titleColor, int borderWidth, COLORREF borderColor)
-    : CCaptureItem(std::move(name), x, y, width, height, penWidth, penStyle, color, std::move(title), titlePointSize,
-                   titleFont, titleColor, borderWidth, borderColor)
-{
-}
-
 void CImageBox::Serialize(CArchive& ar)
 {
     SerializeCapture(ar, 2);
@@ -530,33 +588,15 @@ void CImageBox::Serialize(CArchive& ar)
 
 std::unique_ptr<CFormItem> CImageBox::Clone() const
 {
-    auto clone = std::make_unique<CImageBox>(m_name, m_x, m_y, m_width, m_height, m_penWidth, m_penStyle, m_color,
-                                             m_title, m_titlePointSize, m_titleFont, m_titleColor, m_borderWidth,
-                                             m_borderColor);
+    auto clone = std::make_unique<CImageBox>(Attributes());
     CopyPlacementTo(*clone);
     return clone;
-}
-
-void CImageBox::Set(CItemHost* host, std::string name, double x, double y, double width, double height, int penWidth,
-                    int penStyle, COLORREF color, std::string title, int titlePointSize, const LOGFONT& titleFont,
-                    COLORREF titleColor, int borderWidth, COLORREF borderColor)
-{
-    SetCapture(host, std::move(name), x, y, width, height, penWidth, penStyle, color, std::move(title), titlePointSize,
-               titleFont, titleColor, borderWidth, borderColor);
 }
 
 const CRuntimeClass& CBarCodeBox::classRecord() noexcept
 {
     static const CRuntimeClass record = MakeItemClass<CBarCodeBox>("CBarCodeBox", 1);
     return record;
-}
-
-CBarCodeBox::CBarCodeBox(std::string name, double x, double y, double width, double height, int penWidth,
-                         int penStyle, COLORREF color, std::string title, int titlePointSize, const LOGFONT& titleFont,
-                         COLORREF titleColor, int borderWidth, COLORREF borderColor)
-    : CCaptureItem(std::move(name), x, y, width, height, penWidth, penStyle, color, std::move(title), titlePointSize,
-                   titleFont, titleColor, borderWidth, borderColor)
-{
 }
 
 void CBarCodeBox::Serialize(CArchive& ar)
@@ -577,19 +617,9 @@ void CBarCodeBox::SerializeExtra(CArchive& ar)
 
 std::unique_ptr<CFormItem> CBarCodeBox::Clone() const
 {
-    auto clone = std::make_unique<CBarCodeBox>(m_name, m_x, m_y, m_width, m_height, m_penWidth, m_penStyle, m_color,
-                                               m_title, m_titlePointSize, m_titleFont, m_titleColor, m_borderWidth,
-                                               m_borderColor);
+    auto clone = std::make_unique<CBarCodeBox>(Attributes());
     CopyPlacementTo(*clone);
     return clone;
-}
-
-void CBarCodeBox::Set(CItemHost* host, std::string name, double x, double y, double width, double height,
-                      int penWidth, int penStyle, COLORREF color, std::string title, int titlePointSize,
-                      const LOGFONT& titleFont, COLORREF titleColor, int borderWidth, COLORREF borderColor)
-{
-    SetCapture(host, std::move(name), x, y, width, height, penWidth, penStyle, color, std::move(title), titlePointSize,
-               titleFont, titleColor, borderWidth, borderColor);
 }
 
 // ---- CRegMark -------------------------------------------------------------
@@ -600,14 +630,36 @@ const CRuntimeClass& CRegMark::classRecord() noexcept
     return record;
 }
 
-CRegMark::CRegMark(std::string name, int penWidth, int penStyle, COLORREF color, double x, double y, double radius1,
-                   double radius2, double radius3)
-    : m_penStyle(penStyle), m_penWidth(penWidth), m_x(x), m_y(y), m_radius1(radius1), m_radius2(radius2),
-      m_radius3(radius3)
+CRegMark::CRegMark(const RegMarkAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_color = color;
+    Assign(attributes);
     m_editable = FALSE;
+}
+
+void CRegMark::Assign(const RegMarkAttributes& a)
+{
+    m_name = a.name;
+    m_penWidth = a.penWidth;
+    m_penStyle = a.penStyle;
+    m_color = a.color;
+    m_x = a.x;
+    m_y = a.y;
+    m_radius1 = a.radius1;
+    m_radius2 = a.radius2;
+    m_radius3 = a.radius3;
+}
+
+RegMarkAttributes CRegMark::Attributes() const
+{
+    return {.name = m_name,
+            .penWidth = m_penWidth,
+            .penStyle = m_penStyle,
+            .color = m_color,
+            .x = m_x,
+            .y = m_y,
+            .radius1 = m_radius1,
+            .radius2 = m_radius2,
+            .radius3 = m_radius3};
 }
 
 void CRegMark::Serialize(CArchive& ar)
@@ -642,8 +694,7 @@ void CRegMark::Serialize(CArchive& ar)
 
 std::unique_ptr<CFormItem> CRegMark::Clone() const
 {
-    auto clone = std::make_unique<CRegMark>(m_name, m_penWidth, m_penStyle, m_color, m_x, m_y, m_radius1, m_radius2,
-                                            m_radius3);
+    auto clone = std::make_unique<CRegMark>(Attributes());
     CopyPlacementTo(*clone);
     return clone;
 }
@@ -653,18 +704,9 @@ BOOL CRegMark::Move(CItemHost* host, int dx, int dy)
     return MoveCoordinates(host, dx, dy, {&m_x}, {&m_y});
 }
 
-void CRegMark::Set(CItemHost* host, std::string name, int penWidth, int penStyle, COLORREF color, double x, double y,
-                   double radius1, double radius2, double radius3)
+void CRegMark::Set(CItemHost* host, const RegMarkAttributes& attributes)
 {
-    m_name = std::move(name);
-    m_penWidth = penWidth;
-    m_penStyle = penStyle;
-    m_color = color;
-    m_x = x;
-    m_y = y;
-    m_radius1 = radius1;
-    m_radius2 = radius2;
-    m_radius3 = radius3;
+    Assign(attributes);
     m_recalc = TRUE;
     host->SetModifiedFlag(TRUE);
 }

@@ -1,5 +1,6 @@
 // The document side of registration marks, form titles and form-ID fields,
-// the placement check every move passes, and the form catalogue.
+// the placement check every move passes, and the form IDs checked against
+// the form catalogue.
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -7,7 +8,6 @@
 #include "formmodel/formsdoc.h"
 #include "formmodel/itemeditor.h"
 #include "platform/services/messagebox.h"
-#include "formmodel/formcatalogue.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
 
@@ -31,43 +31,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-class FolderCatalogue : public FormIdCatalogue {
-public:
-    std::optional<std::vector<std::string>> Entries() override { return GetFormIdCatalogue(); }
-};
-
-// Reads form files for the catalogues of the form folder.
-class FormFileProbe : public FormProbe {
-public:
-    bool HasDocumentType(std::string_view typeName) const override
-    {
-        return typeName == "Form" || typeName == "FormValidation";
-    }
-    std::optional<FormFacts> ReadForm(std::string_view, const std::string& path) override
-    {
-        try {
-            CFormsDoc doc;
-            doc.SetCatalogue(nullptr);
-            doc.LoadFile(path);
-            return FormFacts{doc.GetFormIDNumber(), doc.m_databaseName, doc.m_password};
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-};
-
 } // namespace
-
-FormIdCatalogue& FolderFormIdCatalogue()
-{
-    static FolderCatalogue catalogue;
-    return catalogue;
-}
-
-void InstallFormProbe()
-{
-    SetFormProbe(std::make_unique<FormFileProbe>());
-}
 
 // ---- registration marks ---------------------------------------------------
 
@@ -94,32 +58,39 @@ bool CFormsDoc::EditRegMark(CRegMark* item)
     }
     if (!m_editor->EditRegMark(*this, d))
         return false;
-    const COLORREF color = RGB(d.red, d.green, d.blue);
     if (m_snapToGrid && m_gridSize > 0) {
         d.x = RoundToInt(d.x / m_gridSize) * m_gridSize;
         d.y = RoundToInt(d.y / m_gridSize) * m_gridSize;
     }
+    const RegMarkAttributes a{.name = d.name,
+                              .penWidth = d.lineWidth,
+                              .penStyle = PS_INSIDEFRAME,
+                              .color = RGB(d.red, d.green, d.blue),
+                              .x = d.x,
+                              .y = d.y,
+                              .radius1 = d.radius1,
+                              .radius2 = d.radius2,
+                              .radius3 = d.radius3};
     if (item) {
         std::unique_ptr<CFormItem> before = item->Clone();
-        item->Set(this, d.name, d.lineWidth, PS_INSIDEFRAME, color, d.x, d.y, d.radius1, d.radius2, d.radius3);
+        item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
     }
-    return CommitNewItem(
-        AddRegMark(d.name, d.lineWidth, PS_INSIDEFRAME, color, d.x, d.y, d.radius1, d.radius2, d.radius3));
+    return CommitNewItem(AddRegMark(a));
 }
 
 void CFormsDoc::CreateRegMarks()
 {
     const double u = m_unitsPerInch;
     for (int p = 1; p <= m_pageCount; ++p) {
+        // The centres lie 0.125 in inside the margins.
         const double top = PageTop(p);
-        AddRegMark(Numbered("TopLeft", p), 10, PS_INSIDEFRAME, m_regMarkColor, m_leftMargin + 0.125,
-                   top + m_topMargin + 0.125, 0.01, 0.04, 0.07);
-        AddRegMark(Numbered("TopRight", p), 10, PS_INSIDEFRAME, m_regMarkColor, m_width / u - (m_rightMargin + 0.125),
-                   top + m_topMargin + 0.125, 0.01, 0.04, 0.07);
-        AddRegMark(Numbered("BottomLeft", p), 10, PS_INSIDEFRAME, m_regMarkColor, m_leftMargin + 0.125,
-                   top + m_height / u - (m_bottomMargin + 0.125), 0.01, 0.04, 0.07);
+        const double left = m_leftMargin + 0.125, right = m_width / u - (m_rightMargin + 0.125);
+        const double upper = top + m_topMargin + 0.125, lower = top + m_height / u - (m_bottomMargin + 0.125);
+        AddRegMark({.name = Numbered("TopLeft", p), .color = m_regMarkColor, .x = left, .y = upper});
+        AddRegMark({.name = Numbered("TopRight", p), .color = m_regMarkColor, .x = right, .y = upper});
+        AddRegMark({.name = Numbered("BottomLeft", p), .color = m_regMarkColor, .x = left, .y = lower});
     }
 }
 
@@ -177,8 +148,15 @@ void CFormsDoc::AddFormTitle(const std::string& title, int page)
     font.lfClipPrecision = 1;
     font.lfQuality = 2;
     font.lfPitchAndFamily = 2;
-    CText* text = AddText(Numbered("FormTitle", page), title, (m_width / static_cast<double>(m_unitsPerInch)) * 0.5,
-                          PageTop(page) + m_topMargin + 0.25, 30, 16, 0, &font);
+    // Centred horizontally and vertically on its point.
+    CText* text = AddText({.name = Numbered("FormTitle", page),
+                           .text = title,
+                           .x = (m_width / static_cast<double>(m_unitsPerInch)) * 0.5,
+                           .y = PageTop(page) + m_topMargin + 0.25,
+                           .alignment = 30,
+                           .pointSize = 16,
+                           .color = 0,
+                           .font = font});
     text->m_recalc = TRUE;
 }
 
@@ -296,19 +274,30 @@ std::string CFormsDoc::GetFormIDNumber() const
 }
 
 // Without a catalogue nothing is known of other forms: "0000" (no free ID).
+// A form whose ID could not be read may hold the ID handed out: that is said,
+// naming its file, before the ID is handed out.
 std::string CFormsDoc::GetFreeFormId()
 {
-    std::optional<std::vector<std::string>> entries = m_catalogue ? m_catalogue->Entries() : std::nullopt;
-    if (!entries)
+    if (!m_catalogue)
         return "0000";
+    const std::vector<CatalogueForm> forms = m_catalogue->Forms();
     std::set<std::string> used;
-    for (std::size_t i = 1; i < entries->size(); i += 2)
-        used.insert((*entries)[i]);
+    std::string unknown;
+    for (const CatalogueForm& form : forms) {
+        used.insert(form.formId);
+        if (form.FormIdUnknown())
+            unknown += "\n\t" + form.path;
+    }
     for (int n = 1; n < 10000; ++n) {
         char text[16];
         std::snprintf(text, sizeof text, "%04d", n);
-        if (!used.contains(text))
-            return text;
+        if (used.contains(text))
+            continue;
+        if (!unknown.empty())
+            ShowMessage(std::string("Warning: the form ID of these forms could not be read, form ID ") + text +
+                            " may be one of theirs:" + unknown,
+                        MB_OK | MB_ICONEXCLAMATION);
+        return text;
     }
     return "0000";
 }
@@ -316,14 +305,12 @@ std::string CFormsDoc::GetFreeFormId()
 // Without a catalogue the ID cannot be checked, and saving is not blocked.
 BOOL CFormsDoc::CheckFormIdUnique(const std::string& formId, const std::string& formPath)
 {
-    std::optional<std::vector<std::string>> entries = m_catalogue ? m_catalogue->Entries() : std::nullopt;
-    if (!entries)
+    if (!m_catalogue)
         return TRUE;
     const std::string own = Lower(FileTitleFromPath(formPath, true));
-    for (std::size_t i = 0; i + 1 < entries->size(); i += 2) {
-        const std::string& title = (*entries)[i];
-        if ((*entries)[i + 1] == formId && Lower(title) != own) {
-            ShowMessage("Form ID number " + formId + " is used in form \"" + title +
+    for (const CatalogueForm& form : m_catalogue->Forms()) {
+        if (form.formId == formId && Lower(form.title) != own) {
+            ShowMessage("Form ID number " + formId + " is used in form \"" + form.title +
                             "\".\nPlease supply a unique form ID number, try using " + GetFreeFormId(),
                         MB_OK | MB_ICONEXCLAMATION);
             return FALSE;

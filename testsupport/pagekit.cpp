@@ -162,6 +162,19 @@ void SyntheticPage::WriteCharacter(const CTextBox& box, int cell, const GlyphIma
     WriteGlyph(TextBoxCellRect(box, cell), glyph);
 }
 
+void SyntheticPage::WriteDigits(const InchRect& rect, std::string_view text)
+{
+    if (text.empty())
+        return;
+    const double slot = (rect.right - rect.left) / static_cast<double>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            continue;
+        const double left = rect.left + slot * static_cast<double>(i);
+        WriteGlyph(InchRect{left, rect.top, left + slot, rect.bottom}, GlyphImage::Digit(text[i] - '0'));
+    }
+}
+
 void SyntheticPage::Disc(double cx, double cy, double radius)
 {
     const int x0 = static_cast<int>(std::floor(cx - radius)), x1 = static_cast<int>(std::ceil(cx + radius));
@@ -449,9 +462,30 @@ std::unique_ptr<CFormsDoc> MakeSampleForm()
     c.m_lineSpacing = 0.2;
     doc->AddCheckBox(c, 1);
 
-    doc->AddBarCodeBox("Code", 0.8, 3.4, 3.0, 0.8, 10, PS_SOLID, kDefaultDropoutColor, "", 12, DefaultTextFont(), 0,
-                       0, 0);
+    doc->AddBarCodeBox({.name = "Code",
+                        .x = 0.8,
+                        .y = 3.4,
+                        .width = 3.0,
+                        .height = 0.8,
+                        .penWidth = 10,
+                        .penStyle = PS_SOLID,
+                        .color = kDefaultDropoutColor});
     return doc;
+}
+
+CTextBox* AddFreeDigitField(CFormsDoc& form)
+{
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Free";
+    t.m_title = "";
+    t.m_charMask = CM_DIGITS_FREE;
+    t.m_fieldFormat = FF_NUMBER;
+    t.m_x = 0.8;
+    t.m_y = 4.3;
+    t.m_cellWidth = 1.6;
+    t.m_cellHeight = 0.45;
+    t.m_boxCount = 1;
+    return form.AddTextBox(t, 1);
 }
 
 bool SavePage(CRasterImage& image, const std::filesystem::path& path, int type, std::string* error)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32types.h"
@@ -104,6 +105,9 @@ public:
     // 15 per cent. The cell's pixel rectangle is that of the page transform.
     void WriteGlyph(const InchRect& rect, const GlyphImage& glyph);
     void WriteCharacter(const CTextBox& box, int cell, const GlyphImage& glyph);
+    // Writes the digits of text into equal slots across the rectangle, a
+    // blank leaving its slot empty: "12 3" written into one free cell.
+    void WriteDigits(const InchRect& rect, std::string_view text);
     // Crosses the box with two strokes as a hand would tick it.
     void TickCheckBox(const CCheckBox& box, int index);
     // A barcode drawn by the zint library, centred in the rectangle with
@@ -137,6 +141,10 @@ private:
 // check-box group "Answer" of three boxes of 0.2 in at (0.8, 2.6) in, 0.6 in
 // apart; and a barcode box "Code" of 3 x 0.8 in at (0.8, 3.4) in.
 std::unique_ptr<CFormsDoc> MakeSampleForm();
+// Adds a one-cell free digit field "Free" of 1.6 x 0.45 in at (0.8, 4.3) in,
+// below the sample form's barcode box, for digits written with spaces
+// (WriteDigits).
+CTextBox* AddFreeDigitField(CFormsDoc& form);
 
 // Saves an image in any of the library's formats (RASTER_FORMAT_...):
 // TIFF as Group 4, JPEG as 8-bit grey. False with the library's reason in

@@ -30,19 +30,37 @@ inline HGLOBAL SampleDib(LONG width, LONG height, WORD bits, DWORD compression =
 inline ItemList SampleItems()
 {
     ItemList items;
-    auto text = std::make_unique<CText>("Title", "Form\r\nTitle", 4.25, 0.5, 0x1E, 16, 0);
+    auto text = std::make_unique<CText>(TextAttributes{
+        .name = "Title", .text = "Form\r\nTitle", .x = 4.25, .y = 0.5, .alignment = 0x1E, .pointSize = 16});
     text->m_valueSets.push_back(CDefValues::TextEntry("Set", "Form", TRUE));
     items.push_back(std::move(text));
-    items.push_back(std::make_unique<CLine>("Line", 0.5, 1.0, 8.0, 1.0, 20, 6, 0));
-    items.push_back(std::make_unique<CBox>("Box", 0.5, 1.5, 1.0, 0.5, 0.1, 3, FALSE, 10, 6, 0, TRUE, 0xEEEEEE));
-    items.push_back(std::make_unique<CDib>("Logo", 6.0, 0.5, 1.0, 1.0, SampleDib(16, 4, 1), "logo.bmp"));
-    auto image = std::make_unique<CImageBox>("Photo", 1.0, 3.0, 2.0, 2.0, 20, 6, 0, "Photo", 12, DefaultTextFont(),
-                                             0, 0, 0);
+    items.push_back(std::make_unique<CLine>(
+        LineAttributes{.name = "Line", .x1 = 0.5, .y1 = 1.0, .x2 = 8.0, .y2 = 1.0, .penWidth = 20}));
+    items.push_back(std::make_unique<CBox>(BoxAttributes{.name = "Box",
+                                                         .x = 0.5,
+                                                         .y = 1.5,
+                                                         .width = 1.0,
+                                                         .height = 0.5,
+                                                         .gap = 0.1,
+                                                         .count = 3,
+                                                         .penWidth = 10,
+                                                         .fillColor = 0xEEEEEE}));
+    items.push_back(std::make_unique<CDib>(
+        BitmapAttributes{.name = "Logo", .x = 6.0, .y = 0.5, .width = 1.0, .height = 1.0, .path = "logo.bmp"},
+        SampleDib(16, 4, 1)));
+    auto image = std::make_unique<CImageBox>(CaptureAttributes{
+        .name = "Photo", .x = 1.0, .y = 3.0, .width = 2.0, .height = 2.0, .penWidth = 20, .title = "Photo"});
     image->m_image.reset(SampleDib(8, 8, 8));
     items.push_back(std::move(image));
-    items.push_back(std::make_unique<CBarCodeBox>("Code", 4.0, 3.0, 2.0, 1.0, 20, 6, 0, "Code", 12,
-                                                  DefaultTextFont(), 0, 10, 0));
-    items.push_back(std::make_unique<CRegMark>("TopLeft1", 10, 6, 0, 0.375, 0.375, 0.01, 0.04, 0.07));
+    items.push_back(std::make_unique<CBarCodeBox>(CaptureAttributes{.name = "Code",
+                                                                    .x = 4.0,
+                                                                    .y = 3.0,
+                                                                    .width = 2.0,
+                                                                    .height = 1.0,
+                                                                    .penWidth = 20,
+                                                                    .title = "Code",
+                                                                    .borderWidth = 10}));
+    items.push_back(std::make_unique<CRegMark>(RegMarkAttributes{.name = "TopLeft1", .x = 0.375, .y = 0.375}));
     TextBoxAttributes ta;
     ta.m_fieldName = "Name";
     ta.m_title = "Name";

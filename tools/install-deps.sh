@@ -11,7 +11,7 @@ PACKAGES=(
   # image codecs
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   # database
-  libsqlite3-dev libsqlcipher-dev
+  libsqlite3-dev libsqlcipher-dev libssl-dev
   # scanning and barcodes
   libsane-dev sane-utils libzxing-dev libzint-dev zint
   # recognition data and fonts
@@ -20,7 +20,7 @@ PACKAGES=(
   fonts-femkeklaver fonts-klee fonts-seto fonts-yozvox-yozfont fonts-yusei-magic fonts-cabinsketch
   fonts-dancingscript fonts-leckerli-one fonts-kaushanscript
   # tests
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools sqlite3 sqlcipher
 )
 
 missing=()

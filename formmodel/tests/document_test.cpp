@@ -61,7 +61,8 @@ TEST(Document, PagesStackWithAGapThatBelongsToNoPage)
     ProfileSandbox profile;
     CFormsDoc doc;
     doc.m_pageCount = 2;
-    CBox* box = doc.AddBox("B", 0, 0, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    CBox* box = doc.AddBox(
+        {.name = "B", .x = 0, .y = 0, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     const struct {
         LONG x, y;
         int page;
@@ -82,8 +83,10 @@ TEST(Document, ItemQueries)
     ProfileSandbox profile;
     CFormsDoc doc;
     EXPECT_EQ(doc.GetItemsRect(), (RECT{0, 0, 1, 1}));
-    CBox* a = doc.AddBox("A", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
-    CBox* b = doc.AddBox("B", 2, 2, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    CBox* a = doc.AddBox(
+        {.name = "A", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
+    CBox* b = doc.AddBox(
+        {.name = "B", .x = 2, .y = 2, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     a->m_rect = RECT{3000, 1000, 1000, 2000}; // not normalised
     b->m_rect = RECT{2000, 2000, 4000, 5000};
     EXPECT_EQ(doc.GetItemsRect(), (RECT{0, 0, 4000, 5000}));
@@ -107,7 +110,7 @@ TEST(Document, ItemQueries)
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 1);
 
-    CBox stranger("S", 0, 0, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    CBox stranger({.name = "S", .x = 0, .y = 0, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     EXPECT_EQ(doc.DeleteItem(nullptr), 0);
     EXPECT_EQ(doc.DeleteItem(&stranger), 0);
     EXPECT_EQ(doc.DeleteItem(a), 1);
@@ -132,7 +135,14 @@ TEST(Document, TabReachesEveryFieldOnEveryPage)
     c.m_y = 3.0;
     doc.AddCheckBox(c, 1);
     Field(doc, "Page2", 1.0, 12.0);
-    doc.AddBox("NotAField", 0.5, 2.0, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    doc.AddBox({.name = "NotAField",
+                .x = 0.5,
+                .y = 2.0,
+                .width = 1,
+                .height = 1,
+                .penWidth = 1,
+                .fill = FALSE,
+                .fillColor = 0});
 
     const Strings forward = {"Left", "Mid", "Edge", "Check", "Page2", "Left"};
     std::string at = "Left";
@@ -169,9 +179,12 @@ TEST(Document, WarnsOfItemsOutsideTheFormWithoutChangingThem)
     ProfileSandbox profile;
     MessageRecorder messages;
     CFormsDoc doc;
-    CBox* inside = doc.AddBox("Inside", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
-    CBox* wide = doc.AddBox("Wide", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
-    CBox* low = doc.AddBox("Low", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    CBox* inside = doc.AddBox(
+        {.name = "Inside", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
+    CBox* wide = doc.AddBox(
+        {.name = "Wide", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
+    CBox* low = doc.AddBox(
+        {.name = "Low", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     inside->m_rect = RECT{1000, 1000, 8250, 10500};
     wide->m_rect = RECT{1000, 1000, 8251, 2000};
     low->m_rect = RECT{1000, 1000, 2000, 10501};

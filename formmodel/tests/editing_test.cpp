@@ -62,10 +62,10 @@ TEST_F(EditTest, NewBoxesTakeFreeNamesAndTheViewCentreOnTheGrid)
 
 TEST_F(EditTest, MakeUniqueItemNameEndsForEveryBase)
 {
-    doc.AddBox("Qty", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
-    doc.AddBox("Qty8", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
-    doc.AddBox("Item", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
-    doc.AddBox("Box", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    doc.AddBox({.name = "Qty", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
+    doc.AddBox({.name = "Qty8", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
+    doc.AddBox({.name = "Item", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
+    doc.AddBox({.name = "Box", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     const struct {
         const char* base;
         const char* name;
@@ -90,7 +90,8 @@ TEST_F(EditTest, MakeUniqueItemNameEndsForEveryBase)
 
 TEST_F(EditTest, CheckItemName)
 {
-    CBox* box = doc.AddBox("Total", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    CBox* box = doc.AddBox(
+        {.name = "Total", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     EXPECT_TRUE(doc.CheckItemName(box, "Total", TRUE));
     EXPECT_TRUE(doc.CheckItemName(nullptr, "Sub_total2", TRUE));
     EXPECT_TRUE(messages.Texts().empty());
@@ -103,7 +104,16 @@ TEST_F(EditTest, CheckItemName)
 
 TEST_F(EditTest, EditingABoxRowMakesOneBoxAndUndoRestoresIt)
 {
-    CBox* row = doc.AddBox("Row", 1, 1, 0.5, 0.5, 0.1, 5, FALSE, 10, 6, 0x00FF00, TRUE, 0xEEEEEE);
+    CBox* row = doc.AddBox({.name = "Row",
+                            .x = 1,
+                            .y = 1,
+                            .width = 0.5,
+                            .height = 0.5,
+                            .gap = 0.1,
+                            .count = 5,
+                            .penWidth = 10,
+                            .color = 0x00FF00,
+                            .fillColor = 0xEEEEEE});
     BoxDialogData seen;
     doc.editor.box = [&](BoxDialogData& d) {
         seen = d;
@@ -155,7 +165,7 @@ TEST_F(EditTest, LinesByLengthAndDirection)
 
 TEST_F(EditTest, TextAlignmentChoicesAndTheirStoredValue)
 {
-    CText* text = doc.AddText("Caption", "Hello", 1, 1, 0x1A, 14, 0);
+    CText* text = doc.AddText({.name = "Caption", .text = "Hello", .x = 1, .y = 1, .alignment = 0x1A, .pointSize = 14});
     TextDialogData seen;
     doc.editor.text = [&](TextDialogData& d) {
         seen = d;
@@ -244,7 +254,7 @@ TEST_F(EditTest, NewFieldsMarkTheDatabaseChanged)
 
 TEST_F(EditTest, BitmapsThatCannotBeReadAddNothing)
 {
-    doc.editor.bitmap = [](BitmapDialogData& d) {
+    doc.editor.bitmap = [](BitmapAttributes& d) {
         d.path = "/nonexistent/logo.bmp";
         return true;
     };
@@ -255,7 +265,7 @@ TEST_F(EditTest, BitmapsThatCannotBeReadAddNothing)
 
     const std::string path = testing::TempDir() + "ordavo-not-a-bitmap.bmp";
     std::ofstream(path) << "not a bitmap";
-    doc.editor.bitmap = [&](BitmapDialogData& d) {
+    doc.editor.bitmap = [&](BitmapAttributes& d) {
         d.path = path;
         return true;
     };

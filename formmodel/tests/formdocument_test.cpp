@@ -36,7 +36,8 @@ TEST(FormDocumentType, NewSaveAndOpen)
     EXPECT_EQ(doc->Model().m_formTitle, "New Form");
     EXPECT_EQ(fs::path(FromWx(doc->GetFilename())).parent_path(), folder);
 
-    doc->Model().AddBox("Box", 1, 1, 1, 1, 0, 1, FALSE, 10, 6, 0, FALSE, 0);
+    doc->Model().AddBox(
+        {.name = "Box", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .fill = FALSE, .fillColor = 0});
     EXPECT_TRUE(doc->IsModified());
     const fs::path file = folder / "Saved.crf";
     ASSERT_TRUE(doc->OnSaveDocument(ToWx(file.string())));

@@ -6,81 +6,30 @@
 #include "formmodel/formsdoc.h"
 #include "formmodel/valueface.h"
 #include "testsupport/sampleitems.h"
-#include "testsupport/itemhost.h"
+#include "testsupport/formfilebytes.h"
 
 namespace {
 
-// The values the generator stores; each differs from the document's default.
-struct Stored {
-    int width = 8000, height = 10000, units = 1000;
-    double grid = 0.05;
-    int gridEvery = 4;
-    double margins[4] = {0.3, 0.4, 0.6, 0.7};
-    BOOL showGrid = FALSE;
-    COLORREF dropout = 0x00FF00;
-    BOOL snap = FALSE;
-    std::string title = "Order Form";
-    int borderWidth = 22;
-    COLORREF borderColor = 0x123456;
-    std::string password = "secret";
-    std::string discarded = "old";
-    std::string database = "Orders";
-    int pages = 3;
-    COLORREF regMark = 0x0000FF;
-    BOOL plain = FALSE;
-    std::string pattern = "[Form Name]";
-    BOOL metric = TRUE;
-    LOGFONT valueFont = TestFont("Scriptic", -30);
-    BOOL guids = TRUE;
-    std::vector<std::string> valueSets = {"<Expected Values>", "Set A"};
-};
-
-// Independent of the document's own writer: rows as the table lists them,
-// present from their first version on.
-Bytes FormFile(double v, const Stored& s, const Bytes& items)
+// The fields of a registration mark of schema 2.
+B& MarkFields(B& b, const char* name)
 {
-    B b;
-    b.f64(v).i32(s.width).i32(s.height).i32(s.units).f64(s.grid);
-    if (v >= 1.9) {
-        b.i32(s.gridEvery);
-        for (double m : s.margins)
-            b.f64(m);
-    }
-    b.i32(s.showGrid).i32(s.dropout).i32(s.snap).str(s.title).i32(s.borderWidth).i32(s.borderColor).str(s.password);
-    if (v <= 1.3)
-        b.str(s.discarded);
-    b.str(s.database);
-    if (v != 1.0)
-        b.i32(s.pages);
-    if (v >= 1.2)
-        b.i32(s.regMark);
-    if (v >= 1.5)
-        b.i32(s.plain);
-    if (v >= 1.6)
-        b.str(s.pattern);
-    if (v >= 1.7)
-        b.i32(s.metric);
-    if (v >= 1.8)
-        b.font(s.valueFont);
-    if (v >= 2.0)
-        b.i32(s.guids);
-    if (v >= 1.3) {
-        b.count(static_cast<unsigned>(s.valueSets.size()));
-        for (const auto& n : s.valueSets)
-            b.str(n);
-    }
-    return b.raw(items).b;
+    return b.i32(10).i32(6).f64(0.375).f64(0.375).f64(0.01).f64(0.04).f64(0.07)
+        .str(name).i32(0).i32(0).str("").rect(305, 305, 445, 445);
 }
 
-// A list of one registration mark of schema 2.
+// A list of one registration mark.
 Bytes OneMark()
 {
-    return B()
-        .count(1)
-        .newClass("CRegMark", 2)
-        .i32(10).i32(6).f64(0.375).f64(0.375).f64(0.01).f64(0.04).f64(0.07)
-        .str("TopLeft1").i32(0).i32(0).str("").rect(305, 305, 445, 445)
-        .b;
+    B b;
+    return MarkFields(b.count(1).newClass("CRegMark", 2), "TopLeft1").b;
+}
+
+// A list of two registration marks, the second after the class is known.
+Bytes TwoMarks()
+{
+    B b;
+    MarkFields(b.count(2).newClass("CRegMark", 2), "TopLeft1");
+    return MarkFields(b.u16(0x8001), "TopRight1").b;
 }
 
 // A list of one text box of schema 4, which stores no value face of its own.
@@ -115,13 +64,13 @@ std::unique_ptr<CFormsDoc> LoadDoc(const Bytes& bytes)
 TEST(FormFile, EveryVersionLoadsTheFieldsItHasAndDefaultsTheRest)
 {
     ProfileSandbox profile;
-    const Stored s;
+    const StoredForm s;
     const CFormsDoc defaults;
     for (double v : {1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0}) {
         SCOPED_TRACE(v);
         CFormsDoc doc;
         doc.SetCatalogue(nullptr);
-        doc.LoadFromBytes(FormFile(v, s, OneMark()));
+        doc.LoadFromBytes(FormFileBytes(v, s, OneMark()));
         EXPECT_EQ(doc.m_version, v);
         EXPECT_EQ(doc.m_width, s.width);
         EXPECT_EQ(doc.m_height, s.height);
@@ -142,8 +91,8 @@ TEST(FormFile, EveryVersionLoadsTheFieldsItHasAndDefaultsTheRest)
         EXPECT_EQ(doc.m_plainFormIdBoxes, FALSE); // stored FALSE, and FALSE before 1.5
         EXPECT_EQ(doc.m_imageNamePattern, v >= 1.6 ? s.pattern : defaults.m_imageNamePattern);
         EXPECT_EQ(doc.m_metricUnits, v >= 1.7 ? TRUE : FALSE);
-        EXPECT_STREQ(doc.m_valueFont.lfFaceName, v >= 1.8 ? "Scriptic" : "Quillet");
-        EXPECT_EQ(doc.m_valueFont.lfHeight, -21); // only the face is taken from the file
+        const LOGFONT valueFont = v >= 1.8 ? s.valueFont : defaults.m_valueFont;
+        EXPECT_TRUE(doc.m_valueFont == valueFont); // every member, not only the face
         EXPECT_EQ(doc.m_createGuids, v >= 2.0 ? TRUE : FALSE);
         EXPECT_EQ(doc.m_valueSetNames, v >= 1.3 ? s.valueSets : std::vector<std::string>{});
         ASSERT_EQ(doc.m_items.size(), 1u);
@@ -155,10 +104,10 @@ TEST(FormFile, EveryVersionLoadsTheFieldsItHasAndDefaultsTheRest)
 TEST(FormFile, PlainFormIdFlagAndStandardDropout)
 {
     ProfileSandbox profile;
-    Stored s;
+    StoredForm s;
     s.plain = TRUE;
     s.dropout = 0xFFFFCD;
-    auto doc = LoadDoc(FormFile(1.5, s, B().count(0).b));
+    auto doc = LoadDoc(FormFileBytes(1.5, s, B().count(0).b));
     EXPECT_EQ(doc->m_plainFormIdBoxes, TRUE);
     EXPECT_FALSE(doc->m_customDropout);
 }
@@ -166,16 +115,13 @@ TEST(FormFile, PlainFormIdFlagAndStandardDropout)
 TEST(FormFile, TheWriterWritesVersionTwoWithEveryField)
 {
     ProfileSandbox profile;
-    Stored s;
-    // Of the stored value font only the face is kept.
-    s.valueFont = CFormsDoc().m_valueFont;
-    SetFaceName(s.valueFont, "Scriptic");
-    const Bytes expected = FormFile(2.0, s, B().count(0).b);
+    const StoredForm s;
+    const Bytes expected = FormFileBytes(2.0, s, B().count(0).b);
     EXPECT_EQ(LoadDoc(expected)->SaveToBytes(), expected);
 
     // An old file is saved as version 2.0 with every field.
-    auto old = LoadDoc(FormFile(1.0, s, B().count(0).b));
-    Stored upgraded = s;
+    auto old = LoadDoc(FormFileBytes(1.0, s, B().count(0).b));
+    StoredForm upgraded = s;
     upgraded.pages = 1;
     upgraded.gridEvery = 10;
     upgraded.margins[0] = upgraded.margins[1] = upgraded.margins[2] = 0.25;
@@ -187,7 +133,7 @@ TEST(FormFile, TheWriterWritesVersionTwoWithEveryField)
     upgraded.valueFont = old->m_valueFont;
     upgraded.guids = FALSE;
     upgraded.valueSets = {};
-    EXPECT_EQ(old->SaveToBytes(), FormFile(2.0, upgraded, B().count(0).b));
+    EXPECT_EQ(old->SaveToBytes(), FormFileBytes(2.0, upgraded, B().count(0).b));
 }
 
 // Loading a form keeps the user's value-face setting; text boxes that stored no
@@ -196,43 +142,115 @@ TEST(FormFile, TheFormsValueFaceStaysWithTheForm)
 {
     ProfileSandbox profile;
     WriteProfileString("Form Value Font", "Current", "Userfont");
-    const Stored s;
+    const StoredForm s;
 
-    auto newer = LoadDoc(FormFile(1.8, s, OneOldTextBox()));
+    auto newer = LoadDoc(FormFileBytes(1.8, s, OneOldTextBox()));
     EXPECT_EQ(GetProfileString("Form Value Font", "Current", ""), "Userfont");
     EXPECT_STREQ(newer->m_valueFont.lfFaceName, "Scriptic");
     EXPECT_EQ(dynamic_cast<CTextBox&>(*newer->m_items.at(0)).m_valueFontName, "Scriptic");
     EXPECT_STREQ(newer->MakeDrawContext().valueFont.lfFaceName, "Scriptic");
 
-    auto older = LoadDoc(FormFile(1.7, s, OneOldTextBox()));
+    auto older = LoadDoc(FormFileBytes(1.7, s, OneOldTextBox()));
     EXPECT_EQ(dynamic_cast<CTextBox&>(*older->m_items.at(0)).m_valueFontName, "Userfont");
     // Outside a form load the setting applies again.
     EXPECT_EQ(LoadingValueFontFace(), "Userfont");
 }
 
-TEST(FormFile, DamagedFilesAreRefusedWithoutLeaks)
+// The version is trusted: a later one reads as the newest this program knows,
+// an earlier one by the same thresholds.
+TEST(FormFile, VersionsOutsideTheKnownRangeReadByTheThresholds)
 {
     ProfileSandbox profile;
-    const Bytes good = FormFile(2.0, Stored{}, OneMark());
-    for (std::size_t n = 0; n < good.size(); ++n) {
-        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_THROW(LoadDoc(cut), ArchiveError) << n;
+    const StoredForm s;
+    const struct {
+        double version;
+        double readsAs;
+    } rows[] = {{2.5, 2.0}, {1e300, 2.0}, {0.5, 1.1}, {-3.0, 1.1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.version);
+        // The file of the later (earlier) version carries the fields of the version it reads as.
+        Bytes bytes = FormFileBytes(r.readsAs, s, OneMark());
+        B version;
+        version.f64(r.version);
+        std::copy(version.b.begin(), version.b.end(), bytes.begin());
+        auto doc = LoadDoc(bytes);
+        EXPECT_EQ(doc->m_version, r.version);
+        EXPECT_EQ(doc->m_pageCount, s.pages);
+        EXPECT_EQ(doc->m_createGuids, r.readsAs >= 2.0 ? TRUE : FALSE);
+        EXPECT_EQ(doc->m_databaseName, s.database);
+        ASSERT_EQ(doc->m_items.size(), 1u);
+        // Saved, it is a version 2.0 file with the same fields.
+        if (r.readsAs < 2.0) {
+            const auto upgraded = LoadDoc(FormFileBytes(r.readsAs, s, OneMark()));
+            EXPECT_EQ(doc->SaveToBytes(), upgraded->SaveToBytes());
+        } else {
+            EXPECT_EQ(doc->SaveToBytes(), FormFileBytes(2.0, s, OneMark()));
+        }
     }
+}
+
+// Page sizes that no arithmetic depends on are read as stored; what would
+// divide by zero or leave the stacked pages outside the form units is refused.
+TEST(FormFile, OnlyValuesTheArithmeticCannotUseAreRefused)
+{
+    ProfileSandbox profile;
+    const auto with = [](auto change) {
+        StoredForm s;
+        change(s);
+        return FormFileBytes(2.0, s, B().count(0).b);
+    };
+    // The last page top at 190887 pitches of 11250 units still is an int; one more is not.
+    const Bytes readable[] = {
+        with([](StoredForm& s) { s.width = 0; }),
+        with([](StoredForm& s) { s.height = -5000; }),
+        with([](StoredForm& s) { s.height = 11000; s.pages = 190888; }),
+    };
+    for (const Bytes& bytes : readable)
+        EXPECT_NO_THROW(LoadDoc(bytes));
+    EXPECT_EQ(LoadDoc(readable[2])->m_pageProcessed.size(), 190888u);
+
     struct Case {
         const char* what;
-        double version;
-        Stored s;
+        Bytes bytes;
     } cases[] = {
-        {"version below 1.0", 0.9, {}},
-        {"version above 2.0", 2.5, {}},
-        {"no pages", 2.0, [] { Stored s; s.pages = 0; return s; }()},
-        {"units per inch 0", 2.0, [] { Stored s; s.units = 0; return s; }()},
+        {"units per inch 0", with([](StoredForm& s) { s.units = 0; })},
+        {"units per inch negative", with([](StoredForm& s) { s.units = -1000; })},
+        {"no pages", with([](StoredForm& s) { s.pages = 0; })},
+        {"negative page count", with([](StoredForm& s) { s.pages = -1; })},
+        {"pages beyond the form units", with([](StoredForm& s) { s.height = 11000; s.pages = 190889; })},
+        {"pages beyond the form units, no height", with([](StoredForm& s) { s.height = -100; s.pages = 0x7FFFFFFF; })},
     };
     for (const Case& c : cases)
-        EXPECT_THROW(LoadDoc(FormFile(c.version, c.s, B().count(0).b)), ArchiveError) << c.what;
-    Bytes nan = FormFile(2.0, Stored{}, B().count(0).b);
+        EXPECT_THROW(LoadDoc(c.bytes), ArchiveError) << c.what;
+    Bytes nan = FormFileBytes(2.0, StoredForm{}, B().count(0).b);
     std::fill(nan.begin(), nan.begin() + 8, 0xFF);
     EXPECT_THROW(LoadDoc(nan), ArchiveError);
+}
+
+// A file that breaks off is refused, and the document keeps what stood before
+// the break: the header fields and the items read whole.
+TEST(FormFile, DamagedFilesAreRefusedWithWhatWasReadKept)
+{
+    ProfileSandbox profile;
+    const StoredForm s;
+    const Bytes header = FormFileBytes(2.0, s, {});
+    const Bytes good = FormFileBytes(2.0, s, TwoMarks());
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        CFormsDoc doc;
+        doc.SetCatalogue(nullptr);
+        EXPECT_THROW(doc.LoadFromBytes(cut), ArchiveError) << n;
+        if (n > header.size()) {
+            EXPECT_EQ(doc.m_databaseName, s.database) << n;
+        }
+    }
+    // Cut inside the second item: the first one is kept.
+    const Bytes cut(good.begin(), good.end() - 3);
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    EXPECT_THROW(doc.LoadFromBytes(cut), ArchiveError);
+    ASSERT_EQ(doc.m_items.size(), 1u);
+    EXPECT_EQ(doc.m_items[0]->m_name, "TopLeft1");
 }
 
 TEST(FormFile, FullFormRoundTripsToIdenticalBytes)

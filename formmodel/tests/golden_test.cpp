@@ -58,7 +58,7 @@ Bytes dibBytes(HGLOBAL h)
 
 TEST(Golden, LineSpelledOutByteByByte)
 {
-    CLine line("L1", 0.5, 1.0, 2.0, 1.0, 20, 6, 0x0000FF);
+    CLine line({.name = "L1", .x1 = 0.5, .y1 = 1.0, .x2 = 2.0, .y2 = 1.0, .penWidth = 20, .color = 0x0000FF});
     line.m_groupName = "G";
     line.m_rect = RECT{490, 970, 2030, 1030};
     const Bytes expected = {
@@ -79,7 +79,8 @@ TEST(Golden, LineSpelledOutByteByByte)
 TEST(Golden, TextWithAValueSetEntry)
 {
     const LOGFONT font = TestFont("Arial", -16);
-    CText text("T1", "a\r\nb", 2.0, 3.0, 0x1E, 12, 0x123456, &font);
+    CText text(
+        {.name = "T1", .text = "a\r\nb", .x = 2.0, .y = 3.0, .alignment = 0x1E, .color = 0x123456, .font = font});
     text.m_rect = RECT{1, 2, 3, 4};
     text.m_selected = TRUE; // never stored
     auto entry = CDefValues::TextEntry("S", "a\r\nb", TRUE);
@@ -103,7 +104,18 @@ TEST(Golden, TextWithAValueSetEntry)
 
 TEST(Golden, BoxAndRegistrationMark)
 {
-    CBox box("B1", 1.0, 1.5, 0.5, 0.25, 0.125, 3, TRUE, 10, 6, 0x10, FALSE, 0xABCDEF);
+    CBox box({.name = "B1",
+              .x = 1.0,
+              .y = 1.5,
+              .width = 0.5,
+              .height = 0.25,
+              .gap = 0.125,
+              .count = 3,
+              .vertical = TRUE,
+              .penWidth = 10,
+              .color = 0x10,
+              .fill = FALSE,
+              .fillColor = 0xABCDEF});
     box.m_rect = RECT{5, 6, 7, 8};
     const Bytes boxBytes = B()
         .newClass("CBox", 4)
@@ -114,7 +126,7 @@ TEST(Golden, BoxAndRegistrationMark)
     EXPECT_EQ(store(box), boxBytes);
     EXPECT_EQ(reload<CBox>(boxBytes)->m_fillColor, 0xABCDEFu);
 
-    CRegMark mark("TopLeft1", 10, 6, 0, 0.375, 0.375, 0.01, 0.04, 0.07);
+    CRegMark mark({.name = "TopLeft1", .x = 0.375, .y = 0.375});
     mark.m_rect = RECT{305, 305, 445, 445};
     const Bytes markBytes = B()
         .newClass("CRegMark", 2)
@@ -127,7 +139,7 @@ TEST(Golden, BoxAndRegistrationMark)
 
 TEST(Golden, BitmapWithItsPicture)
 {
-    CDib dib("Logo", 1.0, 2.0, 0.5, 0.5, smallDib(), "logo.bmp");
+    CDib dib({.name = "Logo", .x = 1.0, .y = 2.0, .width = 0.5, .height = 0.5, .path = "logo.bmp"}, smallDib());
     dib.m_color = 7;
     dib.m_rect = RECT{1000, 2000, 1500, 2500};
     const Bytes picture = dibBytes(dib.m_picture.get());
@@ -145,7 +157,18 @@ TEST(Golden, BitmapWithItsPicture)
 TEST(Golden, ImageBoxAndBarcodeBox)
 {
     const LOGFONT font = TestFont("Arial", -12);
-    CImageBox image("Photo", 1.0, 2.0, 3.0, 1.5, 20, 6, 0x01, "Your photo", 12, font, 0x02, 10, 0x03);
+    CImageBox image({.name = "Photo",
+                     .x = 1.0,
+                     .y = 2.0,
+                     .width = 3.0,
+                     .height = 1.5,
+                     .penWidth = 20,
+                     .color = 0x01,
+                     .title = "Your photo",
+                     .titleFont = font,
+                     .titleColor = 0x02,
+                     .borderWidth = 10,
+                     .borderColor = 0x03});
     image.m_rect = RECT{1, 1, 2, 2};
     const Bytes imageBytes = B()
         .newClass("CImageBox", 2)
@@ -156,7 +179,18 @@ TEST(Golden, ImageBoxAndBarcodeBox)
     EXPECT_EQ(store(image), imageBytes);
     EXPECT_FALSE(reload<CImageBox>(imageBytes)->m_image);
 
-    CBarCodeBox barcode("Code", 1.0, 2.0, 3.0, 1.5, 20, 6, 0x01, "Scan", 10, font, 0x02, 0, 0x03);
+    CBarCodeBox barcode({.name = "Code",
+                         .x = 1.0,
+                         .y = 2.0,
+                         .width = 3.0,
+                         .height = 1.5,
+                         .penWidth = 20,
+                         .color = 0x01,
+                         .title = "Scan",
+                         .titlePointSize = 10,
+                         .titleFont = font,
+                         .titleColor = 0x02,
+                         .borderColor = 0x03});
     barcode.m_decodedText = "12345";
     barcode.m_symbology = "Code 39";
     barcode.m_image.reset(smallDib());
@@ -300,12 +334,14 @@ TEST(Golden, CheckBoxAtSchema11)
 TEST(Golden, ItemListSharesOneIndexCounterWithNestedEntries)
 {
     ItemList items;
-    auto first = std::make_unique<CText>("A", "x", 0.0, 0.0, 0, 10, 0);
+    auto first = std::make_unique<CText>(TextAttributes{.name = "A", .text = "x", .x = 0.0, .y = 0.0, .pointSize = 10});
     first->m_valueSets.push_back(CDefValues::TextEntry("S", "x", TRUE));
     first->m_valueSets[0]->m_dateTime = COleDateTime{};
     items.push_back(std::move(first));
-    items.push_back(std::make_unique<CText>("B", "y", 0.0, 0.0, 0, 10, 0));
-    items.push_back(std::make_unique<CLine>("C", 0.0, 0.0, 1.0, 0.0, 1, 6, 0));
+    items.push_back(
+        std::make_unique<CText>(TextAttributes{.name = "B", .text = "y", .x = 0.0, .y = 0.0, .pointSize = 10}));
+    items.push_back(std::make_unique<CLine>(
+        LineAttributes{.name = "C", .x1 = 0.0, .y1 = 0.0, .x2 = 1.0, .y2 = 0.0, .penWidth = 1}));
     CArchive out;
     WriteItemList(out, items);
     const Bytes& bytes = out.Bytes();

@@ -14,7 +14,8 @@ protected:
     // A box 1 in wide and high at (x, y) inches, with its rectangle as drawn.
     CBox* Box(const char* name, double x, double y)
     {
-        CBox* b = doc.AddBox(name, x, y, 1, 1, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, FALSE, 0);
+        CBox* b = doc.AddBox(
+            {.name = name, .x = x, .y = y, .width = 1, .height = 1, .penWidth = 10, .fill = FALSE, .fillColor = 0});
         b->m_rect = RECT{static_cast<LONG>(x * 1000), static_cast<LONG>(y * 1000), static_cast<LONG>(x * 1000 + 1000),
                          static_cast<LONG>(y * 1000 + 1000)};
         b->m_recalc = FALSE;
@@ -28,21 +29,6 @@ protected:
         ASSERT_TRUE(doc.GroupSelected());
         doc.DeselectAll();
     }
-    // What the designer's Delete command does.
-    void DeleteSelection()
-    {
-        auto* record = new CUndoRecord("Add");
-        doc.PushUndo(record);
-        for (const std::string& g : doc.GetSelectedGroupNames())
-            doc.DeleteItemOrGroup(record, doc.FindGroup(g)->m_members.front());
-        std::vector<CFormItem*> ungrouped;
-        for (const auto& i : doc.m_items)
-            if (i->IsSelected() && !i->HasGroup())
-                ungrouped.push_back(i.get());
-        for (CFormItem* i : ungrouped)
-            doc.DeleteItemOrGroup(record, i);
-    }
-
     ProfileSandbox profile;
     MessageRecorder messages;
     TestDoc doc;
@@ -63,7 +49,7 @@ TEST_F(GroupTest, DeletingAGroupRecordsItsEditableMembersInGroupOrder)
     doc.RebuildGroupList();
 
     doc.SelectItem(doc.FindItem("A:0"), TRUE);
-    DeleteSelection();
+    DeleteSelection(doc);
     ASSERT_EQ(doc.m_undoRecords.size(), 1u);
     const CUndoRecord& r = *doc.m_undoRecords[0];
     EXPECT_EQ(r.m_itemNames, (Strings{"A:0", "B:0", "C:0"}));
@@ -87,14 +73,14 @@ TEST_F(GroupTest, UndoingTheDeletionOfTheBackMostItemPutsItBackAtTheBack)
     Box("Middle", 2, 2);
     Box("Front", 3, 3);
     doc.SelectItem(doc.FindItem("Back"), TRUE);
-    DeleteSelection();
+    DeleteSelection(doc);
     EXPECT_EQ(Names(doc), (Strings{"Middle", "Front"}));
     doc.Undo();
     EXPECT_EQ(Names(doc), (Strings{"Back", "Middle", "Front"}));
     // And a group at the very back comes back at the back too.
     Group({"Back", "Middle"});
     doc.SelectItem(doc.FindItem("Back:0"), TRUE);
-    DeleteSelection();
+    DeleteSelection(doc);
     doc.Undo();
     EXPECT_EQ(Names(doc), (Strings{"Back:0", "Middle:0", "Front"}));
 }
@@ -117,8 +103,8 @@ TEST_F(GroupTest, AnEntryWhoseItemIsNotFoundLeavesTheItemWithTheForm)
     doc.Redo();
     EXPECT_EQ(Names(doc), (Strings{"Box:0"}));
     // Records that end now must not delete the box the form still holds.
-    doc.PushUndo(new CUndoRecord("Edit"));
-    doc.PushRedo(new CUndoRecord("Edit"));
+    doc.PushUndo(std::make_unique<CUndoRecord>(UndoKind::Edit));
+    doc.PushRedo(std::make_unique<CUndoRecord>(UndoKind::Edit));
     EXPECT_EQ(doc.m_items.size(), 1u);
 }
 
@@ -157,7 +143,7 @@ TEST_F(GroupTest, SendToBackAndFrontAndTheirUndo)
     Box("B", 2, 1);
     Box("C", 3, 1);
     Box("D", 4, 1);
-    auto record = std::make_unique<CUndoRecord>("SendTo");
+    auto record = std::make_unique<CUndoRecord>(UndoKind::SendTo);
     doc.SendToBack(record.get(), doc.FindItem("C"));
     EXPECT_EQ(Names(doc), (Strings{"C", "A", "B", "D"}));
     EXPECT_EQ(record->m_neighbourNames, Strings{"B"});
@@ -176,7 +162,7 @@ TEST_F(GroupTest, SendToBackAndFrontAndTheirUndo)
     doc.SendToFront(nullptr, doc.FindItem("C"));
     const Strings before = {"D", "A:0", "B:0", "C"};
     ASSERT_EQ(Names(doc), before);
-    record = std::make_unique<CUndoRecord>("SendTo");
+    record = std::make_unique<CUndoRecord>(UndoKind::SendTo);
     doc.SendToBack(record.get(), doc.FindItem("B:0"));
     const Strings after = {"B:0", "A:0", "D", "C"};
     EXPECT_EQ(Names(doc), after);
@@ -195,7 +181,7 @@ TEST_F(GroupTest, DuplicatingTheBottomGroupTwice)
     Box("Qty", 1, 2);
     Box("Price", 3, 2);
     Group({"Qty", "Price"});
-    auto record = std::make_unique<CUndoRecord>("Delete");
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Delete);
     ASSERT_TRUE(doc.DuplicateGroup(record.get(), 2, TRUE));
     EXPECT_EQ(Names(doc), (Strings{"Top", "Qty:0", "Price:0", "Qty:1", "Price:1", "Qty:2", "Price:2"}));
     for (const char* n : {"Qty:1", "Price:1", "Qty:2", "Price:2"})

@@ -73,7 +73,13 @@ TEST(TextDrawing, AlignmentCases)
         {0x1A, "ab", RECT{1840, 2900, 2000, 3100}, {{2000, 3100}}, 0x0A},
     };
     for (const Case& c : cases) {
-        CText text("T", c.text, 2.0, 3.0, c.alignment, 16, RGB(1, 2, 3));
+        CText text({.name = "T",
+                    .text = c.text,
+                    .x = 2.0,
+                    .y = 3.0,
+                    .alignment = c.alignment,
+                    .pointSize = 16,
+                    .color = RGB(1, 2, 3)});
         CRecordingDC dc;
         text.Draw(&dc);
         EXPECT_EQ(text.m_rect, c.rect) << c.alignment;
@@ -92,7 +98,7 @@ TEST(TextDrawing, AlignmentCases)
 
 TEST(TextDrawing, SelectedTextUsesTheSelectionColourAndKeepsItsRectangle)
 {
-    CText text("T", "x", 1.0, 1.0, 0, 16, 0);
+    CText text({.name = "T", .text = "x", .x = 1.0, .y = 1.0, .pointSize = 16});
     text.m_selected = TRUE;
     text.m_recalc = FALSE;
     text.m_rect = RECT{1, 2, 3, 4};
@@ -115,7 +121,7 @@ TEST(LineDrawing, HalfPenOffsetAlongXOnlyForNonVerticalLines)
         {1, 1, 3, 2, {990, 1000}, {2990, 2000}},
     };
     for (const Case& c : cases) {
-        CLine line("L", c.x1, c.y1, c.x2, c.y2, 20, PS_INSIDEFRAME, 0);
+        CLine line({.name = "L", .x1 = c.x1, .y1 = c.y1, .x2 = c.x2, .y2 = c.y2, .penWidth = 20});
         CRecordingDC dc;
         line.Draw(&dc);
         const auto lines = dc.CallsOf(DrawCall::Line);
@@ -125,7 +131,7 @@ TEST(LineDrawing, HalfPenOffsetAlongXOnlyForNonVerticalLines)
         EXPECT_EQ(lines[0].pen.Width(), 20);
         expectRestored(dc);
     }
-    CLine line("L", 1, 1, 3, 1, 20, PS_INSIDEFRAME, 0);
+    CLine line({.name = "L", .x1 = 1, .y1 = 1, .x2 = 3, .y2 = 1, .penWidth = 20});
     CRecordingDC dc;
     line.Draw(&dc);
     EXPECT_EQ(line.m_rect, (RECT{970, 970, 3030, 1030}));
@@ -133,7 +139,7 @@ TEST(LineDrawing, HalfPenOffsetAlongXOnlyForNonVerticalLines)
 
 TEST(LineDrawing, AnUnknownPenStyleDrawsNothing)
 {
-    CLine line("L", 1, 1, 3, 1, 20, 99, 0);
+    CLine line({.name = "L", .x1 = 1, .y1 = 1, .x2 = 3, .y2 = 1, .penWidth = 20, .penStyle = 99});
     CRecordingDC dc;
     line.Draw(&dc);
     EXPECT_TRUE(dc.Calls().empty());
@@ -141,7 +147,15 @@ TEST(LineDrawing, AnUnknownPenStyleDrawsNothing)
 
 TEST(BoxDrawing, RectangleStartsAndCachedExtent)
 {
-    CBox box("B", 1.0, 2.0, 0.5, 0.25, 0.25, 3, FALSE, 10, PS_INSIDEFRAME, 0, TRUE, 0x00FF00);
+    CBox box({.name = "B",
+              .x = 1.0,
+              .y = 2.0,
+              .width = 0.5,
+              .height = 0.25,
+              .gap = 0.25,
+              .count = 3,
+              .penWidth = 10,
+              .fillColor = 0x00FF00});
     CRecordingDC dc;
     box.Draw(&dc);
     const auto rects = dc.CallsOf(DrawCall::Rectangle);
@@ -154,7 +168,18 @@ TEST(BoxDrawing, RectangleStartsAndCachedExtent)
     expectRestored(dc);
 
     // Unfilled and vertical: closed outlines going downwards.
-    CBox column("C", 1.0, 2.0, 0.5, 0.25, 0.25, 2, TRUE, 10, PS_SOLID, 0, FALSE, 0);
+    CBox column({.name = "C",
+                 .x = 1.0,
+                 .y = 2.0,
+                 .width = 0.5,
+                 .height = 0.25,
+                 .gap = 0.25,
+                 .count = 2,
+                 .vertical = TRUE,
+                 .penWidth = 10,
+                 .penStyle = PS_SOLID,
+                 .fill = FALSE,
+                 .fillColor = 0});
     CRecordingDC dc2;
     column.Draw(&dc2);
     EXPECT_TRUE(dc2.CallsOf(DrawCall::Rectangle).empty());
@@ -181,13 +206,13 @@ GlobalHandle tinyPicture()
 
 TEST(PictureDrawing, NothingWithoutAPictureAndFramedWithOne)
 {
-    CDib empty("D", 1, 1, 2, 1, nullptr, "");
+    CDib empty({.name = "D", .x = 1, .y = 1, .width = 2, .height = 1}, nullptr);
     CRecordingDC dc;
     empty.Draw(&dc);
     EXPECT_TRUE(dc.Calls().empty());
     EXPECT_TRUE(empty.m_recalc);
 
-    CDib pic("D", 1, 1, 2, 1, tinyPicture().release(), "");
+    CDib pic({.name = "D", .x = 1, .y = 1, .width = 2, .height = 1}, tinyPicture().release());
     pic.Draw(&dc);
     ASSERT_EQ(dc.Calls().size(), 2u);
     EXPECT_EQ(dc.Calls()[0].kind, DrawCall::Rectangle);
@@ -201,7 +226,15 @@ TEST(PictureDrawing, NothingWithoutAPictureAndFramedWithOne)
 TEST(CaptureDrawing, RegionImageAndTitle)
 {
     LOGFONT title = DefaultTextFont();
-    CImageBox box("I", 1.0, 2.0, 2.0, 1.0, 10, PS_SOLID, 0, "Photo", 12, title, 0, 0, 0);
+    CImageBox box({.name = "I",
+                   .x = 1.0,
+                   .y = 2.0,
+                   .width = 2.0,
+                   .height = 1.0,
+                   .penWidth = 10,
+                   .penStyle = PS_SOLID,
+                   .title = "Photo",
+                   .titleFont = title});
     {
         CRecordingDC dc; // designer: the white region, no image
         box.Draw(&dc);
@@ -232,7 +265,14 @@ TEST(CaptureDrawing, RegionImageAndTitle)
 
 TEST(CaptureDrawing, BarcodeBoxNeverShowsItsDecodedText)
 {
-    CBarCodeBox box("B", 1.0, 1.0, 2.0, 0.5, 10, PS_SOLID, 0, "", 12, DefaultTextFont(), 0, 20, 0);
+    CBarCodeBox box({.name = "B",
+                     .x = 1.0,
+                     .y = 1.0,
+                     .width = 2.0,
+                     .height = 0.5,
+                     .penWidth = 10,
+                     .penStyle = PS_SOLID,
+                     .borderWidth = 20});
     box.m_decodedText = "DECODED";
     CRecordingDC dc;
     box.Draw(&dc);
@@ -247,7 +287,7 @@ TEST(CaptureDrawing, BarcodeBoxNeverShowsItsDecodedText)
 
 TEST(RegMarkDrawing, ThreeCirclesOuterFirstWithTheMarksPen)
 {
-    CRegMark mark("TopLeft1", 10, PS_INSIDEFRAME, 0, 0.375, 0.375, 0.01, 0.04, 0.07);
+    CRegMark mark({.name = "TopLeft1", .x = 0.375, .y = 0.375});
     CRecordingDC dc;
     mark.Draw(&dc);
     const auto ellipses = dc.CallsOf(DrawCall::Ellipse);
@@ -788,9 +828,18 @@ TEST(DamagedItems, DrawNothingInsteadOfOverflowing)
     auto many = std::make_unique<CTextBox>(field(0, 4), 1);
     many->m_boxCount = 2000000000;
     items.push_back(std::move(many));
-    items.push_back(std::make_unique<CLine>("L", 1, 1, std::nan(""), 1, 20, PS_SOLID, 0));
-    items.push_back(std::make_unique<CBox>("B", 1, 1, 1, 1, 0, 2000000000, FALSE, 10, PS_SOLID, 0, TRUE, 0));
-    items.push_back(std::make_unique<CRegMark>("R", 10, PS_INSIDEFRAME, 0, 1e12, 1, 0.01, 0.04, 0.07));
+    items.push_back(std::make_unique<CLine>(LineAttributes{
+        .name = "L", .x1 = 1, .y1 = 1, .x2 = std::nan(""), .y2 = 1, .penWidth = 20, .penStyle = PS_SOLID}));
+    items.push_back(std::make_unique<CBox>(BoxAttributes{.name = "B",
+                                                         .x = 1,
+                                                         .y = 1,
+                                                         .width = 1,
+                                                         .height = 1,
+                                                         .count = 2000000000,
+                                                         .penWidth = 10,
+                                                         .penStyle = PS_SOLID,
+                                                         .fillColor = 0}));
+    items.push_back(std::make_unique<CRegMark>(RegMarkAttributes{.name = "R", .x = 1e12, .y = 1}));
     CheckBoxAttributes c = group("a;b", 2, LABEL_TOP);
     c.m_boxesPerLine = -5;
     items.push_back(std::make_unique<CCheckBox>(c, 1));
@@ -802,7 +851,7 @@ TEST(DamagedItems, DrawNothingInsteadOfOverflowing)
     // A font height at the end of the int range is held, not multiplied past it.
     LOGFONT big = DefaultTextFont();
     big.lfHeight = INT32_MIN;
-    CText text("T", "x", 1, 1, 0, 16, 0, &big);
+    CText text({.name = "T", .text = "x", .x = 1, .y = 1, .pointSize = 16, .font = big});
     CRecordingDC dc;
     text.Draw(&dc);
     ASSERT_EQ(dc.CallsOf(DrawCall::Text).size(), 1u);

@@ -11,7 +11,7 @@
 
 TEST(Item, DisplayNameCarriesTheGroup)
 {
-    CLine a("Name", 0, 0, 1, 1, 1, 6, 0);
+    CLine a({.name = "Name", .x1 = 0, .y1 = 0, .x2 = 1, .y2 = 1, .penWidth = 1});
     EXPECT_EQ(a.GetDisplayName(), "Name");
     EXPECT_FALSE(a.HasGroup());
     a.SetGroupName("0");
@@ -24,7 +24,7 @@ TEST(Item, DisplayNameCarriesTheGroup)
 TEST(Item, MoveAsksTheFormAndSnapsToTheGrid)
 {
     TestHost host;
-    CBox box("B", 1.004, 2.0, 1, 1, 0, 1, FALSE, 10, 6, 0, TRUE, 0);
+    CBox box({.name = "B", .x = 1.004, .y = 2.0, .width = 1, .height = 1, .penWidth = 10, .fillColor = 0});
     box.m_rect = RECT{1004, 2000, 2004, 3000};
     box.m_recalc = FALSE;
 
@@ -41,20 +41,20 @@ TEST(Item, MoveAsksTheFormAndSnapsToTheGrid)
     EXPECT_TRUE(box.m_recalc);
     EXPECT_EQ(box.m_rect, (RECT{1004, 2000, 2004, 3000})); // stale until drawn
 
-    CBox half("H", 0.005, 0.015, 1, 1, 0, 1, FALSE, 10, 6, 0, TRUE, 0);
+    CBox half({.name = "H", .x = 0.005, .y = 0.015, .width = 1, .height = 1, .penWidth = 10, .fillColor = 0});
     EXPECT_TRUE(half.Move(&host, 0, 0));
     EXPECT_DOUBLE_EQ(half.m_x, 0.01);
     EXPECT_DOUBLE_EQ(half.m_y, 0.02);
 
     host.snap = false;
-    CText text("T", "x", 1.0, 1.0, 0, 10, 0);
+    CText text({.name = "T", .text = "x", .x = 1.0, .y = 1.0, .pointSize = 10});
     text.m_rect = RECT{900, 900, 1100, 1100};
     EXPECT_TRUE(text.Move(&host, 500, -250));
     EXPECT_EQ(text.m_rect, (RECT{1400, 650, 1600, 850}));
     EXPECT_DOUBLE_EQ(text.m_x, 1.5);
     EXPECT_DOUBLE_EQ(text.m_y, 0.75);
 
-    CLine line("L", 1.0, 1.0, 3.0, 2.0, 10, 6, 0);
+    CLine line({.name = "L", .x1 = 1.0, .y1 = 1.0, .x2 = 3.0, .y2 = 2.0, .penWidth = 10});
     EXPECT_TRUE(line.Move(&host, 1000, 500));
     EXPECT_DOUBLE_EQ(line.m_x1, 2.0);
     EXPECT_DOUBLE_EQ(line.m_x2, 4.0);
@@ -156,8 +156,9 @@ TEST(Item, BitmapSetReadsTheFileOrKeepsTheItem)
 {
     TestHost host;
     MessageRecorder messages;
-    CDib dib("D", 0, 0, 1, 1, SampleDib(8, 2, 1), "old.bmp");
-    EXPECT_FALSE(dib.Set(&host, "New", 1, 1, 2, 2, "/nonexistent/picture.bmp"));
+    CDib dib({.name = "D", .x = 0, .y = 0, .width = 1, .height = 1, .path = "old.bmp"}, SampleDib(8, 2, 1));
+    EXPECT_FALSE(
+        dib.Set(&host, {.name = "New", .x = 1, .y = 1, .width = 2, .height = 2, .path = "/nonexistent/picture.bmp"}));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Failed to open bitmap file"});
     EXPECT_EQ(dib.m_name, "D");
     EXPECT_EQ(dib.m_path, "old.bmp");
@@ -170,14 +171,14 @@ TEST(Item, BitmapSetReadsTheFileOrKeepsTheItem)
         GlobalHandle pic(SampleDib(24, 3, 1));
         ASSERT_TRUE(SaveDibToFile(pic.get(), path));
     }
-    EXPECT_TRUE(dib.Set(&host, "New", 1, 1, 2, 2, stem + "\xE9.bmp"));
+    EXPECT_TRUE(dib.Set(&host, {.name = "New", .x = 1, .y = 1, .width = 2, .height = 2, .path = stem + "\xE9.bmp"}));
     EXPECT_EQ(DibWidth(GlobalLockGuard<BITMAPINFOHEADER>(dib.m_picture.get()).get()), 24);
     EXPECT_EQ(dib.m_name, "New");
     EXPECT_EQ(dib.m_path, stem + "\xE9.bmp");
     std::filesystem::remove(path);
 
     // An empty path keeps the picture.
-    EXPECT_TRUE(dib.Set(&host, "Kept", 1, 1, 2, 2, ""));
+    EXPECT_TRUE(dib.Set(&host, {.name = "Kept", .x = 1, .y = 1, .width = 2, .height = 2}));
     EXPECT_TRUE(dib.m_picture);
     EXPECT_EQ(host.modified, 2);
 }
@@ -213,7 +214,7 @@ TEST(TextBox, MasksAndFieldTypes)
     EXPECT_TRUE(IsFormIdItem(&box));
     box.m_name = "formIDNumber1";
     EXPECT_FALSE(IsFormIdItem(&box));
-    CText text("FormIDNumber1", "", 0, 0, 0, 10, 0);
+    CText text({.name = "FormIDNumber1", .text = "", .x = 0, .y = 0, .pointSize = 10});
     EXPECT_FALSE(IsFormIdItem(&text));
     EXPECT_FALSE(IsFormIdItem(nullptr));
 }

@@ -129,8 +129,10 @@ TEST(Malformed, OddPicturesAreReadByTheirStoredCount)
     for (auto& c : cases) {
         const std::size_t blockSize = GlobalSize(c.picture);
         ItemList items;
-        items.push_back(std::make_unique<CDib>("D", 0.0, 0.0, 1.0, 1.0, c.picture, ""));
-        items.push_back(std::make_unique<CLine>("After", 0.0, 0.0, 1.0, 1.0, 1, 6, 0));
+        items.push_back(std::make_unique<CDib>(
+            BitmapAttributes{.name = "D", .x = 0.0, .y = 0.0, .width = 1.0, .height = 1.0}, c.picture));
+        items.push_back(std::make_unique<CLine>(
+            LineAttributes{.name = "After", .x1 = 0.0, .y1 = 0.0, .x2 = 1.0, .y2 = 1.0, .penWidth = 1}));
         EXPECT_EQ(StoredPictureBytes(static_cast<CDib*>(items[0].get())->m_picture.get()),
                   static_cast<LONG>(blockSize)) << c.what;
         const Bytes bytes = StoreItems(items);

@@ -100,9 +100,11 @@ struct Form {
     Form()
     {
         for (auto [name, x, y] : {std::tuple{"TopLeft1", 0.375, 0.375}, {"TopRight1", 8.125, 0.375}, {"BottomLeft1", 0.375, 10.375}})
-            items.push_back(std::make_unique<CRegMark>(name, 10, PS_INSIDEFRAME, 0, x, y, 0.01, 0.04, 0.07));
-        items.push_back(std::make_unique<CText>("FormTitle1", "Form Title", 4.25, 0.5, 0x1E, 16, 0));
-        items.push_back(std::make_unique<CLine>("Rule", 0.5, 1.0, 8.0, 1.0, 20, PS_INSIDEFRAME, 0));
+            items.push_back(std::make_unique<CRegMark>(RegMarkAttributes{.name = name, .x = x, .y = y}));
+        items.push_back(std::make_unique<CText>(TextAttributes{
+            .name = "FormTitle1", .text = "Form Title", .x = 4.25, .y = 0.5, .alignment = 0x1E, .pointSize = 16}));
+        items.push_back(std::make_unique<CLine>(
+            LineAttributes{.name = "Rule", .x1 = 0.5, .y1 = 1.0, .x2 = 8.0, .y2 = 1.0, .penWidth = 20}));
 
         auto name = std::make_unique<CTextBox>(field("Name", 0, 12, 0.5, 2.0, "Name"), 1);
         name->m_showValue = TRUE;
@@ -155,15 +157,35 @@ struct Form {
         check->m_selectedValues = {"Yes"};
         items.push_back(std::move(check));
 
-        items.push_back(std::make_unique<CDib>("Logo", 6.0, 1.5, 1.5, 1.0, checkerPicture().release(), ""));
-        items.push_back(std::make_unique<CImageBox>("Photo", 0.5, 7.0, 3.0, 1.2, 10, PS_SOLID, 0, "Photo", 12,
-                                                    DefaultTextFont(), 0, 10, 0));
-        items.push_back(std::make_unique<CBarCodeBox>("Code", 4.5, 7.0, 3.0, 1.0, 10, PS_SOLID, 0, "Barcode", 12,
-                                                      DefaultTextFont(), 0, 0, 0));
-        items.push_back(std::make_unique<CBox>("Frame", 0.5, 9.0, 2.0, 0.5, 0.0, 1, FALSE, 20, PS_INSIDEFRAME, 0,
-                                               TRUE, RGB(220, 220, 220)));
-        auto chosen = std::make_unique<CBox>("Chosen", 5.5, 9.0, 1.0, 0.5, 0.0, 1, FALSE, 40, PS_INSIDEFRAME, 0,
-                                             TRUE, 0xFFFFFF);
+        items.push_back(
+            std::make_unique<CDib>(BitmapAttributes{.name = "Logo", .x = 6.0, .y = 1.5, .width = 1.5, .height = 1.0},
+                                   checkerPicture().release()));
+        items.push_back(std::make_unique<CImageBox>(CaptureAttributes{.name = "Photo",
+                                                                      .x = 0.5,
+                                                                      .y = 7.0,
+                                                                      .width = 3.0,
+                                                                      .height = 1.2,
+                                                                      .penWidth = 10,
+                                                                      .penStyle = PS_SOLID,
+                                                                      .title = "Photo",
+                                                                      .borderWidth = 10}));
+        items.push_back(std::make_unique<CBarCodeBox>(CaptureAttributes{.name = "Code",
+                                                                        .x = 4.5,
+                                                                        .y = 7.0,
+                                                                        .width = 3.0,
+                                                                        .height = 1.0,
+                                                                        .penWidth = 10,
+                                                                        .penStyle = PS_SOLID,
+                                                                        .title = "Barcode"}));
+        items.push_back(std::make_unique<CBox>(BoxAttributes{.name = "Frame",
+                                                             .x = 0.5,
+                                                             .y = 9.0,
+                                                             .width = 2.0,
+                                                             .height = 0.5,
+                                                             .penWidth = 20,
+                                                             .fillColor = RGB(220, 220, 220)}));
+        auto chosen = std::make_unique<CBox>(
+            BoxAttributes{.name = "Chosen", .x = 5.5, .y = 9.0, .width = 1.0, .height = 0.5, .penWidth = 40});
         chosen->m_selected = TRUE;
         items.push_back(std::move(chosen));
     }
@@ -338,7 +360,7 @@ TEST(PageRendering, LaterPagesAndRefusals)
 {
     PageGeometry two;
     two.pageCount = 2;
-    CRegMark mark("TopLeft2", 10, PS_INSIDEFRAME, 0, 0.375, 11.625, 0.01, 0.04, 0.07);
+    CRegMark mark({.name = "TopLeft2", .x = 0.375, .y = 11.625});
     FormDrawContext ctx;
     const std::vector<CFormItem*> items{&mark};
     GlobalHandle page2 = RenderPage(items, two, ctx, 2, 100);

@@ -1,13 +1,9 @@
 // Registration marks, form titles, form-ID fields, the placement check and
-// the form catalogue.
+// the form IDs checked against the form catalogue.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "platform/services/messagebox.h"
 #include "scripteditor.h"
-#include "formmodel/formcatalogue.h"
 #include "testsupport/itemhost.h"
 
 namespace {
@@ -65,7 +61,7 @@ TEST_F(MarkTest, ThreeMarksPerPageInsideTheMargins)
 
     doc.SetRegMarkColor(0x00FF00);
     EXPECT_EQ(doc.FindItem("BottomLeft2")->m_color, 0x00FF00u);
-    doc.AddText("Note", "n", 1, 1, 0, 12, 0);
+    doc.AddText({.name = "Note", .text = "n", .x = 1, .y = 1});
     doc.RemoveRegMarks();
     EXPECT_EQ(Names(doc), Strings{"Note"});
 }
@@ -74,8 +70,8 @@ TEST_F(MarkTest, TitlesAndTheirRemoval)
 {
     doc.m_pageCount = 2;
     doc.AddFormTitle("Survey", 2);
-    doc.AddText("FormNameText", "old", 1, 1, 0, 12, 0);
-    doc.AddText("Remark", "keep", 1, 1, 0, 12, 0);
+    doc.AddText({.name = "FormNameText", .text = "old", .x = 1, .y = 1});
+    doc.AddText({.name = "Remark", .text = "keep", .x = 1, .y = 1});
     const auto* title = dynamic_cast<const CText*>(doc.FindItem("FormTitle2"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->m_text, "Survey");
@@ -134,32 +130,50 @@ TEST_F(MarkTest, FreeFormIdsFromTheCatalogue)
         const char* free;
     } rows[] = {{{}, "0001"}, {{"0001", "0002", "0004"}, "0003"}, {{"0002"}, "0001"}};
     for (const auto& r : rows) {
-        doc.catalogue.entries = Strings{};
-        for (const auto& id : r.ids) {
-            doc.catalogue.entries->push_back("Form " + id);
-            doc.catalogue.entries->push_back(id);
-        }
+        doc.catalogue.forms.clear();
+        for (const auto& id : r.ids)
+            doc.catalogue.Add("Form " + id, id);
         EXPECT_EQ(doc.GetFreeFormId(), r.free);
     }
-    doc.catalogue.entries = Strings{};
+    doc.catalogue.forms.clear();
     for (int n = 1; n <= 9999; ++n) {
         char id[16];
         std::snprintf(id, sizeof id, "%04d", n);
-        doc.catalogue.entries->push_back("F");
-        doc.catalogue.entries->push_back(id);
+        doc.catalogue.Add("F", id);
     }
     EXPECT_EQ(doc.GetFreeFormId(), "0000");
-    doc.catalogue.entries.reset();
+    EXPECT_TRUE(messages.Texts().empty());
+    doc.SetCatalogue(nullptr);
     EXPECT_EQ(doc.GetFreeFormId(), "0000");
     EXPECT_TRUE(doc.CheckFormIdUnique("0001", "/forms/Any.crf"));
 }
 
+// A form that broke off still holds the ID read before the break; one whose
+// ID could not be read may hold any, which is said before one is handed out.
+TEST_F(MarkTest, FormsThatCouldNotBeReadWhole)
+{
+    doc.catalogue.Add("Cut", "0001", false);
+    EXPECT_EQ(doc.GetFreeFormId(), "0002");
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_FALSE(doc.CheckFormIdUnique("0001", "/forms/New.crf"));
+
+    messages.Clear();
+    doc.catalogue.Add("Broken", "", false);
+    doc.catalogue.Add("Torn", "", false);
+    doc.catalogue.Add("No ID box", "");
+    EXPECT_EQ(doc.GetFreeFormId(), "0002");
+    EXPECT_EQ(messages.Texts(), Strings{"Warning: the form ID of these forms could not be read, form ID 0002 may be "
+                                        "one of theirs:\n\t/forms/Broken.crf\n\t/forms/Torn.crf"});
+}
+
 TEST_F(MarkTest, AFormIdIsUniqueUnlessAnotherFormUsesIt)
 {
-    doc.catalogue.entries = Strings{"survey a", "0042", "Other", "0001"};
+    doc.catalogue.Add("survey a", "0042");
+    doc.catalogue.Add("Other", "0001");
     EXPECT_TRUE(doc.CheckFormIdUnique("0042", "/forms/Survey A.crf"));
     EXPECT_TRUE(messages.Texts().empty());
-    doc.catalogue.entries = Strings{"Survey B", "0042"};
+    doc.catalogue.forms.clear();
+    doc.catalogue.Add("Survey B", "0042");
     EXPECT_FALSE(doc.CheckFormIdUnique("0042", "/forms/Survey A.crf"));
     EXPECT_EQ(messages.Texts(),
               Strings{"Form ID number 0042 is used in form \"Survey B\".\nPlease supply a unique form ID number, try "
@@ -171,7 +185,8 @@ TEST_F(MarkTest, ThePlacementCheck)
     doc.CreateRegMarks();
     for (const auto& item : doc.m_items)
         Drawn(dynamic_cast<CRegMark&>(*item));
-    CBox* box = doc.AddBox("Box", 1, 1, 1, 1, 0, 1, FALSE, 1, 6, 0, FALSE, 0);
+    CBox* box = doc.AddBox(
+        {.name = "Box", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 1, .fill = FALSE, .fillColor = 0});
     box->m_rect = RECT{1000, 1000, 2000, 2000};
 
     // Moving left of the margin, interactively.
@@ -229,35 +244,4 @@ TEST_F(MarkTest, EditingAMarkThroughItsDialog)
     EXPECT_TRUE(mark->IsSelected());
     doc.Undo();
     EXPECT_TRUE(doc.m_items.empty());
-}
-
-// The catalogues of the form folder open every form file through the form model.
-TEST_F(MarkTest, TheFormFolderCatalogueReadsFormFiles)
-{
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "ordavo-catalogue-forms";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    WriteProfileString("Form Control Prefs", "FormDirectory", folder.string());
-    {
-        CFormsDoc form;
-        form.SetCatalogue(nullptr);
-        form.m_databaseName = "SurveyDb";
-        form.m_password = "pw";
-        form.AddFormIDNumberBoxes("0042");
-        WriteArchiveFile(folder / "Survey A.crf", form.SaveToBytes());
-    }
-    std::ofstream(folder / "Broken.crf") << "no form";
-
-    InstallFormProbe();
-    const auto entries = GetFormIdCatalogue();
-    ASSERT_TRUE(entries);
-    EXPECT_EQ(*entries, (Strings{"Survey A", "0042"}));
-    EXPECT_EQ(messages.Texts(), Strings{"Can't open document: " + (folder / "Broken.crf").string()});
-    EXPECT_TRUE(AnyFormHasDatabasePassword());
-
-    CFormsDoc doc2;
-    doc2.SetCatalogue(&FolderFormIdCatalogue());
-    EXPECT_EQ(doc2.GetFreeFormId(), "0001");
-    SetFormProbe(nullptr);
-    std::filesystem::remove_all(folder);
 }

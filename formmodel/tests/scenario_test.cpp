@@ -30,21 +30,6 @@ void LayOut(CFormsDoc& doc)
     }
 }
 
-void DeleteSelection(CFormsDoc& doc)
-{
-    auto* record = new CUndoRecord("Add");
-    doc.PushUndo(record);
-    for (const std::string& g : doc.GetSelectedGroupNames())
-        doc.DeleteItemOrGroup(record, doc.FindGroup(g)->m_members.front());
-    std::vector<CFormItem*> ungrouped;
-    for (const auto& i : doc.m_items)
-        if (i->IsSelected() && !i->HasGroup())
-            ungrouped.push_back(i.get());
-    for (CFormItem* i : ungrouped)
-        doc.DeleteItemOrGroup(record, i);
-    doc.SetModifiedFlag(TRUE);
-}
-
 } // namespace
 
 TEST(DesignerSession, BlankFormToSavedFormAndBack)
@@ -52,7 +37,9 @@ TEST(DesignerSession, BlankFormToSavedFormAndBack)
     ProfileSandbox profile;
     MessageRecorder messages;
     TestDoc doc;
-    doc.catalogue.entries = Strings{"Intake", "0001", "Exit", "0002", "Audit", "0004"};
+    doc.catalogue.Add("Intake", "0001");
+    doc.catalogue.Add("Exit", "0002");
+    doc.catalogue.Add("Audit", "0004");
 
     // A blank form as the designer first shows it.
     doc.OnNewDocument();
@@ -100,7 +87,7 @@ TEST(DesignerSession, BlankFormToSavedFormAndBack)
                                    "Qty:0", "Paid:0"}));
 
     // Duplicate the group below itself.
-    auto duplicate = std::make_unique<CUndoRecord>("Delete");
+    auto duplicate = std::make_unique<CUndoRecord>(UndoKind::Delete);
     ASSERT_TRUE(doc.DuplicateGroup(duplicate.get(), 1, TRUE));
     doc.PushUndo(std::move(duplicate));
     EXPECT_EQ(Names(doc), (Strings{"TopLeft1", "TopRight1", "BottomLeft1", "FormTitle1", "FormIDNumber1", "Box",

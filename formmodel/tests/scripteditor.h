@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ struct ScriptedEditor : ItemEditor {
     Script<BoxDialogData> box;
     Script<CaptureDialogData> imageBox;
     Script<CaptureDialogData> barCodeBox;
-    Script<BitmapDialogData> bitmap;
+    Script<BitmapAttributes> bitmap;
     Script<RegMarkDialogData> regMark;
     std::vector<std::string> opened; // dialog names, in order
 
@@ -37,7 +36,7 @@ struct ScriptedEditor : ItemEditor {
     bool EditBox(CFormsDoc&, BoxDialogData& d) override { return run("box", box, d); }
     bool EditImageBox(CFormsDoc&, CaptureDialogData& d) override { return run("imageBox", imageBox, d); }
     bool EditBarCodeBox(CFormsDoc&, CaptureDialogData& d) override { return run("barCodeBox", barCodeBox, d); }
-    bool EditBitmap(CFormsDoc&, BitmapDialogData& d) override { return run("bitmap", bitmap, d); }
+    bool EditBitmap(CFormsDoc&, BitmapAttributes& d) override { return run("bitmap", bitmap, d); }
     bool EditRegMark(CFormsDoc&, RegMarkDialogData& d) override { return run("regMark", regMark, d); }
 
 private:
@@ -49,10 +48,20 @@ private:
     }
 };
 
-// A catalogue of the test's own: title and form ID of each form.
+// A catalogue of the test's own.
 struct FakeCatalogue : FormIdCatalogue {
-    std::optional<std::vector<std::string>> entries = std::vector<std::string>{};
-    std::optional<std::vector<std::string>> Entries() override { return entries; }
+    std::vector<CatalogueForm> forms;
+    std::vector<CatalogueForm> Forms() override { return forms; }
+    // A form read whole, or one that broke off (with the ID read before the break, if any).
+    void Add(const std::string& title, const std::string& formId, bool complete = true)
+    {
+        CatalogueForm form;
+        form.path = "/forms/" + title + ".crf";
+        form.title = title;
+        form.formId = formId;
+        form.complete = complete;
+        forms.push_back(form);
+    }
 };
 
 // Display names of the items from the back to the front.
@@ -62,6 +71,24 @@ inline std::vector<std::string> Names(const CFormsDoc& doc)
     for (const auto& item : doc.m_items)
         names.push_back(item->GetDisplayName());
     return names;
+}
+
+// What the designer's Delete command does: one record of kind Add for every
+// selected group and ungrouped item.
+inline void DeleteSelection(CFormsDoc& doc)
+{
+    auto owned = std::make_unique<CUndoRecord>(UndoKind::Add);
+    CUndoRecord* record = owned.get();
+    doc.PushUndo(std::move(owned));
+    for (const std::string& g : doc.GetSelectedGroupNames())
+        doc.DeleteItemOrGroup(record, doc.FindGroup(g)->m_members.front());
+    std::vector<CFormItem*> ungrouped;
+    for (const auto& i : doc.m_items)
+        if (i->IsSelected() && !i->HasGroup())
+            ungrouped.push_back(i.get());
+    for (CFormItem* i : ungrouped)
+        doc.DeleteItemOrGroup(record, i);
+    doc.SetModifiedFlag(TRUE);
 }
 
 // A document with no catalogue of the form folder behind it.

@@ -33,8 +33,8 @@ protected:
         answer.m_y = 3.0;
         check = doc.AddCheckBox(answer, 1);
 
-        note = doc.AddText("Note", "hello", 1.0, 4.0, 0, 12, 0);
-        mark = doc.AddRegMark("TopLeft1", 10, 6, 0, 0.5, 0.5, 0.01, 0.04, 0.07);
+        note = doc.AddText({.name = "Note", .text = "hello", .x = 1.0, .y = 4.0});
+        mark = doc.AddRegMark({.name = "TopLeft1", .x = 0.5, .y = 0.5});
     }
 
     void Fill(LONG n, const char* text, const COleDateTime& when, const Strings& labels)

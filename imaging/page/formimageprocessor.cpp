@@ -262,8 +262,12 @@ void CFormImageProcessor::ClipFieldImages(std::vector<std::unique_ptr<CDib>>& li
         GlobalHandle region(ExtractRegion8(layout.left, layout.top, layout.right, layout.bottom));
         FillGaps(region.get());
         Despeckle(region.get(), 12);
-        list.push_back(std::make_unique<CDib>(name, markX + layout.left, markY + layout.top, layout.cellWidth,
-                                              layout.cellHeight, region.release(), std::string()));
+        list.push_back(std::make_unique<CDib>(BitmapAttributes{.name = name,
+                                                               .x = markX + layout.left,
+                                                               .y = markY + layout.top,
+                                                               .width = layout.cellWidth,
+                                                               .height = layout.cellHeight},
+                                              region.release()));
         NextBoxRect(layout);
     }
 }

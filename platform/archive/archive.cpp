@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -73,59 +72,6 @@ const CRuntimeClass& CObject::classRecord() noexcept
 const CRuntimeClass* CObject::GetRuntimeClass() const noexcept { return &classRecord(); }
 
 void CObject::Serialize(CArchive&) {}
-
-// ---- dates ----------------------------------------------------------------
-
-namespace {
-
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-long long daysFromCivil(long long y, unsigned m, unsigned d) noexcept
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-// Days from 1899-12-30 to 1970-01-01.
-constexpr long long kUnixEpochDate = 25569;
-
-std::tm localNow()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
-} // namespace
-
-COleDateTime COleDateTime::FromParts(int year, int month, int day, int hour, int minute, int second)
-{
-    COleDateTime d;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59) {
-        d.m_status = invalid;
-        return d;
-    }
-    const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kUnixEpochDate;
-    d.m_dt = static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
-    return d;
-}
-
-COleDateTime COleDateTime::Now()
-{
-    const std::tm tm = localNow();
-    return FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec > 59 ? 59 : tm.tm_sec);
-}
-
-COleDateTime COleDateTime::Today()
-{
-    const std::tm tm = localNow();
-    return FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
 
 // ---- archive --------------------------------------------------------------
 

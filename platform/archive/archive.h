@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/oledate.h"
 #include "platform/win32types.h"
 
 class CObject;
@@ -81,22 +82,6 @@ protected:
     CObject() = default;
     CObject(const CObject&) = default;
     CObject& operator=(const CObject&) = default;
-};
-
-// ---- the date type --------------------------------------------------------
-
-// A point in time as days since 1899-12-30 00:00 (fraction = time of day)
-// with a status. Stored as the status (int) followed by the double.
-struct COleDateTime {
-    enum Status : LONG { valid = 0, invalid = 1, null = 2 };
-    double m_dt = 0.0;
-    LONG m_status = valid;
-
-    static COleDateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-    // Current local time, and today's local date at 00:00:00.
-    static COleDateTime Now();
-    static COleDateTime Today();
-    friend bool operator==(const COleDateTime&, const COleDateTime&) = default;
 };
 
 // ---- the archive ----------------------------------------------------------

@@ -3,20 +3,29 @@
 //   crftool dump FILE       every stored member, one "name = value" per line
 //   crftool resave IN OUT   reads IN and writes it again to OUT (forms as the
 //                           newest version)
+//   crftool createdb FORM.crf [DBFILE]
+//                           makes the form's database (by default in the
+//                           database folder of the program folder)
+//   crftool records DBFILE  prints the rows of a form database, one per line
+//                           (a password comes from ORDAVO_DB_PASSWORD)
 // A file whose name ends in .crf (any case) is read as a whole form; any
 // other as a list of items with an optional bounding rectangle.
 #include <cstring>
 #include <iostream>
 
 #include "formmodel/formsdoc.h"
+#include "dbcommands.h"
 #include "itemfile.h"
+#include "platform/db/database.h"
 
 namespace {
 
 int usage()
 {
     std::cerr << "usage: crftool dump FILE\n"
-                 "       crftool resave IN OUT\n";
+                 "       crftool resave IN OUT\n"
+                 "       crftool createdb FORM.crf [DBFILE]\n"
+                 "       crftool records DBFILE\n";
     return 2;
 }
 
@@ -64,6 +73,13 @@ int main(int argc, char** argv)
                 WriteArchiveFile(argv[3], StoreItemFile(ParseItemFile(bytes)));
             return 0;
         }
+        if (command == "createdb" && (argc == 3 || argc == 4))
+            return CreateDatabaseCommand(*ReadForm(ReadArchiveFile(argv[2])), argc == 4 ? argv[3] : "");
+        if (command == "records" && argc == 3)
+            return PrintRecordsCommand(argv[2], std::cout);
+    } catch (const db::Error& e) {
+        std::cerr << "crftool: " << argv[2] << ": " << e.what() << '\n';
+        return 1;
     } catch (const ArchiveError& e) {
         if (e.kind() == ArchiveError::Kind::Io)
             std::cerr << "crftool: " << e.what() << '\n';

@@ -189,7 +189,7 @@ TEST(RegistrationFailures, TwoOrFourMarksFailWithTheTips)
         if (marks == 2)
             form.doc->DeleteItem(form.doc->FindItem("BottomLeft1"));
         else
-            form.doc->AddRegMark("Extra", 10, PS_INSIDEFRAME, 0, 3.0, 4.0, 0.01, 0.04, 0.07);
+            form.doc->AddRegMark({.name = "Extra", .x = 3.0, .y = 4.0});
         auto printed = SyntheticPage::Render(*form.doc, 1, 200);
         ASSERT_TRUE(printed);
         ScanSettings s;
@@ -274,17 +274,26 @@ TEST(RegistrationDecoys, ShapesThatAreNotMarksAreRefused)
     };
     double x = 0.8;
     for (const auto& r : rings) {
-        doc.AddRegMark(r.name, r.pen, PS_INSIDEFRAME, 0, x, 0.95, r.r1, r.r2, r.r3);
+        doc.AddRegMark(
+            {.name = r.name, .penWidth = r.pen, .x = x, .y = 0.95, .radius1 = r.r1, .radius2 = r.r2, .radius3 = r.r3});
         x += 0.55;
     }
-    doc.AddBox("SquareOutline", 1.2, 4.45, 0.14, 0.14, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, FALSE, 0);
-    doc.AddBox("FilledSquare", 1.6, 4.45, 0.14, 0.14, 0, 1, FALSE, 10, PS_INSIDEFRAME, 0, TRUE, 0);
+    doc.AddBox({.name = "SquareOutline",
+                .x = 1.2,
+                .y = 4.45,
+                .width = 0.14,
+                .height = 0.14,
+                .penWidth = 10,
+                .fill = FALSE,
+                .fillColor = 0});
+    doc.AddBox(
+        {.name = "FilledSquare", .x = 1.6, .y = 4.45, .width = 0.14, .height = 0.14, .penWidth = 10, .fillColor = 0});
     LOGFONT bold = DefaultTextFont();
     bold.lfWeight = FW_BOLD;
     const char* text = "O@0o8%Qe\xA9\xAE";
-    doc.AddText("TextSmall", text, 2.0, 4.4, 0, 10, 0);
-    doc.AddText("TextBold", text, 2.0, 4.6, 0, 16, 0, &bold);
-    doc.AddText("TextLarge", text, 1.2, 4.85, 0, 24, 0, &bold);
+    doc.AddText({.name = "TextSmall", .text = text, .x = 2.0, .y = 4.4, .pointSize = 10});
+    doc.AddText({.name = "TextBold", .text = text, .x = 2.0, .y = 4.6, .pointSize = 16, .font = bold});
+    doc.AddText({.name = "TextLarge", .text = text, .x = 1.2, .y = 4.85, .pointSize = 24, .font = bold});
 
     for (int dpi : {200, 250, 300}) {
         auto printed = SyntheticPage::Render(doc, 1, dpi);

@@ -9,10 +9,11 @@
 TEST(ItemFile, DumpsEveryMemberInFileOrder)
 {
     ItemFile file;
-    auto line = std::make_unique<CLine>("Rule \"A\"", 0.5, 1.0, 2.0, 1.0, 20, 6, 0x0000FF);
+    auto line = std::make_unique<CLine>(LineAttributes{
+        .name = "Rule \"A\"", .x1 = 0.5, .y1 = 1.0, .x2 = 2.0, .y2 = 1.0, .penWidth = 20, .color = 0x0000FF});
     line->SetGroupName("G");
     file.items.push_back(std::move(line));
-    file.items.push_back(std::make_unique<CRegMark>("TopLeft1", 10, 6, 0, 0.375, 0.375, 0.01, 0.04, 0.07));
+    file.items.push_back(std::make_unique<CRegMark>(RegMarkAttributes{.name = "TopLeft1", .x = 0.375, .y = 0.375}));
     file.bounds = RECT{1, 2, 3, 4};
     const std::vector<BYTE> bytes = StoreItemFile(file);
 
@@ -52,11 +53,6 @@ TEST(ItemFile, ResavesByteForByteAndRefusesStrayBytes)
 {
     const std::vector<BYTE> corpus = ReadArchiveFile(ORDAVO_SOURCE_DIR "/formmodel/fuzz/corpus/itemlist/all-classes");
     EXPECT_EQ(StoreItemFile(ParseItemFile(corpus)), corpus);
-
-    std::ostringstream out;
-    DumpItemFile(ParseItemFile(corpus), out);
-    EXPECT_NE(out.str().find("item[8].m_selectedValues = [\"Yes\"]\n"), std::string::npos);
-    EXPECT_NE(out.str().find("item[3].m_picture = 64 bytes, 16 x 4, 1 bit\n"), std::string::npos);
 
     std::vector<BYTE> stray = corpus;
     stray.push_back(0);

@@ -1,0 +1,347 @@
+#include "tiffpage.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "bitmap.h"
+#include "pipeline.h"
+#include "session.h"
+
+namespace stavik {
+namespace {
+
+struct TiffCloser {
+    void operator()(TIFF* t) const noexcept
+    {
+        if (t)
+            TIFFClose(t);
+    }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+void QuietWarnings(const Session& s)
+{
+    if (s.params.keepTiffWarnings == 0)
+        TIFFSetWarningHandler(nullptr);
+}
+
+bool CompressionSupported(TIFF* tif)
+{
+    uint16_t c = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &c);
+    switch (c) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZW:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_THUNDERSCAN:
+    case COMPRESSION_NEXT:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_SGILOG:
+    case COMPRESSION_SGILOG24:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int LoadTiffPage(Session& s, TIFF* tif, TiffPage& page)
+{
+    QuietWarnings(s);
+    DebugLog& log = s.log;
+    uint32_t height = 0, width = 0;
+    uint16_t bps = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    float resolution = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bps))
+        bps = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) || !(resolution > 0) || !std::isfinite(resolution))
+        resolution = 300.0f;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    log.Printf("TIF File attributes:\n");
+    log.Printf("Length = %u\n", height);
+    log.Printf("Width = %u\n", width);
+    log.Printf("PlanarConfig = %d\n", planar);
+    log.Printf("Resolution = %f\n", static_cast<double>(resolution));
+    log.Printf("Photometric = %d\n", photometric);
+
+    page.dpi = resolution;
+    page.photometric = static_cast<short>(photometric);
+    if (planar != PLANARCONFIG_CONTIG)
+        return s.read.error = STAVIK_ERR_LAYOUT;
+    if (!CompressionSupported(tif))
+        return s.read.error = STAVIK_ERR_OPEN;
+    if (width == 0 || height == 0 || width > static_cast<uint32_t>(std::numeric_limits<int32_t>::max() / 4) ||
+        height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+        return s.read.error = STAVIK_ERR_MEMORY;
+
+    const bool colour = photometric > 1;
+    int bitsPixel = colour ? 24 : bps;
+    if (!colour && bps != 1 && bps != 4 && bps != 8) {
+        bitsPixel = 1;
+        page.photometric = 0;
+    }
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    log.Printf("TIFFSCanLineSize = %ld\n", static_cast<long>(scanline));
+    const std::int64_t rowBytes = ((colour ? static_cast<std::int64_t>(width) * 3 : static_cast<std::int64_t>(scanline)) + 3) / 4 * 4;
+    const std::size_t size = CheckedBlockSize(height, rowBytes);
+    if (size == 0 || rowBytes > std::numeric_limits<int32_t>::max())
+        return s.read.error = STAVIK_ERR_MEMORY;
+    page.bits.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+    if (!page.bits)
+        return s.read.error = STAVIK_ERR_MEMORY;
+    std::uint8_t* bits = page.bits.get();
+
+    if (colour) {
+        const std::size_t rasterSize = CheckedBlockSize(height, static_cast<std::int64_t>(width) * 4);
+        if (rasterSize == 0)
+            return s.read.error = STAVIK_ERR_MEMORY;
+        std::unique_ptr<uint32_t, FreeDeleter> raster(static_cast<uint32_t*>(std::calloc(rasterSize / 4, 4)));
+        if (!raster)
+            return s.read.error = STAVIK_ERR_MEMORY;
+        TIFFReadRGBAImage(tif, width, height, raster.get(), 0);
+        for (uint32_t r = 0; r < height; ++r) {
+            const uint32_t* from = raster.get() + static_cast<std::size_t>(r) * width;
+            std::uint8_t* to = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes);
+            for (uint32_t x = 0; x < width; ++x) {
+                to[3 * x] = static_cast<std::uint8_t>(TIFFGetB(from[x]));
+                to[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(from[x]));
+                to[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetR(from[x]));
+            }
+        }
+    } else if (scanline > 0) {
+        std::unique_ptr<std::uint8_t, FreeDeleter> line(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(scanline))));
+        if (!line)
+            return s.read.error = STAVIK_ERR_MEMORY;
+        for (uint32_t r = 0; r < height; ++r) {
+            if (TIFFReadScanline(tif, line.get(), r, 0) < 0)
+                break; // the rows left keep paper
+            std::memcpy(bits + static_cast<std::size_t>(height - 1 - r) * static_cast<std::size_t>(rowBytes), line.get(),
+                        static_cast<std::size_t>(scanline));
+        }
+    }
+
+    page.bitmap.bmType = 0;
+    page.bitmap.bmWidth = static_cast<int32_t>(width);
+    page.bitmap.bmHeight = static_cast<int32_t>(height);
+    page.bitmap.bmWidthBytes = static_cast<int32_t>(rowBytes);
+    page.bitmap.bmPlanes = 1;
+    page.bitmap.bmBitsPixel = static_cast<uint16_t>(bitsPixel);
+    page.bitmap.bmBits = bits;
+    return 0;
+}
+
+namespace {
+
+int ReadCurrentPage(Session& s, TIFF* tif)
+{
+    s.log.Printf("_SVReadBarCodeFromTiff: Call _SVLoadTifImage\n");
+    TiffPage page;
+    const int loaded = LoadTiffPage(s, tif, page);
+    if (loaded != 0)
+        return loaded;
+    s.log.Printf("_SVReadBarCodeFromTiff: Call _SVReadBarCodeFromBitmap\n");
+    const int result = ReadBitmap(s, page.bitmap, page.dpi, page.photometric);
+    s.log.Printf("_SVReadBarCodeFromTiff: Call _SVFreeBitmap\n");
+    s.log.Printf("_SVReadBarCodeFromTiff: Call free\n");
+    s.log.Printf("_SVReadBarCodeFromTiff: End\n");
+    return result;
+}
+
+bool SameFile(const char* a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace
+
+TIFF* OpenTiffAtPage(Session& s, const char* path, int page)
+{
+    QuietWarnings(s);
+    TIFF* tif = TIFFOpen(path, "r");
+    if (!tif)
+        return nullptr;
+    for (int k = 1; k < page; ++k)
+        if (!TIFFReadDirectory(tif))
+            break;
+    return tif;
+}
+
+int ReadTiff(Session& s, const char* path)
+{
+    s.log.Printf("SVReadBarCodeFromTiff: Start: %s\n", path);
+    s.log.Printf("SVReadBarCodeFromTiff: Call _sv_init_results\n");
+    InitResults(s);
+    const int onePage = s.params.page;
+    TiffHandle tif(OpenTiffAtPage(s, path, onePage));
+    if (!tif)
+        return s.read.error = STAVIK_ERR_OPEN;
+
+    if (onePage != 0) {
+        s.read.pageIndex = onePage > 0 ? onePage - 1 : 0;
+        s.log.Printf("SVReadBarCodeFromTiff A: Call _SVReadBarCodeFromTiffPage for page %d\n", onePage);
+        return ReadCurrentPage(s, tif.get());
+    }
+
+    const std::string pattern(s.params.pattern.data());
+    const bool splitting = IsOutputPatternUsable(pattern.c_str());
+    TiffHandle copy(splitting ? TIFFOpen(path, "r") : nullptr);
+    TiffHandle output;
+    int previous = 0;
+    int fileNumber = 0;
+    int result = 0;
+    for (int index = 0;; ++index) {
+        s.read.pageIndex = index;
+        s.log.Printf("SVReadBarCodeFromTiff B: Call _SVReadBarCodeFromTiffPage for page %d\n", index + 1);
+        result = ReadCurrentPage(s, tif.get());
+        if (result < 0)
+            return result;
+        if (copy) {
+            if (result != previous) {
+                output.reset();
+                ++fileNumber;
+                const std::string name = FormatOutputName(pattern.c_str(), fileNumber);
+                // A name that is the document being read would destroy it.
+                if (!name.empty() && !SameFile(path, name))
+                    output.reset(TIFFOpen(name.c_str(), "w"));
+            }
+            if (output) {
+                CopyTiffPage(copy.get(), output.get());
+                TIFFWriteDirectory(output.get());
+            }
+            TIFFReadDirectory(copy.get());
+        }
+        previous = result;
+        if (!TIFFReadDirectory(tif.get()))
+            break;
+    }
+    return result;
+}
+
+bool CopyTiffPage(TIFF* src, TIFF* dst)
+{
+    uint32_t u32 = 0;
+    uint16_t u16 = 0, u16b = 0;
+    float f = 0;
+    char* text = nullptr;
+    auto copy32 = [&](ttag_t tag) {
+        if (TIFFGetField(src, tag, &u32))
+            TIFFSetField(dst, tag, u32);
+    };
+    auto copy16 = [&](ttag_t tag) {
+        if (TIFFGetField(src, tag, &u16))
+            TIFFSetField(dst, tag, u16);
+    };
+    auto copyFloat = [&](ttag_t tag) {
+        if (TIFFGetField(src, tag, &f))
+            TIFFSetField(dst, tag, static_cast<double>(f));
+    };
+    auto copyText = [&](ttag_t tag) {
+        if (TIFFGetField(src, tag, &text) && text)
+            TIFFSetField(dst, tag, text);
+    };
+    copy32(TIFFTAG_SUBFILETYPE);
+    copy32(TIFFTAG_TILEWIDTH);
+    copy32(TIFFTAG_TILELENGTH);
+    copy32(TIFFTAG_IMAGEWIDTH);
+    copy32(TIFFTAG_IMAGELENGTH);
+    copy16(TIFFTAG_BITSPERSAMPLE);
+    copy16(TIFFTAG_COMPRESSION);
+    copy16(TIFFTAG_PREDICTOR);
+    copy16(TIFFTAG_PHOTOMETRIC);
+    copy16(TIFFTAG_THRESHHOLDING);
+    copy16(TIFFTAG_FILLORDER);
+    copy16(TIFFTAG_ORIENTATION);
+    copy16(TIFFTAG_SAMPLESPERPIXEL);
+    copy16(TIFFTAG_MINSAMPLEVALUE);
+    copy16(TIFFTAG_MAXSAMPLEVALUE);
+    copyFloat(TIFFTAG_XRESOLUTION);
+    copyFloat(TIFFTAG_YRESOLUTION);
+    copy32(TIFFTAG_GROUP3OPTIONS);
+    copy32(TIFFTAG_GROUP4OPTIONS);
+    copy16(TIFFTAG_RESOLUTIONUNIT);
+    copy16(TIFFTAG_PLANARCONFIG);
+    copy32(TIFFTAG_ROWSPERSTRIP);
+    copyFloat(TIFFTAG_XPOSITION);
+    copyFloat(TIFFTAG_YPOSITION);
+    copy32(TIFFTAG_IMAGEDEPTH);
+    copy32(TIFFTAG_TILEDEPTH);
+    copy16(TIFFTAG_SAMPLEFORMAT);
+    {
+        uint16_t count = 0;
+        uint16_t* values = nullptr;
+        if (TIFFGetField(src, TIFFTAG_EXTRASAMPLES, &count, &values))
+            TIFFSetField(dst, TIFFTAG_EXTRASAMPLES, count, values);
+    }
+    {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (TIFFGetField(src, TIFFTAG_COLORMAP, &red, &green, &blue))
+            TIFFSetField(dst, TIFFTAG_COLORMAP, red, green, blue);
+    }
+    if (TIFFGetField(src, TIFFTAG_PAGENUMBER, &u16, &u16b))
+        TIFFSetField(dst, TIFFTAG_PAGENUMBER, u16, u16b);
+    copyText(TIFFTAG_ARTIST);
+    copyText(TIFFTAG_IMAGEDESCRIPTION);
+    copyText(TIFFTAG_MAKE);
+    copyText(TIFFTAG_MODEL);
+    copyText(TIFFTAG_SOFTWARE);
+    copyText(TIFFTAG_DATETIME);
+    copyText(TIFFTAG_HOSTCOMPUTER);
+    copyText(TIFFTAG_PAGENAME);
+    copyText(TIFFTAG_DOCUMENTNAME);
+
+    const bool tiled = TIFFIsTiled(src);
+    uint64_t* counts = nullptr;
+    if (!TIFFGetField(src, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts)
+        return false;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(src) : TIFFNumberOfStrips(src);
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.resize(static_cast<std::size_t>(std::max<tmsize_t>(tiled ? TIFFTileSize(src) : TIFFStripSize(src), 1)));
+        for (uint32_t k = 0; k < pieces; ++k) {
+            if (counts[k] > kMaxBlockBytes)
+                return false;
+            if (counts[k] > buffer.size())
+                buffer.resize(static_cast<std::size_t>(counts[k]));
+            const tmsize_t n = static_cast<tmsize_t>(counts[k]);
+            if (tiled) {
+                if (TIFFReadRawTile(src, k, buffer.data(), n) < 0 || TIFFWriteRawTile(dst, k, buffer.data(), n) < 0)
+                    return false;
+            } else {
+                if (TIFFReadRawStrip(src, k, buffer.data(), n) < 0 || TIFFWriteRawStrip(dst, k, buffer.data(), n) < 0)
+                    return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+int CountTiffPages(const char* path)
+{
+    TiffHandle tif(TIFFOpen(path, "r"));
+    if (!tif)
+        return 0;
+    int count = 1;
+    while (TIFFReadDirectory(tif.get()) && count < std::numeric_limits<short>::max())
+        ++count;
+    return count;
+}
+
+} // namespace stavik

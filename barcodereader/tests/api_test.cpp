@@ -1,0 +1,409 @@
+// libstavik.so through its public header: results and positions, the
+// lifetime of result strings, the scan region, the caller's bitmap, TIFF
+// pages the library refuses, output files, the debug log, the two kept
+// entry points and the stavik-read tool.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include <tiffio.h>
+
+#include "api_helpers.h"
+
+using namespace stavik_test;
+namespace kit = stavik_testkit;
+
+namespace {
+
+class StavikApi : public ::testing::Test {
+protected:
+    void SetUp() override { ResetParams(); }
+    void TearDown() override { ResetParams(); }
+};
+
+kit::TiffOptions OneBit()
+{
+    return kit::TiffOptions{};
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(StavikApi, PositionsAreCheckedAndNullPointersWriteNothing)
+{
+    TempDir dir("pos");
+    kit::PixelRect drawn;
+    const auto page = PageWith(kit::Symbology::Code128, "Place", 3, 2, 300, 0.5, 0.5, &drawn);
+    ASSERT_TRUE(kit::WriteTiff(dir / "a.tif", {page}, OneBit()));
+    ASSERT_EQ(ReadFile(dir / "a.tif").count, 1);
+    std::int32_t l = -7, t = -7, r = -7, b = -7;
+    EXPECT_EQ(GetBarCodePos(0, &l, &t, &r, &b), -1);
+    EXPECT_EQ(GetBarCodePos(2, &l, &t, &r, &b), -1);
+    EXPECT_EQ(l, -7);
+    EXPECT_EQ(GetBarCodePos(1, &l, nullptr, &r, &b), 1);
+    EXPECT_EQ(l, -7);
+    EXPECT_EQ(GetBarCodePos(1, &l, &t, &r, &b), 1);
+    EXPECT_NEAR(l, drawn.left, 2);
+    EXPECT_NEAR(r, drawn.right, 2);
+    EXPECT_GE(t, drawn.top);
+    EXPECT_LE(b, drawn.bottom);
+    EXPECT_LT(t, b);
+}
+
+TEST_F(StavikApi, RotatedPassPositionsTurnBackWithTheWidthOfTheirOwnPage)
+{
+    // Page 1 is wide with an upright (turned) symbol, page 2 narrower: the
+    // first symbol's rectangle must use page 1's width.
+    TempDir dir("rot");
+    kit::PixelRect drawn1, drawn2;
+    const auto p1 = PageWith(kit::Symbology::Code128, "First", 2.5, 5, 300, 0.5, 0.6, &drawn1);
+    const auto p2 = PageWith(kit::Symbology::Code128, "Second", 2.5, 3, 300, 0.3, 0.6, &drawn2);
+    // A quarter turn clockwise: page column x becomes row x; row y becomes column (h - 1 - y).
+    const auto t1 = kit::Rotate(p1, 1), t2 = kit::Rotate(p2, 1);
+    ASSERT_TRUE(kit::WriteTiff(dir / "r.tif", {t1, t2}, OneBit()));
+    SetShort(6, 1);
+    const Read read = ReadFile(dir / "r.tif");
+    ASSERT_EQ(read.count, 2) << ::testing::PrintToString(read.texts);
+    const kit::PixelRect* drawn[] = {&drawn1, &drawn2};
+    const int heights[] = {p1.height, p2.height};
+    for (int n = 1; n <= 2; ++n) {
+        std::int32_t l, t, r, b;
+        EXPECT_EQ(GetBarCodePos(n, &l, &t, &r, &b), n);
+        const kit::PixelRect& d = *drawn[n - 1];
+        // On the turned page the symbol spans columns h - bottom .. h - top and rows left .. right.
+        EXPECT_GE(l, heights[n - 1] - d.bottom - 1) << n;
+        EXPECT_LE(r, heights[n - 1] - d.top + 1) << n;
+        EXPECT_NEAR(t, d.left, 2) << n;
+        EXPECT_NEAR(b, d.right, 2) << n;
+    }
+}
+
+TEST_F(StavikApi, ANewReadFreesTheLastReadsStringsButInitKeepsThemValid)
+{
+    TempDir dir("strings");
+    ASSERT_TRUE(kit::WriteTiff(dir / "a.tif", {PageWith(kit::Symbology::Code128, "First read", 3, 1.5, 300)}, OneBit()));
+    ASSERT_TRUE(kit::WriteTiff(dir / "b.tif", {PageWith(kit::Symbology::Code39, "SECOND", 3, 1.5, 300)}, OneBit()));
+    char** texts = nullptr;
+    char** types = nullptr;
+    ASSERT_EQ(ReadBarCode((dir / "a.tif").c_str(), &texts, &types), 1);
+    const char* kept = texts[0];
+    InitBarCodeDLL();
+    EXPECT_STREQ(kept, "First read"); // still valid (AddressSanitizer would see it otherwise)
+    char** texts2 = nullptr;
+    char** types2 = nullptr;
+    ASSERT_EQ(ReadBarCode((dir / "b.tif").c_str(), &texts2, &types2), 1);
+    EXPECT_STREQ(texts2[0], "SECOND");
+    EXPECT_STREQ(types2[0], "CODE39");
+    EXPECT_NE(texts2[0], nullptr);
+}
+
+TEST_F(StavikApi, InitResetsTheRegionAndKeepsItsFifthValue)
+{
+    const std::int32_t region[5] = {10, 20, 30, 40, 77};
+    SetBarCodeParam(26, region);
+    const short hits = 3;
+    SetBarCodeParam(8, &hits);
+    EXPECT_EQ(InitBarCodeDLL(), 0);
+    std::int32_t got[5] = {};
+    GetBarCodeParam(26, got);
+    EXPECT_EQ(std::vector<int>(got, got + 5), (std::vector<int>{-1, -1, -1, -1, 77}));
+    short kept = 0;
+    GetBarCodeParam(8, &kept);
+    EXPECT_EQ(kept, 3);
+}
+
+TEST_F(StavikApi, TheRegionLimitsWhereSymbolsAreRead)
+{
+    TempDir dir("region");
+    auto page = PageWith(kit::Symbology::Code128, "Left", 6, 2, 300, 0.3, 0.3);
+    kit::SymbolSpec spec;
+    spec.data = "Right";
+    kit::DrawSymbol(page, spec, 3.5, 1.0);
+    ASSERT_TRUE(kit::WriteTiff(dir / "two.tif", {page}, OneBit()));
+    const std::int32_t right[5] = {3 * 300, -1, -1, -1, 0};
+    SetBarCodeParam(26, right);
+    SetShort(6, 1);
+    Read read = ReadFile(dir / "two.tif");
+    ASSERT_EQ(read.count, 1);
+    EXPECT_EQ(read.texts[0], "Right");
+    const std::int32_t top[5] = {0, 0, 6 * 300, 250, 0};
+    SetBarCodeParam(26, top);
+    read = ReadFile(dir / "two.tif");
+    ASSERT_EQ(read.count, 1);
+    EXPECT_EQ(read.texts[0], "Left");
+}
+
+TEST_F(StavikApi, TheCallersBitmapStaysAsItWasAndASecondReadAgrees)
+{
+    const auto page = PageWith(kit::Symbology::Ean13, "400638133393", 2.5, 1.5, 300);
+    for (int bpp : {1, 8}) {
+        std::vector<std::uint8_t> storage;
+        StavikBitmap b = kit::ToBitmap(page, bpp, storage);
+        b.bmWidthBytes -= 2; // a row length that is not a multiple of 4 is read as padded
+        const StavikBitmap header = b;
+        const std::vector<std::uint8_t> bits = storage;
+        char** texts = nullptr;
+        char** types = nullptr;
+        ASSERT_EQ(ReadBarCodeFromBitmap(&b, 300, &texts, &types), 1) << bpp;
+        EXPECT_STREQ(texts[0], "400638133393");
+        EXPECT_EQ(std::memcmp(&header, &b, sizeof b), 0);
+        EXPECT_EQ(storage, bits);
+        ASSERT_EQ(ReadBarCodeFromBitmap(&b, 300, &texts, &types), 1) << bpp;
+        EXPECT_STREQ(texts[0], "400638133393");
+        EXPECT_EQ(GetBarCodePos(1, nullptr, nullptr, nullptr, nullptr), 1);
+    }
+}
+
+TEST_F(StavikApi, BitmapsWithMorePlanesAreRefused)
+{
+    std::vector<std::uint8_t> storage;
+    StavikBitmap b = kit::ToBitmap(kit::BlankPage(1, 1, 100), 8, storage);
+    b.bmPlanes = 2;
+    char** texts = nullptr;
+    char** types = nullptr;
+    EXPECT_EQ(ReadBarCodeFromBitmap(&b, 100, &texts, &types), STAVIK_ERR_LAYOUT);
+}
+
+TEST_F(StavikApi, PagesWithoutAResolutionAreReadAt300Dpi)
+{
+    TempDir dir("dpi");
+    const auto page = PageWith(kit::Symbology::Code39, "NODPI", 3, 1.5, 300);
+    kit::TiffOptions o;
+    o.writeResolution = false;
+    ASSERT_TRUE(kit::WriteTiff(dir / "n.tif", {page}, o));
+    SetShort(4, 1000); // no fallback: the symbol must be merged and reported
+    Read read = ReadFile(dir / "n.tif");
+    ASSERT_EQ(read.count, 1);
+    EXPECT_EQ(read.texts[0], "NODPI");
+    std::vector<std::uint8_t> storage;
+    const StavikBitmap b = kit::ToBitmap(page, 8, storage);
+    char** texts = nullptr;
+    char** types = nullptr;
+    EXPECT_EQ(ReadBarCodeFromBitmap(&b, 0.0f, &texts, &types), 1);
+}
+
+TEST_F(StavikApi, TiffPagesOutsideTheSupportedCompressionsAreRefused)
+{
+    TempDir dir("jpeg");
+    const auto page = PageWith(kit::Symbology::Code128, "Jpeg", 3, 1.5, 300);
+    kit::TiffOptions o;
+    o.oneBit = false;
+    o.minIsWhite = false;
+    o.compression = COMPRESSION_JPEG;
+    ASSERT_TRUE(kit::WriteTiff(dir / "j.tif", {page}, o));
+    EXPECT_EQ(ReadFile(dir / "j.tif").count, STAVIK_ERR_OPEN);
+    short photometric = -1;
+    EXPECT_EQ(LoadTIFImage((dir / "j.tif").c_str(), 1, &photometric), nullptr);
+    EXPECT_EQ(GetTIFPageCount((dir / "j.tif").c_str()), 1);
+    EXPECT_EQ(ReadFile(dir / "missing.tif").count, STAVIK_ERR_OPEN);
+    EXPECT_EQ(GetTIFPageCount((dir / "missing.tif").c_str()), 0);
+}
+
+TEST_F(StavikApi, SeparatePlanesAreRefusedWithTheLayoutCode)
+{
+    TempDir dir("planar");
+    TIFF* tif = TIFFOpen((dir / "p.tif").c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+    std::vector<std::uint8_t> row(8, 255);
+    for (uint16_t s = 0; s < 3; ++s)
+        for (uint32_t y = 0; y < 8; ++y)
+            TIFFWriteScanline(tif, row.data(), y, s);
+    TIFFClose(tif);
+    EXPECT_EQ(ReadFile(dir / "p.tif").count, STAVIK_ERR_LAYOUT);
+    EXPECT_EQ(LoadTIFImage((dir / "p.tif").c_str(), 1, nullptr), nullptr);
+}
+
+TEST_F(StavikApi, LoadTifImageGivesTheChosenPageBottomRowFirst)
+{
+    TempDir dir("load");
+    auto a = kit::BlankPage(1, 1, 40), b = kit::BlankPage(1, 0.5, 40);
+    b.At(0, 0) = 0; // top-left pixel of page 2 is black
+    ASSERT_TRUE(kit::WriteTiff(dir / "l.tif", {a, b}, OneBit()));
+    EXPECT_EQ(GetTIFPageCount((dir / "l.tif").c_str()), 2);
+    for (short page : {2, 9}) { // past the last page gives the last
+        short photometric = -1;
+        StavikBitmap* loaded = LoadTIFImage((dir / "l.tif").c_str(), page, &photometric);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->bmWidth, 40);
+        EXPECT_EQ(loaded->bmHeight, 20);
+        EXPECT_EQ(loaded->bmWidthBytes, 8);
+        EXPECT_EQ(loaded->bmBitsPixel, 1);
+        EXPECT_EQ(photometric, 0);
+        const auto* bits = static_cast<const std::uint8_t*>(loaded->bmBits);
+        EXPECT_EQ(bits[19 * 8] & 0x80, 0x80); // the top row is the last in memory
+        EXPECT_EQ(bits[0], 0);
+        StavikFree(loaded->bmBits);
+        StavikFree(loaded);
+    }
+}
+
+TEST_F(StavikApi, EveryPageReadingSplitsTheDocumentAtPagesWithNewSymbols)
+{
+    TempDir dir("split");
+    const auto blank = kit::BlankPage(3, 1.5, 200);
+    const auto p2 = PageWith(kit::Symbology::Code128, "Doc one", 3, 1.5, 200);
+    const auto p4 = PageWith(kit::Symbology::Code128, "Doc two", 3, 1.5, 200);
+    ASSERT_TRUE(kit::WriteTiff(dir / "in.tif", {blank, p2, blank, p4, blank}, OneBit()));
+    SetShort(6, 1);
+    SetBarCodeParam(14, (dir / "part%d.tif").c_str());
+    const Read read = ReadFile(dir / "in.tif");
+    ASSERT_EQ(read.count, 2);
+    EXPECT_EQ(GetBarCodePos(1, nullptr, nullptr, nullptr, nullptr), 2);
+    EXPECT_EQ(GetBarCodePos(2, nullptr, nullptr, nullptr, nullptr), 4);
+    EXPECT_EQ(GetTIFPageCount((dir / "part1.tif").c_str()), 2);
+    EXPECT_EQ(GetTIFPageCount((dir / "part2.tif").c_str()), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "part3.tif"));
+    SetBarCodeParam(14, "");
+    const Read copied = ReadFile(dir / "part2.tif");
+    ASSERT_EQ(copied.count, 1);
+    EXPECT_EQ(copied.texts[0], "Doc two");
+}
+
+TEST_F(StavikApi, OutputPatternsWithOtherConversionsOrNamingTheInputWriteNothing)
+{
+    TempDir dir("pattern");
+    const auto p1 = PageWith(kit::Symbology::Code128, "Only", 3, 1.5, 200);
+    ASSERT_TRUE(kit::WriteTiff(dir / "part1.tif", {p1}, OneBit()));
+    const std::string before = Slurp(dir / "part1.tif");
+    for (const std::string& pattern : {dir / "%s%d.tif", dir / "%d%n.tif", dir / "%ld.tif", dir / "part%d.tif"}) {
+        SetBarCodeParam(14, pattern.c_str());
+        EXPECT_EQ(ReadFile(dir / "part1.tif").count, 1) << pattern;
+    }
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"part1.tif"});
+    EXPECT_EQ(Slurp(dir / "part1.tif"), before);
+}
+
+TEST_F(StavikApi, OnePageReadingReportsTheChosenPageNumber)
+{
+    TempDir dir("onepage");
+    const auto blank = kit::BlankPage(3, 1.5, 200);
+    ASSERT_TRUE(kit::WriteTiff(dir / "in.tif", {blank, blank, PageWith(kit::Symbology::Itf, "1234", 3, 1.5, 200)}, OneBit()));
+    SetShort(13, 3);
+    const Read read = ReadFile(dir / "in.tif");
+    ASSERT_EQ(read.count, 1);
+    EXPECT_EQ(read.texts[0], "1234");
+    EXPECT_EQ(GetBarCodePos(1, nullptr, nullptr, nullptr, nullptr), 3);
+    SetShort(13, 1);
+    EXPECT_EQ(ReadFile(dir / "in.tif").count, 0);
+}
+
+TEST_F(StavikApi, TheDebugLogFollowsARead)
+{
+    TempDir dir("log");
+    ASSERT_TRUE(kit::WriteTiff(dir / "in.tif", {PageWith(kit::Symbology::Code39, "LOG", 3, 1.5, 200)}, OneBit()));
+    SetBarCodeParam(12, (dir / "debug.log").c_str());
+    ASSERT_EQ(ReadFile(dir / "in.tif").count, 1);
+    const char* path = nullptr;
+    GetBarCodeParam(12, &path);
+    EXPECT_EQ(std::string(path), dir / "debug.log");
+    SetBarCodeParam(12, "");
+    const std::string log = Slurp(dir / "debug.log");
+    for (const char* line : {"SVReadBarCodeFromTiff: Start: ", "SVReadBarCodeFromTiff B: Call _SVReadBarCodeFromTiffPage for page 1\n",
+                             "TIF File attributes:\n", "Resolution = 200.000000\n", "_SVReadBarCodeFromBitmap: Start\n", "Process line 9\n",
+                             "Runs = ", "Check for barcode\n", "Found char L\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(StavikApi, TheNoiseFilterRunsOnlyWhenTheMaskHasOneKindOfDirection)
+{
+    TempDir dir("noise");
+    const auto page = PageWith(kit::Symbology::Code128, "Specks", 3, 1.5, 200);
+    std::vector<std::uint8_t> storage;
+    const StavikBitmap b = kit::ToBitmap(page, 1, storage);
+    SetShort(10, 3);
+    const struct {
+        int mask;
+        bool filtered;
+    } cases[] = {{15, false}, {5, true}, {1, true}, {2, true}, {3, false}};
+    for (const auto& c : cases) {
+        const std::string log = dir / ("mask" + std::to_string(c.mask) + ".log");
+        SetShort(28, c.mask);
+        SetBarCodeParam(12, log.c_str());
+        char** texts = nullptr;
+        char** types = nullptr;
+        const int count = ReadBarCodeFromBitmap(&b, 200, &texts, &types);
+        SetBarCodeParam(12, "");
+        EXPECT_EQ(Slurp(log).find("call _SVNoiseReduction") != std::string::npos, c.filtered) << c.mask;
+        if (c.mask & 5) {
+            ASSERT_EQ(count, 1) << c.mask; // bars survive the filter along them
+            EXPECT_STREQ(texts[0], "Specks");
+        }
+    }
+}
+
+TEST_F(StavikApi, RegisterOcxLoadsNothingAndAnswersLoadFailure)
+{
+    TempDir dir("ocx");
+    const std::string marker = dir / "ran";
+    // Even a real shared object is not loaded.
+    EXPECT_EQ(RegisterOCX(0, 0, "libc.so.6"), -2);
+    EXPECT_EQ(RegisterOCX(0, 0, nullptr), -2);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(StavikApi, MySystemHandsThePathToTheOpenerAsOneArgumentWithoutAShell)
+{
+    TempDir dir("open");
+    const std::string bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    const std::string out = dir / "opened.txt";
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > '" << out << ".tmp'\nmv '" << out << ".tmp' '" << out << "'\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", (bin + ":" + saved).c_str(), 1);
+    const std::string target = dir.Path().string() + "/a file; touch pwned.txt $(touch pwned.txt)";
+    EXPECT_EQ(MySystem(nullptr, 0, target.c_str()), 0);
+    setenv("PATH", saved.c_str(), 1);
+    for (int k = 0; k < 100 && !std::filesystem::exists(out); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Slurp(out), "1\n" + target + "\n" + std::filesystem::canonical(dir.Path()).string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned.txt"));
+    EXPECT_EQ(MySystem(nullptr, 0, nullptr), 0);
+}
+
+TEST_F(StavikApi, StavikReadPrintsOneLinePerSymbol)
+{
+    TempDir dir("tool");
+    auto page = PageWith(kit::Symbology::Code128, "Tool one", 6, 2, 300, 0.3, 0.3);
+    kit::SymbolSpec spec;
+    spec.symbology = kit::Symbology::Ean8;
+    spec.data = "1234567";
+    kit::DrawSymbol(page, spec, 4, 1.0);
+    ASSERT_TRUE(kit::WriteTiff(dir / "in.tif", {page}, OneBit()));
+    const std::string command = std::string(STAVIK_READ_PATH) + " --param 6=1 '" + (dir / "in.tif") + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(output.find("1\tCODE128\tTool one\t"), std::string::npos) << output;
+    EXPECT_NE(output.find("1\tEAN8\t12345670\t"), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2);
+    EXPECT_NE(std::system((std::string(STAVIK_READ_PATH) + " '" + (dir / "none.tif") + "' 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((std::string(STAVIK_READ_PATH) + " --param 15=1 x.tif 2>/dev/null").c_str()), 0);
+}

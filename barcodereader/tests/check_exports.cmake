@@ -1,0 +1,22 @@
+# Lists the dynamic symbols that LIBRARY defines and fails unless they are
+# exactly the eleven exported functions.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^ ]+)$")
+    string(REGEX REPLACE "@.*" "" name "${CMAKE_MATCH_1}")
+    list(APPEND found ${name})
+  endif()
+endforeach()
+list(SORT found)
+set(expected GetBarCodeParam GetBarCodePos GetTIFPageCount InitBarCodeDLL LoadTIFImage MySystem
+    ReadBarCode ReadBarCodeFromBitmap RegisterOCX SetBarCodeParam StavikFree)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "libstavik exports\n  ${found}\nbut must export exactly\n  ${expected}")
+endif()
+message(STATUS "libstavik exports the eleven functions")

@@ -1,0 +1,29 @@
+// Where a form's database lies: the database name with ".mdb" in the
+// database folder. The name comes from the form file, so it becomes a path
+// only when it is a plain file name.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace formdb {
+
+// True for a name that stays inside its folder: not empty, not "." or "..",
+// without '/', '\\' or control characters.
+bool IsPlainDatabaseName(std::string_view name) noexcept;
+
+// folder (program text) joined with name + ".mdb"; nothing for a name that
+// is not plain.
+std::optional<std::filesystem::path> DatabaseFilePath(std::string_view folder, std::string_view name);
+
+// The message for a database name that cannot be a file name.
+std::string BadDatabaseNameMessage(std::string_view name);
+
+// A name beside path, for moving an old database aside: the database name
+// followed by "_old.mdb", or "_old2.mdb", "_old3.mdb"... when that exists,
+// so no earlier copy is ever replaced.
+std::filesystem::path UnusedOldDatabasePath(const std::filesystem::path& folder, std::string_view name);
+
+} // namespace formdb

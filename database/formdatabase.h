@@ -1,0 +1,139 @@
+// The database part of a form document: the form's own database file with
+// its table "FormDataTable", the open record set, and the moves between the
+// items' values and the current row. It works on a CFormsDoc held by
+// reference; whoever owns the document owns this beside it, and the model
+// itself never sees the database.
+//
+// The record state the page processing also touches stays on the document:
+// the current record number, the record-changed flag, the values-from-a-
+// scanned-page flag and the new-record flag (CFormsDoc::m_recordNumber,
+// m_recordChanged, m_fromScannedPage, m_newRecord).
+//
+// Every failure is shown through the message service, database errors as the
+// action's text followed by "\n\nDatabase Message: " and the engine's own
+// description; no message ever holds the password. Nothing here needs a
+// window: the password dialog comes in through DatabasePasswordPrompt and the
+// "record saved" broadcast through SetRecordSavedNotice.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/dbpassword.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/win32types.h"
+
+class CFormItem;
+class CFormsDoc;
+class CHtmlWriter;
+
+class CFormDatabase {
+public:
+    explicit CFormDatabase(CFormsDoc& doc);
+    ~CFormDatabase();
+    CFormDatabase(const CFormDatabase&) = delete;
+    CFormDatabase& operator=(const CFormDatabase&) = delete;
+
+    CFormsDoc& Document() noexcept { return m_doc; }
+    void SetPasswordPrompt(DatabasePasswordPrompt* prompt) noexcept { m_prompt = prompt; }
+    // The password given for a whole scanning run or unattended job (empty: none).
+    void SetBatchPassword(std::string password) { m_batchPassword = std::move(password); }
+    // Called after a record was saved; the program has every verification
+    // view requery its document's record set. Without it only this record
+    // set is requeried.
+    void SetRecordSavedNotice(std::function<void()> notice) { m_savedNotice = std::move(notice); }
+
+    // ---- the database file ----
+    // The file of the form's database in the document's database folder;
+    // nothing when the database name is not a plain file name.
+    std::optional<std::filesystem::path> DatabasePath();
+    // Opens the form's database (creating it when missing) and its record
+    // set, after the password check; unless noLoad the first record is read
+    // into the items. FALSE when no database is open.
+    BOOL OpenDatabase(BOOL noLoad);
+    // Closes the record set and the database (the document's close).
+    void CloseDatabase() noexcept;
+    bool IsOpen() const noexcept { return m_recordset != nullptr; }
+    db::Database* Database() noexcept { return m_database.get(); }
+    db::Recordset* Recordset() noexcept { return m_recordset.get(); }
+    // Creates the file with its table when there is none; TRUE when the file
+    // exists or was made. A layout that cannot be a table is refused before
+    // any file is made, and a failed creation leaves no file.
+    BOOL CreateUserDatabase();
+    // Makes a database file of the form's layout and password at path (an
+    // error when one exists there); FALSE after a message.
+    BOOL CreateDatabaseFile(const std::filesystem::path& path);
+    // Builds the table of the form's layout under that name in an open database.
+    BOOL CreateFormTable(db::Database& database, const char* tableName);
+    // The number for a new record: the largest stored number + 1 (1 for none).
+    LONG GetNextRecordNumber();
+    // FALSE, after a message, when another form of the form folder already
+    // has this database name (letter case aside).
+    BOOL CheckDatabaseNameUnique(const std::string& databaseName, const std::string& formPath);
+
+    // ---- record values ----
+    BOOL WriteItemToRecord(CFormItem& item);
+    BOOL LoadRecordIntoItems();
+    std::string GetItemValueText(const CFormItem& item) const;
+    std::string GetConfidenceText(const CFormItem& item) const;
+    BOOL GetFieldValueText(const std::string& displayName, std::string& text) const;
+
+    // ---- record commands ----
+    BOOL OnUpdateDatabaseCommand() const;
+    void OnSaveRecord();
+    void OnAddRecord();
+    void OnDeleteRecord();
+    void OnCancelEdits();
+    void OnFirstRecord();
+    void OnPrevRecord();
+    void OnNextRecord();
+    void OnLastRecord();
+    BOOL FindRecord(const std::string& filter, db::FindType direction);
+    void RequeryRecord();
+    void SaveCurrentRecord() { OnSaveRecord(); }
+    // The document's save in database mode: saves the record, writes no form file.
+    BOOL OnSaveDocument();
+
+    // ---- the record as a table of the scan report ----
+    BOOL WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, BOOL saved);
+
+    // ---- the form changed ----
+    // The document's save in form mode: the form-ID and database-name checks,
+    // the database following a new name or password, the question whether to
+    // rebuild the table or move the database aside, then the form file.
+    BOOL SaveForm(const std::string& path);
+    // Rebuilds "FormDataTable" for the current items in one transaction.
+    BOOL MigrateTable();
+    // The form attributes dialog: the form takes the new database name and
+    // password at once; the database file is renamed and re-keyed to follow
+    // them when the form is saved.
+    void ChangeDatabaseSettings(const std::string& databaseName, const std::string& password);
+
+    // The "RecordNumber" of the current row (0 when it holds none).
+    static LONG RecordNumberOf(const db::Recordset& recordset);
+
+private:
+    bool PasswordAccepted();
+    bool LeaveChangedRecord();
+    void StepRecord(bool forward);
+    void MoveToEnd(bool last);
+    void ShowCurrentRow();
+    void ShowEngineError(const std::string& action, const db::Error& e) const;
+    bool MoveToRecordNumber(LONG number);
+    bool ApplyDatabaseSettings();
+    std::vector<std::vector<CFormItem*>> RowsToSave(int groups) const;
+
+    CFormsDoc& m_doc;
+    std::unique_ptr<db::Database> m_database;
+    std::unique_ptr<db::Recordset> m_recordset;
+    DatabasePasswordPrompt* m_prompt = nullptr;
+    std::string m_batchPassword;
+    std::function<void()> m_savedNotice;
+    // The name and password the database file has while the form's differ.
+    std::optional<std::pair<std::string, std::string>> m_fileSettings;
+};

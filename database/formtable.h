@@ -1,0 +1,37 @@
+// The columns of a form's table, derived from its data items: "RecordNumber",
+// "RecordGUID" when the form asks for GUIDs, then the columns of the first
+// group's members and of every ungrouped item that is not a form-ID box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/db/fields.h"
+
+class CFormItem;
+class CFormsDoc;
+
+namespace formdb {
+
+// The table every form database holds, and the name a rebuild builds first.
+inline constexpr const char* kFormTable = "FormDataTable";
+inline constexpr const char* kTmpTable = "TmpTable";
+inline constexpr const char* kRecordNumber = "RecordNumber";
+inline constexpr const char* kRecordGuid = "RecordGUID";
+
+// The text field description the columns of text take their properties from.
+db::FieldInfo TextFieldDescription();
+
+// The columns of the form's table, in order.
+std::vector<db::FieldInfo> FormTableFields(const CFormsDoc& doc);
+
+// Why these columns cannot make one table (a field named like a fixed
+// column, two names that differ only in letter case, a field without a
+// name), as a message naming the fields; empty when they can.
+std::string TableLayoutProblems(const std::vector<db::FieldInfo>& fields);
+
+} // namespace formdb
+
+// Appends the column(s) of one item: check box, image box, barcode box or
+// text box, by its field type; other items add none.
+void AddItemFields(const CFormItem& item, const db::FieldInfo& textField, std::vector<db::FieldInfo>& tableDef);

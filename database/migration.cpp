@@ -1,0 +1,232 @@
+// Saving a changed form: its database follows a new name or password, and
+// its table is rebuilt for the changed items, or moved aside.
+#include <system_error>
+
+#include "common/programfolder.h"
+#include "database/databasefile.h"
+#include "database/formdatabase.h"
+#include "database/formtable.h"
+#include "formmodel/formsdoc.h"
+#include "platform/numtext.h"
+#include "platform/services/messagebox.h"
+
+using formdb::kFormTable;
+using formdb::kRecordNumber;
+using formdb::kTmpTable;
+
+namespace {
+
+bool IsTextColumn(int type) noexcept
+{
+    return type == db::dbText || type == db::dbMemo;
+}
+
+// The value of an old column for a new column of the same name: the value
+// itself for the same type (text and memo being one), else the value in the
+// new type when it converts without loss; nothing when it does not.
+std::optional<db::Value> Carry(const db::Value& v, int fromType, const db::FieldInfo& to)
+{
+    if (db::IsNull(v) || fromType == to.type || (IsTextColumn(fromType) && IsTextColumn(to.type)))
+        return v;
+    const auto* whole = std::get_if<LONG>(&v);
+    const auto* real = std::get_if<double>(&v);
+    const auto* text = std::get_if<std::string>(&v);
+    switch (to.type) {
+    case db::dbLong:
+        if (real && *real == static_cast<double>(static_cast<LONG>(*real)))
+            return static_cast<LONG>(*real);
+        if (text)
+            if (const auto i = ParseInt(*text); i && FormatInt(*i) == *text && *i >= INT32_MIN && *i <= INT32_MAX)
+                return static_cast<LONG>(*i);
+        return std::nullopt;
+    case db::dbDouble:
+        if (whole)
+            return static_cast<double>(*whole);
+        if (text)
+            if (const auto d = ParseDouble(*text); d && FormatDouble(*d) == *text)
+                return *d;
+        return std::nullopt;
+    case db::dbText:
+    case db::dbMemo: {
+        std::string shown;
+        if (whole)
+            shown = FormatInt(*whole);
+        else if (real)
+            shown = FormatDouble(*real);
+        else
+            return std::nullopt;
+        const long limit = to.type == db::dbMemo ? 0 : (to.size > 0 ? to.size : db::kMaxTextSize);
+        if (limit > 0 && static_cast<long>(shown.size()) > limit)
+            return std::nullopt;
+        return shown;
+    }
+    default: return std::nullopt;
+    }
+}
+
+// What a column without a value to carry starts with: 0 for numbers, an
+// empty text for texts, nothing for dates, pictures and GUIDs.
+db::Value StartValue(int type)
+{
+    switch (type) {
+    case db::dbInteger:
+    case db::dbLong: return LONG{0};
+    case db::dbDouble: return 0.0;
+    case db::dbText:
+    case db::dbMemo: return std::string();
+    default: return std::monostate{};
+    }
+}
+
+} // namespace
+
+BOOL CFormDatabase::MigrateTable()
+{
+    const std::optional<std::filesystem::path> path = DatabasePath();
+    if (!path)
+        return FALSE;
+    db::Database database;
+    try {
+        database.Open(*path, m_doc.m_password);
+        // The whole rebuild is one transaction: after any failure the old
+        // table is there as it was and no "TmpTable" is left beside it.
+        database.BeginTrans();
+        if (!CreateFormTable(database, kTmpTable)) {
+            database.Rollback();
+            return FALSE;
+        }
+        const std::vector<db::FieldInfo> oldFields = database.TableFields(kFormTable);
+        const std::vector<db::FieldInfo> newFields = database.TableFields(kTmpTable);
+        // For each new column, the old column of exactly its name.
+        std::vector<const db::FieldInfo*> source(newFields.size(), nullptr);
+        for (std::size_t i = 0; i < newFields.size(); ++i)
+            for (const db::FieldInfo& f : oldFields)
+                if (f.name == newFields[i].name)
+                    source[i] = &f;
+
+        const auto oldRows = database.OpenRecordset(kFormTable, kRecordNumber);
+        const auto newRows = database.OpenRecordset(kTmpTable);
+        for (; !oldRows->IsEOF(); oldRows->MoveNext()) {
+            newRows->AddNew();
+            for (std::size_t i = 0; i < newFields.size(); ++i) {
+                const db::FieldInfo& to = newFields[i];
+                std::optional<db::Value> value;
+                if (source[i])
+                    value = Carry(oldRows->GetFieldValue(to.name), source[i]->type, to);
+                if (!value && to.type != db::dbGUID)
+                    value = StartValue(to.type);
+                if (value && !db::IsNull(*value))
+                    newRows->SetFieldValue(to.name, *value);
+            }
+            newRows->Update();
+        }
+        database.DeleteTable(kFormTable);
+        database.RenameTable(kTmpTable, kFormTable);
+        database.CommitTrans();
+    } catch (const db::Error& e) {
+        database.Rollback();
+        ShowEngineError("Unable to update the database of this form for its changed fields; the database is kept as it "
+                        "was.",
+                        e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CFormDatabase::ChangeDatabaseSettings(const std::string& databaseName, const std::string& password)
+{
+    if (!m_fileSettings)
+        m_fileSettings.emplace(m_doc.m_databaseName, m_doc.m_password);
+    m_doc.m_databaseName = databaseName;
+    m_doc.m_password = password;
+    if (m_fileSettings->first == databaseName && m_fileSettings->second == password)
+        m_fileSettings.reset();
+}
+
+bool CFormDatabase::ApplyDatabaseSettings()
+{
+    if (!m_fileSettings)
+        return true;
+    const auto [oldName, oldPassword] = *m_fileSettings;
+    m_fileSettings.reset();
+    const std::string& folder = m_doc.GetDatabaseFolder();
+    const std::optional<std::filesystem::path> from = formdb::DatabaseFilePath(folder, oldName);
+    const std::optional<std::filesystem::path> to = DatabasePath();
+    std::error_code ec;
+    if (!from || !std::filesystem::exists(*from, ec))
+        return true; // no database yet: it is made with the new settings
+    auto keepOld = [&](const std::string& message) {
+        ShowMessage(message, MB_OK | MB_ICONEXCLAMATION);
+        m_doc.m_databaseName = oldName;
+        m_doc.m_password = oldPassword;
+        return false;
+    };
+    if (!to)
+        return keepOld(formdb::BadDatabaseNameMessage(m_doc.m_databaseName));
+    if (*from != *to) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(*to, ec)))
+            return keepOld("The database cannot be renamed: the file " + TextFromPath(*to) +
+                           " exists already.\nThe form keeps its database name \"" + oldName + "\" and its password.");
+        std::filesystem::rename(*from, *to, ec);
+        if (ec)
+            return keepOld("The database " + TextFromPath(*from) + " cannot be renamed: " + ec.message() +
+                           "\nThe form keeps its database name \"" + oldName + "\" and its password.");
+    }
+    if (oldPassword != m_doc.m_password) {
+        try {
+            db::ChangeDatabasePassword(*to, oldPassword, m_doc.m_password);
+        } catch (const db::Error& e) {
+            ShowEngineError("The database password could not be changed; the database and the form keep the old one.",
+                            e);
+            m_doc.m_password = oldPassword;
+            return false;
+        }
+    }
+    return true;
+}
+
+BOOL CFormDatabase::SaveForm(const std::string& path)
+{
+    if (!m_doc.CheckFormIdUnique(m_doc.GetFormIDNumber(), path))
+        return FALSE;
+    if (!CheckDatabaseNameUnique(m_doc.m_databaseName, path))
+        return FALSE;
+    ApplyDatabaseSettings();
+
+    bool tableFits = true;
+    std::error_code ec;
+    const std::optional<std::filesystem::path> database = DatabasePath();
+    if (database && std::filesystem::exists(*database, ec) && m_doc.m_itemsChanged) {
+        const std::string question =
+            "Press YES to to update the database for deleted, added, or edited fields.\n"
+            "Press NO to save the old database to: " + m_doc.m_databaseName + "_old.mdb\n\n"
+            "Form items have been added, deleted, or edited making th database fields out\n"
+            "of date.\n\n"
+            "Note items that have changed type can not be updated in the database and\n"
+            "data content will be lost for those items if you update the database.\n";
+        if (ShowMessage(question, MB_YESNO) == IDYES) {
+            tableFits = MigrateTable() != FALSE;
+        } else {
+            const std::filesystem::path aside = formdb::UnusedOldDatabasePath(database->parent_path(), m_doc.m_databaseName);
+            ShowMessage("Database table modified, moving old database to preserve data: \n\n" + TextFromPath(aside),
+                        MB_OK | MB_ICONEXCLAMATION);
+            std::filesystem::rename(*database, aside, ec);
+            if (ec) {
+                ShowMessage("The database " + TextFromPath(*database) + " could not be moved: " + ec.message(),
+                            MB_OK | MB_ICONEXCLAMATION);
+                tableFits = false;
+            }
+        }
+    }
+    // A table that still has the old layout keeps the form marked as
+    // changed, so the next save asks again.
+    if (tableFits)
+        m_doc.m_itemsChanged = 0;
+    try {
+        m_doc.SaveFile(path);
+    } catch (const std::exception& e) {
+        ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,374 @@
+// The record commands of the Database menu and the record save.
+#include <cstdio>
+
+#include "database/formdatabase.h"
+#include "formmodel/formsdoc.h"
+#include "platform/services/messagebox.h"
+
+namespace {
+
+// A save that stopped after its message was shown.
+struct SaveAbandoned {};
+
+std::string RecordNumberFilter(LONG number)
+{
+    return "RecordNumber=" + std::to_string(number);
+}
+
+} // namespace
+
+BOOL CFormDatabase::OnUpdateDatabaseCommand() const
+{
+    return m_doc.m_databaseMode ? TRUE : FALSE;
+}
+
+bool CFormDatabase::MoveToRecordNumber(LONG number)
+{
+    return m_recordset && number != 0 && m_recordset->Find(db::FindFirst, RecordNumberFilter(number));
+}
+
+void CFormDatabase::ShowCurrentRow()
+{
+    m_doc.ClearTextBoxValues();
+    LoadRecordIntoItems();
+}
+
+bool CFormDatabase::LeaveChangedRecord()
+{
+    if (!m_recordset)
+        return false;
+    if (m_doc.m_recordChanged) {
+        if (ShowMessage("Save changes to current record?", MB_YESNO) == IDYES) {
+            OnSaveRecord();
+        } else {
+            m_doc.m_recordChanged = 0;
+            m_doc.m_fromScannedPage = FALSE;
+            m_doc.m_newRecord = 0;
+            m_doc.ClearTextBoxValues();
+        }
+    }
+    return m_recordset != nullptr;
+}
+
+// The items of each row a save writes: a group's members and then every
+// ungrouped item that is not a form-ID box; one row without groups.
+std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave(int groups) const
+{
+    std::vector<CFormItem*> ungrouped;
+    for (const auto& item : m_doc.m_items)
+        if (!item->HasGroup() && !IsFormIdItem(item.get()))
+            ungrouped.push_back(item.get());
+    std::vector<std::vector<CFormItem*>> rows;
+    if (groups == 0) {
+        if (!m_doc.m_items.empty())
+            rows.push_back(ungrouped);
+        return rows;
+    }
+    for (int i = 0; i < groups; ++i) {
+        const CItemGroup* group = m_doc.m_groups[static_cast<std::size_t>(i)];
+        if (group->m_empty)
+            continue;
+        std::vector<CFormItem*> row = group->m_members;
+        row.insert(row.end(), ungrouped.begin(), ungrouped.end());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void CFormDatabase::OnSaveRecord()
+{
+    if (!m_recordset) {
+        ShowMessage("Database not open", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!m_doc.m_recordChanged)
+        return;
+    db::Recordset& rs = *m_recordset;
+    int groups = static_cast<int>(m_doc.m_groups.size());
+    if (groups > 0 && !m_doc.m_fromScannedPage)
+        groups = 1;
+    // A scanned page, and any values that form a new record, go into new
+    // rows: they never overwrite the row that was being edited.
+    const bool newRows = m_doc.m_newRecord || m_doc.m_fromScannedPage;
+    const db::EditMode pendingBefore = rs.GetEditMode();
+    const LONG numberBefore = m_doc.m_recordNumber;
+    LONG rowNumberBefore = 0;
+    if (!rs.IsBOF() && !rs.IsEOF()) {
+        try {
+            rowNumberBefore = RecordNumberOf(rs);
+        } catch (const db::Error&) {
+        }
+    }
+
+    // Every row of the save is written, or none.
+    bool saved = false;
+    try {
+        m_database->BeginTrans();
+        bool first = true;
+        for (const std::vector<CFormItem*>& row : RowsToSave(groups)) {
+            if (first && newRows)
+                rs.CancelUpdate();
+            first = false;
+            if (rs.GetEditMode() == db::dbEditNone) {
+                rs.AddNew();
+                m_doc.m_recordNumber = GetNextRecordNumber();
+            }
+            try {
+                rs.SetFieldValue("RecordNumber", static_cast<LONG>(m_doc.m_recordNumber));
+            } catch (const db::Error& e) {
+                ShowMessage("Problem setting field value for field: RecordNumber, is database out of date?"
+                            "\n\nDatabase Message: " + e.Description(),
+                            MB_OK | MB_ICONEXCLAMATION);
+                throw SaveAbandoned{};
+            }
+            for (CFormItem* item : row)
+                if (!WriteItemToRecord(*item))
+                    throw SaveAbandoned{};
+            try {
+                rs.Update();
+            } catch (const db::Error& e) {
+                ShowEngineError("Problem committing record to the database.", e);
+                throw SaveAbandoned{};
+            }
+        }
+        m_database->CommitTrans();
+        saved = true;
+    } catch (const db::Error& e) {
+        ShowEngineError("Problem committing record to the database.", e);
+    } catch (const SaveAbandoned&) {
+        // reported where it happened
+    }
+    if (!saved) {
+        // The table is as it was; so are the record set's row and its
+        // pending edit or new row, for the next try.
+        m_database->Rollback();
+        m_doc.m_recordNumber = numberBefore;
+        try {
+            rs.Requery();
+            MoveToRecordNumber(rowNumberBefore);
+            if (pendingBefore == db::dbEditAdd)
+                rs.AddNew();
+            else if (pendingBefore == db::dbEditInProgress && !rs.IsBOF() && !rs.IsEOF())
+                rs.Edit();
+        } catch (const db::Error&) {
+        }
+        return;
+    }
+
+    m_doc.m_fromScannedPage = FALSE;
+    m_doc.m_newRecord = 0;
+    if (m_savedNotice)
+        m_savedNotice();
+    else
+        RequeryRecord();
+    try {
+        MoveToRecordNumber(m_doc.m_recordNumber);
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to find the saved record.", e);
+    }
+    if (groups > 0)
+        LoadRecordIntoItems();
+    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+    m_doc.m_recordChanged = 0;
+}
+
+void CFormDatabase::OnAddRecord()
+{
+    if (!LeaveChangedRecord())
+        return;
+    db::Recordset& rs = *m_recordset;
+    try {
+        if (!rs.IsBOF() && !rs.IsEOF())
+            ShowCurrentRow();
+        rs.AddNew();
+        m_doc.m_recordNumber = GetNextRecordNumber();
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to add a record.", e);
+        return;
+    }
+    m_doc.m_recordChanged = 1;
+    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+    if (ShowMessage("Clear form fields?", MB_YESNO) != IDYES)
+        return;
+    for (const auto& item : m_doc.m_items) {
+        if (auto* c = dynamic_cast<CCheckBox*>(item.get())) {
+            c->m_selectedValues.clear();
+            continue;
+        }
+        auto* t = dynamic_cast<CTextBox*>(item.get());
+        if (!t || IsFormIdItem(t))
+            continue;
+        t->m_textValue.clear();
+        switch (t->m_fieldFormat) {
+        case FF_NUMBER: t->m_longValue = 0; break;
+        case FF_DATE_US: case FF_DATE_EURO: case FF_DATE_US_LONG: case FF_DATE_EURO_LONG:
+            t->m_dateValue = COleDateTime::Today();
+            break;
+        case FF_TIME: t->m_dateValue = COleDateTime{}; break;
+        case FF_FLOAT_1: case FF_FLOAT_2: case FF_DOLLARS_US: case FF_DOLLARS_CENTS_US: case FF_DOLLARS_EURO:
+        case FF_DOLLARS_CENTS_EURO: case FF_FLOAT:
+            t->m_numberValue = 0.0;
+            break;
+        case FF_FRACTION_1: case FF_FRACTION_2: t->m_textValue = "0/0"; break;
+        default: break;
+        }
+    }
+    m_doc.UpdateAllViews();
+}
+
+void CFormDatabase::OnDeleteRecord()
+{
+    if (!m_recordset || m_recordset->IsBOF() || m_recordset->IsEOF())
+        return;
+    db::Recordset& rs = *m_recordset;
+    const db::EditMode pending = rs.GetEditMode();
+    rs.CancelUpdate();
+    if (pending != db::dbEditAdd) {
+        try {
+            rs.Delete();
+        } catch (const db::Error& e) {
+            ShowEngineError("Unable to delete the record.", e);
+            return;
+        }
+    }
+    m_doc.m_recordChanged = 0;
+    m_doc.m_newRecord = 0;
+    if (rs.IsBOF() || rs.IsEOF()) {
+        m_doc.m_recordNumber = 0;
+        m_doc.ShowRecordNumber(0);
+        return;
+    }
+    try {
+        rs.MovePrev();
+        if (rs.IsBOF())
+            rs.MoveFirst();
+        m_doc.m_recordNumber = RecordNumberOf(rs);
+    } catch (const db::Error&) {
+        // The table became empty.
+        m_doc.m_recordNumber = 0;
+        m_doc.ShowRecordNumber(0);
+        return;
+    }
+    ShowCurrentRow();
+}
+
+void CFormDatabase::OnCancelEdits()
+{
+    if (!LeaveChangedRecord())
+        return;
+    m_recordset->CancelUpdate();
+    m_doc.m_newRecord = 0;
+    if (!m_recordset->IsBOF() && !m_recordset->IsEOF()) {
+        ShowCurrentRow();
+        return;
+    }
+    m_doc.m_recordNumber = 0;
+    OnFirstRecord();
+}
+
+void CFormDatabase::StepRecord(bool forward)
+{
+    if (!LeaveChangedRecord())
+        return;
+    db::Recordset& rs = *m_recordset;
+    const char* atEnd = forward ? "At the end of the records" : "At the beginning of the records";
+    auto beyond = [&] { return forward ? rs.IsEOF() : rs.IsBOF(); };
+    try {
+        if (beyond()) {
+            ShowMessage(atEnd, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            forward ? rs.MoveNext() : rs.MovePrev();
+            if (beyond()) {
+                ShowMessage(atEnd, MB_OK | MB_ICONEXCLAMATION);
+                forward ? rs.MoveLast() : rs.MoveFirst();
+            }
+            ShowCurrentRow();
+        }
+    } catch (const db::Error&) {
+        m_doc.m_recordNumber = 0;
+    }
+    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+}
+
+void CFormDatabase::MoveToEnd(bool last)
+{
+    if (!LeaveChangedRecord())
+        return;
+    db::Recordset& rs = *m_recordset;
+    if (!rs.IsBOF() || !rs.IsEOF()) {
+        try {
+            last ? rs.MoveLast() : rs.MoveFirst();
+            ShowCurrentRow();
+        } catch (const db::Error&) {
+            ShowMessage("No records in records available", MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+}
+
+void CFormDatabase::OnNextRecord()
+{
+    StepRecord(true);
+}
+
+void CFormDatabase::OnPrevRecord()
+{
+    StepRecord(false);
+}
+
+void CFormDatabase::OnFirstRecord()
+{
+    MoveToEnd(false);
+}
+
+void CFormDatabase::OnLastRecord()
+{
+    MoveToEnd(true);
+}
+
+BOOL CFormDatabase::FindRecord(const std::string& filter, db::FindType direction)
+{
+    if (!m_recordset)
+        return FALSE;
+    OnCancelEdits();
+    db::Recordset& rs = *m_recordset;
+    LONG current = 0;
+    try {
+        if (!rs.IsBOF() && !rs.IsEOF())
+            current = RecordNumberOf(rs);
+        if (rs.Find(direction, filter))
+            ShowCurrentRow();
+        else
+            MoveToRecordNumber(current);
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to search the records.", e);
+    }
+    return TRUE;
+}
+
+void CFormDatabase::RequeryRecord()
+{
+    if (!m_database || !m_recordset)
+        return;
+    // The record set stays on the record the items show, with its pending
+    // edit or new row: a requery must never leave it on another row that the
+    // next change would then be written to.
+    db::Recordset& rs = *m_recordset;
+    const db::EditMode pending = rs.GetEditMode();
+    try {
+        rs.Requery();
+        MoveToRecordNumber(m_doc.m_recordNumber);
+        if (pending == db::dbEditAdd)
+            rs.AddNew();
+        else if (pending == db::dbEditInProgress && !rs.IsBOF() && !rs.IsEOF())
+            rs.Edit();
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to read the records again.", e);
+    }
+}
+
+BOOL CFormDatabase::OnSaveDocument()
+{
+    OnSaveRecord();
+    return TRUE;
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/programfolder.h"
+#include "database/tests/formfixture.h"
+#include "formmodel/formcatalogue.h"
+
+namespace {
+
+class Migration : public FormDbTest {
+protected:
+    Migration()
+    {
+        InstallFormProbe();
+        name = Text("Name", FF_TEXT);
+        count = Text("Count", FF_NUMBER, 4);
+        phone = Text("Phone", FF_PHONE_US, 10); // TEXT(12)
+        notes = Text("Notes", FF_TEXT, 10);     // TEXT(255)
+        Open();
+        for (LONG n = 1; n <= 3; ++n)
+            Store(n, {{"Name", "P" + std::to_string(n)},
+                      {"Count", n * 10},
+                      {"Phone", std::string("555-123-000") + std::to_string(n)},
+                      {"Notes", std::string("note ") + std::to_string(n)}});
+        fdb.CloseDatabase();
+        doc.m_databaseMode = FALSE;
+        doc.m_itemsChanged = 1;
+        m_messages.Clear();
+    }
+    ~Migration() override { SetFormProbe(nullptr); }
+    std::string Save()
+    {
+        const std::string path = JoinPath(m_tmp.Path().string(), "People.crf");
+        EXPECT_TRUE(fdb.SaveForm(path));
+        return path;
+    }
+    CTextBox *name, *count, *phone, *notes;
+};
+
+TEST_F(Migration, RebuiltTableKeepsEveryValueThatStillFits)
+{
+    count->m_fieldFormat = FF_DATE_US;             // Long to Date: no value, not today's date
+    notes->m_boxCount2 = 300;                      // Text(255) to Memo: values move
+    Check("Smoker", "Yes;No");                      // a new column: empty texts
+    m_messages.Answer(IDYES);
+    Save();
+    ASSERT_EQ(m_messages.Texts().size(), 1u); // the question only
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (LONG n = 1; n <= 3; ++n) {
+        const auto& row = rows[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(TextIn(row, "RecordNumber"), std::to_string(n));
+        EXPECT_EQ(TextIn(row, "Name"), "P" + std::to_string(n));
+        EXPECT_EQ(TextIn(row, "Count"), "<null>");
+        EXPECT_EQ(TextIn(row, "Phone"), "555-123-000" + std::to_string(n));
+        EXPECT_EQ(TextIn(row, "Notes"), "note " + std::to_string(n));
+        EXPECT_EQ(TextIn(row, "Smoker"), "");
+    }
+    db::Database d;
+    d.Open(DbFile(), "");
+    EXPECT_EQ(d.TableNames(), std::vector<std::string>{"FormDataTable"});
+    const auto columns = d.DeclaredColumns("FormDataTable");
+    EXPECT_EQ(columns[2], (std::pair<std::string, std::string>{"Count", "DATETIME"}));
+    EXPECT_EQ(columns[4], (std::pair<std::string, std::string>{"Notes", "LONGTEXT"}));
+    EXPECT_FALSE(doc.m_itemsChanged);
+}
+
+TEST_F(Migration, AFailureLeavesTheOldTableAndNoTemporaryOne)
+{
+    phone->m_boxCount = 3; // TEXT(5): the stored numbers no longer fit
+    Check("Smoker", "Yes;No");
+    const std::string before = ReadFile(DbFile());
+    m_messages.Answer(IDYES);
+    Save();
+    ASSERT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_NE(m_messages.Texts()[1].find("Database Message: "), std::string::npos);
+    db::Database d;
+    d.Open(DbFile(), "");
+    EXPECT_EQ(d.TableNames(), std::vector<std::string>{"FormDataTable"});
+    EXPECT_EQ(d.DeclaredColumns("FormDataTable").size(), 5u);
+    d.Close();
+    EXPECT_EQ(Rows().size(), 3u);
+    EXPECT_TRUE(doc.m_itemsChanged); // asked again at the next save
+}
+
+TEST_F(Migration, NoMovesTheDatabaseAsideUnderANameNotYetUsed)
+{
+    Check("Smoker", "Yes;No");
+    m_messages.Answer(IDNO);
+    Save();
+    EXPECT_FALSE(std::filesystem::exists(DbFile()));
+    EXPECT_TRUE(std::filesystem::exists(DbFile("People_old")));
+    EXPECT_NE(m_messages.Texts()[1].find("People_old.mdb"), std::string::npos);
+    // A new database is made, changed and moved aside again: the first copy stays.
+    doc.m_databaseMode = TRUE;
+    Open();
+    fdb.CloseDatabase();
+    doc.m_databaseMode = FALSE;
+    doc.m_itemsChanged = 1;
+    m_messages.Answer(IDNO);
+    Save();
+    EXPECT_TRUE(std::filesystem::exists(DbFile("People_old")));
+    EXPECT_TRUE(std::filesystem::exists(DbFile("People_old2")));
+}
+
+TEST_F(Migration, UnchangedItemsAskNothing)
+{
+    doc.m_itemsChanged = 0;
+    Save();
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(Migration, ANewPasswordReKeysTheDatabaseAndBack)
+{
+    doc.m_itemsChanged = 0;
+    fdb.ChangeDatabaseSettings("People", "n3w key");
+    const std::string form = Save();
+    EXPECT_EQ(doc.m_password, "n3w key");
+    EXPECT_THROW(Rows(""), db::Error);
+    EXPECT_EQ(Rows("n3w key").size(), 3u);
+    // The saved form carries the password the database has.
+    CFormsDoc reread;
+    reread.LoadFile(form);
+    EXPECT_EQ(reread.m_password, "n3w key");
+
+    fdb.ChangeDatabaseSettings("Clients", "");
+    Save();
+    EXPECT_FALSE(std::filesystem::exists(DbFile()));
+    db::Database d;
+    d.Open(DbFile("Clients"), "");
+    EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 3u);
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
+TEST_F(Migration, AFailedReKeyKeepsTheOldPasswordEverywhere)
+{
+    doc.m_itemsChanged = 0;
+    doc.m_password = "wrong"; // the file has none: the change cannot open it
+    fdb.ChangeDatabaseSettings("People", "new");
+    Save();
+    EXPECT_EQ(doc.m_password, "wrong");
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0].find("new"), std::string::npos);
+    EXPECT_EQ(m_messages.Texts()[0].find("wrong"), std::string::npos);
+    EXPECT_EQ(Rows("").size(), 3u);
+}
+
+TEST_F(Migration, SqlcipherToolOpensTheReKeyedFileWithTheNewKeyOnly)
+{
+    if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the sqlcipher tool is not installed";
+    doc.m_itemsChanged = 0;
+    fdb.ChangeDatabaseSettings("People", "first");
+    Save();
+    fdb.ChangeDatabaseSettings("People", "second");
+    Save();
+    auto rows = [&](const char* key) {
+        const auto script = m_tmp / "count.sql", out = m_tmp / "count.txt";
+        WriteFile(script, std::string("PRAGMA key = '") + key + "';\nSELECT count(*) FROM FormDataTable;\n");
+        const std::string command =
+            "sqlcipher '" + DbFile().string() + "' < '" + script.string() + "' > '" + out.string() + "' 2>&1";
+        return std::system(command.c_str()) == 0 ? ReadFile(out) : "failed: " + ReadFile(out);
+    };
+    EXPECT_EQ(rows("second"), "3\n");
+    EXPECT_NE(rows("first"), "3\n");
+}
+
+} // namespace

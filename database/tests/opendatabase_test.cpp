@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "common/programfolder.h"
+#include "database/databasefile.h"
+#include "database/dbpassword.h"
+#include "database/tests/formfixture.h"
+#include "formmodel/formcatalogue.h"
+
+namespace {
+
+class ScriptedPrompt : public DatabasePasswordPrompt {
+public:
+    std::optional<std::string> AskPassword(bool) override
+    {
+        ++asked;
+        return answer;
+    }
+    std::optional<std::string> answer;
+    int asked = 0;
+};
+
+class OpenDatabase : public FormDbTest {
+protected:
+    OpenDatabase()
+    {
+        Text("Name", FF_TEXT);
+        fdb.SetPasswordPrompt(&prompt);
+    }
+    ScriptedPrompt prompt;
+};
+
+TEST_F(OpenDatabase, AsksForThePasswordOnlyWhenTheBatchPasswordDiffers)
+{
+    struct Case {
+        const char* form;
+        const char* batch;
+        std::optional<std::string> typed;
+        bool prompted, opened;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "", std::nullopt, false, true, nullptr},
+        {"pw", "pw", std::nullopt, false, true, nullptr},
+        {"pw", "", std::string("pw"), true, true, nullptr},
+        {"pw", "", std::string("PW"), true, false, "ERROR: Invalid password!"},
+        {"pw", "other", std::nullopt, true, false, nullptr}, // cancelled
+        {"", "batch", std::string("batch"), true, false, "ERROR: Invalid password!"},
+        {"", "batch", std::string(""), true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(DbFile());
+        doc.m_password = c.form;
+        fdb.SetBatchPassword(c.batch);
+        prompt.answer = c.typed;
+        prompt.asked = 0;
+        m_messages.Clear();
+        EXPECT_EQ(fdb.OpenDatabase(FALSE) != FALSE, c.opened) << c.form << "/" << c.batch;
+        EXPECT_EQ(prompt.asked, c.prompted ? 1 : 0) << c.form << "/" << c.batch;
+        EXPECT_EQ(m_messages.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.form << "/" << c.batch;
+        EXPECT_EQ(fdb.IsOpen(), c.opened);
+        fdb.CloseDatabase();
+    }
+}
+
+TEST_F(OpenDatabase, MakesTheDatabaseWithTheFormsPasswordAndNeverShowsIt)
+{
+    doc.m_password = "Secret-1";
+    prompt.answer = "Secret-1";
+    ASSERT_TRUE(fdb.OpenDatabase(FALSE));
+    fdb.CloseDatabase();
+    db::Database d;
+    EXPECT_THROW(d.Open(DbFile(), ""), db::Error);
+    d.Open(DbFile(), "Secret-1");
+    d.Close();
+    // A form whose password no longer matches its file: refused, password not shown.
+    doc.m_password = "Secret-2";
+    prompt.answer = "Secret-2";
+    EXPECT_FALSE(fdb.OpenDatabase(FALSE));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("Database Message: "), std::string::npos);
+    EXPECT_EQ(m_messages.Texts()[0].find("Secret"), std::string::npos);
+}
+
+TEST_F(OpenDatabase, OnlyAPlainDatabaseNameBecomesAPath)
+{
+    for (const char* name : {"../outside", "a/b", "", "..", "tab\tname"}) {
+        doc.m_databaseName = name;
+        m_messages.Clear();
+        EXPECT_FALSE(fdb.OpenDatabase(FALSE)) << name;
+        ASSERT_EQ(m_messages.Texts().size(), 1u) << name;
+        EXPECT_NE(m_messages.Texts()[0].find("cannot be used as a file name"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Home("outside.mdb")));
+    EXPECT_TRUE(formdb::IsPlainDatabaseName("My Forms 2"));
+}
+
+TEST_F(OpenDatabase, NextRecordNumberIsTheLargestPlusOne)
+{
+    Open();
+    EXPECT_EQ(fdb.GetNextRecordNumber(), 1);
+    for (LONG n : {7, 1, 2})
+        Store(n, {});
+    EXPECT_EQ(fdb.GetNextRecordNumber(), 8);
+    // Opening again shows the first stored row's number.
+    doc.m_recordNumber = 0;
+    Open();
+    EXPECT_EQ(doc.m_recordNumber, 7);
+}
+
+TEST_F(OpenDatabase, ADatabaseNameIsRefusedWhenAnotherFormHasItInAnyCase)
+{
+    InstallFormProbe();
+    std::filesystem::create_directories(PathFromText(FormFolder()));
+    CFormsDoc other;
+    other.m_formTitle = "Clinic";
+    other.m_databaseName = "people";
+    other.SaveFile(JoinPath(FormFolder(), "Clinic.crf"));
+    const std::string own = JoinPath(FormFolder(), "People.crf");
+    doc.m_databaseName = "Mine";
+    doc.SaveFile(own);
+    m_messages.Clear();
+    EXPECT_FALSE(fdb.CheckDatabaseNameUnique("People", own));
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Database name must be unique for all forms,\nform "
+                                                           "\"Clinic\" already has a database name of \"People\""});
+    EXPECT_TRUE(fdb.CheckDatabaseNameUnique("people", JoinPath(FormFolder(), "Clinic.crf")));
+    EXPECT_TRUE(fdb.CheckDatabaseNameUnique("Others", own));
+    SetFormProbe(nullptr);
+}
+
+TEST(DbPassword, ComesFromTheEnvironmentAsProgramText)
+{
+    {
+        ScopedEnv env(formdb::kPasswordVariable, std::string("caf\xc3\xa9"));
+        EXPECT_EQ(formdb::PasswordFromEnvironment(), std::optional<std::string>("caf\xe9"));
+    }
+    ScopedEnv none(formdb::kPasswordVariable, std::nullopt);
+    EXPECT_EQ(formdb::PasswordFromEnvironment(), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "database/tests/formfixture.h"
+
+namespace {
+
+class RecordCommands : public FormDbTest {
+protected:
+    void Fill(LONG count)
+    {
+        name = Text("Name", FF_TEXT);
+        Open();
+        for (LONG n = 1; n <= count; ++n)
+            Store(n, {{"Name", "N" + std::to_string(n)}});
+        doc.m_recordNumber = 0;
+        fdb.RequeryRecord();
+        fdb.OnFirstRecord();
+        m_messages.Clear();
+    }
+    void GoTo(LONG n) { ASSERT_TRUE(fdb.FindRecord("[RecordNumber] = " + std::to_string(n), db::FindFirst)); }
+    CTextBox* name = nullptr;
+};
+
+TEST_F(RecordCommands, MovesStopAtTheEndsWithAMessage)
+{
+    Fill(3);
+    EXPECT_EQ(doc.m_recordNumber, 1);
+    fdb.OnPrevRecord();
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"At the beginning of the records"});
+    EXPECT_EQ(doc.m_recordNumber, 1);
+    fdb.OnLastRecord();
+    EXPECT_EQ(name->m_textValue, "N3");
+    m_messages.Clear();
+    fdb.OnNextRecord();
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"At the end of the records"});
+    EXPECT_EQ(doc.m_recordNumber, 3);
+    fdb.OnPrevRecord();
+    EXPECT_EQ(name->m_textValue, "N2");
+}
+
+TEST_F(RecordCommands, DeleteShowsTheRowBeforeOrTheNewFirst)
+{
+    Fill(9);
+    GoTo(5);
+    fdb.OnDeleteRecord();
+    EXPECT_EQ(doc.m_recordNumber, 4);
+    EXPECT_EQ(name->m_textValue, "N4");
+    fdb.OnFirstRecord();
+    fdb.OnDeleteRecord();
+    EXPECT_EQ(doc.m_recordNumber, 2);
+    EXPECT_EQ(Rows().size(), 7u);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(RecordCommands, DeletingTheOnlyRowLeavesAnEmptyTableAndNumberZero)
+{
+    Fill(1);
+    fdb.OnDeleteRecord();
+    EXPECT_EQ(doc.m_recordNumber, 0);
+    EXPECT_TRUE(Rows().empty());
+    fdb.OnFirstRecord(); // nothing to move to: no message
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(RecordCommands, AFindThatMatchesNothingStaysOnTheRow)
+{
+    Fill(4);
+    GoTo(3);
+    EXPECT_TRUE(fdb.FindRecord("[Name] = 'nobody'", db::FindNext));
+    EXPECT_EQ(doc.m_recordNumber, 3);
+    EXPECT_TRUE(fdb.FindRecord("[Name] = 'n1'", db::FindFirst)); // texts match in any case
+    EXPECT_EQ(doc.m_recordNumber, 1);
+    // A condition the program does not write is refused with a message.
+    EXPECT_TRUE(fdb.FindRecord("[Name] = 'x' OR 1=1", db::FindFirst));
+    EXPECT_EQ(doc.m_recordNumber, 1);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("Database Message: "), std::string::npos);
+}
+
+TEST_F(RecordCommands, ChangedRecordIsSavedOrForgottenBeforeAMove)
+{
+    Fill(2);
+    name->m_textValue = "Changed";
+    fdb.Recordset()->Edit();
+    doc.m_recordChanged = 1;
+    m_messages.Answer(IDNO);
+    fdb.OnNextRecord();
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Save changes to current record?"});
+    EXPECT_EQ(name->m_textValue, "N2");
+    EXPECT_EQ(TextIn(Rows()[0], "Name"), "N1");
+
+    name->m_textValue = "Kept";
+    fdb.Recordset()->Edit();
+    doc.m_recordChanged = 1;
+    m_messages.Answer(IDYES);
+    fdb.OnPrevRecord();
+    EXPECT_EQ(TextIn(Rows()[1], "Name"), "Kept");
+    EXPECT_EQ(name->m_textValue, "N1");
+}
+
+TEST_F(RecordCommands, AddRecordKeepingTheValuesSavesACopy)
+{
+    Fill(2);
+    m_messages.Answer(IDNO); // "Clear form fields?"
+    fdb.OnAddRecord();
+    EXPECT_EQ(doc.m_recordNumber, 3);
+    fdb.OnSaveRecord();
+    ASSERT_EQ(Rows().size(), 3u);
+    EXPECT_EQ(TextIn(Rows()[2], "Name"), "N1");
+
+    m_messages.Answer(IDYES);
+    fdb.OnAddRecord();
+    EXPECT_EQ(name->m_textValue, "");
+    m_messages.Answer(IDNO); // "Save changes to current record?"
+    fdb.OnCancelEdits();
+    EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(RecordCommands, ARequeryKeepsTheRowTheItemsShow)
+{
+    Fill(3);
+    GoTo(2);
+    fdb.Recordset()->Edit();
+    fdb.RequeryRecord(); // another view saved
+    EXPECT_EQ(fdb.Recordset()->GetEditMode(), db::dbEditInProgress);
+    name->m_textValue = "Two";
+    doc.m_recordChanged = 1;
+    fdb.OnSaveRecord();
+    EXPECT_EQ(TextIn(Rows()[1], "Name"), "Two");
+    EXPECT_EQ(TextIn(Rows()[0], "Name"), "N1");
+}
+
+} // namespace

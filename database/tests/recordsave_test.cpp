@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "database/tests/formfixture.h"
+
+namespace {
+
+// Three groups of (Name, Age) and an ungrouped Clinic, over records 1 to 5.
+class RecordSave : public FormDbTest {
+protected:
+    RecordSave()
+    {
+        for (const char* g : {"0", "1", "2"}) {
+            names.push_back(Text("Name", FF_TEXT, 10, g));
+            ages.push_back(Text("Age", FF_NUMBER, 3, g));
+        }
+        clinic = Text("Clinic", FF_TEXT);
+    }
+    void Fill()
+    {
+        Open();
+        for (LONG n = 1; n <= 5; ++n)
+            Store(n, {{"Name", "Old" + std::to_string(n)}, {"Age", n}, {"Clinic", std::string("Then")}});
+        fdb.RequeryRecord();
+    }
+    // What page processing leaves: values in every group, a new record.
+    void ScanPage()
+    {
+        for (int i = 0; i < 3; ++i) {
+            names[static_cast<std::size_t>(i)]->m_textValue = "Page" + std::to_string(i);
+            ages[static_cast<std::size_t>(i)]->m_textValue = std::to_string(20 + i);
+            ages[static_cast<std::size_t>(i)]->m_longValue = 20 + i;
+        }
+        clinic->m_textValue = "North";
+        doc.m_fromScannedPage = TRUE;
+        doc.m_newRecord = 1;
+        doc.m_recordNumber = 0;
+        doc.m_recordChanged = 1;
+    }
+    std::vector<std::string> Summary() const
+    {
+        std::vector<std::string> out;
+        for (const auto& row : Rows())
+            out.push_back(TextIn(row, "RecordNumber") + " " + TextIn(row, "Name") + " " + TextIn(row, "Age") + " " +
+                          TextIn(row, "Clinic"));
+        return out;
+    }
+    std::vector<CTextBox*> names, ages;
+    CTextBox* clinic = nullptr;
+    const std::vector<std::string> before{"1 Old1 1 Then", "2 Old2 2 Then", "3 Old3 3 Then", "4 Old4 4 Then",
+                                          "5 Old5 5 Then"};
+};
+
+TEST_F(RecordSave, AScannedPageAddsOneRowPerGroupThatCarriedInk)
+{
+    Fill();
+    ScanPage();
+    doc.m_groups[1]->m_empty = 1;
+    int notices = 0;
+    fdb.SetRecordSavedNotice([&] {
+        ++notices;
+        fdb.RequeryRecord();
+    });
+    fdb.OnSaveRecord();
+    auto expected = before;
+    expected.insert(expected.end(), {"6 Page0 20 North", "7 Page2 22 North"});
+    EXPECT_EQ(Summary(), expected);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(doc.m_recordNumber, 7);
+    EXPECT_FALSE(doc.m_recordChanged);
+    EXPECT_FALSE(doc.m_fromScannedPage);
+    // The items show row 7 in every group.
+    EXPECT_EQ(names[0]->m_textValue, "Page2");
+    EXPECT_EQ(names[1]->m_textValue, "Page2");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(RecordSave, AFailureAtAnyGroupLeavesTheTableAsItWas)
+{
+    Fill();
+    ScanPage();
+    names[2]->m_fieldName = "Nickname"; // the third group names a column the table lacks
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Summary(), before);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("Nickname"), std::string::npos);
+    // Nothing was cleared: the page can be saved once it is put right.
+    EXPECT_TRUE(doc.m_recordChanged);
+    EXPECT_TRUE(doc.m_fromScannedPage);
+    EXPECT_EQ(doc.m_recordNumber, 0);
+    names[2]->m_fieldName = "Name";
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Summary().size(), 8u);
+}
+
+TEST_F(RecordSave, TypedValuesGoIntoTheEditedRowFromTheFirstGroup)
+{
+    Fill();
+    fdb.Recordset()->MoveFirst();
+    fdb.Recordset()->MoveNext();
+    fdb.LoadRecordIntoItems(); // record 2
+    names[0]->m_textValue = "Typed";
+    fdb.Recordset()->Edit();   // what the view's first commit does
+    doc.m_recordChanged = 1;
+    fdb.OnSaveRecord();
+    auto expected = before;
+    expected[1] = "2 Typed 2 Then";
+    EXPECT_EQ(Summary(), expected);
+    // Saving again with nothing changed does nothing and shows nothing.
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Summary(), expected);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(RecordSave, APageProcessedWhileARowIsEditedNeverOverwritesIt)
+{
+    Fill();
+    fdb.Recordset()->MoveFirst();
+    fdb.LoadRecordIntoItems();
+    fdb.Recordset()->Edit(); // record 1 being edited
+    doc.m_recordChanged = 1;
+    ScanPage();
+    doc.m_groups[1]->m_empty = doc.m_groups[2]->m_empty = 1;
+    fdb.OnSaveRecord();
+    auto expected = before;
+    expected.push_back("6 Page0 20 North");
+    EXPECT_EQ(Summary(), expected);
+}
+
+TEST_F(RecordSave, SavingWithoutADatabaseSaysSo)
+{
+    doc.m_recordChanged = 1;
+    fdb.OnSaveRecord();
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Database not open"});
+}
+
+} // namespace

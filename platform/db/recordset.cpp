@@ -1,0 +1,390 @@
+#include "platform/db/recordset.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/cp1252.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/numtext.h"
+
+namespace db {
+
+namespace {
+
+[[noreturn]] void ConversionError()
+{
+    throw Error("Data type conversion error.");
+}
+
+bool IsTextType(int type) noexcept
+{
+    return type == dbText || type == dbMemo || type == dbGUID;
+}
+
+bool IsWholeType(int type) noexcept
+{
+    return type == dbLong || type == dbInteger;
+}
+
+// A value read from the file, as the column's type gives it to the program.
+Value ReadColumn(const Statement& st, int column, int type)
+{
+    switch (st.ColumnType(column)) {
+    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_BLOB: return st.ColumnBlob(column);
+    case SQLITE_INTEGER: {
+        const std::int64_t i = st.ColumnInt(column);
+        if (IsTextType(type))
+            return FormatInt(i);
+        if (type == dbDouble || i < INT32_MIN || i > INT32_MAX)
+            return static_cast<double>(i);
+        if (type == dbDate)
+            return COleDateTime{static_cast<double>(i), COleDateTime::valid};
+        return static_cast<LONG>(i);
+    }
+    case SQLITE_FLOAT: {
+        const double d = st.ColumnDouble(column);
+        if (IsTextType(type))
+            return FormatDouble(d);
+        if (type == dbDate)
+            return COleDateTime{d, COleDateTime::valid};
+        if (IsWholeType(type) && d == std::trunc(d) && d >= INT32_MIN && d <= INT32_MAX)
+            return static_cast<LONG>(d);
+        return d;
+    }
+    default: {
+        std::string text = Utf8ToCp1252(st.ColumnUtf8(column));
+        if (type == dbDate) {
+            const COleDateTime date = DateFromStoredText(text);
+            if (date.m_status == COleDateTime::valid)
+                return date;
+        }
+        if (type == dbLongBinary)
+            return Blob(text.begin(), text.end());
+        return text;
+    }
+    }
+}
+
+// A value the program sets, as the column's type keeps it; a db::Error when
+// the column cannot hold it.
+Value ToColumn(const Value& v, const FieldInfo& f)
+{
+    if (IsNull(v))
+        return v;
+    switch (f.type) {
+    case dbInteger:
+    case dbLong: {
+        std::optional<long long> i;
+        if (const auto* l = std::get_if<LONG>(&v))
+            i = *l;
+        else if (const auto* d = std::get_if<double>(&v); d && *d == std::trunc(*d) && std::fabs(*d) < 9.0e15)
+            i = static_cast<long long>(*d);
+        else if (const auto* s = std::get_if<std::string>(&v))
+            i = ParseInt(*s);
+        const long long lo = f.type == dbInteger ? -32768 : INT32_MIN, hi = f.type == dbInteger ? 32767 : INT32_MAX;
+        if (!i)
+            ConversionError();
+        if (*i < lo || *i > hi)
+            throw Error("Overflow.");
+        return static_cast<LONG>(*i);
+    }
+    case dbDouble:
+        if (const auto* l = std::get_if<LONG>(&v))
+            return static_cast<double>(*l);
+        if (std::holds_alternative<double>(v))
+            return v;
+        if (const auto* s = std::get_if<std::string>(&v))
+            if (const auto d = ParseDouble(*s))
+                return *d;
+        ConversionError();
+    case dbDate:
+        if (const auto* t = std::get_if<COleDateTime>(&v); t && t->GetParts())
+            return v;
+        ConversionError();
+    case dbText:
+    case dbMemo:
+    case dbGUID: {
+        std::string text;
+        if (const auto* s = std::get_if<std::string>(&v))
+            text = *s;
+        else if (const auto* l = std::get_if<LONG>(&v))
+            text = FormatInt(*l);
+        else if (const auto* d = std::get_if<double>(&v))
+            text = FormatDouble(*d);
+        else
+            ConversionError();
+        const long limit = f.type != dbText ? 0 : (f.size > 0 ? f.size : kMaxTextSize);
+        if (limit > 0 && static_cast<long>(text.size()) > limit)
+            throw Error("The field is too small to accept the amount of data you attempted to add. "
+                        "Try inserting or pasting less data.");
+        return text;
+    }
+    case dbLongBinary:
+        if (std::holds_alternative<Blob>(v))
+            return v;
+        if (const auto* s = std::get_if<std::string>(&v))
+            return Blob(s->begin(), s->end());
+        ConversionError();
+    default: ConversionError();
+    }
+}
+
+} // namespace
+
+Recordset::Recordset(Database& database, std::string table, std::string orderBy)
+    : m_db(database), m_table(std::move(table)), m_orderBy(std::move(orderBy))
+{
+    m_fields = m_db.TableFields(m_table);
+    if (!m_orderBy.empty() && !FindField(m_orderBy))
+        throw Error("Cannot find the field '" + m_orderBy + "' to sort by.");
+    Requery();
+}
+
+const FieldInfo* Recordset::FindField(std::string_view name) const noexcept
+{
+    for (const FieldInfo& f : m_fields)
+        if (Cp1252EqualNoCase(f.name, name))
+            return &f;
+    return nullptr;
+}
+
+// A deleted row keeps the set off both ends until the next move.
+bool Recordset::IsBOF() const noexcept
+{
+    return m_keys.empty() || (!m_onDeleted && m_pos < 0);
+}
+
+bool Recordset::IsEOF() const noexcept
+{
+    return m_keys.empty() || (!m_onDeleted && m_pos >= static_cast<std::ptrdiff_t>(m_keys.size()));
+}
+
+bool Recordset::OnRow() const noexcept
+{
+    return !IsBOF() && !IsEOF() && !m_onDeleted;
+}
+
+void Recordset::RequireRow() const
+{
+    if (m_onDeleted)
+        throw Error("Record is deleted.");
+    if (!OnRow())
+        throw Error("No current record.");
+}
+
+void Recordset::Requery()
+{
+    CancelUpdate();
+    std::string sql = "SELECT rowid FROM " + QuoteIdentifier(m_table);
+    if (!m_orderBy.empty())
+        sql += " ORDER BY " + QuoteIdentifier(m_orderBy) + ", rowid";
+    Statement st(m_db.Handle(), sql);
+    std::vector<std::int64_t> keys;
+    while (st.Step())
+        keys.push_back(st.ColumnInt(0));
+    m_keys = std::move(keys);
+    m_pos = 0;
+    m_onDeleted = false;
+    m_rowKey = -1;
+}
+
+void Recordset::MoveFirst()
+{
+    CancelUpdate();
+    if (m_keys.empty())
+        throw Error("No current record.");
+    m_pos = 0;
+    m_onDeleted = false;
+}
+
+void Recordset::MoveLast()
+{
+    CancelUpdate();
+    if (m_keys.empty())
+        throw Error("No current record.");
+    m_pos = static_cast<std::ptrdiff_t>(m_keys.size()) - 1;
+    m_onDeleted = false;
+}
+
+void Recordset::MoveNext()
+{
+    CancelUpdate();
+    if (IsEOF())
+        throw Error("No current record.");
+    if (!m_onDeleted) // after a delete the position already names the next row
+        ++m_pos;
+    m_onDeleted = false;
+}
+
+void Recordset::MovePrev()
+{
+    CancelUpdate();
+    if (IsBOF())
+        throw Error("No current record.");
+    --m_pos;
+    m_onDeleted = false;
+}
+
+std::vector<std::int64_t> Recordset::MatchingKeys(const Filter& filter) const
+{
+    std::string sql = "SELECT rowid FROM " + QuoteIdentifier(m_table) + " WHERE ";
+    for (std::size_t i = 0; i < filter.conditions.size(); ++i) {
+        const Condition& c = filter.conditions[i];
+        const FieldInfo* f = FindField(c.field);
+        if (!f)
+            throw Error("The search condition names the field '" + c.field + "', which the table does not have.");
+        if (i)
+            sql += filter.any ? " OR " : " AND ";
+        sql += QuoteIdentifier(f->name) + " = ?";
+        if (std::holds_alternative<std::string>(c.value))
+            sql += " COLLATE NOCASE"; // texts match in any letter case
+    }
+    Statement st(m_db.Handle(), sql);
+    for (std::size_t i = 0; i < filter.conditions.size(); ++i)
+        st.Bind(static_cast<int>(i) + 1, filter.conditions[i].value);
+    std::vector<std::int64_t> keys;
+    while (st.Step())
+        keys.push_back(st.ColumnInt(0));
+    return keys;
+}
+
+bool Recordset::Find(FindType type, std::string_view filter)
+{
+    const Filter parsed = ParseFilter(filter);
+    const std::vector<std::int64_t> found = MatchingKeys(parsed);
+    const std::unordered_set<std::int64_t> matches(found.begin(), found.end());
+    const auto n = static_cast<std::ptrdiff_t>(m_keys.size());
+    std::ptrdiff_t from = 0, step = 1;
+    switch (type) {
+    case FindFirst: from = 0; step = 1; break;
+    case FindLast: from = n - 1; step = -1; break;
+    case FindNext: from = m_pos < 0 ? 0 : (m_onDeleted ? m_pos : m_pos + 1); step = 1; break;
+    case FindPrevious: from = (m_pos >= n ? n : m_pos) - 1; step = -1; break;
+    }
+    for (std::ptrdiff_t i = from; i >= 0 && i < n; i += step) {
+        if (matches.count(m_keys[static_cast<std::size_t>(i)])) {
+            CancelUpdate();
+            m_pos = i;
+            m_onDeleted = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Recordset::LoadCurrent() const
+{
+    RequireRow();
+    const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
+    if (key == m_rowKey)
+        return;
+    Statement st(m_db.Handle(), "SELECT * FROM " + QuoteIdentifier(m_table) + " WHERE rowid = ?");
+    st.BindInt(1, key);
+    if (!st.Step())
+        throw Error("Record is deleted.");
+    std::vector<Value> row;
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        row.push_back(ReadColumn(st, static_cast<int>(i), m_fields[i].type));
+    m_row = std::move(row);
+    m_rowKey = key;
+}
+
+Value Recordset::GetFieldValue(std::string_view name) const
+{
+    const FieldInfo* f = FindField(name);
+    if (!f)
+        throw Error("Item not found in this collection.");
+    const auto index = static_cast<std::size_t>(f - m_fields.data());
+    if (m_mode != dbEditNone) {
+        if (auto it = m_pending.find(index); it != m_pending.end())
+            return it->second;
+        if (m_mode == dbEditAdd)
+            return std::monostate{};
+    }
+    LoadCurrent();
+    return m_row[index];
+}
+
+void Recordset::SetFieldValue(std::string_view name, const Value& value)
+{
+    if (m_mode == dbEditNone)
+        throw Error("Update or CancelUpdate without AddNew or Edit.");
+    const FieldInfo* f = FindField(name);
+    if (!f)
+        throw Error("Item not found in this collection.");
+    m_pending[static_cast<std::size_t>(f - m_fields.data())] = ToColumn(value, *f);
+}
+
+void Recordset::AddNew()
+{
+    CancelUpdate();
+    m_mode = dbEditAdd;
+}
+
+void Recordset::Edit()
+{
+    CancelUpdate();
+    RequireRow();
+    m_mode = dbEditInProgress;
+}
+
+void Recordset::Update()
+{
+    if (m_mode == dbEditNone)
+        throw Error("Update or CancelUpdate without AddNew or Edit.");
+    if (m_mode == dbEditAdd) {
+        std::string names, marks;
+        for (const auto& [index, value] : m_pending) {
+            names += (names.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        const std::string table = QuoteIdentifier(m_table);
+        Statement st(m_db.Handle(), m_pending.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                                      : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
+        int i = 0;
+        for (const auto& [index, value] : m_pending)
+            st.Bind(++i, value);
+        st.Run();
+        m_keys.push_back(sqlite3_last_insert_rowid(m_db.Handle()));
+    } else {
+        RequireRow();
+        if (!m_pending.empty()) {
+            std::string sets;
+            for (const auto& [index, value] : m_pending)
+                sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name) + " = ?";
+            Statement st(m_db.Handle(), "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE rowid = ?");
+            int i = 0;
+            for (const auto& [index, value] : m_pending)
+                st.Bind(++i, value);
+            st.BindInt(++i, m_keys[static_cast<std::size_t>(m_pos)]);
+            st.Run();
+        }
+        m_rowKey = -1;
+    }
+    m_mode = dbEditNone;
+    m_pending.clear();
+}
+
+void Recordset::CancelUpdate() noexcept
+{
+    m_mode = dbEditNone;
+    m_pending.clear();
+}
+
+void Recordset::Delete()
+{
+    CancelUpdate();
+    RequireRow();
+    Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE rowid = ?");
+    st.BindInt(1, m_keys[static_cast<std::size_t>(m_pos)]);
+    st.Run();
+    m_keys.erase(m_keys.begin() + m_pos);
+    m_rowKey = -1;
+    m_onDeleted = !m_keys.empty();
+    if (m_keys.empty())
+        m_pos = 0;
+}
+
+} // namespace db

@@ -1,0 +1,91 @@
+// A dynaset over one table: the rows present when it was opened (or last
+// requeried), in storage order or ordered by one column, with a current
+// position, moves, finds by filter, and one pending new or edited row.
+//
+// The position is on a row, before the first (BOF) or after the last (EOF);
+// an empty record set is at both. Reading or changing values needs a current
+// row, and every move or read without one is a db::Error ("No current
+// record."). A row added by Update is appended to the end of the set and the
+// position stays where it was; a deleted row leaves the position between its
+// neighbours until the next move. Field names match in any letter case.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/fields.h"
+#include "platform/db/filter.h"
+
+namespace db {
+
+class Database;
+
+enum EditMode { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+enum FindType { FindFirst, FindNext, FindPrevious, FindLast };
+
+class Recordset {
+public:
+    Recordset(Database& database, std::string table, std::string orderBy);
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    const std::string& Table() const noexcept { return m_table; }
+    const std::vector<FieldInfo>& Fields() const noexcept { return m_fields; }
+    // The column of that name in any letter case; null when there is none.
+    const FieldInfo* FindField(std::string_view name) const noexcept;
+
+    bool IsBOF() const noexcept;
+    bool IsEOF() const noexcept;
+    std::size_t RecordCount() const noexcept { return m_keys.size(); }
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrev();
+    // Moves to the matching row: the first or last of the set, or the next
+    // or previous from the current position. False, with the position
+    // unchanged, when no row matches. A filter the layer does not read is a
+    // db::Error.
+    bool Find(FindType type, std::string_view filter);
+
+    // The current row's value, or the pending one when it was set.
+    Value GetFieldValue(std::string_view name) const;
+    // Sets a value of the pending row; a value that the column's type cannot
+    // hold, or a text longer than the column, is a db::Error.
+    void SetFieldValue(std::string_view name, const Value& value);
+
+    void AddNew();
+    void Edit();
+    // Writes the pending row; an error leaves it pending.
+    void Update();
+    void CancelUpdate() noexcept;
+    void Delete();
+    EditMode GetEditMode() const noexcept { return m_mode; }
+    // Reads the rows again and moves to the first.
+    void Requery();
+
+private:
+    bool OnRow() const noexcept;
+    void RequireRow() const;
+    void LoadCurrent() const;
+    std::vector<std::int64_t> MatchingKeys(const Filter& filter) const;
+
+    Database& m_db;
+    std::string m_table;
+    std::string m_orderBy;
+    std::vector<FieldInfo> m_fields;
+    std::vector<std::int64_t> m_keys;
+    // Index into m_keys: -1 is BOF, size() is EOF.
+    std::ptrdiff_t m_pos = 0;
+    bool m_onDeleted = false;
+    EditMode m_mode = dbEditNone;
+    std::map<std::size_t, Value> m_pending; // by column index
+    mutable std::vector<Value> m_row;
+    mutable std::int64_t m_rowKey = -1;
+};
+
+} // namespace db

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/db/tests/dbfixture.h"
+
+namespace {
+
+using db::Database;
+
+TEST(DbEngine, LinkedEngineIsRecentEnough)
+{
+    EXPECT_EQ(db::CheckEngineVersion(), "");
+    EXPECT_NE(db::EngineVersionText().find("SQLCipher 3."), std::string::npos) << db::EngineVersionText();
+}
+
+TEST_F(DbTest, CreatedFileIsAPlainSqliteFileWithoutPassword)
+{
+    Database d;
+    d.Create(File(), "");
+    MakePeople(d, {{1, "Ann"}});
+    d.Close();
+    EXPECT_EQ(ReadFile(File()).substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_THROW(d.Create(File(), ""), db::Error); // never over an existing file
+}
+
+TEST_F(DbTest, PasswordIsNeededToOpenAnEncryptedFile)
+{
+    {
+        Database d;
+        d.Create(File(), "s3cret");
+        MakePeople(d, {{1, "Ann"}});
+    }
+    EXPECT_NE(ReadFile(File()).substr(0, 15), "SQLite format 3");
+    Database d;
+    for (const char* wrong : {"", "S3CRET", "s3cret "}) {
+        try {
+            d.Open(File(), wrong);
+            ADD_FAILURE() << "opened with " << wrong;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos);
+        }
+        EXPECT_FALSE(d.IsOpen());
+    }
+    d.Open(File(), "s3cret");
+    EXPECT_EQ(d.OpenRecordset("People")->RecordCount(), 1u);
+}
+
+TEST_F(DbTest, OpeningAMissingFileCreatesNothing)
+{
+    Database d;
+    EXPECT_THROW(d.Open(File(), ""), db::Error);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+}
+
+TEST_F(DbTest, PasswordChangesKeepEveryRow)
+{
+    {
+        Database d;
+        d.Create(File(), "");
+        MakePeople(d, {{1, "Ann"}, {2, "Bob"}});
+    }
+    struct Step {
+        const char* from;
+        const char* to;
+    };
+    for (const Step& s : {Step{"", "first"}, Step{"first", "second"}, Step{"second", ""}}) {
+        db::ChangeDatabasePassword(File(), s.from, s.to);
+        Database d;
+        if (*s.from) {
+            EXPECT_THROW(d.Open(File(), s.from), db::Error) << s.to;
+        }
+        d.Open(File(), s.to);
+        auto rs = d.OpenRecordset("People", "Number");
+        ASSERT_EQ(rs->RecordCount(), 2u);
+        rs->MoveLast();
+        EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "Bob");
+    }
+    EXPECT_EQ(ReadFile(File()).substr(0, 15), "SQLite format 3");
+    // Nothing is left beside the file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 1);
+}
+
+TEST_F(DbTest, WrongOldPasswordChangesNothing)
+{
+    {
+        Database d;
+        d.Create(File(), "old");
+        MakePeople(d, {{1, "Ann"}});
+    }
+    const std::string before = ReadFile(File());
+    EXPECT_THROW(db::ChangeDatabasePassword(File(), "wrong", "new"), db::Error);
+    EXPECT_EQ(ReadFile(File()), before);
+    Database d;
+    d.Open(File(), "old");
+}
+
+TEST_F(DbTest, SqlcipherToolOpensTheFileWithTheNewKeyOnly)
+{
+    if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the sqlcipher tool is not installed";
+    {
+        Database d;
+        d.Create(File(), "old");
+        MakePeople(d, {{7, "Ann"}});
+    }
+    db::ChangeDatabasePassword(File(), "old", "n\xe9w"); // a non-ASCII key is given as UTF-8
+    auto count = [&](const std::string& key) {
+        const std::filesystem::path script = m_tmp / "script.sql", out = m_tmp / "out.txt";
+        WriteFile(script, "PRAGMA key = '" + key + "';\nSELECT Number FROM People;\n");
+        const std::string command = "sqlcipher '" + File().string() + "' < '" + script.string() + "' > '" +
+                                    out.string() + "' 2>&1";
+        const int rc = std::system(command.c_str());
+        return rc == 0 ? ReadFile(out) : std::string("failed: ") + ReadFile(out);
+    };
+    EXPECT_EQ(count("n\xc3\xa9w"), "7\n");
+    EXPECT_NE(count("old"), "7\n");
+}
+
+TEST_F(DbTest, TablesAreListedQuotedAndTransactional)
+{
+    Database d;
+    d.Create(File(), "");
+    const std::string odd = "Odd \"name\"; DROP TABLE x";
+    d.CreateTable(odd, {db::Field("a\"b", db::dbLong, 4), db::Field("Text", db::dbText, 20)});
+    EXPECT_TRUE(d.HasTable(odd));
+    EXPECT_EQ(d.TableFields(odd)[0].name, "a\"b");
+    EXPECT_THROW(d.CreateTable("Twice", {db::Field("Name", db::dbText, 5), db::Field("NAME", db::dbMemo, 0)}), db::Error);
+    EXPECT_FALSE(d.HasTable("Twice"));
+
+    d.BeginTrans();
+    d.CreateTable("Temp", {db::Field("x", db::dbLong, 4)});
+    d.DeleteTable(odd);
+    d.Rollback();
+    EXPECT_EQ(d.TableNames(), std::vector<std::string>{odd});
+
+    d.BeginTrans();
+    d.RenameTable(odd, "Renamed");
+    d.CommitTrans();
+    EXPECT_EQ(d.TableNames(), std::vector<std::string>{"Renamed"});
+}
+
+db::FieldInfo Guid()
+{
+    db::FieldInfo f = db::Field("RecordGUID", db::dbGUID, 16);
+    f.attributes = db::dbSystemField;
+    f.required = true;
+    f.defaultValue = "GenGUID()";
+    return f;
+}
+
+TEST_F(DbTest, GuidColumnGetsANewGuidForEveryRow)
+{
+    Database d;
+    d.Create(File(), "");
+    d.CreateTable("T", {db::Field("RecordNumber", db::dbLong, 4), Guid()});
+    auto rs = d.OpenRecordset("T");
+    for (LONG n : {1, 2}) {
+        rs->AddNew();
+        rs->SetFieldValue("RecordNumber", n);
+        rs->Update();
+    }
+    rs->Requery();
+    const auto first = std::get<std::string>(rs->GetFieldValue("RecordGUID"));
+    rs->MoveNext();
+    const auto second = std::get<std::string>(rs->GetFieldValue("RecordGUID"));
+    EXPECT_EQ(first.size(), 38u);
+    EXPECT_EQ(first[0], '{');
+    EXPECT_EQ(first[15], '4');
+    EXPECT_NE(first, second);
+    const auto fields = d.TableFields("T");
+    EXPECT_TRUE(fields[1].required);
+    EXPECT_EQ(fields[1].defaultValue, "GenGUID()");
+}
+
+} // namespace

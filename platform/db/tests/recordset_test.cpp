@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/tests/dbfixture.h"
+
+namespace {
+
+using db::Database;
+using db::Value;
+
+class RecordsetTest : public DbTest {
+protected:
+    RecordsetTest()
+    {
+        m_db.Create(File(), "");
+        MakePeople(m_db, {{3, "Cy"}, {1, "Ann"}, {2, "Bob"}, {4, "Dee"}});
+    }
+    Database m_db;
+};
+
+TEST_F(RecordsetTest, MovesStopAtBothEnds)
+{
+    auto rs = m_db.OpenRecordset("People", "Number");
+    EXPECT_EQ(NumberOf(*rs), 1);
+    rs->MovePrev();
+    EXPECT_TRUE(rs->IsBOF());
+    EXPECT_THROW(rs->MovePrev(), db::Error);
+    EXPECT_THROW(rs->GetFieldValue("Name"), db::Error);
+    rs->MoveLast();
+    EXPECT_EQ(NumberOf(*rs), 4);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_THROW(rs->MoveNext(), db::Error);
+    rs->MoveFirst();
+    rs->MoveNext();
+    EXPECT_EQ(NumberOf(*rs), 2);
+
+    auto unordered = m_db.OpenRecordset("People");
+    EXPECT_EQ(NumberOf(*unordered), 3); // the order rows were written in
+}
+
+TEST_F(RecordsetTest, EmptySetIsAtBothEnds)
+{
+    m_db.CreateTable("Empty", {db::Field("Number", db::dbLong, 4)});
+    auto rs = m_db.OpenRecordset("Empty");
+    EXPECT_TRUE(rs->IsBOF());
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_THROW(rs->MoveFirst(), db::Error);
+    // A row added to an empty set becomes the current one.
+    rs->AddNew();
+    rs->SetFieldValue("Number", LONG{9});
+    rs->Update();
+    EXPECT_FALSE(rs->IsEOF());
+    EXPECT_EQ(NumberOf(*rs), 9);
+}
+
+TEST_F(RecordsetTest, FindsInEachDirectionAndStaysWhenNothingMatches)
+{
+    auto rs = m_db.OpenRecordset("People", "Number");
+    EXPECT_TRUE(rs->Find(db::FindLast, "[Name] = 'ann' OR [Number] = 3"));
+    EXPECT_EQ(NumberOf(*rs), 3);
+    EXPECT_TRUE(rs->Find(db::FindPrevious, "[Name] = 'ann' OR [Number] = 3"));
+    EXPECT_EQ(NumberOf(*rs), 1);
+    EXPECT_FALSE(rs->Find(db::FindPrevious, "[Name] = 'ann' OR [Number] = 3"));
+    EXPECT_EQ(NumberOf(*rs), 1);
+    EXPECT_TRUE(rs->Find(db::FindNext, "Number=4"));
+    EXPECT_EQ(NumberOf(*rs), 4);
+    EXPECT_FALSE(rs->Find(db::FindFirst, "[Name] = 'Ann' AND [Number] = 2"));
+    EXPECT_EQ(NumberOf(*rs), 4);
+    EXPECT_THROW(rs->Find(db::FindFirst, "[Nobody] = 1"), db::Error);
+    EXPECT_THROW(rs->Find(db::FindFirst, "Number = 1; DELETE FROM People"), db::Error);
+    EXPECT_EQ(rs->RecordCount(), 4u);
+}
+
+TEST_F(RecordsetTest, EditCancelAndUpdate)
+{
+    auto rs = m_db.OpenRecordset("People", "Number");
+    rs->Edit();
+    rs->SetFieldValue("Name", std::string("Anne"));
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "Anne");
+    rs->CancelUpdate();
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "Ann");
+    EXPECT_THROW(rs->SetFieldValue("Name", std::string("x")), db::Error);
+    rs->Edit();
+    rs->SetFieldValue("Name", std::string("Anne"));
+    rs->MoveNext(); // a move drops the pending change
+    rs->MoveFirst();
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "Ann");
+    rs->Edit();
+    rs->SetFieldValue("Name", std::string("Anne"));
+    rs->Update();
+    rs->Requery();
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "Anne");
+    EXPECT_EQ(rs->GetEditMode(), db::dbEditNone);
+}
+
+TEST_F(RecordsetTest, DeletedRowLeavesThePositionBetweenItsNeighbours)
+{
+    auto rs = m_db.OpenRecordset("People", "Number");
+    rs->MoveNext();
+    rs->MoveNext(); // 3
+    rs->Delete();
+    EXPECT_FALSE(rs->IsBOF());
+    EXPECT_FALSE(rs->IsEOF());
+    EXPECT_THROW(rs->GetFieldValue("Number"), db::Error);
+    rs->MovePrev();
+    EXPECT_EQ(NumberOf(*rs), 2);
+    rs->MoveLast();
+    rs->Delete(); // the last one: still not at the end until a move
+    EXPECT_FALSE(rs->IsEOF());
+    rs->MoveNext();
+    EXPECT_TRUE(rs->IsEOF());
+    rs->MoveFirst();
+    rs->Delete();
+    rs->MovePrev();
+    EXPECT_TRUE(rs->IsBOF());
+    rs->MoveFirst();
+    EXPECT_EQ(NumberOf(*rs), 2);
+    rs->Delete();
+    EXPECT_TRUE(rs->IsBOF());
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_EQ(m_db.OpenRecordset("People")->RecordCount(), 0u);
+}
+
+TEST_F(RecordsetTest, ValuesKeepWhatWasStored)
+{
+    auto rs = m_db.OpenRecordset("People");
+    rs->AddNew();
+    const COleDateTime born = COleDateTime::FromParts(1950, 7, 4, 13, 5, 9);
+    const db::Blob photo{0, 1, 2, 255, 0};
+    rs->SetFieldValue("Number", LONG{-2147483647 - 1});
+    rs->SetFieldValue("Name", std::string("0123 \xe9t\xe9")); // cp1252, a leading zero
+    rs->SetFieldValue("Notes", std::string(5000, 'x'));
+    rs->SetFieldValue("Born", born);
+    rs->SetFieldValue("Amount", 0.1 + 0.2);
+    rs->SetFieldValue("Photo", photo);
+    rs->Update();
+    ASSERT_TRUE(rs->Find(db::FindFirst, "[Name] = '0123 \xe9t\xe9'"));
+    EXPECT_EQ(std::get<LONG>(rs->GetFieldValue("Number")), -2147483647 - 1);
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "0123 \xe9t\xe9");
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Notes")).size(), 5000u);
+    EXPECT_EQ(std::get<COleDateTime>(rs->GetFieldValue("Born")), born);
+    EXPECT_EQ(std::get<double>(rs->GetFieldValue("Amount")), 0.1 + 0.2);
+    EXPECT_EQ(std::get<db::Blob>(rs->GetFieldValue("Photo")), photo);
+    EXPECT_TRUE(rs->Find(db::FindFirst, "[Born] = #7/4/1950 1:05:09 PM#"));
+}
+
+TEST_F(RecordsetTest, ValuesAColumnCannotHoldAreRefused)
+{
+    auto rs = m_db.OpenRecordset("People");
+    rs->AddNew();
+    struct Case {
+        const char* field;
+        Value value;
+    };
+    const Case refused[] = {
+        {"Name", std::string(11, 'x')}, // TEXT(10)
+        {"Number", 2.5},
+        {"Number", std::string("12abc")},
+        {"Number", 3.0e10},
+        {"Born", COleDateTime{0, COleDateTime::invalid}},
+        {"Amount", std::string("1.5x")},
+        {"Photo", LONG{1}},
+        {"Nowhere", LONG{1}},
+    };
+    for (const Case& c : refused)
+        EXPECT_THROW(rs->SetFieldValue(c.field, c.value), db::Error) << c.field;
+    rs->SetFieldValue("Name", std::string(10, 'x'));
+    rs->SetFieldValue("Number", 7.0);
+    rs->SetFieldValue("Amount", LONG{3});
+    rs->Update();
+}
+
+} // namespace

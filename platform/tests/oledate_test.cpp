@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "platform/datetext.h"
+#include "platform/oledate.h"
+
+namespace {
+
+TEST(OleDate, PartsReadBackWhatTheyMade)
+{
+    const COleDateTime::Parts cases[] = {
+        {1899, 12, 30, 0, 0, 0}, {2005, 7, 4, 0, 0, 0}, {2024, 2, 29, 23, 59, 59},
+        {1899, 12, 29, 6, 0, 0}, // before the zero day: the time still counts forward
+        {1600, 3, 1, 12, 30, 15}, {9999, 12, 31, 23, 59, 59}, {100, 1, 1, 0, 0, 1},
+    };
+    for (const auto& p : cases) {
+        const COleDateTime d = COleDateTime::FromParts(p);
+        ASSERT_EQ(d.m_status, COleDateTime::valid);
+        const auto back = d.GetParts();
+        ASSERT_TRUE(back.has_value()) << p.year;
+        EXPECT_EQ(*back, p) << p.year << "-" << p.month << "-" << p.day;
+    }
+    EXPECT_EQ(COleDateTime::FromParts(1899, 12, 29, 6).m_dt, -1.25);
+}
+
+TEST(OleDate, NoPartsOutsideTheRangeOrWhenNotValid)
+{
+    EXPECT_FALSE((COleDateTime{3.0e6, COleDateTime::valid}.GetParts()));
+    EXPECT_FALSE((COleDateTime{1.0, COleDateTime::null}.GetParts()));
+    EXPECT_EQ((COleDateTime{1.0, COleDateTime::invalid}.Format("%d")), "");
+}
+
+TEST(OleDate, FormatsLikeStrftime)
+{
+    const COleDateTime d = COleDateTime::FromParts(2005, 7, 4, 13, 5, 9);
+    EXPECT_EQ(d.Format("%m%d%y"), "070405");
+    EXPECT_EQ(d.Format("%d%m%Y"), "04072005");
+    EXPECT_EQ(d.Format("%H%M%S"), "130509");
+    EXPECT_EQ(d.Format("%m/%d/%Y"), "07/04/2005");
+    EXPECT_EQ(d.Format("%a %j"), "Mon 185");
+}
+
+// Date texts follow LC_TIME; the tests run in the C locale ("%m/%d/%y").
+class DateText : public testing::Test {
+protected:
+    DateText() { std::setlocale(LC_TIME, "C"); }
+};
+
+TEST_F(DateText, ShortDateHasTheLocaleOrderAndAFullYear)
+{
+    EXPECT_STREQ(LocaleDateOrder().order, "MDY");
+    EXPECT_EQ(ShortDateText(COleDateTime::FromParts(1950, 7, 4)), "07/04/1950");
+    EXPECT_EQ(TimeText24(COleDateTime::FromParts(1899, 12, 30, 13, 45, 30)), "13:45:30");
+    // What is shown reads back as the same date.
+    const COleDateTime d = COleDateTime::FromParts(1950, 7, 4);
+    EXPECT_EQ(ParseDateText(ShortDateText(d)), d);
+}
+
+TEST_F(DateText, ParsesDatesInTheLocaleOrder)
+{
+    struct Case {
+        const char* text;
+        int year, month, day; // 0: refused
+    };
+    const Case cases[] = {
+        {"7/4/2005", 2005, 7, 4},    {" 07-04-05 ", 2005, 7, 4}, {"7.4.99", 1999, 7, 4},
+        {"2005-07-04", 2005, 7, 4},  {"7/4/2005 13:00", 2005, 7, 4}, {"2/29/2024", 2024, 2, 29},
+        {"2/29/2023", 0, 0, 0},      {"13/1/2005", 0, 0, 0},    {"7/4", 0, 0, 0},
+        {"7/4/2005x", 0, 0, 0},      {"", 0, 0, 0},             {"7/4/205", 0, 0, 0},
+        {"abc", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto d = ParseDateText(c.text);
+        if (c.year == 0) {
+            EXPECT_FALSE(d.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(d.has_value()) << c.text;
+        EXPECT_EQ(*d, COleDateTime::FromParts(c.year, c.month, c.day)) << c.text;
+    }
+}
+
+TEST_F(DateText, ParsesTimesOnTheZeroDate)
+{
+    EXPECT_EQ(ParseTimeText("13:45:30"), COleDateTime::FromParts(1899, 12, 30, 13, 45, 30));
+    EXPECT_EQ(ParseTimeText("1:05 pm"), COleDateTime::FromParts(1899, 12, 30, 13, 5, 0));
+    EXPECT_EQ(ParseTimeText("12:00 AM"), COleDateTime::FromParts(1899, 12, 30, 0, 0, 0));
+    for (const char* bad : {"24:00", "13:60", "1:5:", "13:00 PM", "noon", "", "12"})
+        EXPECT_FALSE(ParseTimeText(bad).has_value()) << bad;
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "processing/fieldrecognition.h"
+
+#include <initializer_list>
+
+#include "formmodel/textbox.h"
+#include "platform/cp1252.h"
+#include "processing/characterrecognition.h"
+#include "processing/fieldinterpretation.h"
+#include "processing/normalisation.h"
+#include "processing/segmentation.h"
+
+namespace processing {
+
+namespace {
+
+constexpr int kDespeckleBand = 12;
+
+bool IsFormatted(int mask)
+{
+    return mask == CM_FORMATTED_BOXED || mask == CM_FORMATTED_FREE;
+}
+
+bool IsAlphanumeric(int mask)
+{
+    return mask == CM_ALNUM_BOXED || mask == CM_ALNUM_FREE;
+}
+
+// The one cell of these fields holds a whole word or number.
+bool IsFreeMask(int mask)
+{
+    return mask == CM_DIGITS_FREE || mask == CM_LOWER_FREE || mask == CM_UPPER_FREE || mask == CM_MIXED_FREE ||
+           mask == CM_ALNUM_FREE || mask == CM_FORMATTED_FREE;
+}
+
+// Reads the characters of one field into its passes.
+class CellReader {
+public:
+    CellReader(const Recognisers& recognisers, const FieldRequest& request)
+        : m_recognisers(recognisers), m_request(request), m_mask(request.layout.mask)
+    {}
+
+    // Reads character image number position, with the extra passes of an
+    // alphanumeric field when extraMasks are given.
+    void Read(HGLOBAL image, int position, std::initializer_list<int> extraMasks, FieldPasses& passes) const
+    {
+        const std::string_view format = m_request.format;
+        const bool formatCell = IsFormatted(m_mask) && position < static_cast<int>(format.size());
+        int normalMask = m_mask;
+        if (formatCell && Cp1252ToUpper(format[static_cast<std::size_t>(position)]) == 'P')
+            normalMask = kPunctuationSet;
+        const GlobalHandle normalized(
+            NormalizeCharacter(image, m_request.fieldName, normalMask, m_request.fieldTypeCode));
+        CharacterRequest character{m_mask, m_request.fieldTypeCode, m_request.engineMask, m_request.charSetFlags};
+        if (formatCell)
+            RecognizeFormattedCharacter(m_recognisers, image, normalized.get(), format, position, character,
+                                        passes[kFieldPass]);
+        else
+            RecognizeCharacter(m_recognisers, image, normalized.get(), character, passes[kFieldPass]);
+        int pass = kDigitPass;
+        for (const int extra : extraMasks) {
+            character.runMask = extra;
+            RecognizeCharacter(m_recognisers, image, normalized.get(), character, passes[pass++]);
+        }
+    }
+
+private:
+    const Recognisers& m_recognisers;
+    const FieldRequest& m_request;
+    int m_mask;
+};
+
+GlobalHandle CutCell(CFormImageProcessor& page, const FieldLayout& cell)
+{
+    GlobalHandle image(page.ExtractRegion8(cell.left, cell.top, cell.right, cell.bottom));
+    page.FillGaps(image.get());
+    page.Despeckle(image.get(), kDespeckleBand);
+    return image;
+}
+
+} // namespace
+
+FieldReading RecognizeFieldImpl(CFormImageProcessor& page, const Recognisers& recognisers, const FieldRequest& request,
+                                std::string* rawText, std::vector<std::string>* candidates)
+{
+    const int mask = request.layout.mask;
+    const CellReader reader(recognisers, request);
+    FieldPasses passes{};
+    FieldLayout cell = request.layout;
+    if (cell.cells != 1) {
+        const bool extra = mask == CM_ALNUM_BOXED;
+        for (int i = 0; i < cell.cells; ++i) {
+            const GlobalHandle image = CutCell(page, cell);
+            if (extra)
+                reader.Read(image.get(), i, {2, 8, 32}, passes);
+            else
+                reader.Read(image.get(), i, {}, passes);
+            NextBoxRect(cell);
+        }
+    } else {
+        const GlobalHandle image = CutCell(page, cell);
+        std::vector<GlobalHandle> characters;
+        if (IsFreeMask(mask))
+            characters = SegmentCharacters(image.get());
+        const bool extra = mask == CM_ALNUM_FREE;
+        const int count = IsFreeMask(mask) ? static_cast<int>(characters.size()) : 1;
+        for (int i = 0; i < count; ++i) {
+            const HGLOBAL character = IsFreeMask(mask) ? characters[static_cast<std::size_t>(i)].get() : image.get();
+            if (extra)
+                reader.Read(character, i, {1, 4, 16}, passes);
+            else
+                reader.Read(character, i, {}, passes);
+        }
+    }
+
+    bool useDictionary = request.useDictionary;
+    if (IsFormatted(mask)) {
+        CorrectFormattedWords(request.format, useDictionary, passes[kFieldPass], request.engineMask, rawText,
+                              request.dictionary);
+        useDictionary = false;
+    } else if (IsAlphanumeric(mask)) {
+        ChooseAlphanumericReadings(useDictionary, passes, request.engineMask, rawText, request.dictionary);
+        useDictionary = false;
+    }
+    return CombineEngineResults(mask, useDictionary, std::move(passes[kFieldPass]), request.engineMask,
+                                request.charSetFlags, request.dictionary, rawText, candidates);
+}
+
+FieldReading RecognizeField(CFormImageProcessor& page, const Recognisers& recognisers, const FieldRequest& request,
+                            std::string* rawText, std::vector<std::string>* candidates)
+{
+    FieldRequest boxes = request;
+    boxes.layout.checkWidth = boxes.layout.checkHeight = 0;
+    return RecognizeFieldImpl(page, recognisers, boxes, rawText, candidates);
+}
+
+FieldRequest TextBoxRequest(const CTextBox& box, double markX, double markY)
+{
+    FieldRequest r;
+    r.fieldName = box.m_fieldName;
+    r.layout.left = box.m_x - markX;
+    r.layout.top = box.m_y - markY;
+    r.layout.right = r.layout.left + box.m_cellWidth;
+    r.layout.bottom = r.layout.top + box.m_cellHeight;
+    r.layout.cells = box.m_boxCount;
+    r.layout.cellWidth = box.m_cellWidth;
+    r.layout.cellHeight = box.m_cellHeight;
+    r.layout.gap = box.m_cellGap;
+    r.layout.vertical = box.m_vertical;
+    r.layout.mask = box.m_recognitionMask;
+    r.fieldTypeCode = box.m_fieldFormat;
+    r.format = box.m_customFormat;
+    r.engineMask = box.m_engineMask;
+    r.charSetFlags = box.m_charSetFlags;
+    return r;
+}
+
+} // namespace processing
