@@ -3,32 +3,124 @@
 #include <cstdio>
 
 #include <wx/docview.h>
+#include <wx/utils.h>
 
 #include "app/jobs.h"
 #include "app/startup.h"
 #include "common/programfolder.h"
+#include "common/settings.h"
 #include "formmodel/formsdoc.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/profile.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
 #include "shell/aboutdlg.h"
+#include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
+#include "shell/dictionarydlg.h"
 #include "shell/docmanager.h"
+#include "shell/doctemplates.h"
 #include "shell/mainframe.h"
+#include "shell/openformdbdlg.h"
+#include "shell/printformdlg.h"
+#include "shell/splashdlg.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
+
+namespace {
+
+// The commands the application object handles besides About.
+constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
+                                cmd::DictionaryEditor};
+
+} // namespace
 
 CFormsApp::CFormsApp()
 {
     Bind(wxEVT_MENU, &CFormsApp::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &CFormsApp::OnCalibrationHelp, this, cmd::CalibrationHelp);
+    Bind(wxEVT_MENU, &CFormsApp::OnPrintForms, this, cmd::PrintForms);
+    Bind(wxEVT_MENU, &CFormsApp::OnOpenFormDatabase, this, cmd::OpenFormDatabase);
+    Bind(wxEVT_MENU, &CFormsApp::OnDictionaryEditor, this, cmd::DictionaryEditor);
 }
 
 void CFormsApp::OnAbout(wxCommandEvent&)
 {
     CAboutDlg dialog(GetTopWindow());
     dialog.ShowModal();
+}
+
+void CFormsApp::OnCalibrationHelp(wxCommandEvent&)
+{
+    CCalibHelpDlg dialog(GetTopWindow(), true);
+    dialog.ShowModal();
+}
+
+void CFormsApp::OnPrintForms(wxCommandEvent&)
+{
+    CPrintFormDlg dialog(GetTopWindow());
+    dialog.ShowModal(); // the dialog prints from its OK
+}
+
+void CFormsApp::OnOpenFormDatabase(wxCommandEvent&)
+{
+    COpenFormDbDlg dialog(true, GetTopWindow());
+    // OK without a choice has already said "Please select a form!".
+    if (dialog.ShowModal() == wxID_OK && !dialog.SelectedForm().empty())
+        OpenFormDatabase(dialog.SelectedForm() + ".crf");
+}
+
+void CFormsApp::OnDictionaryEditor(wxCommandEvent&)
+{
+    CDictionaryDlg dialog(GetTopWindow());
+    dialog.ShowModal();
+}
+
+const WordList* CFormsApp::LoadDictionary(std::string_view nameOrPath)
+{
+    wxBusyCursor busy;
+    return m_dictionaries.LoadDictionary(nameOrPath);
+}
+
+const WordList* CFormsApp::FindDictionary(std::string_view name) const
+{
+    return m_dictionaries.FindDictionary(name);
+}
+
+void CFormsApp::LoadDictionaries()
+{
+    wxBusyCursor busy;
+    m_dictionaries.LoadDictionaries();
+}
+
+bool CFormsApp::OpenFormDatabase(std::string_view formFileName)
+{
+    if (formFileName.empty())
+        return false;
+    std::string folder = FormFolder();
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    const std::string path = JoinPath(folder, formFileName);
+
+    wxDocTemplate* validation = FindDocTemplate("FormValidation");
+    if (!validation) {
+        ShowMessage("ERROR: Unable to locate form database document template!", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // A form already open with its database is brought to the front.
+    for (wxDocument* doc : m_docManager->GetDocumentsVector()) {
+        if (doc->GetDocumentTemplate() != validation || FromWx(doc->GetUserReadableName()) != formFileName)
+            continue;
+        wxView* view = doc->GetFirstView();
+        if (!view)
+            return false;
+        if (wxWindow* frame = view->GetFrame())
+            frame->Raise();
+        m_docManager->ActivateView(view);
+        return true;
+    }
+    // The form database document opens the form's database as it opens.
+    return OpenDocumentWithTemplate(*validation, ToWx(path)) != nullptr;
 }
 
 CFormsApp::~CFormsApp() = default;
@@ -54,6 +146,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_openedByShell = false;
     m_startUpFinished = false;
     m_exitCode = 0;
+    m_dictionaries.Clear();
     SetAppName("Ordavo");
     SetVendorName("Brenlow");
 
@@ -64,27 +157,54 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     // The framework's own error boxes take the same road.
     delete wxLog::SetActiveTarget(new MessageServiceLog);
 
+    // A person starting the program sees each step of start-up on the splash window.
+    CSplashDlg* splash = m_options.IsBatchStart() ? nullptr : new CSplashDlg(nullptr);
+    auto splashLine = [splash](std::string_view step) {
+        if (splash)
+            splash->SetStatusLine("Welcome to Ordavo(TM)..." + std::string(step));
+    };
+    auto endSplash = [splash] {
+        if (splash) {
+            splash->Hide();
+            splash->Destroy();
+        }
+    };
+    splashLine("");
+
+    splashLine("Loading Profile Settings");
     m_docManager = std::make_unique<CMultiExtDocManager>();
     m_docManager->LoadRecentFiles();
+    splashLine("Register Document Types");
 
     auto* frame = new CMainFrame(m_docManager.get());
     SetTopWindow(frame);
     BindJobHandlers(*frame, *this);
+    for (int id : kAppCommands)
+        frame->SetCommandAvailable(id);
+
+    splashLine("Loading Dictionaries");
+    LoadDictionaries();
 
     // Values are drawn in the value font; the program folder carries it for
     // systems that lack it.
-    if (!InstallValueFont(ValueFontFile(ProgramFolderPath())))
+    splashLine("Loading Fonts");
+    if (InstallValueFont(ValueFontFile(ProgramFolderPath())))
+        splashLine("Fonts Installed");
+    else
         std::fprintf(stderr, "The value font %s is not available; values are drawn in the default font.\n",
                      kValueFontFamily);
 
     // A plain start opens no document.
+    splashLine("Process Command Options");
     const ShellCommand shell = ParseShellCommand(m_options.shellParams);
     if (shell.kind != ShellCommand::Kind::FileNew) {
         if (!OpenDocumentFile(ToWx(shell.fileName))) {
+            endSplash();
             frame->Destroy();
             return false;
         }
     }
+    endSplash();
 
     if (!m_options.IsBatchStart()) {
         frame->Show();
@@ -95,7 +215,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     // The quick-reference page greets a person who started the program
     // themselves: not a batch run, and not a start by a file named on the line.
     if (!m_openedByShell && !m_options.IsBatchStart() &&
-        GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1) != 0)
+        GetSettingInt(Setting::ShowTutorialOnStart) != 0)
         wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, cmd::QuickReferenceGuide));
     m_startUpFinished = true;
     PostCommandLineJobs(*frame, m_options);
@@ -122,6 +242,7 @@ int CFormsApp::OnRun()
 
 int CFormsApp::OnExit()
 {
+    m_dictionaries.Clear();
     if (m_docManager) {
         m_docManager->SaveRecentFiles();
         m_docManager.reset();

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/app.h>
 
 #include "shell/commandline.h"
+#include "shell/dictionary.h"
 
 class CMainFrame;
 class CMultiExtDocManager;
@@ -39,6 +41,17 @@ public:
     bool IsOpenedByShell() const noexcept { return m_openedByShell; }
     bool IsStartUpFinished() const noexcept { return m_startUpFinished; }
 
+    // The dictionaries, loaded at start-up and kept until exit; reading a word
+    // file shows the wait cursor.
+    const WordList* LoadDictionary(std::string_view nameOrPath);
+    const WordList* FindDictionary(std::string_view name) const;
+    void LoadDictionaries();
+    const CDictionaries& Dictionaries() const noexcept { return m_dictionaries; }
+
+    // Opens the form of that file name in the form folder with its database
+    // (the "FormValidation" document type), or activates it when it is open.
+    bool OpenFormDatabase(std::string_view formFileName);
+
     // Set by the recognition training commands.
     bool m_training = false;
 
@@ -48,8 +61,13 @@ public:
 
 private:
     void OnAbout(wxCommandEvent& event);
+    void OnCalibrationHelp(wxCommandEvent& event);
+    void OnPrintForms(wxCommandEvent& event);
+    void OnOpenFormDatabase(wxCommandEvent& event);
+    void OnDictionaryEditor(wxCommandEvent& event);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
+    CDictionaries m_dictionaries;
     CommandOptions m_options;
     bool m_openedByShell = false;
     bool m_startUpFinished = false;

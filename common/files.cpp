@@ -61,10 +61,7 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
         if (EndsWithNoCase(name, extension))
             names.push_back(std::move(name));
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int c = Cp1252CompareNoCase(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), ListOrderLess);
     std::vector<std::string> paths;
     paths.reserve(names.size());
     for (const std::string& name : names)

@@ -10,7 +10,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/profile.h"
+#include "common/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -232,15 +232,15 @@ std::string DefaultFolder(std::string_view relative)
 
 std::string FormFolder()
 {
-    return GetProfileString("Form Control Prefs", "FormDirectory", DefaultFolder("Forms"));
+    return GetSettingText(Setting::FormDirectory);
 }
 
 std::string DatabaseFolder()
 {
-    return GetProfileString("Form Control Prefs", "DatabaseDirectory", DefaultFolder("Databases"));
+    return GetSettingText(Setting::DatabaseDirectory);
 }
 
 std::string DictionaryFolder()
 {
-    return GetProfileString("Form Control Prefs", "DictionaryDirectory", DefaultFolder("Dictionary"));
+    return GetSettingText(Setting::DictionaryDirectory);
 }

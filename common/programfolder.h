@@ -51,7 +51,7 @@ std::filesystem::path ProgramDataSource();
 // not copied. Returns the problems met; the copy goes on past each of them.
 std::vector<std::string> SeedProgramFolder(const std::filesystem::path& target, const std::filesystem::path& source);
 
-// The folders of the settings (section "Form Control Prefs"), with their defaults.
+// The form, database and dictionary folders of the settings, with their defaults.
 std::string FormFolder();       // FormDirectory, default "Forms"
 std::string DatabaseFolder();   // DatabaseDirectory, default "Databases"
 std::string DictionaryFolder(); // DictionaryDirectory, default "Dictionary"

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/cp1252.h"
+
 void SplitString(std::vector<std::string>& tokens, std::string_view text, std::string_view separator)
 {
     while (!text.empty()) {
@@ -55,6 +57,23 @@ void SplitEmailAddress(std::vector<std::string>& parts, std::string_view address
         address.remove_prefix(std::min(end + 1, address.size()));
         separator = '.';
     }
+}
+
+std::vector<std::string_view> SplitAtWhiteSpace(std::string_view text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && blank(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !blank(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement)
@@ -109,6 +128,12 @@ std::string GetFileExtension(std::string_view path)
     const std::string_view name = FileNameOf(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+bool ListOrderLess(std::string_view a, std::string_view b) noexcept
+{
+    const int c = Cp1252CompareNoCase(a, b);
+    return c != 0 ? c < 0 : a < b;
 }
 
 int RoundToInt(double x) noexcept

@@ -29,6 +29,10 @@ void SplitAtString(std::vector<std::string>& parts, std::string_view text, std::
 // part behind it; the split ends at the first empty part.
 void SplitEmailAddress(std::vector<std::string>& parts, std::string_view address);
 
+// The words of text: the runs of characters between blanks, tabs, line ends,
+// vertical tabs and form feeds, in order; words of any length are kept whole.
+std::vector<std::string_view> SplitAtWhiteSpace(std::string_view text);
+
 // Replaces every occurrence of search, left to right; a replacement is never
 // searched again. An empty search leaves the text unchanged.
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);
@@ -42,6 +46,10 @@ std::string FileTitleFromPath(std::string_view path, bool keepBlanks);
 // The extension of the file name of path, in its own case and without the
 // dot; empty when the file name has no '.'.
 std::string GetFileExtension(std::string_view path);
+
+// The order of sorted lists (file listings, list boxes, word lists): without
+// regard to case under the cp1252 tables, then byte by byte.
+bool ListOrderLess(std::string_view a, std::string_view b) noexcept;
 
 // Rounds half away from zero (2.5 -> 3, -2.5 -> -3). Values beyond the int
 // range give the nearest end of the range; NaN gives 0.

@@ -65,7 +65,7 @@ std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave(int groups) const
         return rows;
     }
     for (int i = 0; i < groups; ++i) {
-        const CItemGroup* group = m_doc.m_groups[static_cast<std::size_t>(i)];
+        const CItemGroup* group = m_doc.m_groups[static_cast<std::size_t>(i)].get();
         if (group->m_empty)
             continue;
         std::vector<CFormItem*> row = group->m_members;

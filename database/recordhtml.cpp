@@ -48,7 +48,7 @@ BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::
     if (groups > 0 && !m_doc.m_fromScannedPage)
         groups = 1;
     for (std::size_t i = 0; i < groups; ++i) {
-        const CItemGroup* group = m_doc.m_groups[i];
+        const CItemGroup* group = m_doc.m_groups[i].get();
         if (group->m_empty)
             continue;
         numberRow();

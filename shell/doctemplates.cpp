@@ -164,6 +164,23 @@ wxDocTemplate* FindDocTemplate(std::string_view name)
     return manager ? FindDocTemplate(*manager, name) : nullptr;
 }
 
+wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString& path)
+{
+    wxDocument* doc = docTemplate.CreateDocument(path, 0);
+    if (!doc)
+        return nullptr;
+    doc->SetDocumentName(docTemplate.GetDocumentName());
+    doc->SetDocumentTemplate(&docTemplate);
+    if (!doc->OnOpenDocument(path)) {
+        doc->DeleteAllViews(); // which also deletes the document
+        return nullptr;
+    }
+    if (wxDocManager* manager = docTemplate.GetDocumentManager(); manager && docTemplate.FileMatchesTemplate(path))
+        manager->AddFileToHistory(path);
+    doc->Activate();
+    return doc;
+}
+
 int ImageTypeFromExtension(std::string_view extension)
 {
     const std::string ext = Cp1252ToLower(extension);

@@ -62,6 +62,12 @@ wxDocTemplate* FindDocTemplate(const wxDocManager& manager, std::string_view nam
 // The same in the program's document manager.
 wxDocTemplate* FindDocTemplate(std::string_view name);
 
+// Opens path as a new document of this template, as the document manager
+// opens a file but without choosing the template itself: the document gets
+// its views, reads the file (reporting its own failures), joins the recent
+// files and becomes the active one. Null when it could not be opened.
+wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString& path);
+
 // Image and form file types of the file dialogs. Codes 0 to 4 are the image
 // formats (fim, bmp, jpg, png, tif); -1 all images, -2 reports, -3 forms,
 // -4 every supported file; -5 is no known image type.

@@ -16,8 +16,8 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include "common/settings.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/profile.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
 #include "shell/menus.h"
@@ -28,8 +28,6 @@ wxDEFINE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
 
 namespace {
 
-constexpr const char* kPlacementSection = "Application Prefs";
-constexpr const char* kPlacementKey = "WindowPos";
 constexpr unsigned kRestoreToMaximized = 2;
 
 enum Pane { PaneMessage, PaneSnap, PaneCursor, PaneRecord, PaneCaps, PaneNum, PaneScroll, PaneCount };
@@ -172,7 +170,8 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnToggleToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
-    // Commands whose windows and dialogs are not part of the program yet stay disabled.
+    // Commands whose windows and dialogs are not part of the program yet stay
+    // disabled (SetCommandAvailable).
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::FirstOwnRange, cmd::LastOwnRange);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::CalibrationHelp);
     for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CONTEXT_HELP)})
@@ -338,7 +337,7 @@ void CMainFrame::OnMoveOrSize(wxEvent& event)
 
 bool CMainFrame::ReadWindowPlacement()
 {
-    const auto placement = ParseWindowPlacement(GetProfileString(kPlacementSection, kPlacementKey));
+    const auto placement = ParseWindowPlacement(GetSettingText(Setting::WindowPos));
     // A window placed on a display that is gone, or beyond any display, stays
     // where it first appears.
     if (!placement || !PlacementIsUsable(*placement, ScreenRects()))
@@ -356,7 +355,7 @@ void CMainFrame::WriteWindowPlacement()
     p.flags = IsMaximized() ? kRestoreToMaximized : 0;
     p.showCmd = 0;
     p.normal = RectFromWx(m_normalRect);
-    WriteProfileString(kPlacementSection, kPlacementKey, FormatWindowPlacement(p));
+    WriteSettingText(Setting::WindowPos, FormatWindowPlacement(p));
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event)
@@ -415,7 +414,12 @@ void CMainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
     event.Check(GetStatusBar() && GetStatusBar()->IsShown());
 }
 
+void CMainFrame::SetCommandAvailable(int id)
+{
+    m_availableCommands.insert(id);
+}
+
 void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event)
 {
-    event.Enable(false);
+    event.Enable(m_availableCommands.contains(event.GetId()));
 }

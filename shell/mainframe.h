@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ public:
 
     bool IsToolBarVisible() const;
 
+    // The program's own commands stay disabled until whoever handles one
+    // declares it available here.
+    void SetCommandAvailable(int id);
+
 private:
     void CreateStatusPanes();
     void CreateStandardToolBar();
@@ -80,6 +85,7 @@ private:
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
     void SetPaneText(int pane, const wxString& text);
 
+    std::set<int> m_availableCommands;
     wxRect m_normalRect;
     int m_recentItems = 0; // entries (with their separator) now in the File menu
 };

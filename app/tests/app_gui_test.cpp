@@ -5,19 +5,25 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
+#include "common/settings.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
+#include "shell/splashdlg.h"
+#include "testsupport/modaldriver.h"
+#include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -275,5 +281,134 @@ TEST_F(AppTest, InteractiveStartInstallsTheMessageBox)
     frame->Close(true);
     Drain();
     EXPECT_FALSE(frame);
+    App().OnExit();
+}
+
+namespace {
+
+// The splash window, when one is up and not on its way out.
+CSplashDlg* LiveSplash()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* splash = dynamic_cast<CSplashDlg*>(window); splash && !wxPendingDelete.Member(splash))
+            return splash;
+    return nullptr;
+}
+
+bool AnySplash()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<CSplashDlg*>(window))
+            return true;
+    return false;
+}
+
+// Notes, with each message, the splash window's line at that moment.
+class SplashAtMessage : public MessageRecorder {
+public:
+    int Show(const MessageRequest& request) override
+    {
+        CSplashDlg* splash = LiveSplash();
+        lines.push_back(splash ? splash->StatusLine().utf8_string() : "(no splash)");
+        return MessageRecorder::Show(request);
+    }
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+TEST_F(AppTest, StartUpShowsItsStepsOnTheSplashAndLoadsTheDictionaries)
+{
+    SetUnattended(false);
+    WriteFile(m_dir / "home" / "Dictionary" / "Names.txt", "John Joan");
+    const std::string missing = (m_dir / "missing.crf").string();
+    {
+        // A file that cannot be opened is reported while the splash shows the last step.
+        SplashAtMessage recorder;
+        EXPECT_FALSE(App().StartUp({missing}));
+        EXPECT_EQ(recorder.lines, (std::vector<std::string>{"Welcome to Ordavo(TM)...Process Command Options"}));
+        ASSERT_NE(App().FindDictionary("Names"), nullptr);
+        EXPECT_EQ(*App().FindDictionary("Names"), (WordList{"John", "Joan"}));
+        Drain();
+        EXPECT_FALSE(AnySplash());
+        App().OnExit();
+        EXPECT_EQ(App().FindDictionary("Names"), nullptr) << "the dictionaries are freed at exit";
+    }
+    {
+        // A batch start shows no splash.
+        SplashAtMessage recorder;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(App().StartUp({"-exportdata", "Survey", missing}));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(recorder.lines, (std::vector<std::string>{"(no splash)"}));
+        EXPECT_NE(App().FindDictionary("Names"), nullptr);
+        Drain();
+        App().OnExit();
+    }
+    // A plain start takes the splash down before the main window shows.
+    ASSERT_TRUE(App().StartUp({}));
+    EXPECT_EQ(LiveSplash(), nullptr);
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    frame->Close(true);
+    Drain();
+    EXPECT_FALSE(AnySplash());
+    App().OnExit();
+}
+
+TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    SetUnattended(false);
+    MessageRecorder messages;
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    Drain();
+
+    auto enabled = [&](int id) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(frame);
+        frame->ProcessWindowEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    };
+    for (int id : {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase, cmd::DictionaryEditor})
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(cmd::ScanNewImage)) << "commands not built yet stay disabled";
+
+    ModalDriver driver;
+    driver.Then([](wxDialog& dialog) {
+        dialog.InitDialog();
+        EXPECT_FALSE(dynamic_cast<CCalibHelpDlg&>(dialog).DontShowAgain()->IsShown());
+        Press(dialog, wxID_OK);
+        return wxID_OK;
+    });
+    for (int i = 0; i < 2; ++i) { // Print Forms, then Open Form Database, each with OK on an empty list
+        driver.Then([](wxDialog& dialog) {
+            dialog.InitDialog();
+            Press(dialog, wxID_OK);
+            return wxID_OK;
+        });
+    }
+    for (int id : {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase, cmd::DictionaryEditor}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+    EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Calibration Help Message", "Print Form",
+                                                         "Open Form Database", "Dictionary Editor"}));
+    EXPECT_FALSE(HasSetting(Setting::HideHelpMsg));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Unable to find any valid form files",
+                                                          "Form name is missing!", "Please select a form!"}));
+
+    // Opening a form with its database needs the form database document type.
+    messages.Clear();
+    EXPECT_FALSE(App().OpenFormDatabase(""));
+    EXPECT_FALSE(App().OpenFormDatabase("Invoice.crf"));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"ERROR: Unable to locate form database document template!"}));
+
+    frame->Close(true);
+    Drain();
     App().OnExit();
 }

@@ -109,6 +109,27 @@ TEST(SplitEmailAddress, UserThenDotPartsUntilTheFirstEmptyPart)
     }
 }
 
+TEST(SplitAtWhiteSpace, WordsAreTheRunsBetweenWhiteSpace)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string_view> words;
+    } cases[] = {
+        {"apple pear", {"apple", "pear"}},
+        {"apple\npear\n", {"apple", "pear"}},
+        {"  apple\t\tpear\r\n\r\nplum \v\f", {"apple", "pear", "plum"}},
+        {"Apple apple APPLE", {"Apple", "apple", "APPLE"}}, // case and duplicates kept
+        {"don't e-mail 42", {"don't", "e-mail", "42"}},
+        {"caf\xE9 na\xEFve", {"caf\xE9", "na\xEFve"}}, // cp1252 letters are word characters
+        {"", {}},
+        {" \n\t ", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitAtWhiteSpace(c.text), c.words) << c.text;
+    const std::string longWord(5000, 'x');
+    EXPECT_EQ(SplitAtWhiteSpace(longWord), std::vector<std::string_view>{longWord}) << "a long word stays whole";
+}
+
 TEST(ReplaceAll, ReplacesLeftToRightWithoutRescanning)
 {
     struct Case {

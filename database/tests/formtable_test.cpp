@@ -66,13 +66,13 @@ TEST_F(FormTable, ColumnsFollowEveryFieldTypeAndItsSizeLimits)
     expected.emplace_back("Many", "LONGTEXT");
     Check("Blank Name", "Yes;No")->m_storeAsText = FALSE;
     expected.emplace_back("BlankName", "LONGTEXT");
-    Add(std::make_unique<CImageBox>("Photo", 1, 1, 1, 1, 10, 0, 0, "", 10, LOGFONT{}, 0, 0, 0));
+    Add(std::make_unique<CImageBox>(CaptureAttributes{.name = "Photo", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = 0, .titlePointSize = 10, .titleFont = LOGFONT{}}));
     expected.emplace_back("Photo", "LONGBINARY BLOB");
-    Add(std::make_unique<CBarCodeBox>("BC1", 1, 1, 1, 1, 10, 0, 0, "", 10, LOGFONT{}, 0, 0, 0));
+    Add(std::make_unique<CBarCodeBox>(CaptureAttributes{.name = "BC1", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = 0, .titlePointSize = 10, .titleFont = LOGFONT{}}));
     expected.insert(expected.end(), {{"BC1", "LONGBINARY BLOB"}, {"BC1_Code", "TEXT(0)"}, {"BC1_Type", "TEXT(0)"}});
     // No columns: a form-ID box, static items.
     Text("FormIDNumber1", FF_NUMBER)->m_name = "FormIDNumber1";
-    Add(std::make_unique<CText>("Caption", "x", 1, 1, 0, 10, 0));
+    Add(std::make_unique<CText>(TextAttributes{.name = "Caption", .text = "x", .x = 1, .y = 1, .pointSize = 10}));
 
     ASSERT_TRUE(fdb.CreateUserDatabase()) << testing::PrintToString(m_messages.Texts());
     db::Database d;

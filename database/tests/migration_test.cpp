@@ -12,7 +12,6 @@ class Migration : public FormDbTest {
 protected:
     Migration()
     {
-        InstallFormProbe();
         name = Text("Name", FF_TEXT);
         count = Text("Count", FF_NUMBER, 4);
         phone = Text("Phone", FF_PHONE_US, 10); // TEXT(12)
@@ -28,7 +27,6 @@ protected:
         doc.m_itemsChanged = 1;
         m_messages.Clear();
     }
-    ~Migration() override { SetFormProbe(nullptr); }
     std::string Save()
     {
         const std::string path = JoinPath(m_tmp.Path().string(), "People.crf");

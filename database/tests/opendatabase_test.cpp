@@ -110,7 +110,6 @@ TEST_F(OpenDatabase, NextRecordNumberIsTheLargestPlusOne)
 
 TEST_F(OpenDatabase, ADatabaseNameIsRefusedWhenAnotherFormHasItInAnyCase)
 {
-    InstallFormProbe();
     std::filesystem::create_directories(PathFromText(FormFolder()));
     CFormsDoc other;
     other.m_formTitle = "Clinic";
@@ -125,7 +124,6 @@ TEST_F(OpenDatabase, ADatabaseNameIsRefusedWhenAnotherFormHasItInAnyCase)
                                                            "\"Clinic\" already has a database name of \"People\""});
     EXPECT_TRUE(fdb.CheckDatabaseNameUnique("people", JoinPath(FormFolder(), "Clinic.crf")));
     EXPECT_TRUE(fdb.CheckDatabaseNameUnique("Others", own));
-    SetFormProbe(nullptr);
 }
 
 TEST(DbPassword, ComesFromTheEnvironmentAsProgramText)

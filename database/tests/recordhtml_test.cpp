@@ -22,7 +22,7 @@ protected:
 TEST_F(RecordHtml, ATableWithLinksAndOneRowPerField)
 {
     Text("Name", FF_TEXT)->m_textValue = "";
-    Add(std::make_unique<CImageBox>("Photo", 1, 1, 1, 1, 10, 0, 0, "", 10, LOGFONT{}, 0, 0, 0));
+    Add(std::make_unique<CImageBox>(CaptureAttributes{.name = "Photo", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = 0, .titlePointSize = 10, .titleFont = LOGFONT{}}));
     Open();
     doc.m_recordNumber = 12;
     const std::string html = Write(true, {"/scans/page 1.fim"});

@@ -57,8 +57,8 @@ TEST_F(RecordValues, EveryItemClassWritesAndReadsItsColumns)
 {
     CCheckBox* colour = Check("Colour", "Red;Green;Blue", true);
     CTextBox* age = Text("Age", FF_NUMBER, 3);
-    auto* photo = Add(std::make_unique<CImageBox>("Photo", 1, 1, 1, 1, 10, 0, 0, "", 10, LOGFONT{}, 0, 0, 0));
-    auto* code = Add(std::make_unique<CBarCodeBox>("BC1", 1, 1, 1, 1, 10, 0, 0, "", 10, LOGFONT{}, 0, 0, 0));
+    auto* photo = Add(std::make_unique<CImageBox>(CaptureAttributes{.name = "Photo", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = 0, .titlePointSize = 10, .titleFont = LOGFONT{}}));
+    auto* code = Add(std::make_unique<CBarCodeBox>(CaptureAttributes{.name = "BC1", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = 0, .titlePointSize = 10, .titleFont = LOGFONT{}}));
     Open();
     db::Recordset& rs = *fdb.Recordset();
 

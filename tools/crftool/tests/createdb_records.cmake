@@ -1,6 +1,8 @@
 # "crftool createdb" makes a form's database where the program would (the
 # database folder of the program folder) and refuses to make it twice;
-# "crftool records" prints its table, starting with the column names.
+# "crftool records" prints its table, starting with the column names. The
+# sample form has a database password ("secret"), so its database is encrypted
+# and opens only with the password from ORDAVO_DB_PASSWORD.
 file(REMOVE_RECURSE ${HOME})
 set(ENV{ORDAVO_HOME} ${HOME})
 set(ENV{ORDAVO_PROFILE} ${HOME}/profile.conf)
@@ -10,7 +12,7 @@ execute_process(COMMAND ${TOOL} createdb ${INPUT} RESULT_VARIABLE rc OUTPUT_VARI
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "createdb failed with ${rc}: ${err}")
 endif()
-set(db ${HOME}/Databases/SampleDb.mdb)
+set(db ${HOME}/Databases/Orders.mdb)
 if(NOT EXISTS ${db})
   message(FATAL_ERROR "createdb made no ${db}: ${out}")
 endif()
@@ -18,6 +20,11 @@ execute_process(COMMAND ${TOOL} createdb ${INPUT} RESULT_VARIABLE rc ERROR_VARIA
 if(rc EQUAL 0 OR NOT err MATCHES "exists already")
   message(FATAL_ERROR "a second createdb did not refuse: ${rc} ${err}")
 endif()
+execute_process(COMMAND ${TOOL} records ${db} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "records opened the encrypted database without its password: ${out}")
+endif()
+set(ENV{ORDAVO_DB_PASSWORD} secret)
 execute_process(COMMAND ${TOOL} records ${db} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "${EXPECTED}\n")
   message(FATAL_ERROR "records printed \"${out}\" (${rc} ${err}), expected \"${EXPECTED}\"")

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "common/programfolder.h"
+#include "common/settings.h"
+#include "platform/services/profile.h"
+#include "testsupport/testfolder.h"
+
+namespace {
+
+// Every value of the settings profile as the program's documentation lists it:
+// section, key and default (a number, a text, or a folder below the program folder).
+struct Folder {
+    const char* name;
+};
+struct Expected {
+    const char* section;
+    const char* key;
+    std::variant<int, const char*, Folder> byDefault;
+};
+
+const Expected kExpected[] = {
+    {"Form Control Prefs", "FormDirectory", Folder{"Forms"}},
+    {"Form Control Prefs", "DatabaseDirectory", Folder{"Databases"}},
+    {"Form Control Prefs", "DictionaryDirectory", Folder{"Dictionary"}},
+    {"Form Control Prefs", "TemplateDirectory", Folder{"Templates"}},
+    {"Form Control Prefs", "DropoutColorRed", 205},
+    {"Form Control Prefs", "DropoutColorGreen", 255},
+    {"Form Control Prefs", "DropoutColorBlue", 255},
+    {"Form Control Prefs", "RegmarkColorRed", 0},
+    {"Form Control Prefs", "RegmarkColorGreen", 0},
+    {"Form Control Prefs", "RegmarkColorBlue", 0},
+    {"Scan Control Prefs", "Source", ""},
+    {"Scan Control Prefs", "ShowScannerUI", 0},
+    {"Scan Control Prefs", "ScannerResolution", 300},
+    {"Scan Control Prefs", "ScannerThreshold", 128},
+    {"Scan Control Prefs", "ImageConvThreshold", 128},
+    {"Scan Control Prefs", "ImageDirectory", Folder{"Images"}},
+    {"Scan Control Prefs", "ShowImage", 0},
+    {"Scan Control Prefs", "AutoSaveImage", 0},
+    {"Scan Control Prefs", "AutoCloseImage", 0},
+    {"Scan Control Prefs", "AutoSaveToDB", 0},
+    {"Scan Control Prefs", "AutoCloseForm", 0},
+    {"Scan Control Prefs", "ShowProcessWarnings", 0},
+    {"Scan Control Prefs", "UseExtendedCharSet", 0},
+    {"Scan Control Prefs", "UseStdrdFontsCharSet", 0},
+    {"Scan Control Prefs", "Use Engine", 7},
+    {"Scan Control Prefs", "Use Primary Engine", 1},
+    {"Scan Control Prefs", "Use Secondary Engine", 0},
+    {"Scan Control Prefs", "Use Engine Values", 0},
+    {"Scan Control Prefs", "GenScanReport", 0},
+    {"Scan Control Prefs", "ReportDirectory", Folder{"Reports"}},
+    {"Scan Control Prefs", "ResultsDirectory", Folder{"Analysis"}},
+    {"App Control Prefs", "ShowTutorialOnStart", 1},
+    {"Application Prefs", "WindowPos", ""},
+    {"Calibration", "HideHelpMsg", 0},
+    {"Form Value Font", "Current", "Quillet"},
+    {"Remove Old Files", "Calibration Card", 1},
+};
+
+using Settings = ProgramFolderTest;
+
+} // namespace
+
+TEST_F(Settings, EveryValueReadsItsDefaultFromAnEmptyProfileAndIsWrittenUnderItsOwnKey)
+{
+    int written = 1000;
+    for (const Expected& e : kExpected) {
+        SCOPED_TRACE(std::string(e.section) + " / " + e.key);
+        const std::optional<Setting> found = FindSetting(e.section, e.key);
+        ASSERT_TRUE(found);
+        const Setting s = *found;
+        EXPECT_FALSE(HasSetting(s));
+
+        if (const int* number = std::get_if<int>(&e.byDefault)) {
+            EXPECT_EQ(InfoOf(s).type, SettingType::Int);
+            EXPECT_EQ(GetSettingInt(s), *number);
+            EXPECT_FALSE(HasSetting(s)) << "a read created the value";
+            ASSERT_TRUE(WriteSettingInt(s, ++written));
+            EXPECT_EQ(GetProfileInt(e.section, e.key, -1), written);
+            EXPECT_EQ(GetSettingInt(s), written);
+        } else {
+            std::string byDefault;
+            if (const Folder* folder = std::get_if<Folder>(&e.byDefault)) {
+                EXPECT_EQ(InfoOf(s).type, SettingType::Folder);
+                byDefault = HomeText(folder->name);
+            } else {
+                EXPECT_EQ(InfoOf(s).type, SettingType::Text);
+                byDefault = std::get<const char*>(e.byDefault);
+            }
+            EXPECT_EQ(GetSettingText(s), byDefault);
+            EXPECT_EQ(DefaultSettingText(s), byDefault);
+            EXPECT_FALSE(HasSetting(s)) << "a read created the value";
+            const std::string value = "/srv/caf\xE9 " + std::to_string(++written); // cp1252 text
+            ASSERT_TRUE(WriteSettingText(s, value));
+            EXPECT_EQ(GetProfileString(e.section, e.key, "absent"), value);
+            EXPECT_EQ(GetSettingText(s), value);
+        }
+        EXPECT_TRUE(HasSetting(s));
+    }
+
+    // The table holds no value besides these.
+    for (const SettingInfo& info : AllSettings()) {
+        bool listed = false;
+        for (const Expected& e : kExpected)
+            listed = listed || (info.section == e.section && info.key == e.key);
+        EXPECT_TRUE(listed) << info.section << " / " << info.key;
+        EXPECT_EQ(&InfoOf(info.id), &info);
+    }
+}
+
+TEST_F(Settings, ReadersWithADefaultOfTheirOwnGetItOnlyWhileTheValueIsAbsent)
+{
+    EXPECT_EQ(GetSettingInt(Setting::ShowProcessWarnings, 1), 1);
+    EXPECT_EQ(GetSettingInt(Setting::UseEngine, -1), -1);
+    WriteSettingInt(Setting::ShowProcessWarnings, 0);
+    EXPECT_EQ(GetSettingInt(Setting::ShowProcessWarnings, 1), 0);
+    EXPECT_EQ(GetSettingInt(Setting::ShowProcessWarnings), 0);
+}
+
+TEST_F(Settings, NamesMatchExactlyAndFoldersFollowTheSettings)
+{
+    EXPECT_FALSE(FindSetting("Scan Control Prefs", "use engine"));
+    EXPECT_FALSE(FindSetting("Form Control Prefs", "Use Engine"));
+    EXPECT_FALSE(FindSetting("Scan Control Prefs", "UseEngine"));
+
+    WriteSettingText(Setting::DictionaryDirectory, "/srv/words");
+    EXPECT_EQ(DictionaryFolder(), "/srv/words");
+    EXPECT_EQ(FormFolder(), HomeText("Forms"));
+}

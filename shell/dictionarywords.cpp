@@ -1,0 +1,81 @@
+#include "shell/dictionarywords.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <unordered_set>
+
+#include "common/strings.h"
+#include "platform/cp1252.h"
+#include "platform/numtext.h"
+
+std::size_t MinWordSize(std::string_view text)
+{
+    if (text.empty())
+        return 2;
+    const std::optional<long long> value = ParseInt(text);
+    if (!value) // only digits can be typed, so this is a number too large to read
+        return std::numeric_limits<std::size_t>::max();
+    return *value < 0 ? 0 : static_cast<std::size_t>(*value);
+}
+
+WordList WordsToAdd(const WordList& fileWords, const WordLoadRules& rules)
+{
+    WordList taken;
+    std::unordered_set<std::string> seen;
+    for (const std::string& word : fileWords) {
+        if (word.size() < rules.minSize)
+            continue;
+        std::string lower = Cp1252ToLower(word);
+        if (rules.removeDuplicates && seen.contains(lower))
+            continue;
+        if (rules.textOnly && lower.find_first_of(kExcludedCharacters) != std::string::npos)
+            continue;
+        if (rules.removeDuplicates)
+            seen.insert(lower);
+        taken.push_back(std::move(lower));
+    }
+    return taken;
+}
+
+void CEditorWordList::Reset(bool sorted)
+{
+    m_sorted = sorted;
+    m_entries.clear();
+}
+
+bool CEditorWordList::AddWord(std::string_view word)
+{
+    std::string lower = Cp1252ToLower(word);
+    const bool listed = std::any_of(m_entries.begin(), m_entries.end(),
+                                    [&](const std::string& entry) { return Cp1252EqualNoCase(entry, lower); });
+    if (listed)
+        return false;
+    Insert(std::move(lower));
+    return true;
+}
+
+std::size_t CEditorWordList::Insert(std::string entry)
+{
+    // A sorted list puts an entry after those equal to it.
+    const auto at = m_sorted ? std::upper_bound(m_entries.begin(), m_entries.end(), entry, ListOrderLess)
+                             : m_entries.end();
+    return static_cast<std::size_t>(m_entries.insert(at, std::move(entry)) - m_entries.begin());
+}
+
+void CEditorWordList::Remove(std::vector<std::size_t> positions)
+{
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (std::size_t position : positions)
+        if (position < m_entries.size())
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+std::string CEditorWordList::FileText() const
+{
+    std::string text;
+    for (const std::string& entry : m_entries)
+        text += entry + "\n";
+    return text;
+}

@@ -1,0 +1,38 @@
+#include "shell/folderbrowser.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <wx/dirdlg.h>
+
+#include "common/programfolder.h"
+#include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
+
+int CFolderBrowser::Browse()
+{
+    wxString start;
+    if (!m_rootFolder.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(PathFromText(m_rootFolder), ec))
+            return 0;
+        start = ToWx(m_rootFolder);
+    }
+    wxDirDialog dialog(nullptr, ToWx(m_title.empty() ? std::string("Open") : m_title), start,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return 0;
+    const std::filesystem::path chosen(dialog.GetPath().utf8_string());
+    std::error_code ec;
+    if (chosen.empty() || !std::filesystem::is_directory(chosen, ec))
+        return 0;
+    // Paths travel through the program as cp1252 text.
+    const std::string text = TextFromPath(chosen);
+    if (PathFromText(text) != chosen) {
+        ShowMessage("The folder " + text + " has a name the program cannot keep. Please choose another folder.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    m_selectedPath = text;
+    return 1;
+}

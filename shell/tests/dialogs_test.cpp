@@ -1,0 +1,369 @@
+// The shell's dialogs, driven through their controls (under Xvfb).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/choice.h>
+#include <wx/docview.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include "common/settings.h"
+#include "formmodel/formcatalogue.h"
+#include "formmodel/formsdoc.h"
+#include "platform/wxtext.h"
+#include "shell/calibhelpdlg.h"
+#include "shell/dictionarydlg.h"
+#include "shell/docmanager.h"
+#include "shell/doctemplates.h"
+#include "shell/folderbrowser.h"
+#include "shell/formprinting.h"
+#include "shell/openformdbdlg.h"
+#include "shell/printformdlg.h"
+#include "shell/selectdocdlg.h"
+#include "shell/splashdlg.h"
+#include "testsupport/modaldriver.h"
+#include "testsupport/testfolder.h"
+
+using ordavo::testsupport::ModalDriver;
+using ordavo::testsupport::Press;
+
+namespace {
+
+std::vector<std::string> Entries(const wxItemContainer& list)
+{
+    std::vector<std::string> entries;
+    for (unsigned i = 0; i < list.GetCount(); ++i)
+        entries.push_back(FromWx(list.GetString(i)));
+    return entries;
+}
+
+// A document type whose documents open any existing file, and whose view
+// records the blank-form print previews it is asked for.
+class TestDocument : public wxDocument {
+    wxDECLARE_DYNAMIC_CLASS(TestDocument);
+
+public:
+    bool OnOpenDocument(const wxString& file) override
+    {
+        SetFilename(file, true);
+        return wxFileExists(file);
+    }
+};
+wxIMPLEMENT_DYNAMIC_CLASS(TestDocument, wxDocument);
+
+class TestView : public wxView, public BlankFormPrinting {
+    wxDECLARE_DYNAMIC_CLASS(TestView);
+
+public:
+    void OnDraw(wxDC*) override {}
+    void PreviewFormPrint() override { previewed.push_back(FromWx(GetDocument()->GetFilename())); }
+    static inline std::vector<std::string> previewed;
+};
+wxIMPLEMENT_DYNAMIC_CLASS(TestView, wxView);
+
+class ShellDialogs : public ProgramFolderTest {
+protected:
+    void TearDown() override { TestView::previewed.clear(); }
+
+    // Registers a template of the program (by resource id) with the test document and view.
+    CMultiExtDocTemplate* AddTemplate(int resourceId)
+    {
+        return new CMultiExtDocTemplate(&m_manager, resourceId, wxCLASSINFO(TestDocument), wxCLASSINFO(TestView));
+    }
+    wxDocument* Open(wxDocTemplate* t, const std::string& file)
+    {
+        WriteFile(file, "form");
+        return OpenDocumentWithTemplate(*t, ToWx(file));
+    }
+
+    CMultiExtDocManager m_manager;
+};
+
+// A form file whose only content of interest is its database name.
+void PutForm(const std::filesystem::path& path, const std::string& database)
+{
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    doc.m_databaseName = database;
+    const std::vector<BYTE> bytes = doc.SaveToBytes();
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+} // namespace
+
+TEST_F(ShellDialogs, DictionaryEditorBuildsAWordListFromTypedWordsAndFiles)
+{
+    WriteFile(m_tmp / "source.txt", "I am a Zebra zebra the-end 42 ok pear apple\n");
+    CDictionaryDlg dialog(nullptr);
+    dialog.InitDialog();
+    auto& minSize = *dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDictionaryDlg::kMinSizeId));
+    auto& sort = *dynamic_cast<wxCheckBox*>(dialog.FindWindow(CDictionaryDlg::kSortId));
+    auto& textOnly = *dynamic_cast<wxCheckBox*>(dialog.FindWindow(CDictionaryDlg::kTextOnlyId));
+    auto& duplicates = *dynamic_cast<wxCheckBox*>(dialog.FindWindow(CDictionaryDlg::kRemoveDuplicatesId));
+    auto& newWord = *dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDictionaryDlg::kNewWordId));
+    wxListBox& list = *dialog.WordListBox();
+    // As it opens.
+    EXPECT_EQ(minSize.GetValue(), "3");
+    EXPECT_TRUE(sort.GetValue());
+    EXPECT_TRUE(textOnly.GetValue());
+    EXPECT_TRUE(duplicates.GetValue());
+    EXPECT_EQ(list.GetCount(), 0u);
+
+    newWord.ChangeValue("Zebra");
+    Press(dialog, CDictionaryDlg::kAddId);
+    newWord.ChangeValue("zebra");
+    Press(dialog, CDictionaryDlg::kAddId); // listed already
+    dialog.LoadWordFile(m_tmp / "source.txt");
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"apple", "pear", "zebra", "zebra"}));
+
+    // Empty Min Word Size skips one-letter words; "1" keeps them. Each load
+    // has its own duplicate test.
+    minSize.ChangeValue("");
+    textOnly.SetValue(false);
+    dialog.LoadWordFile(m_tmp / "source.txt");
+    minSize.ChangeValue("1");
+    duplicates.SetValue(false);
+    dialog.LoadWordFile(m_tmp / "missing.txt"); // nothing
+    EXPECT_EQ(list.GetCount(), 11u);
+    dialog.LoadWordFile(m_tmp / "source.txt");
+    EXPECT_EQ(list.GetString(0), "42");
+    EXPECT_EQ(list.GetString(2), "a");
+    EXPECT_EQ(list.GetCount(), 21u);
+
+    // Remove Items takes the selected entries, Remove All the rest.
+    list.SetSelection(0);
+    list.SetSelection(2);
+    Press(dialog, CDictionaryDlg::kRemoveItemsId);
+    EXPECT_EQ(list.GetCount(), 19u);
+    EXPECT_EQ(list.FindString("a"), wxNOT_FOUND);
+    Press(dialog, CDictionaryDlg::kRemoveAllId);
+    EXPECT_EQ(list.GetCount(), 0u);
+
+    // Without sorting the words stay in the order of adding; switching the
+    // sorting starts an empty list.
+    newWord.ChangeValue("Pear");
+    Press(dialog, CDictionaryDlg::kAddId);
+    sort.SetValue(false);
+    Press(dialog, CDictionaryDlg::kSortId, wxEVT_CHECKBOX);
+    EXPECT_EQ(list.GetCount(), 0u);
+    for (const char* word : {"pear", "Fig", "apple"}) {
+        newWord.ChangeValue(word);
+        Press(dialog, CDictionaryDlg::kAddId);
+    }
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"pear", "fig", "apple"}));
+
+    // Save writes one word per line.
+    ASSERT_TRUE(dialog.SaveWordFile(m_tmp / "saved.txt"));
+    EXPECT_EQ(ReadFile(m_tmp / "saved.txt"), "pear\nfig\napple\n");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(ShellDialogs, ADictionaryThatCannotBeSavedIsReportedAndTheOldFileKept)
+{
+    CDictionaryDlg dialog(nullptr);
+    dialog.InitDialog();
+    dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDictionaryDlg::kNewWordId))->ChangeValue("word");
+    Press(dialog, CDictionaryDlg::kAddId);
+
+    EXPECT_FALSE(dialog.SaveWordFile(m_tmp / "no such folder" / "words.txt"));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("Unable to save the dictionary file"), std::string::npos);
+    EXPECT_NE(m_messages.Texts()[0].find("no such folder"), std::string::npos);
+
+    if (::geteuid() != 0) { // root writes anywhere
+        WriteFile(m_tmp / "locked" / "words.txt", "old\n");
+        std::filesystem::permissions(m_tmp / "locked", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(dialog.SaveWordFile(m_tmp / "locked" / "words.txt"));
+        EXPECT_EQ(m_messages.Texts().size(), 2u);
+        EXPECT_EQ(ReadFile(m_tmp / "locked" / "words.txt"), "old\n");
+    }
+}
+
+TEST_F(ShellDialogs, CalibrationHelpRemembersDontShowAgainOnlyOnOkWithTheBoxShown)
+{
+    {
+        // From the Scan menu: the box is hidden and nothing is written.
+        CCalibHelpDlg dialog(nullptr, true);
+        dialog.InitDialog();
+        EXPECT_FALSE(dialog.DontShowAgain()->IsShown());
+        Press(dialog, wxID_OK);
+        EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+        EXPECT_FALSE(HasSetting(Setting::HideHelpMsg));
+    }
+    {
+        // Ticked, then Cancel: nothing is written.
+        CCalibHelpDlg dialog(nullptr, false);
+        dialog.InitDialog();
+        EXPECT_TRUE(dialog.DontShowAgain()->IsShown());
+        dialog.DontShowAgain()->SetValue(true);
+        Press(dialog, wxID_CANCEL);
+        EXPECT_FALSE(HasSetting(Setting::HideHelpMsg));
+    }
+    {
+        // Not ticked, OK: nothing is written.
+        CCalibHelpDlg dialog(nullptr, false);
+        dialog.InitDialog();
+        Press(dialog, wxID_OK);
+        EXPECT_FALSE(HasSetting(Setting::HideHelpMsg));
+    }
+    CCalibHelpDlg dialog(nullptr, false);
+    dialog.InitDialog();
+    dialog.DontShowAgain()->SetValue(true);
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(GetSettingInt(Setting::HideHelpMsg), 1);
+}
+
+TEST_F(ShellDialogs, PrintFormListsTheFormsAndPreviewsTheChosenOne)
+{
+    {
+        // An empty form folder: the catalogue says so, and OK prints nothing.
+        CPrintFormDlg dialog(nullptr);
+        dialog.InitDialog();
+        EXPECT_EQ(dialog.FormList()->GetCount(), 0u);
+        Press(dialog, wxID_OK);
+        EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+        EXPECT_EQ(m_messages.Texts(),
+                  (std::vector<std::string>{"Unable to find any valid form files", "Form name is missing!"}));
+    }
+    m_messages.Clear();
+    WriteFile(Home("Forms") / "survey.crf", "form");
+    WriteFile(Home("Forms") / "My Invoice.crf", "form");
+    WriteFile(Home("Forms") / "Calibration Form.crf", "form");
+    {
+        // Without the "Form" document type nothing can be opened.
+        CPrintFormDlg dialog(nullptr);
+        dialog.InitDialog();
+        EXPECT_EQ(Entries(*dialog.FormList()),
+                  (std::vector<std::string>{"Calibration Form", "My Invoice", "survey"}));
+        EXPECT_EQ(dialog.FormList()->GetSelection(), 0);
+        Press(dialog, wxID_OK);
+        EXPECT_EQ(dialog.FormName(), "Calibration Form");
+        EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ERROR: Unable to locate document template!"}));
+    }
+    AddTemplate(kFormValidationTemplateId);
+    AddTemplate(kFormTemplateId);
+    CPrintFormDlg dialog(nullptr);
+    dialog.InitDialog();
+    dialog.FormList()->SetSelection(1);
+    Press(dialog, wxID_OK);
+    ASSERT_EQ(TestView::previewed.size(), 1u);
+    EXPECT_EQ(TestView::previewed[0], HomeText("Forms/My Invoice.crf"));
+    ASSERT_EQ(m_manager.GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(m_manager.GetDocumentsVector()[0]->GetDocumentTemplate()->GetDocumentName(), "Form");
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+}
+
+TEST_F(ShellDialogs, OpenFormDatabaseListsFormsWithTheirDatabaseAndReturnsTheTitle)
+{
+    for (const auto& [form, database] : std::map<std::string, std::string>{
+             {"Invoice", "Sales2003"}, {"Survey", "Survey"}, {"Orders", "orders"}})
+        PutForm(Home("Forms") / (form + ".crf"), database);
+
+    COpenFormDbDlg dialog(true, nullptr);
+    dialog.InitDialog();
+    EXPECT_EQ(Entries(*dialog.List()), (std::vector<std::string>{"Invoice [Database: Sales2003]",
+                                                                 "Orders [Database: orders]", "Survey"}));
+    EXPECT_EQ(dialog.List()->GetSelection(), 0);
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog.SelectedForm(), "Invoice");
+
+    COpenFormDbDlg plain(false, nullptr);
+    plain.InitDialog();
+    EXPECT_EQ(Entries(*plain.List()), (std::vector<std::string>{"Invoice", "Orders", "Survey"}));
+    plain.List()->SetSelection(2);
+    Press(plain, wxID_OK);
+    EXPECT_EQ(plain.SelectedForm(), "Survey");
+
+    // OK without a selection ends the dialog with OK all the same, choosing nothing.
+    COpenFormDbDlg none(true, nullptr);
+    none.InitDialog();
+    none.List()->SetSelection(wxNOT_FOUND);
+    Press(none, wxID_OK);
+    EXPECT_EQ(none.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(none.SelectedForm(), "");
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Please select a form!"}));
+}
+
+TEST_F(ShellDialogs, SelectDocumentListsOpenDocumentsOfItsKind)
+{
+    wxDocTemplate* form = AddTemplate(kFormTemplateId);
+    wxDocTemplate* report = AddTemplate(kHtmlReportTemplateId);
+    wxDocument* first = Open(form, (m_tmp / "a" / "Same.crf").string());
+    wxDocument* later = Open(form, (m_tmp / "b" / "Same.crf").string());
+    wxDocument* other = Open(form, (m_tmp / "Other.crf").string());
+    Open(report, (m_tmp / "report.htm").string());
+    ASSERT_TRUE(first && later && other);
+
+    CSelectDocDlg dialog(CSelectDocDlg::kForm, nullptr);
+    dialog.InitDialog();
+    EXPECT_EQ(Entries(*dialog.List()), (std::vector<std::string>{"Other.crf", "Same.crf", "Same.crf"}));
+    // Both entries of one title stand for the document opened later.
+    for (int entry : {1, 2}) {
+        dialog.List()->SetSelection(entry);
+        Press(dialog, wxID_OK);
+        EXPECT_EQ(dialog.GetSelectedForm(), later);
+    }
+    EXPECT_EQ(dialog.GetSelectedReport(), nullptr);
+    EXPECT_EQ(dialog.GetSelectedValidation(), nullptr);
+    dialog.List()->SetSelection(0);
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(dialog.GetSelectedForm(), other);
+
+    // A document without a view is not offered; a kind without a template offers nothing.
+    other->DeleteAllViews();
+    CSelectDocDlg reports(CSelectDocDlg::kHtmlReport, nullptr);
+    reports.InitDialog();
+    EXPECT_EQ(Entries(*reports.List()), (std::vector<std::string>{"report.htm"}));
+    CSelectDocDlg images(CSelectDocDlg::kXFormImage, nullptr);
+    images.InitDialog();
+    EXPECT_EQ(images.List()->GetCount(), 0u);
+    Press(images, wxID_OK);
+    EXPECT_EQ(images.GetSelectedImage(), nullptr);
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Please select a form!"}));
+}
+
+TEST_F(ShellDialogs, FolderBrowserShowsTheFolderDialogOnlyForAnExistingRoot)
+{
+    ModalDriver driver;
+    std::vector<std::string> titles;
+    auto answer = [&titles](int result) {
+        return [&titles, result](wxDialog& dialog) {
+            titles.push_back(dynamic_cast<wxDirDialog&>(dialog).GetMessage().utf8_string());
+            return result;
+        };
+    };
+    CFolderBrowser missing((m_tmp / "no such folder").string());
+    EXPECT_EQ(missing.Browse(), 0);
+    EXPECT_TRUE(driver.Titles().empty()) << "no dialog for a root that is not a folder";
+
+    CFolderBrowser browser(m_tmp.Path().string());
+    driver.Then(answer(wxID_CANCEL));
+    EXPECT_EQ(browser.Browse(), 0);
+    browser.m_title = "Choose the image folder";
+    driver.Then(answer(wxID_OK)); // OK without a folder chosen
+    EXPECT_EQ(browser.Browse(), 0);
+    CFolderBrowser anywhere("");
+    driver.Then(answer(wxID_CANCEL));
+    EXPECT_EQ(anywhere.Browse(), 0);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Open", "Choose the image folder", "Open"}));
+    EXPECT_EQ(browser.m_selectedPath, "");
+}
+
+TEST_F(ShellDialogs, SplashShowsTheStatusLine)
+{
+    auto* splash = new CSplashDlg(nullptr);
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_EQ(splash->StatusLine(), "Loading ...");
+    splash->SetStatusLine("Welcome to Ordavo(TM)...Loading Dictionaries");
+    EXPECT_EQ(splash->StatusLine(), "Welcome to Ordavo(TM)...Loading Dictionaries");
+    EXPECT_EQ(splash->GetTitle(), "");
+    splash->Destroy();
+}
