@@ -15,6 +15,7 @@
 #include "designer/formprintout.h"
 #include "designer/formsview.h"
 #include "formmodel/formsdoc.h"
+#include "platform/db/database.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
@@ -198,6 +199,11 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     BindJobHandlers(*frame, *this);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
+
+    // Form databases need a recent enough database engine; without one the
+    // program still starts, and every database open says why it cannot.
+    if (const std::string problem = db::CheckEngineVersion(); !problem.empty())
+        ShowMessage(problem, MB_OK | MB_ICONEXCLAMATION);
 
     splashLine("Loading Dictionaries");
     LoadDictionaries();
