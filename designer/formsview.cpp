@@ -29,9 +29,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CFormsView, wxView);
 
 namespace {
 
-// Edge length, in pixels, of the handle that resizes the one selected item.
-constexpr int kHandlePixels = 7;
-
 // Has any designer view been activated in this run?
 bool g_formViewActivated = false;
 

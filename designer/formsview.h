@@ -29,7 +29,6 @@
 class CAddTemplatesDlg;
 class CFormsWxDocument;
 class ItemEditor;
-class wxPrintData;
 class wxPrintPreview;
 
 class CFormsView : public wxView, public BlankFormPrinting, private CellEditorHost {
@@ -38,6 +37,9 @@ class CFormsView : public wxView, public BlankFormPrinting, private CellEditorHo
 public:
     static constexpr double kMinZoom = 1.0 / 32;
     static constexpr double kMaxZoom = 32.0;
+    // Edge length, in pixels, of the handle on the bottom-right corner of the
+    // one selected item that resizes it.
+    static constexpr int kHandlePixels = 7;
 
     // Mouse gestures.
     enum class Drag { None, Band, Move, Resize };

@@ -219,7 +219,7 @@ void CFormsView::LeftDown(wxPoint client, bool shift, bool ctrl)
     // The handle of the one selected item resizes it.
     if (CFormItem* item = ResizableSelection()) {
         const wxPoint corner = FormToClient(POINT{item->m_rect.right, item->m_rect.bottom});
-        const wxRect handle(corner.x - 7, corner.y - 7, 8, 8);
+        const wxRect handle(corner.x - kHandlePixels, corner.y - kHandlePixels, kHandlePixels + 1, kHandlePixels + 1);
         if (handle.Contains(client)) {
             m_drag = Drag::Resize;
             MakeBand("sizeBox", item->m_rect)->m_fill = FALSE;
