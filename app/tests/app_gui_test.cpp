@@ -21,6 +21,7 @@
 #include "shell/doctemplates.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
+#include "testsupport/displaywait.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 #include "shell/splashdlg.h"
@@ -47,6 +48,7 @@ public:
         static char name[] = "shell_gui_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
+        ASSERT_TRUE(ordavo_test::OpenTestDisplay()) << "no display";
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
         ASSERT_NE(dynamic_cast<CFormsApp*>(wxTheApp), nullptr);
     }
