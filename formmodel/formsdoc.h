@@ -35,6 +35,26 @@ enum class UndoKind {
     Delete, // remove items that were added
     Edit,   // restore the previous state of changed items
     SendTo, // restore the stacking order
+    Form,   // restore the whole form: its settings and every item
+};
+
+// The form-wide settings that the form's dialogs change (page geometry,
+// margins, grid, border, title, database name and password, value font,
+// colours, image-name pattern, value-set names).
+struct FormSettings {
+    int width = 0, height = 0, pageCount = 1;
+    std::vector<BYTE> pageProcessed;
+    double leftMargin = 0, topMargin = 0, rightMargin = 0, bottomMargin = 0;
+    double gridSize = 0;
+    int gridShowEvery = 0;
+    BOOL showGrid = FALSE, snapToGrid = FALSE, plainFormIdBoxes = FALSE, metricUnits = FALSE, createGuids = FALSE;
+    int borderWidth = 0;
+    COLORREF borderColor = 0;
+    std::string title, databaseName, password, imageNamePattern;
+    LOGFONT valueFont{};
+    COLORREF dropoutColor = 0, regMarkColor = 0;
+    BYTE customDropout = 0;
+    std::vector<std::string> valueSetNames;
 };
 
 // One item pointer of an undo record. While the item is out of the form (a
@@ -74,6 +94,10 @@ public:
     std::vector<std::string> m_itemNames;
     std::vector<UndoItemPtr> m_itemPtrs;
     std::vector<std::string> m_neighbourNames;
+    // Kind Form: the form's settings and its whole item list (owned) as they
+    // were; executing the record swaps both with the form's.
+    FormSettings m_formSettings;
+    ItemList m_formItems;
 };
 
 // What the document tells the windows that show it.
@@ -174,6 +198,12 @@ public:
     // The designer's Undo and Redo commands.
     void Undo();
     void Redo();
+    FormSettings GetFormSettings() const;
+    void SetFormSettings(const FormSettings& settings);
+    // A record of kind Form holding copies of the form's settings and of
+    // every item as they are now; pushed after a change of the whole form
+    // (page count, size, colours...) it undoes that change.
+    std::unique_ptr<CUndoRecord> SnapshotForm() const;
     void SelectItem(CFormItem* item, BOOL select);
     void DeselectAll();
     std::vector<std::string> GetSelectedGroupNames() const;

@@ -31,9 +31,99 @@ std::string FormatDate(const COleDateTime& d, char order)
     return buf;
 }
 
+// What the database's columns are made of: each data item's class, name and
+// kind of value, in list order.
+std::vector<std::string> DataItemsSignature(const ItemList& items)
+{
+    std::vector<std::string> signature;
+    for (const auto& item : items) {
+        if (!IsDataItem(item.get()))
+            continue;
+        std::string entry = std::string(item->GetRuntimeClass()->m_lpszClassName) + ":" + item->GetDisplayName();
+        if (const auto* box = dynamic_cast<const CTextBox*>(item.get()))
+            entry += ":" + box->m_fieldName + ":" + std::to_string(box->m_fieldFormat);
+        else if (const auto* check = dynamic_cast<const CCheckBox*>(item.get()))
+            entry += ":" + check->m_fieldName + ":" + std::to_string(check->m_multipleSelection);
+        signature.push_back(std::move(entry));
+    }
+    return signature;
+}
+
 } // namespace
 
 // ---- undo and redo records ------------------------------------------------
+
+FormSettings CFormsDoc::GetFormSettings() const
+{
+    FormSettings s;
+    s.width = m_width;
+    s.height = m_height;
+    s.pageCount = m_pageCount;
+    s.pageProcessed = m_pageProcessed;
+    s.leftMargin = m_leftMargin;
+    s.topMargin = m_topMargin;
+    s.rightMargin = m_rightMargin;
+    s.bottomMargin = m_bottomMargin;
+    s.gridSize = m_gridSize;
+    s.gridShowEvery = m_gridShowEvery;
+    s.showGrid = m_showGrid;
+    s.snapToGrid = m_snapToGrid;
+    s.plainFormIdBoxes = m_plainFormIdBoxes;
+    s.metricUnits = m_metricUnits;
+    s.createGuids = m_createGuids;
+    s.borderWidth = m_formBorderWidth;
+    s.borderColor = m_formBorderColor;
+    s.title = m_formTitle;
+    s.databaseName = m_databaseName;
+    s.password = m_password;
+    s.imageNamePattern = m_imageNamePattern;
+    s.valueFont = m_valueFont;
+    s.dropoutColor = m_dropoutColor;
+    s.regMarkColor = m_regMarkColor;
+    s.customDropout = m_customDropout;
+    s.valueSetNames = m_valueSetNames;
+    return s;
+}
+
+void CFormsDoc::SetFormSettings(const FormSettings& s)
+{
+    m_width = s.width;
+    m_height = s.height;
+    m_pageCount = s.pageCount;
+    m_pageProcessed = s.pageProcessed;
+    m_leftMargin = s.leftMargin;
+    m_topMargin = s.topMargin;
+    m_rightMargin = s.rightMargin;
+    m_bottomMargin = s.bottomMargin;
+    m_gridSize = s.gridSize;
+    m_gridShowEvery = s.gridShowEvery;
+    m_showGrid = s.showGrid;
+    m_snapToGrid = s.snapToGrid;
+    m_plainFormIdBoxes = s.plainFormIdBoxes;
+    m_metricUnits = s.metricUnits;
+    m_createGuids = s.createGuids;
+    m_formBorderWidth = s.borderWidth;
+    m_formBorderColor = s.borderColor;
+    m_formTitle = s.title;
+    m_databaseName = s.databaseName;
+    m_password = s.password;
+    m_imageNamePattern = s.imageNamePattern;
+    m_valueFont = s.valueFont;
+    m_dropoutColor = s.dropoutColor;
+    m_regMarkColor = s.regMarkColor;
+    m_customDropout = s.customDropout;
+    m_valueSetNames = s.valueSetNames;
+}
+
+std::unique_ptr<CUndoRecord> CFormsDoc::SnapshotForm() const
+{
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Form);
+    record->m_formSettings = GetFormSettings();
+    record->m_formItems.reserve(m_items.size());
+    for (const auto& item : m_items)
+        record->m_formItems.push_back(item->Clone());
+    return record;
+}
 
 namespace {
 void PushInto(std::vector<std::unique_ptr<CUndoRecord>>& records, std::unique_ptr<CUndoRecord> record)
@@ -169,6 +259,19 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
             record->m_itemPtrs[i] = UndoItemPtr(std::move(replacement));
         }
         break;
+    case UndoKind::Form: {
+        // A change of field names or types is a change of the database's columns.
+        if (DataItemsSignature(m_items) != DataItemsSignature(record->m_formItems))
+            m_itemsChanged = TRUE;
+        std::swap(m_items, record->m_formItems);
+        const FormSettings now = GetFormSettings();
+        if (now.databaseName != record->m_formSettings.databaseName ||
+            now.createGuids != record->m_formSettings.createGuids)
+            m_itemsChanged = TRUE;
+        SetFormSettings(record->m_formSettings);
+        record->m_formSettings = now;
+        break;
+    }
     case UndoKind::SendTo: {
         std::vector<bool> active(n);
         for (std::size_t i = 0; i < n; ++i)

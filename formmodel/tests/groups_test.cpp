@@ -254,3 +254,30 @@ TEST_F(GroupTest, RebuildingCountsScorePointsAndFillsValueTexts)
         EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem("F" + std::to_string(r.fieldFormat)))->m_textValue, r.text)
             << r.fieldFormat;
 }
+
+TEST_F(GroupTest, AWholeFormRecordUndoesAndRedoesSettingsAndItemsTogether)
+{
+    Box("Keep", 1, 1);
+    Box("Gone", 1, 12);
+    doc.m_pageCount = 2;
+    doc.m_databaseName = "Old";
+    doc.m_itemsChanged = FALSE;
+
+    auto record = doc.SnapshotForm();
+    doc.DeleteItemOrGroup(nullptr, doc.FindItem("Gone"));
+    doc.m_pageCount = 1;
+    doc.m_databaseName = "New";
+    doc.PushUndo(std::move(record));
+
+    doc.Undo();
+    EXPECT_EQ(Names(doc), (Strings{"Keep", "Gone"}));
+    EXPECT_EQ(doc.m_pageCount, 2);
+    EXPECT_EQ(doc.m_databaseName, "Old");
+    EXPECT_TRUE(doc.m_itemsChanged); // the database's name and columns differ again
+    ASSERT_EQ(doc.m_redoRecords.size(), 1u);
+
+    doc.Redo();
+    EXPECT_EQ(Names(doc), (Strings{"Keep"}));
+    EXPECT_EQ(doc.m_pageCount, 1);
+    EXPECT_EQ(doc.m_databaseName, "New");
+}
