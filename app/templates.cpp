@@ -1,6 +1,5 @@
 #include "app/templates.h"
 
-#include "designer/dialogs/dialogitemeditor.h"
 #include "designer/formsview.h"
 #include "designer/itemdialogs.h"
 #include "formmodel/formdocument.h"
@@ -11,12 +10,5 @@ void RegisterDocTemplates(wxDocManager& manager)
     // The template adds itself to the manager, which owns it.
     new CMultiExtDocTemplate(&manager, kFormTemplateId, CLASSINFO(CFormsWxDocument), CLASSINFO(CFormsView));
     // The designer's item dialogs open over the view's window.
-    SetItemDialogsFactory([](CFormsView& view) -> std::unique_ptr<ItemEditor> {
-        return std::make_unique<CDialogItemEditor>(CDialogItemEditor::Host{
-            .parent = view.Canvas(),
-            .screenPPI = view.ScreenPPI(),
-            .viewCentre = [&view] { return view.ViewCentre(); },
-            .prepare = [&view] { view.CloseItemEditors(); },
-        });
-    });
+    SetItemDialogsFactory(AttributeDialogsFor);
 }

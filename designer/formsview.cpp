@@ -541,6 +541,24 @@ void CFormsView::BindCommands()
         e.Check(Doc().m_snapToGrid != 0);
     }, cmd::SnapToGrid);
 
+    // The form's dialogs.
+    on(cmd::FormAttributes, [this] { OnFormAttributes(); });
+    on(cmd::FormColors, [this] { OnFormColors(); });
+    on(cmd::EngineSettings, [this] { OnEngineSettings(); });
+    on(cmd::MoveObject, [this] { OnMoveDialog(); });
+    when(cmd::MoveObject, selection);
+    for (int id : {cmd::SaveValueSet, cmd::LoadValueSet, cmd::DeleteValueSet})
+        on(id, [this, id] { OnValueSet(id); });
+    when(cmd::LoadValueSet, [this] { return !Doc().m_valueSetNames.empty(); });
+    when(cmd::DeleteValueSet, [this] { return !Doc().m_valueSetNames.empty(); });
+    on(cmd::SetFieldPoints, [this] { OnSetFieldPoints(); });
+    on(cmd::SetImageName, [this] { OnSetImageName(); });
+    on(cmd::SetCharacterNames, [this] { OnSetCharacterNames(); });
+    when(cmd::SetCharacterNames, [this] { return CountSelected() == 1; });
+    for (int id : {cmd::FormAttributes, cmd::FormColors, cmd::EngineSettings, cmd::SaveValueSet,
+                   cmd::SetFieldPoints, cmd::SetImageName})
+        when(id, always);
+
     // Clipboard and templates.
     on(wxID_COPY, [this] { Copy(); });
     on(wxID_CUT, [this] { Cut(); });

@@ -133,6 +133,19 @@ public:
     void ToggleGrid();
     void ToggleSnap();
 
+    // ---- the form's dialogs ----------------------------------------------------
+    // Form Attributes, applied as one undo step of the whole form.
+    void OnFormAttributes();
+    void OnFormColors();
+    void OnEngineSettings();
+    // Move...: by an amount, or one item to a starting position, as one undo step.
+    void OnMoveDialog();
+    // Save, Load or Delete Value Set.
+    void OnValueSet(int command);
+    void OnSetFieldPoints();
+    void OnSetImageName();
+    void OnSetCharacterNames();
+
     // ---- clipboard and templates -----------------------------------------
     void Copy();
     void Cut();

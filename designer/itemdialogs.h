@@ -17,3 +17,7 @@ using ItemDialogsFactory = std::function<std::unique_ptr<ItemEditor>(CFormsView&
 // Installs the factory (an empty one removes it); views created afterwards use it.
 void SetItemDialogsFactory(ItemDialogsFactory factory);
 const ItemDialogsFactory& GetItemDialogsFactory() noexcept;
+
+// The program's factory: the attribute dialogs open over the view's window,
+// after its in-place value editor was closed.
+std::unique_ptr<ItemEditor> AttributeDialogsFor(CFormsView& view);

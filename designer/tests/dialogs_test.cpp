@@ -1,0 +1,324 @@
+// The form's and the items' dialogs reached from the designer: each is driven
+// through its controls (no person at the screen) and read back from the form.
+#include "designer/tests/designerfixture.h"
+
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+
+#include "designer/dialogs/formattribdlg.h"
+#include "designer/dialogs/simpleitemdlgs.h"
+#include "designer/itemdialogs.h"
+#include "platform/wxtext.h"
+#include "shell/commandids.h"
+#include "shell/dataexchange.h"
+#include "shell/itemsettingsdlgs.h"
+#include "testsupport/modaldriver.h"
+
+namespace {
+
+using ordavo::testsupport::ModalDriver;
+using ordavo::testsupport::Press;
+using Strings = std::vector<std::string>;
+using Id = CFormAttribDlg::Id;
+
+// OK as a click on it: the dialog's answer, or Cancel when OK refused to close.
+int PressOK(wxDialog& dialog)
+{
+    dialog.SetReturnCode(0);
+    Press(dialog, wxID_OK);
+    return dialog.GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+}
+
+std::string Text(wxDialog& dialog, int id)
+{
+    return ControlText(dialog.FindWindow(id));
+}
+
+void Type(wxDialog& dialog, int id, const std::string& text)
+{
+    SetControlText(dialog.FindWindow(id), text);
+}
+
+class DialogsTest : public DesignerTest {
+protected:
+    DialogsTest() { SetItemDialogsFactory(AttributeDialogsFor); }
+    ~DialogsTest() override { SetItemDialogsFactory({}); }
+
+    // Opens Form Attributes and runs step on it.
+    void FormAttributes(CFormsView* view, ModalDriver::Step step)
+    {
+        m_driver.Then(std::move(step));
+        Command(view, cmd::FormAttributes);
+        EXPECT_TRUE(m_driver.AllStepsTaken());
+    }
+
+    ModalDriver m_driver;
+};
+
+} // namespace
+
+TEST_F(DialogsTest, FormAttributesOpensWithThePageSizeOfTheFormOrCustomSize)
+{
+    struct Case {
+        int width, height;
+        std::string size, shownWidth, shownHeight;
+    };
+    for (const Case& c : {Case{8500, 11000, "Letter (8.5x11)", "8.5", "11."},
+                          Case{8500, 11001, "Custom Size", "8.5", "11.001"},
+                          Case{8267, 11692, "A4 (21x29.7)", "8.267717", "11.692913"}}) {
+        CFormsView* view = NewForm();
+        view->Doc().m_width = c.width;
+        view->Doc().m_height = c.height;
+        FormAttributes(view, [&](wxDialog& d) {
+            EXPECT_EQ(FromWx(static_cast<wxComboBox*>(d.FindWindow(Id::kFormSize))->GetStringSelection()), c.size);
+            EXPECT_EQ(Text(d, Id::kWidth), c.shownWidth) << c.size;
+            EXPECT_EQ(Text(d, Id::kHeight), c.shownHeight) << c.size;
+            EXPECT_EQ(d.FindWindow(Id::kWidth)->IsEnabled(), c.size == "Custom Size");
+            return wxID_CANCEL;
+        });
+    }
+}
+
+TEST_F(DialogsTest, FormAttributesRefusesWhatThePartsRefuseAndStoresWhatTheyAccept)
+{
+    struct Case {
+        const char* what;
+        std::function<void(wxDialog&)> set;
+        bool accepted;
+        std::string message; // the start of the refusal
+    };
+    auto custom = [](wxDialog& d, const char* w, const char* h) {
+        auto* size = static_cast<wxComboBox*>(d.FindWindow(Id::kFormSize));
+        size->SetSelection(formdialogs::kCustomSize);
+        static_cast<CFormAttribDlg&>(d).OnPageSize();
+        Type(d, Id::kWidth, w);
+        Type(d, Id::kHeight, h);
+    };
+    const std::vector<Case> cases{
+        {"9 x 9 in", [&](wxDialog& d) { custom(d, "9", "9"); }, false, "Form width and height cannot both"},
+        {"8.5 x 14 in", [&](wxDialog& d) { custom(d, "8.5", "14"); }, true, ""},
+        {"a word, a blank and digits", [](wxDialog& d) { Type(d, Id::kDatabaseName, "Clients 2024"); }, true, ""},
+        {"a hyphen", [](wxDialog& d) { Type(d, Id::kDatabaseName, "Clients-2024"); }, false,
+         "Database name can only contain"},
+        {"11 pages", [](wxDialog& d) { Type(d, Id::kPages, "11"); }, false, "Please enter a whole number between 1"},
+        {"a letter in the form ID", [](wxDialog& d) { Type(d, Id::kFormId, "7a"); }, false, "Please enter only"},
+        {"a 3 in margin", [](wxDialog& d) { Type(d, Id::kLeft, "3"); }, false, "Please enter a number between 0"},
+    };
+    for (const Case& c : cases) {
+        CFormsView* view = NewForm();
+        m_messages.Clear();
+        const std::string before = view->Doc().m_databaseName;
+        FormAttributes(view, [&](wxDialog& d) {
+            c.set(d);
+            const int answer = PressOK(d);
+            EXPECT_EQ(answer == wxID_OK, c.accepted) << c.what;
+            return answer;
+        });
+        if (c.accepted) {
+            EXPECT_TRUE(m_messages.Texts().empty()) << c.what;
+        } else {
+            ASSERT_EQ(m_messages.Texts().size(), 1u) << c.what;
+            EXPECT_EQ(m_messages.Texts()[0].rfind(c.message, 0), 0u) << c.what << ": " << m_messages.Texts()[0];
+            EXPECT_EQ(view->Doc().m_databaseName, before) << c.what;
+        }
+    }
+}
+
+TEST_F(DialogsTest, FormAttributesPadsTheFormIdAndStoresTheDatabaseSettings)
+{
+    CFormsView* view = NewForm();
+    FormAttributes(view, [](wxDialog& d) {
+        Type(d, Id::kFormId, "7");
+        Type(d, Id::kDatabaseName, "Clients 2024");
+        Type(d, Id::kPassword, "s3cret");
+        return PressOK(d);
+    });
+    CFormsDoc& doc = view->Doc();
+    EXPECT_EQ(doc.GetFormIDNumber(), "0007");
+    EXPECT_EQ(doc.m_databaseName, "Clients 2024");
+    EXPECT_EQ(doc.m_password, "s3cret");
+    EXPECT_TRUE(doc.m_itemsChanged); // a new name is a new database
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DialogsTest, MetricUnitsConvertsEveryLengthAndTheGridListBothWays)
+{
+    CFormsView* view = NewForm();
+    view->Doc().m_leftMargin = 0.25;
+    view->Doc().m_gridSize = 0.01;
+    view->Doc().m_gridShowEvery = 3;
+    FormAttributes(view, [](wxDialog& d) {
+        auto& dialog = static_cast<CFormAttribDlg&>(d);
+        auto* grid = static_cast<wxComboBox*>(d.FindWindow(Id::kGridSize));
+        EXPECT_EQ(FromWx(static_cast<wxComboBox*>(d.FindWindow(Id::kShowEvery))->GetValue()), "1");
+        EXPECT_EQ(grid->GetSelection(), 0);
+
+        static_cast<wxCheckBox*>(d.FindWindow(Id::kMetric))->SetValue(true);
+        dialog.OnMetric();
+        EXPECT_EQ(Text(d, Id::kLeft), "0.635");
+        EXPECT_EQ(Text(d, Id::kWidth), "21.59");
+        EXPECT_EQ(FromWx(grid->GetString(0)), "0.0254");
+        EXPECT_EQ(grid->GetSelection(), 0);
+
+        static_cast<wxCheckBox*>(d.FindWindow(Id::kMetric))->SetValue(false);
+        dialog.OnMetric();
+        EXPECT_EQ(Text(d, Id::kLeft), "0.25");
+        EXPECT_EQ(FromWx(grid->GetValue()), "0.01");
+
+        static_cast<wxCheckBox*>(d.FindWindow(Id::kMetric))->SetValue(true);
+        dialog.OnMetric();
+        return PressOK(d);
+    });
+    // The form keeps inches; it shows centimetres from now on.
+    EXPECT_NEAR(view->Doc().m_leftMargin, 0.25, 1e-9);
+    EXPECT_NEAR(view->Doc().m_gridSize, 0.01, 1e-9);
+    EXPECT_EQ(view->Doc().m_metricUnits, 1);
+}
+
+TEST_F(DialogsTest, ReducingThePagesAsksDeletesTheirItemsAndUndoBringsThemBack)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    FormAttributes(view, [](wxDialog& d) {
+        Type(d, Id::kPages, "3");
+        return PressOK(d);
+    });
+    ASSERT_EQ(doc.m_pageCount, 3);
+    AddBox(doc, "OnOne", 1, 1);
+    AddBox(doc, "OnTwo", 1, 12.25);
+    AddBox(doc, "OnThree", 1, 23.5);
+    view->MeasureItems();
+
+    // Declined: the dialog stays open and nothing goes.
+    m_messages.Answer(IDNO);
+    m_messages.Answer(IDYES);
+    FormAttributes(view, [](wxDialog& d) {
+        Type(d, Id::kPages, "1");
+        EXPECT_EQ(PressOK(d), wxID_CANCEL);
+        return PressOK(d);
+    });
+    ASSERT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_NE(m_messages.Texts()[0].find("Continue?"), std::string::npos);
+    EXPECT_EQ(doc.m_pageCount, 1);
+    EXPECT_TRUE(doc.FindItem("OnOne"));
+    EXPECT_FALSE(doc.FindItem("OnTwo"));
+    EXPECT_FALSE(doc.FindItem("OnThree"));
+    EXPECT_FALSE(doc.FindItem("TopLeft2")); // marks for one page only
+    EXPECT_TRUE(doc.FindItem("TopLeft1"));
+
+    Command(view, cmd::Undo);
+    EXPECT_EQ(doc.m_pageCount, 3);
+    EXPECT_TRUE(doc.FindItem("OnTwo"));
+    EXPECT_TRUE(doc.FindItem("OnThree"));
+    EXPECT_TRUE(doc.FindItem("TopLeft3"));
+}
+
+TEST_F(DialogsTest, FormColorsDefaultTurnsOffTheDropoutColourAndBlackensTheMarks)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_dropoutColor = RGB(255, 0, 0);
+    doc.m_customDropout = 1;
+    doc.SetRegMarkColor(RGB(0, 0, 255));
+    doc.SetModifiedFlag(FALSE);
+    m_driver.Then([](wxDialog& d) {
+        Press(d, CFormColorsDlg::kDefault);
+        return PressOK(d);
+    });
+    Command(view, cmd::FormColors);
+    EXPECT_EQ(doc.m_dropoutColor, CFormColorsDlg::kNoDropout);
+    EXPECT_EQ(doc.m_customDropout, 0);
+    EXPECT_EQ(doc.FindItem("TopLeft1")->GetColor(), 0u);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DialogsTest, EditingABoxGoesThroughItsDialogAndUndoWithTheValueEditorClosedFirst)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddBox(doc, "Box", 1, 1);
+    CTextBox* field = AddField(doc, "Name", 1, 3);
+    view->MeasureItems();
+    doc.SelectItem(field, TRUE);
+    Command(view, cmd::EditValue);
+    ASSERT_TRUE(view->EditorOpen());
+
+    m_driver.Then([&](wxDialog& d) {
+        EXPECT_FALSE(view->EditorOpen());
+        EXPECT_EQ(Text(d, CBoxAttributeDlg::kStartX), "1");
+        Type(d, CBoxAttributeDlg::kStartX, "2.5");
+        return PressOK(d);
+    });
+    doc.EditItem(doc.FindItem("Box"));
+    EXPECT_TRUE(m_driver.AllStepsTaken());
+    EXPECT_DOUBLE_EQ(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_x, 2.5);
+    Command(view, cmd::Undo);
+    EXPECT_DOUBLE_EQ(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_x, 1.0);
+}
+
+TEST_F(DialogsTest, AMetricFormShowsAndTakesCentimetres)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_metricUnits = 1;
+    AddBox(doc, "Box", 1, 1);
+    m_driver.Then([](wxDialog& d) {
+        EXPECT_EQ(Text(d, CBoxAttributeDlg::kStartX), "2.54");
+        Type(d, CBoxAttributeDlg::kStartX, "5.08");
+        return PressOK(d);
+    });
+    doc.EditItem(doc.FindItem("Box"));
+    EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_x, 2.0, 1e-9);
+}
+
+TEST_F(DialogsTest, EngineSettingsGoToEveryFieldWhenNothingIsSelected)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    CTextBox* a = AddField(doc, "A", 1, 1);
+    CTextBox* b = AddField(doc, "B", 1, 3);
+    m_driver.Then([](wxDialog& d) {
+        static_cast<wxRadioButton*>(d.FindWindow(CChangeFormEngine::kSecondary))->SetValue(true);
+        static_cast<wxCheckBox*>(d.FindWindow(CChangeFormEngine::kStandardFonts))->SetValue(true);
+        return PressOK(d);
+    });
+    Command(view, cmd::EngineSettings);
+    for (const CTextBox* field : {a, b}) {
+        EXPECT_EQ(field->m_engineMask, 2);
+        EXPECT_EQ(field->m_charSetFlags, 2);
+        EXPECT_EQ(field->m_valueFontName, "Quillet");
+    }
+}
+
+TEST_F(DialogsTest, ItemSettingsCommandsReadAndWriteTheForm)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    CTextBox* field = AddField(doc, "Name", 1, 1);
+    doc.m_imageNamePattern = "";
+
+    // An empty pattern shows the three defaults and OK writes them.
+    m_driver.Then([](wxDialog& d) { return PressOK(d); });
+    Command(view, cmd::SetImageName);
+    EXPECT_EQ(doc.m_imageNamePattern, "[Form Name];[Current Date Time];[None];[None];[None];[None]");
+
+    doc.SelectItem(field, TRUE);
+    m_driver.Then([](wxDialog& d) {
+        Type(d, CSetCharNameDlg::kNamesId, "A;B");
+        return PressOK(d);
+    });
+    Command(view, cmd::SetCharacterNames);
+    EXPECT_EQ(field->m_characterNames, "A;B");
+
+    // Save mode lists only the two entries, whatever sets the form has.
+    doc.m_valueSetNames = {"First"};
+    m_driver.Then([](wxDialog& d) {
+        auto* sets = static_cast<wxComboBox*>(d.FindWindow(CSaveValueSetDlg::kSetsId));
+        EXPECT_EQ(sets->GetCount(), 2u);
+        EXPECT_EQ(FromWx(sets->GetString(0)), "<NEW>");
+        Type(d, CSaveValueSetDlg::kNameId, "Second");
+        return PressOK(d);
+    });
+    Command(view, cmd::SaveValueSet);
+    EXPECT_EQ(doc.m_valueSetNames, (Strings{"First", "Second"}));
+}
