@@ -6,6 +6,8 @@
 #include <wx/listbox.h>
 
 #include "designer/dialogs/formattribdlg.h"
+#include "designer/dialogs/moveitemdlg.h"
+#include "designer/dialogs/textboxattrdlg.h"
 #include "designer/dialogs/simpleitemdlgs.h"
 #include "designer/itemdialogs.h"
 #include "platform/wxtext.h"
@@ -321,4 +323,108 @@ TEST_F(DialogsTest, ItemSettingsCommandsReadAndWriteTheForm)
     });
     Command(view, cmd::SaveValueSet);
     EXPECT_EQ(doc.m_valueSetNames, (Strings{"First", "Second"}));
+}
+
+TEST_F(DialogsTest, ItemDialogsRefuseAndTakeWhatTheirFieldsAllow)
+{
+    // Each case adds one item through its command and dialog; a refused OK
+    // keeps the dialog open with its one message, and Cancel then adds nothing.
+    struct Case {
+        const char* what;
+        int command;
+        bool metric;
+        std::function<void(wxDialog&)> set;
+        std::string message; // empty: accepted
+    };
+    auto select = [](wxDialog& d, int id, const char* entry) {
+        auto* combo = static_cast<wxComboBox*>(d.FindWindow(id));
+        ASSERT_TRUE(combo->SetStringSelection(entry)) << entry;
+    };
+    const std::vector<Case> cases{
+        {"text box at x 14.5 in", cmd::AddTextbox, false,
+         [](wxDialog& d) { Type(d, CTextBoxAttrDlg::kStartX, "14.5"); }, "Please enter a number between 0.25 and 14"},
+        {"text box uppercase", cmd::AddTextbox, false,
+         [&](wxDialog& d) { select(d, CTextBoxAttrDlg::kCharType, "Alpha Uppercase"); }, ""},
+        {"line of width 0", cmd::AddLine, false, [](wxDialog& d) { Type(d, CLineAttributesDlg::kWidth, "0"); },
+         "Please enter a whole number between 1 and 100"},
+        {"box 20 cm wide", cmd::AddBox, true, [](wxDialog& d) { Type(d, CBoxAttributeDlg::kWidth, "20"); },
+         "Please enter a number between 0 and 14"},
+        {"box 20 in wide", cmd::AddBox, false, [](wxDialog& d) { Type(d, CBoxAttributeDlg::kWidth, "20"); },
+         "Please enter a number between 0 and 14"},
+        {"check box without labels", cmd::AddCheckbox, false, [](wxDialog&) {}, "x"},
+    };
+    for (const Case& c : cases) {
+        CFormsView* view = EmptyForm();
+        CFormsDoc& doc = view->Doc();
+        doc.m_metricUnits = c.metric;
+        m_messages.Clear();
+        m_driver.Then([&](wxDialog& d) {
+            c.set(d);
+            const int answer = PressOK(d);
+            EXPECT_EQ(answer == wxID_OK, c.message.empty()) << c.what;
+            return answer;
+        });
+        Command(view, c.command);
+        EXPECT_TRUE(m_driver.AllStepsTaken()) << c.what;
+        EXPECT_EQ(doc.m_items.size(), c.message.empty() ? 1u : 0u) << c.what;
+        if (c.message.empty()) {
+            EXPECT_TRUE(m_messages.Texts().empty()) << c.what;
+        } else if (c.message != "x") {
+            ASSERT_EQ(m_messages.Texts().size(), 1u) << c.what;
+            EXPECT_EQ(m_messages.Texts()[0].rfind(c.message, 0), 0u) << c.what << ": " << m_messages.Texts()[0];
+        } else {
+            EXPECT_EQ(m_messages.Texts().size(), 1u) << c.what;
+        }
+        const auto* field = doc.m_items.empty() ? nullptr : dynamic_cast<const CTextBox*>(doc.m_items[0].get());
+        if (field) {
+            EXPECT_EQ(field->m_charMask, 32) << "Alpha Uppercase in individual boxes";
+        }
+    }
+}
+
+TEST_F(DialogsTest, DateEuroLongSetsTheFieldsDependingOnTheType)
+{
+    CFormsView* view = EmptyForm();
+    m_driver.Then([](wxDialog& d) {
+        auto& dialog = static_cast<CTextBoxAttrDlg&>(d);
+        dialog.ChooseFieldFormat(FF_DATE_EURO_LONG);
+        EXPECT_EQ(Text(d, CTextBoxAttrDlg::kBoxes), "10");
+        EXPECT_FALSE(d.FindWindow(CTextBoxAttrDlg::kBoxes)->IsEnabled());
+        EXPECT_TRUE(static_cast<wxCheckBox*>(d.FindWindow(CTextBoxAttrDlg::kIndividualBoxes))->GetValue());
+        EXPECT_EQ(Text(d, CTextBoxAttrDlg::kSuggested), "DD-MM-YYYY");
+        static_cast<wxRadioButton*>(d.FindWindow(CTextBoxAttrDlg::kTertiary))->SetValue(true);
+        return PressOK(d);
+    });
+    Command(view, cmd::AddTextbox);
+    ASSERT_EQ(view->Doc().m_items.size(), 1u);
+    const auto* field = dynamic_cast<const CTextBox*>(view->Doc().m_items[0].get());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->m_fieldFormat, FF_DATE_EURO_LONG);
+    EXPECT_EQ(field->m_charMask, 2);
+    EXPECT_EQ(field->m_engineMask, 4);
+}
+
+TEST_F(DialogsTest, MoveWithTwoItemsIsByAmountOnlyAndRefusesAnAmountOffTheForm)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddBox(doc, "A", 1, 1);
+    AddBox(doc, "B", 3, 1);
+    view->MeasureItems();
+    doc.SelectItem(doc.FindItem("A"), TRUE);
+    doc.SelectItem(doc.FindItem("B"), TRUE);
+    m_driver.Then([](wxDialog& d) {
+        auto* byAmount = static_cast<wxCheckBox*>(d.FindWindow(CMoveItemDeltaDlg::kByAmount));
+        EXPECT_TRUE(byAmount->GetValue());
+        EXPECT_FALSE(byAmount->IsEnabled());
+        Type(d, CMoveItemDeltaDlg::kDeltaX, "-15");
+        EXPECT_EQ(PressOK(d), wxID_CANCEL);
+        Type(d, CMoveItemDeltaDlg::kDeltaX, "0.5");
+        return PressOK(d);
+    });
+    Command(view, cmd::MoveObject);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_DOUBLE_EQ(dynamic_cast<CBox*>(doc.FindItem("A"))->m_x, 1.5);
+    EXPECT_DOUBLE_EQ(dynamic_cast<CBox*>(doc.FindItem("B"))->m_x, 3.5);
+    EXPECT_TRUE(doc.IsModified());
 }
