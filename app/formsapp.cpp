@@ -27,6 +27,7 @@
 #include "shell/devicehelpers.h"
 #include "shell/dictionarydlg.h"
 #include "shell/docmanager.h"
+#include "app/preferences.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
 #include "shell/openformdbdlg.h"
@@ -39,7 +40,7 @@ namespace {
 
 // The commands the application object handles besides About.
 constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
-                                cmd::DictionaryEditor};
+                                cmd::DictionaryEditor, cmd::ApplicationPreferences};
 
 } // namespace
 
@@ -50,6 +51,7 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnPrintForms, this, cmd::PrintForms);
     Bind(wxEVT_MENU, &CFormsApp::OnOpenFormDatabase, this, cmd::OpenFormDatabase);
     Bind(wxEVT_MENU, &CFormsApp::OnDictionaryEditor, this, cmd::DictionaryEditor);
+    Bind(wxEVT_MENU, &CFormsApp::OnApplicationPreferences, this, cmd::ApplicationPreferences);
 }
 
 void CFormsApp::OnAbout(wxCommandEvent&)
@@ -82,6 +84,16 @@ void CFormsApp::OnDictionaryEditor(wxCommandEvent&)
 {
     CDictionaryDlg dialog(GetTopWindow());
     dialog.ShowModal();
+}
+
+void CFormsApp::OnApplicationPreferences(wxCommandEvent&)
+{
+    PreferencesHost host;
+    host.closeDocuments = [this](PrefsDocuments kind, const std::string& question) {
+        return CloseDocumentsOfKind(*m_docManager, kind, question);
+    };
+    CPrefsPropSht sheet("Application Preferences", GetTopWindow(), host);
+    sheet.ShowModal();
 }
 
 const WordList* CFormsApp::LoadDictionary(std::string_view nameOrPath)

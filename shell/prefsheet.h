@@ -1,0 +1,136 @@
+// Edit > Application Preferences: the property sheet "Application
+// Preferences" with the pages "Scan and Process", "Form Setup" and "Report
+// and Analysis", over the settings table. The pages load their settings when
+// the sheet is built and write them on Apply and OK; Cancel writes nothing.
+//
+// A changed folder setting moves that kind of file from the old folder to the
+// new one. Where documents of the kind may be open, the host's closeDocuments
+// asks the question and closes them: when the user says No or cancels a
+// save, nothing moves and the old folder is written back (the user is told
+// of the cancelled save). A file that cannot be moved is named in a message
+// and the old folder setting is kept, so no file is lost to a folder the
+// settings no longer name.
+//
+// What the sheet needs of the rest of the program comes in through
+// PreferencesHost; a missing callback is skipped (no scanner, nothing to
+// reload, no documents to close).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/panel.h>
+#include <wx/propdlg.h>
+
+#include "common/settings.h"
+#include "platform/win32types.h"
+
+class CColorSwatch;
+class wxCheckBox;
+class wxComboBox;
+class wxRadioButton;
+class wxTextCtrl;
+
+// The document types whose files a folder move concerns.
+enum class PrefsDocuments { Forms, FormValidations, HtmlReports, ImageForms };
+
+struct PreferencesHost {
+    enum class Closed { Declined, Cancelled, Done };
+    // Asks question (Yes/No) and on Yes closes every document of the kind,
+    // offering to save each modified one.
+    std::function<Closed(PrefsDocuments kind, const std::string& question)> closeDocuments;
+    // The scanner: select a source (its name, or nothing), show its own
+    // interface or not, close the source and its manager.
+    std::function<std::optional<std::string>()> selectScanner;
+    std::function<void(bool)> setShowScannerUI;
+    std::function<void()> closeScanner;
+    // Unloads and loads the trainable classifiers' character sets.
+    std::function<void()> reloadClassifierSets;
+};
+
+class CPrefsPage : public wxPanel {
+public:
+    // Writes the page's settings; false when a value was refused (the page stays).
+    virtual bool Save() = 0;
+
+protected:
+    CPrefsPage(wxWindow* parent, const PreferencesHost& host);
+    // A labelled folder edit with its Browse button; the setting's value is its saved copy.
+    wxTextCtrl* Folder(wxSizer* sizer, const char* label, int editId, int browseId, Setting setting);
+    // Moves the folder's files when the edit differs from the saved copy.
+    // extensions: the kinds of file moved; kind: the documents closed first
+    // after question (none for a folder moved without asking).
+    void MoveFolder(Setting setting, const std::vector<const char*>& extensions,
+                    std::optional<PrefsDocuments> kind, const char* question);
+    // Writes the folder's edit without trailing separators.
+    void WriteFolder(Setting setting);
+    wxCheckBox* Check(wxSizer* sizer, int id, const char* label, Setting setting);
+    void WriteCheck(int id, Setting setting);
+
+    const PreferencesHost& m_host;
+    struct FolderField {
+        Setting setting;
+        wxTextCtrl* edit;
+        std::string saved;
+    };
+    std::vector<FolderField> m_folders;
+};
+
+class CPrefsScanCtrlPage : public CPrefsPage {
+public:
+    enum Id { kSource = 5104, kSelect = 5106, kShowUI = 5108, kShowImage = 5110, kAutoSaveImage = 5113,
+              kAutoSaveToDB = 5115, kImageDirectory = 5117, kImageBrowse = 5119, kResolution = 5126,
+              kThreshold = 5127, kWarnings = 5128, kPrimary = 5129, kSecondary = 5130, kTertiary = 5131,
+              kAllEngines = 5132, kAutoCloseForm = 5133, kAutoCloseImage = 5134, kConvThreshold = 5135,
+              kExtended = 5138, kStandardFonts = 5139 };
+    CPrefsScanCtrlPage(wxWindow* parent, const PreferencesHost& host);
+    bool Save() override;
+
+private:
+    std::vector<wxRadioButton*> m_engines;
+};
+
+class CPrefsFormPage : public CPrefsPage {
+public:
+    enum Id { kFormDirectory = 5102, kFormBrowse = 5103, kDictionaryDirectory = 5105, kDictionaryBrowse = 5107,
+              kTemplateDirectory = 5109, kTemplateBrowse = 5111, kDatabaseDirectory = 5112,
+              kDatabaseBrowse = 5114, kDropout = 5116, kDropoutColors = 5118, kRegMark = 5121,
+              kRegMarkColors = 5123 };
+    CPrefsFormPage(wxWindow* parent, const PreferencesHost& host);
+    bool Save() override;
+
+private:
+    CColorSwatch* m_dropout = nullptr;
+    CColorSwatch* m_regMark = nullptr;
+};
+
+class CPrefsReportPage : public CPrefsPage {
+public:
+    // The report folder's edit has id 5135 like the scan page's conversion
+    // threshold; the pages are separate windows.
+    enum Id { kResultsDirectory = 5120, kResultsBrowse = 5122, kReportDirectory = 5135, kReportBrowse = 5136,
+              kGenScanReport = 5137 };
+    CPrefsReportPage(wxWindow* parent, const PreferencesHost& host);
+    bool Save() override;
+};
+
+class CPrefsPropSht : public wxPropertySheetDialog {
+public:
+    CPrefsPropSht(const std::string& caption, wxWindow* parent, const PreferencesHost& host, int firstPage = 0);
+
+    CPrefsScanCtrlPage* ScanPage() const noexcept { return m_scan; }
+    CPrefsFormPage* FormPage() const noexcept { return m_form; }
+    CPrefsReportPage* ReportPage() const noexcept { return m_report; }
+    // Apply: every page writes its settings; false when one refused a value.
+    bool Apply();
+
+private:
+    void OnOK(wxCommandEvent& event);
+
+    const PreferencesHost& m_host;
+    CPrefsScanCtrlPage* m_scan = nullptr;
+    CPrefsFormPage* m_form = nullptr;
+    CPrefsReportPage* m_report = nullptr;
+};

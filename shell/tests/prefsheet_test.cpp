@@ -1,0 +1,161 @@
+// The preferences sheet: what its pages show of the settings, what Apply
+// writes, and the folder moves with their questions, refusals and failures.
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+
+#include "common/files.h"
+#include "common/settings.h"
+#include "platform/wxtext.h"
+#include "shell/dataexchange.h"
+#include "shell/prefsheet.h"
+#include "testsupport/testfolder.h"
+
+namespace {
+
+using Closed = PreferencesHost::Closed;
+
+class PrefsTest : public ProgramFolderTest {
+protected:
+    PrefsTest()
+    {
+        m_host.closeDocuments = [this](PrefsDocuments kind, const std::string& question) {
+            m_asked.push_back(question);
+            m_closedKinds.push_back(kind);
+            return m_answer;
+        };
+        m_host.reloadClassifierSets = [this] { ++m_reloads; };
+    }
+
+    std::unique_ptr<CPrefsPropSht> Sheet()
+    {
+        return std::make_unique<CPrefsPropSht>("Application Preferences", nullptr, m_host);
+    }
+    std::filesystem::path Folder(const char* name)
+    {
+        std::filesystem::create_directories(m_tmp / name);
+        return m_tmp / name;
+    }
+
+    PreferencesHost m_host;
+    Closed m_answer = Closed::Done;
+    std::vector<std::string> m_asked;
+    std::vector<PrefsDocuments> m_closedKinds;
+    int m_reloads = 0;
+};
+
+} // namespace
+
+TEST_F(PrefsTest, WithoutAScannerTheScanPageOffersTwoResolutionsAndTheStoredThreshold)
+{
+    WriteSettingInt(Setting::ScannerThreshold, 140);
+    WriteSettingInt(Setting::UseEngine, 3); // no radio of its own
+    auto sheet = Sheet();
+    wxWindow* page = sheet->ScanPage();
+    auto* resolution = static_cast<wxComboBox*>(page->FindWindow(CPrefsScanCtrlPage::kResolution));
+    ASSERT_EQ(resolution->GetCount(), 2u);
+    EXPECT_EQ(FromWx(resolution->GetValue()), "300");
+    auto* threshold = static_cast<wxComboBox*>(page->FindWindow(CPrefsScanCtrlPage::kThreshold));
+    EXPECT_EQ(threshold->GetCount(), 256u);
+    EXPECT_EQ(threshold->GetSelection(), 140);
+    EXPECT_TRUE(static_cast<wxRadioButton*>(page->FindWindow(CPrefsScanCtrlPage::kAllEngines))->GetValue());
+
+    // Typed values out of range become 300 and 128; the engines become 7.
+    SetControlText(resolution, "900");
+    SetControlText(threshold, "300");
+    ASSERT_TRUE(sheet->Apply());
+    EXPECT_EQ(GetSettingInt(Setting::ScannerResolution), 300);
+    EXPECT_EQ(GetSettingInt(Setting::ScannerThreshold), 128);
+    EXPECT_EQ(GetSettingInt(Setting::UseEngine), 7);
+}
+
+TEST_F(PrefsTest, AnImageConversionThresholdOutOfRangeIsRefusedAndNothingIsWritten)
+{
+    WriteSettingInt(Setting::ImageConvThreshold, 100);
+    auto sheet = Sheet();
+    SetControlText(sheet->ScanPage()->FindWindow(CPrefsScanCtrlPage::kConvThreshold), "300");
+    EXPECT_FALSE(sheet->Apply());
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(GetSettingInt(Setting::ImageConvThreshold), 100);
+}
+
+TEST_F(PrefsTest, TheClassifierSetsReloadOnlyWhenTheStandardFontsChoiceChanges)
+{
+    auto sheet = Sheet();
+    static_cast<wxCheckBox*>(sheet->ScanPage()->FindWindow(CPrefsScanCtrlPage::kStandardFonts))->SetValue(true);
+    ASSERT_TRUE(sheet->Apply());
+    EXPECT_EQ(m_reloads, 1);
+    ASSERT_TRUE(sheet->Apply());
+    EXPECT_EQ(m_reloads, 1);
+    EXPECT_EQ(GetSettingInt(Setting::UseStdrdFontsCharSet), 1);
+}
+
+TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
+{
+    struct Case {
+        const char* what;
+        Setting setting;
+        int editId;
+        const char* file;
+        Closed answer;
+        bool blockOne;      // a file of that name already waits in the new folder
+        bool moved;         // the files and the setting go to the new folder
+        std::size_t asked;  // questions through the host
+        std::size_t told;   // messages to the user
+    };
+    using F = CPrefsFormPage;
+    const std::vector<Case> cases{
+        {"forms, Yes", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Done, false, true, 1, 0},
+        {"forms, No", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Declined, false, false, 1, 0},
+        {"forms, a save cancelled", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Cancelled, false,
+         false, 1, 1},
+        {"dictionaries, no question", Setting::DictionaryDirectory, F::kDictionaryDirectory, "w.txt",
+         Closed::Declined, false, true, 0, 0},
+        {"databases, a file in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, "d.mdb", Closed::Done,
+         true, false, 1, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::filesystem::path from = Folder(("old" + std::to_string(n)).c_str());
+        const std::filesystem::path to = Folder(("new" + std::to_string(n++)).c_str());
+        WriteFile(from / c.file, "x");
+        WriteFile(from / "other.bin", "y"); // not of the kind: stays
+        if (c.blockOne)
+            WriteFile(to / c.file, "in the way");
+        WriteSettingText(c.setting, from.string());
+        m_answer = c.answer;
+        m_asked.clear();
+        m_messages.Clear();
+
+        auto sheet = Sheet();
+        SetControlText(sheet->FormPage()->FindWindow(c.editId), to.string() + "/");
+        ASSERT_TRUE(sheet->Apply()) << c.what;
+        EXPECT_EQ(m_asked.size(), c.asked) << c.what;
+        EXPECT_EQ(m_messages.Texts().size(), c.told) << c.what << ": " << testing::PrintToString(m_messages.Texts());
+        EXPECT_EQ(GetSettingText(c.setting), c.moved ? to.string() : from.string()) << c.what;
+        EXPECT_EQ(std::filesystem::exists(from / c.file), !c.moved) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(from / "other.bin")) << c.what;
+        if (c.blockOne) {
+            EXPECT_EQ(ReadFile(to / c.file), "in the way") << c.what;
+            EXPECT_NE(m_messages.Texts()[0].find(c.file), std::string::npos) << m_messages.Texts()[0];
+        }
+    }
+}
+
+TEST_F(PrefsTest, ReportFoldersMoveBothKindsOfPageAndTheCheckIsWritten)
+{
+    const std::filesystem::path from = Folder("reports"), to = Folder("reports2");
+    WriteFile(from / "a.htm", "1");
+    WriteFile(from / "b.html", "2");
+    WriteSettingText(Setting::ReportDirectory, from.string());
+    auto sheet = Sheet();
+    SetControlText(sheet->ReportPage()->FindWindow(CPrefsReportPage::kReportDirectory), to.string());
+    static_cast<wxCheckBox*>(sheet->ReportPage()->FindWindow(CPrefsReportPage::kGenScanReport))->SetValue(true);
+    ASSERT_TRUE(sheet->Apply());
+    EXPECT_TRUE(std::filesystem::exists(to / "a.htm"));
+    EXPECT_TRUE(std::filesystem::exists(to / "b.html"));
+    EXPECT_EQ(m_closedKinds, std::vector<PrefsDocuments>{PrefsDocuments::HtmlReports});
+    EXPECT_EQ(GetSettingInt(Setting::GenScanReport), 1);
+}
