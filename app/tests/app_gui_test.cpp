@@ -18,6 +18,8 @@
 #include "designer/formsview.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
+#include "shell/dataexchange.h"
+#include "shell/prefsheet.h"
 #include "shell/doctemplates.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
@@ -441,5 +443,51 @@ TEST_F(AppTest, FileNewOpensAFormInTheDesignerWithTheFormMenus)
     frame->Close(true);
     Drain();
     EXPECT_FALSE(frame);
+    App().OnExit();
+}
+
+TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    SetUnattended(false);
+    MessageRecorder messages;
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    const fs::path from = m_dir / "forms", to = m_dir / "forms2";
+    fs::create_directories(from);
+    fs::create_directories(to);
+    WriteSettingText(Setting::FormDirectory, from.string());
+    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+    frame->ProcessWindowEvent(fileNew);
+    Drain();
+    WriteFile(from / "Invoice.crf", "form");
+    ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    wxDocument* doc = App().DocManager()->GetDocumentsVector()[0];
+    doc->Modify(true);
+
+    messages.Answer(IDYES); // close the open forms
+    ModalDriver driver;
+    driver.Then([&](wxDialog& sheet) {
+        SetControlText(sheet.FindWindow(CPrefsFormPage::kFormDirectory), to.string());
+        Press(sheet, wxID_OK);
+        return sheet.GetReturnCode();
+    });
+    driver.Then([](wxDialog&) { return wxID_CANCEL; }); // the form's save prompt
+    wxCommandEvent preferences(wxEVT_MENU, cmd::ApplicationPreferences);
+    frame->ProcessWindowEvent(preferences);
+    Drain();
+
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    EXPECT_TRUE(fs::exists(from / "Invoice.crf"));
+    EXPECT_EQ(GetSettingText(Setting::FormDirectory), from.string());
+    ASSERT_EQ(messages.Texts().size(), 2u) << testing::PrintToString(messages.Texts());
+    EXPECT_NE(messages.Texts()[1].find("no file was moved"), std::string::npos) << messages.Texts()[1];
+
+    doc->Modify(false);
+    frame->Close(true);
+    Drain();
     App().OnExit();
 }
