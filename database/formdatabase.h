@@ -126,6 +126,9 @@ private:
     void ShowEngineError(const std::string& action, const db::Error& e) const;
     bool MoveToRecordNumber(LONG number);
     bool ApplyDatabaseSettings();
+    // Puts the database file back to the name and password it had before
+    // ApplyDatabaseSettings, when the form file could not follow it.
+    void RevertDatabaseSettings(const std::string& oldName, const std::string& oldPassword);
     std::vector<std::vector<CFormItem*>> RowsToSave(int groups) const;
 
     CFormsDoc& m_doc;

@@ -191,6 +191,9 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
         return FALSE;
     if (!CheckDatabaseNameUnique(m_doc.m_databaseName, path))
         return FALSE;
+    // What the database file is called and keyed with before this save.
+    const std::optional<std::pair<std::string, std::string>> fileBefore = m_fileSettings;
+    const std::string nameAsked = m_doc.m_databaseName, passwordAsked = m_doc.m_password;
     ApplyDatabaseSettings();
 
     bool tableFits = true;
@@ -226,7 +229,39 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
         m_doc.SaveFile(path);
     } catch (const std::exception& e) {
         ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
+        // The form file still names the old database: the database goes back
+        // to it, and the form keeps the change for its next save.
+        if (fileBefore && (m_doc.m_databaseName != fileBefore->first || m_doc.m_password != fileBefore->second))
+            RevertDatabaseSettings(fileBefore->first, fileBefore->second);
+        if (fileBefore) {
+            m_fileSettings = fileBefore;
+            m_doc.m_databaseName = nameAsked;
+            m_doc.m_password = passwordAsked;
+        }
         return FALSE;
     }
     return TRUE;
+}
+
+void CFormDatabase::RevertDatabaseSettings(const std::string& oldName, const std::string& oldPassword)
+{
+    const std::string& folder = m_doc.GetDatabaseFolder();
+    const std::optional<std::filesystem::path> now = DatabasePath();
+    const std::optional<std::filesystem::path> before = formdb::DatabaseFilePath(folder, oldName);
+    std::error_code ec;
+    if (!now || !before || !std::filesystem::exists(*now, ec))
+        return;
+    try {
+        if (m_doc.m_password != oldPassword)
+            db::ChangeDatabasePassword(*now, m_doc.m_password, oldPassword);
+    } catch (const db::Error& e) {
+        ShowEngineError("The database keeps the new password of the form; the form file does not have it yet.", e);
+        return;
+    }
+    if (*now != *before) {
+        std::filesystem::rename(*now, *before, ec);
+        if (ec)
+            ShowMessage("The database " + TextFromPath(*now) + " could not get its old name back: " + ec.message(),
+                        MB_OK | MB_ICONEXCLAMATION);
+    }
 }

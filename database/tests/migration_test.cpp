@@ -165,3 +165,28 @@ TEST_F(Migration, SqlcipherToolOpensTheReKeyedFileWithTheNewKeyOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Migration, AFormFileThatCannotBeWrittenLeavesTheDatabaseAsTheOldFormHasIt)
+{
+    doc.m_itemsChanged = 0;
+    fdb.ChangeDatabaseSettings("Clients", "n3w key");
+    // A folder stands where the form file would go.
+    const std::filesystem::path blocked = m_tmp.Path() / "Blocked.crf";
+    std::filesystem::create_directories(blocked / "inside");
+    EXPECT_FALSE(fdb.SaveForm(blocked.string()));
+    EXPECT_TRUE(std::filesystem::exists(DbFile()));
+    EXPECT_FALSE(std::filesystem::exists(DbFile("Clients")));
+    EXPECT_EQ(Rows("").size(), 3u); // the old file, its old (empty) password
+
+    // The form keeps the change, and the next save that works applies it.
+    EXPECT_EQ(doc.m_databaseName, "Clients");
+    EXPECT_EQ(doc.m_password, "n3w key");
+    Save();
+    db::Database d;
+    d.Open(DbFile("Clients"), "n3w key");
+    EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 3u);
+}
+
+} // namespace
