@@ -26,7 +26,18 @@ wxWindow* DialogParent(wxScrolledWindow* canvas)
     return canvas ? wxGetTopLevelParent(canvas) : nullptr;
 }
 
+DatabaseSettingsHandler& DatabaseSettings()
+{
+    static DatabaseSettingsHandler handler;
+    return handler;
+}
+
 } // namespace
+
+void SetDatabaseSettingsHandler(DatabaseSettingsHandler handler)
+{
+    DatabaseSettings() = std::move(handler);
+}
 
 std::unique_ptr<ItemEditor> AttributeDialogsFor(CFormsView& view)
 {
@@ -49,7 +60,12 @@ void CFormsView::OnFormAttributes()
     wxBusyCursor wait;
     // The whole form as it was, so that Undo brings back the items of removed pages too.
     std::unique_ptr<CUndoRecord> before = doc.SnapshotForm();
-    ApplyFormAttributes(doc, values);
+    std::function<void(const std::string&, const std::string&)> changeDatabase;
+    if (DatabaseSettings())
+        changeDatabase = [&doc](const std::string& name, const std::string& password) {
+            DatabaseSettings()(doc, name, password);
+        };
+    ApplyFormAttributes(doc, values, changeDatabase);
     doc.PushUndo(std::move(before));
     m_contextItem = nullptr;
     UpdateScrollSizes();

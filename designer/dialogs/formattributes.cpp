@@ -77,7 +77,8 @@ int CountItemsBeyondPage(const CFormsDoc& doc, int pages)
     return count;
 }
 
-void ApplyFormAttributes(CFormsDoc& doc, const FormAttributes& a)
+void ApplyFormAttributes(CFormsDoc& doc, const FormAttributes& a,
+                         const std::function<void(const std::string& name, const std::string& password)>& changeDatabase)
 {
     const int oldWidth = doc.m_width, oldHeight = doc.m_height;
     doc.m_gridSize = a.gridSize;
@@ -90,6 +91,8 @@ void ApplyFormAttributes(CFormsDoc& doc, const FormAttributes& a)
     doc.m_snapToGrid = a.snap;
     if (a.databaseName != doc.m_databaseName)
         doc.SetItemsChanged();
+    if (changeDatabase && (a.databaseName != doc.m_databaseName || a.password != doc.m_password))
+        changeDatabase(a.databaseName, a.password);
     doc.m_password = a.password;
     doc.m_databaseName = a.databaseName;
     doc.m_formBorderColor = a.borderColor;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "platform/win32types.h"
@@ -49,6 +50,10 @@ FormAttributes ReadFormAttributes(const CFormsDoc& doc);
 // The items whose top-left corner lies on a page after the first pages pages.
 int CountItemsBeyondPage(const CFormsDoc& doc, int pages);
 // Stores the attributes into the form, in the order the dialog's OK has it.
-void ApplyFormAttributes(CFormsDoc& doc, const FormAttributes& a);
+// A changed database name or password goes to changeDatabase when one is
+// given (which stores them in the form), else straight into the form.
+void ApplyFormAttributes(
+    CFormsDoc& doc, const FormAttributes& a,
+    const std::function<void(const std::string& name, const std::string& password)>& changeDatabase = {});
 
 } // namespace formdialogs

@@ -2,9 +2,12 @@
 // through its controls (no person at the screen) and read back from the form.
 #include "designer/tests/designerfixture.h"
 
+#include <cstdlib>
+
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 
+#include "database/formdatabase.h"
 #include "designer/dialogs/formattribdlg.h"
 #include "designer/dialogs/moveitemdlg.h"
 #include "designer/dialogs/textboxattrdlg.h"
@@ -427,4 +430,43 @@ TEST_F(DialogsTest, MoveWithTwoItemsIsByAmountOnlyAndRefusesAnAmountOffTheForm)
     EXPECT_DOUBLE_EQ(dynamic_cast<CBox*>(doc.FindItem("A"))->m_x, 1.5);
     EXPECT_DOUBLE_EQ(dynamic_cast<CBox*>(doc.FindItem("B"))->m_x, 3.5);
     EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DialogsTest, ANewDatabasePasswordFromFormAttributesReKeysTheDatabaseWhenTheFormIsSaved)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_databaseName = "Clients";
+    doc.m_password = "";
+    CFormDatabase database(doc);
+    ASSERT_TRUE(database.CreateUserDatabase());
+    const std::filesystem::path file = *database.DatabasePath();
+    SetDatabaseSettingsHandler([&](CFormsDoc&, const std::string& name, const std::string& password) {
+        database.ChangeDatabaseSettings(name, password);
+    });
+    FormAttributes(view, [](wxDialog& d) {
+        Type(d, Id::kPassword, "n3w key");
+        return PressOK(d);
+    });
+    SetDatabaseSettingsHandler({});
+    EXPECT_EQ(doc.m_password, "n3w key");
+    // Not before the form is saved.
+    EXPECT_NO_THROW(db::Database().Open(file, ""));
+
+    const std::string form = (m_tmp / "Clients.crf").string();
+    ASSERT_TRUE(database.SaveForm(form));
+    EXPECT_THROW(db::Database().Open(file, ""), db::Error);
+    db::Database reopened;
+    EXPECT_NO_THROW(reopened.Open(file, "n3w key"));
+    CFormsDoc reread;
+    reread.LoadFile(form);
+    EXPECT_EQ(reread.m_password, "n3w key");
+
+    if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the sqlcipher tool is not installed";
+    const std::filesystem::path script = m_tmp / "count.sql", out = m_tmp / "count.txt";
+    WriteFile(script, "PRAGMA key = 'n3w key';\nSELECT count(*) FROM FormDataTable;\n");
+    const std::string command = "sqlcipher '" + file.string() + "' < '" + script.string() + "' > '" + out.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(out), "0\n");
 }
