@@ -218,6 +218,12 @@ std::vector<wxRadioButton*> CAttribDialog::Radios(wxSizer* sizer, std::string_vi
     return radios;
 }
 
+std::vector<wxRadioButton*> CAttribDialog::EngineRadios(wxSizer* sizer, std::initializer_list<int> ids, int mask)
+{
+    return Radios(sizer, "Processing Engine", ids,
+                  {"All engines", "Primary engine", "Secondary engine", "Tertiary engine"}, EngineRadioFor(mask));
+}
+
 int CAttribDialog::RadioIndex(const std::vector<wxRadioButton*>& radios)
 {
     for (std::size_t i = 0; i < radios.size(); ++i)

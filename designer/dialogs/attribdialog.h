@@ -84,6 +84,8 @@ protected:
     std::vector<wxRadioButton*> Radios(wxSizer* sizer, std::string_view title, std::initializer_list<int> ids,
                                        std::initializer_list<const char*> labels, int selected);
     static int RadioIndex(const std::vector<wxRadioButton*>& radios);
+    // "Processing Engine": the four engine radios with those ids, the one of mask selected.
+    std::vector<wxRadioButton*> EngineRadios(wxSizer* sizer, std::initializer_list<int> ids, int mask);
     // The dialog's sizer with OK and Cancel below the body.
     void Finish(wxSizer* body);
 

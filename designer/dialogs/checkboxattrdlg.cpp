@@ -104,9 +104,7 @@ CCheckBoxAttributesDlg::CCheckBoxAttributesDlg(wxWindow* parent, double ppi, con
 
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
     m_columnKind = Radios(radios, "Database Field", {kDbText, kDbMemo}, {"dbText", "dbMemo"}, a.m_storeAsText ? 0 : 1);
-    m_engines = Radios(radios, "Processing Engine", {kAllEngines, kPrimary, kSecondary, kTertiary},
-                       {"All engines", "Primary engine", "Secondary engine", "Tertiary engine"},
-                       EngineRadioFor(a.m_engineMask));
+    m_engines = EngineRadios(radios, {kAllEngines, kPrimary, kSecondary, kTertiary}, a.m_engineMask);
     body->Add(radios, 0, wxEXPAND);
     Finish(body);
     // An existing field's suggested values change only through Set Values and Clear Values.

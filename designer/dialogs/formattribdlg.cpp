@@ -277,8 +277,7 @@ CChangeFormEngine::CChangeFormEngine(wxWindow* parent, double ppi)
       m_standardFonts(GetSettingInt(Setting::UseStdrdFontsCharSet) != 0)
 {
     auto* body = new wxBoxSizer(wxVERTICAL);
-    m_radios = Radios(body, "Processing Engine", {kAllEngines, kPrimary, kSecondary, kTertiary},
-                      {"All engines", "Primary engine", "Secondary engine", "Tertiary engine"}, 0);
+    m_radios = EngineRadios(body, {kAllEngines, kPrimary, kSecondary, kTertiary}, m_engineMask);
     wxFlexGridSizer* grid = Grid(3);
     Edit(grid, "Field Value Font", kFontName, m_faceName, wxTE_READONLY);
     grid->Add(new wxButton(this, kFont, "&Font"));

@@ -146,9 +146,7 @@ CTextBoxAttrDlg::CTextBoxAttrDlg(wxWindow* parent, double ppi, const CFormsDoc& 
 
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
     m_columnKind = Radios(radios, "Database Field", {kDbText, kDbMemo}, {"dbText", "dbMemo"}, a.m_storeAsText ? 0 : 1);
-    m_engines = Radios(radios, "Processing Engine", {kAllEngines, kPrimary, kSecondary, kTertiary},
-                       {"All engines", "Primary engine", "Secondary engine", "Tertiary engine"},
-                       EngineRadioFor(a.m_engineMask));
+    m_engines = EngineRadios(radios, {kAllEngines, kPrimary, kSecondary, kTertiary}, a.m_engineMask);
     body->Add(radios, 0, wxEXPAND);
     Finish(body);
 
