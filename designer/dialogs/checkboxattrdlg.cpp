@@ -161,17 +161,24 @@ void CCheckBoxAttributesDlg::ComputeLabelLayout()
     SetControlText(Control(kLineSpacing), layout.lineSpacing);
 }
 
-void CCheckBoxAttributesDlg::OnAddLabel()
+bool CCheckBoxAttributesDlg::IsNewLabel(const std::string& label) const
 {
-    const std::string label = ControlText(Control(kLabel));
     if (label.empty()) {
         ShowMessage("Please provide a valid name!", MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     if (IsDuplicate(label)) {
         ShowMessage("Duplicate check button names are not allowed!", MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CCheckBoxAttributesDlg::OnAddLabel()
+{
+    const std::string label = ControlText(Control(kLabel));
+    if (!IsNewLabel(label))
+        return;
     const int before = static_cast<int>(m_list->GetCount());
     m_list->Append(ToWx(label));
     ComputeLabelLayout();
@@ -199,14 +206,8 @@ void CCheckBoxAttributesDlg::OnRemoveLabel()
 void CCheckBoxAttributesDlg::OnReplaceLabel()
 {
     const std::string label = ControlText(Control(kLabel));
-    if (label.empty()) {
-        ShowMessage("Please provide a valid name!", MB_OK | MB_ICONEXCLAMATION);
+    if (!IsNewLabel(label))
         return;
-    }
-    if (IsDuplicate(label)) {
-        ShowMessage("Duplicate check button names are not allowed!", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     wxArrayInt selected;
     m_list->GetSelections(selected);
     if (selected.size() > 1) {

@@ -48,6 +48,8 @@ private:
     void OnFont(bool label);
     void OnFontSize(bool label, const std::string& size);
     bool IsDuplicate(const std::string& label) const;
+    // A label that may join the list: not empty, not there in any letter case (else a message).
+    bool IsNewLabel(const std::string& label) const;
 
     const CFormsDoc& m_doc;
     const CCheckBox* m_item;
