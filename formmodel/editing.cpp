@@ -237,8 +237,11 @@ bool CFormsDoc::EditText(CText* item)
     } else {
         d.name = MakeUniqueItemName("Text");
         ViewCentreInches(d.x, d.y);
+        d.text = "NewString";
         d.font = DefaultTextFont();
         d.pointSize = "12";
+        d.horizontal = 1; // centre
+        d.vertical = 2;   // bottom
     }
     if (!m_editor->EditText(*this, d))
         return false;
@@ -335,6 +338,8 @@ bool CFormsDoc::EditLine(CLine* item)
     } else {
         d.name = MakeUniqueItemName("Line");
         ViewCentreInches(d.x, d.y);
+        d.length = 1.0;
+        d.penWidth = 20;
     }
     if (!m_editor->EditLine(*this, d))
         return false;
@@ -376,6 +381,10 @@ bool CFormsDoc::EditBox(CBox* item)
     } else {
         d.name = MakeUniqueItemName("Box");
         ViewCentreInches(d.x, d.y);
+        d.width = d.height = 1.0;
+        d.penWidth = 20;
+        d.fill = TRUE;
+        d.fillColor = 0xFFFFFF;
     }
     if (!m_editor->EditBox(*this, d))
         return false;
@@ -434,9 +443,13 @@ bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
     } else {
         d.name = MakeUniqueItemName(baseName);
         ViewCentreInches(d.x, d.y);
+        d.width = d.height = 1.0;
+        d.penWidth = 20;
+        d.color = m_dropoutColor;
+        d.title = "Title";
         d.titleFont = DefaultTextFont();
         d.titlePointSize = "12";
-        d.borderWidth = "0";
+        d.borderWidth = "10";
     }
     if (!ask(d))
         return false;
@@ -489,6 +502,7 @@ bool CFormsDoc::EditBitmap(CDib* item)
     } else {
         d.name = MakeUniqueItemName("Bitmap");
         ViewCentreInches(d.x, d.y);
+        d.width = d.height = 1.0;
     }
     if (!m_editor->EditBitmap(*this, d))
         return false;

@@ -8,6 +8,7 @@
 #include <wx/listbox.h>
 
 #include "database/formdatabase.h"
+#include "designer/dialogs/checkboxattrdlg.h"
 #include "designer/dialogs/formattribdlg.h"
 #include "designer/dialogs/moveitemdlg.h"
 #include "designer/dialogs/textboxattrdlg.h"
@@ -469,4 +470,109 @@ TEST_F(DialogsTest, ANewDatabasePasswordFromFormAttributesReKeysTheDatabaseWhenT
     const std::string command = "sqlcipher '" + file.string() + "' < '" + script.string() + "' > '" + out.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(out), "0\n");
+}
+
+TEST_F(DialogsTest, CheckBoxLabelsAreKeptUniqueAndBoxesPerLineFollowsAFullLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> labels; // added in this order
+        std::string perLine;             // Boxes/Line before the last label
+        std::string perLineAfter;
+        std::size_t messages;
+    };
+    for (const Case& c : {Case{"a fourth label on a full line", {"A", "B", "C", "D"}, "3", "4", 0},
+                          Case{"a fourth label on lines of two", {"A", "B", "C", "D"}, "2", "2", 0},
+                          Case{"a label differing in case only", {"Yes", "yes"}, "1", "1", 1}}) {
+        CFormsView* view = EmptyForm();
+        m_messages.Clear();
+        m_driver.Then([&](wxDialog& d) {
+            auto& dialog = static_cast<CCheckBoxAttributesDlg&>(d);
+            for (std::size_t i = 0; i < c.labels.size(); ++i) {
+                if (i + 1 == c.labels.size())
+                    Type(d, CCheckBoxAttributesDlg::kBoxesPerLine, c.perLine);
+                Type(d, CCheckBoxAttributesDlg::kLabel, c.labels[i]);
+                Press(d, CCheckBoxAttributesDlg::kAddLabel);
+            }
+            EXPECT_EQ(Text(d, CCheckBoxAttributesDlg::kBoxesPerLine), c.perLineAfter) << c.what;
+            EXPECT_EQ(dialog.Labels().size(), c.labels.size() - c.messages) << c.what;
+            return wxID_CANCEL;
+        });
+        Command(view, cmd::AddCheckbox);
+        EXPECT_EQ(m_messages.Texts().size(), c.messages) << c.what;
+        if (c.messages) {
+            EXPECT_EQ(m_messages.Texts()[0], "Duplicate check button names are not allowed!");
+        }
+    }
+}
+
+TEST_F(DialogsTest, TextBoxCellsCustomFormatsAndDictionariesReadBackFromTheField)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_metricUnits = 1;
+    CTextBox* field = AddField(doc, "Code", 1, 1);
+    field->m_cellWidth = 0.225;
+    field->m_dictionaries = {"Names"};
+    m_driver.Then([](wxDialog& d) {
+        EXPECT_EQ(Text(d, CTextBoxAttrDlg::kSizeX), "0.5715");
+        auto& dialog = static_cast<CTextBoxAttrDlg&>(d);
+        dialog.ChooseFieldFormat(FF_SPECIFIED);
+        static_cast<wxTextCtrl*>(d.FindWindow(CTextBoxAttrDlg::kCustomFormat))->SetValue("AA-999");
+        EXPECT_EQ(Text(d, CTextBoxAttrDlg::kBoxes), "6");
+        static_cast<wxComboBox*>(d.FindWindow(CTextBoxAttrDlg::kDictionary))->SetStringSelection("None");
+        return PressOK(d);
+    });
+    doc.EditItem(field);
+    field = dynamic_cast<CTextBox*>(doc.FindItem("Code"));
+    ASSERT_TRUE(field);
+    EXPECT_NEAR(field->m_cellWidth, 0.225, 1e-9);
+    EXPECT_EQ(field->m_fieldFormat, FF_SPECIFIED);
+    EXPECT_EQ(field->m_boxCount, 6);
+    EXPECT_TRUE(field->m_dictionaries.empty());
+}
+
+TEST_F(DialogsTest, NewItemsStartWithValuesTheirDialogsAccept)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_dropoutColor = RGB(255, 0, 0);
+    for (int command : {cmd::AddText, cmd::AddLine, cmd::AddBox, cmd::AddImageBox, cmd::AddBarCodeBox}) {
+        m_driver.Then([](wxDialog& d) { return PressOK(d); });
+        Command(view, command);
+    }
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+    ASSERT_EQ(doc.m_items.size(), 5u);
+    const auto* line = dynamic_cast<const CLine*>(doc.m_items[1].get());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->m_penWidth, 20);
+    const auto* barcode = dynamic_cast<const CBarCodeBox*>(doc.m_items[4].get());
+    ASSERT_TRUE(barcode);
+    EXPECT_EQ(barcode->m_color, RGB(255, 0, 0));
+    EXPECT_EQ(barcode->m_title, "Title");
+}
+
+TEST_F(DialogsTest, NewTextDefaultsAndARegistrationMarkNamedLikeAnotherItemIsRefused)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    m_driver.Then([](wxDialog& d) {
+        EXPECT_EQ(Text(d, CTextAttrDlg::kText), "NewString");
+        EXPECT_TRUE(static_cast<wxRadioButton*>(d.FindWindow(CTextAttrDlg::kCenter))->GetValue());
+        EXPECT_TRUE(static_cast<wxRadioButton*>(d.FindWindow(CTextAttrDlg::kBottom))->GetValue());
+        EXPECT_EQ(Text(d, CTextAttrDlg::kFontName), "Arial");
+        return wxID_CANCEL;
+    });
+    Command(view, cmd::AddText);
+
+    m_driver.Then([](wxDialog& d) {
+        Type(d, CAddRegMarkDlg::kItemId, "TopRight1");
+        EXPECT_EQ(PressOK(d), wxID_CANCEL);
+        return wxID_CANCEL;
+    });
+    m_messages.Clear();
+    doc.EditItem(doc.FindItem("TopLeft1"));
+    EXPECT_TRUE(m_driver.AllStepsTaken());
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(doc.FindItem("TopLeft1"));
 }
