@@ -52,31 +52,21 @@ BOOL CFormProcessing::ProcessScannedImage(CFormImageProcessor& page)
     m_doc.m_pageProcessed[static_cast<std::size_t>(n - 1)] = 1;
     page.m_speckleCount = 0;
     page.m_fillCount = 0;
+    m_confidences.clear();
     int cells = 0;
-
-    // An item belongs to the page its top-left corner lies on, the gap below
-    // the page included.
-    const long long pitch = static_cast<long long>(m_doc.m_height) + kPageGap;
-    auto onPage = [&](const CFormItem* item) {
-        double ix = 0, iy = 0;
-        GetItemPosition(*item, ix, iy);
-        const double x = ix * m_doc.m_unitsPerInch, y = iy * m_doc.m_unitsPerInch;
-        const double top = static_cast<double>((n - 1) * pitch);
-        return x >= 0 && x < m_doc.m_width && y >= top && y < top + static_cast<double>(pitch);
-    };
 
     for (const auto& group : m_doc.m_groups) {
         int sum = 0;
         int misses = 0;
         for (CFormItem* member : group->m_members)
-            if (onPage(member))
+            if (IsOnPage(member, n))
                 sum += ProcessItemImage(member, page, markX, markY, &cells, &misses);
         if (sum == 0)
             group->m_empty = TRUE;
     }
     int misses = 0;
     for (const auto& item : m_doc.m_items) {
-        if (item->HasGroup() || IsFormIdItem(item.get()) || !onPage(item.get()))
+        if (item->HasGroup() || IsFormIdItem(item.get()) || !IsOnPage(item.get(), n))
             continue;
         ProcessItemImage(item.get(), page, markX, markY, &cells, &misses);
     }
@@ -86,6 +76,29 @@ BOOL CFormProcessing::ProcessScannedImage(CFormImageProcessor& page)
     if (GetSettingInt(Setting::ShowProcessWarnings) != 0 && (meanFills > 20 || meanSpeckles > 40))
         ShowMessage(kCalibrationAdvice, MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
+}
+
+bool CFormProcessing::IsOnPage(const CFormItem* item, int n) const
+{
+    double ix = 0, iy = 0;
+    GetItemPosition(*item, ix, iy);
+    const double x = ix * m_doc.m_unitsPerInch, y = iy * m_doc.m_unitsPerInch;
+    const double pitch = static_cast<double>(m_doc.m_height) + kPageGap;
+    const double top = (n - 1) * pitch;
+    return x >= 0 && x < m_doc.m_width && y >= top && y < top + pitch;
+}
+
+std::vector<CFormItem*> CFormProcessing::PageItems(int n) const
+{
+    std::vector<CFormItem*> items;
+    for (const auto& group : m_doc.m_groups)
+        for (CFormItem* member : group->m_members)
+            if (IsOnPage(member, n))
+                items.push_back(member);
+    for (const auto& item : m_doc.m_items)
+        if (!item->HasGroup() && !IsFormIdItem(item.get()) && IsOnPage(item.get(), n) && IsDataItem(item.get()))
+            items.push_back(item.get());
+    return items;
 }
 
 int CFormProcessing::ProcessItemImage(CFormItem* item, CFormImageProcessor& page, double originX, double originY,
@@ -186,6 +199,9 @@ int CFormProcessing::ProcessCheckBox(CCheckBox& box, CFormImageProcessor& page, 
             x += box.m_lineSpacing + box.m_boxWidth;
     }
     box.m_confidence = processing::ConfidenceLevel(confidences, box.m_boxShapeCode);
+    if (!confidences.empty())
+        confidences.pop_back();
+    m_confidences[&box] = confidences;
 
     box.m_selectedValues.clear();
     auto miss = [missCount] {
@@ -227,6 +243,12 @@ int CFormProcessing::CheckRadioGroup(std::string_view marks, const std::string& 
     if (result == -1 && warn)
         ShowMessage("Warning no radio buttons checked for " + fieldName + "!", MB_OK | MB_ICONEXCLAMATION);
     return result;
+}
+
+std::string CFormProcessing::ItemConfidences(const CFormItem* item) const
+{
+    const auto it = m_confidences.find(item);
+    return it == m_confidences.end() ? std::string() : it->second;
 }
 
 BOOL CFormProcessing::GetFieldLayout(std::string_view name, ItemFieldLayout& out) const

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,9 +74,21 @@ public:
     int ProcessItemImage(CFormItem* item, CFormImageProcessor& page, double originX, double originY, int* cellCount,
                          int* missCount);
 
+    // Whether the item belongs to page n (from 1): its top-left corner lies
+    // on the page or in the gap below it.
+    bool IsOnPage(const CFormItem* item, int n) const;
+    // The items page processing fills on page n: groups' members first, then
+    // the ungrouped items, form-ID boxes left out, each in its list order.
+    std::vector<CFormItem*> PageItems(int n) const;
+
     // The reading layout of the first data item named name (case counts);
     // FALSE when there is none.
     BOOL GetFieldLayout(std::string_view name, ItemFieldLayout& out) const;
+
+    // The confidence strings an item's parts were read with on the last page
+    // processed (text boxes and check-box groups), joined by single blanks in
+    // reading order: one entry per character read. Empty for other items.
+    std::string ItemConfidences(const CFormItem* item) const;
 
     // The 0-based position of the one mark taken in a single-selection group,
     // -1 for none: with warnings off the last mark wins; with them on the
@@ -95,4 +108,5 @@ private:
     const processing::Recognisers* m_recognisers = nullptr;
     processing::DictionarySource* m_dictionaries = nullptr;
     FieldReader m_reader;
+    std::map<const CFormItem*, std::string> m_confidences;
 };

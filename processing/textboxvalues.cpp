@@ -59,8 +59,9 @@ enum class Handover { None, All, TextOnly, DictionaryOnly };
 class TextBoxReader {
 public:
     TextBoxReader(CTextBox& box, CFormImageProcessor& page, double x, double y, const processing::Dictionary* dictionary,
-                  const CFormProcessing::FieldReader& reader, int* missCount)
-        : t(box), m_page(page), m_x(x), m_y(y), m_dictionary(dictionary), m_reader(reader), m_missCount(missCount)
+                  const CFormProcessing::FieldReader& reader, int* missCount, std::string& confidences)
+        : t(box), m_page(page), m_x(x), m_y(y), m_dictionary(dictionary), m_reader(reader), m_missCount(missCount),
+          m_confidences(confidences)
     {
         m_c = t.m_vertical ? t.m_cellHeight : t.m_cellWidth;
         m_g = t.m_cellGap;
@@ -97,6 +98,8 @@ public:
         if (handover == Handover::None || handover == Handover::DictionaryOnly)
             textTarget = nullptr;
         const FieldReading reading = m_reader(m_page, request, textTarget, list);
+        if (!reading.confidences.empty())
+            m_confidences += (m_confidences.empty() ? "" : " ") + reading.confidences;
 
         const int level = processing::ConfidenceLevel(reading.confidences, t.m_recognitionMask);
         (position == 2 ? t.m_confidence2 : position == 3 ? t.m_confidence3 : t.m_confidence1) = level;
@@ -124,6 +127,7 @@ private:
     const processing::Dictionary* m_dictionary;
     const CFormProcessing::FieldReader& m_reader;
     int* m_missCount;
+    std::string& m_confidences;
     double m_c = 0, m_g = 0;
 };
 
@@ -154,7 +158,9 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
 
     const FieldReader reader = [this](CFormImageProcessor& p, const FieldRequest& r, std::string* raw,
                                       std::vector<std::string>* list) { return ReadField(p, r, raw, list); };
-    TextBoxReader r(t, page, x, y, dictionary, reader, missCount);
+    std::string& confidences = m_confidences[&t];
+    confidences.clear();
+    TextBoxReader r(t, page, x, y, dictionary, reader, missCount, confidences);
     const bool digits = t.m_recognitionMask == 1 || t.m_recognitionMask == 2;
     const int n = t.m_boxCount;
     auto addCells = [cellCount](int cells) {
