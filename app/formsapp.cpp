@@ -10,6 +10,7 @@
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "formmodel/formsdoc.h"
+#include "platform/db/database.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
@@ -181,6 +182,11 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     BindJobHandlers(*frame, *this);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
+
+    // Form databases need a recent enough database engine; without one the
+    // program still starts, and every database open says why it cannot.
+    if (const std::string problem = db::CheckEngineVersion(); !problem.empty())
+        ShowMessage(problem, MB_OK | MB_ICONEXCLAMATION);
 
     splashLine("Loading Dictionaries");
     LoadDictionaries();

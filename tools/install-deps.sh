@@ -17,6 +17,8 @@ PACKAGES=(
   # recognition data and fonts
   libeigen3-dev libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
   fonts-dkg-handwriting fonts-breip fonts-comic-neue fonts-bwht hershey-fonts-data
+  fonts-femkeklaver fonts-klee fonts-seto fonts-yozvox-yozfont fonts-yusei-magic fonts-cabinsketch
+  fonts-dancingscript fonts-leckerli-one fonts-kaushanscript
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools sqlite3 sqlcipher
 )
