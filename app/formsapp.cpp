@@ -6,10 +6,15 @@
 #include <wx/utils.h>
 
 #include "app/jobs.h"
+#include "app/pagehandover.h"
 #include "app/startup.h"
+#include "app/templates.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
+#include "documents/formdocument.h"
+#include "documents/ximagedoc.h"
 #include "formmodel/formsdoc.h"
+#include "icrengine/icr.h"
 #include "platform/db/database.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
@@ -25,6 +30,7 @@
 #include "shell/openformdbdlg.h"
 #include "shell/printformdlg.h"
 #include "shell/splashdlg.h"
+#include "workflow/pageroad.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
 
@@ -120,8 +126,15 @@ bool CFormsApp::OpenFormDatabase(std::string_view formFileName)
         m_docManager->ActivateView(view);
         return true;
     }
-    // The form database document opens the form's database as it opens.
-    return OpenDocumentWithTemplate(*validation, ToWx(path)) != nullptr;
+    auto* form = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*validation, ToWx(path)));
+    if (!form)
+        return false;
+    if (!form->Form().Database().OpenDatabase(FALSE)) {
+        form->DeleteAllViews(); // closes the form again
+        return false;
+    }
+    form->UpdateAllViews();
+    return true;
 }
 
 CFormsApp::~CFormsApp() = default;
@@ -176,10 +189,14 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_docManager = std::make_unique<CMultiExtDocManager>();
     m_docManager->LoadRecentFiles();
     splashLine("Register Document Types");
+    RegisterDocTemplates(*m_docManager);
+    m_pageRoad = std::make_unique<workflow::PageRoad>(&m_recognisers, &m_dictionarySource);
+    CXImageDoc::SetPageRoad(m_pageRoad.get());
 
     auto* frame = new CMainFrame(m_docManager.get());
     SetTopWindow(frame);
     BindJobHandlers(*frame, *this);
+    BindPageHandOver(*frame);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
 
@@ -235,7 +252,8 @@ wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
     if (!m_docManager)
         return nullptr;
     wxDocument* doc = m_docManager->CreateDocument(path, wxDOC_SILENT);
-    if (!doc)
+    // A document that could not read its file has said why.
+    if (!doc && !m_docManager->FindTemplateForPath(path))
         ShowMessage("Cannot open the file " + FromWx(path) + ".");
     return doc;
 }
@@ -248,6 +266,8 @@ int CFormsApp::OnRun()
 
 int CFormsApp::OnExit()
 {
+    CXImageDoc::SetPageRoad(nullptr);
+    icrUnloadCharSets();
     m_dictionaries.Clear();
     if (m_docManager) {
         m_docManager->SaveRecentFiles();

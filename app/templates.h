@@ -1,0 +1,11 @@
+// The document types of the program and their views, registered with the
+// document manager in the order start-up adds them. Only the types whose
+// documents and views exist are registered.
+#pragma once
+
+class wxDocManager;
+
+// "FormValidation": the form document in its verification view (no file type
+// of its own); "XFormImage": the page-image document in its view (.fim, .bmp,
+// .jpg, .jpeg, .png, .tif, .tiff).
+void RegisterDocTemplates(wxDocManager& manager);
