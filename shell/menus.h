@@ -2,8 +2,11 @@
 // bar shown while no document is open.
 #pragma once
 
+#include <span>
 #include <string_view>
 
+class wxAcceleratorTable;
+class wxMenu;
 class wxMenuBar;
 
 struct CommandText {
@@ -25,3 +28,16 @@ wxMenuBar* CreateNoDocumentMenuBar();
 // The menu bar of a document's window: the one above with Close, Save and
 // Save As, and for a page image Process Form Image after Print Setup.
 wxMenuBar* CreateDocumentMenuBar(bool pageImage);
+
+// The menu bar of the "Form" document type (the designer), its keys, and the
+// designer's right-button menu ("Element": the items of its Form menu).
+wxMenuBar* CreateFormMenuBar();
+wxAcceleratorTable CreateFormAccelerators();
+wxMenu* CreateFormContextMenu();
+
+// The tools of the Form toolbar, in order; 0 marks a separator.
+struct ToolText {
+    int id;
+    const char* letters; // drawn on the button when the icon theme has no picture
+};
+std::span<const ToolText> FormToolBarTools() noexcept;
