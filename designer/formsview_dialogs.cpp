@@ -14,6 +14,7 @@
 #include "designer/dialogs/moveitemdlg.h"
 #include "designer/formsview.h"
 #include "designer/itemdialogs.h"
+#include "documents/formdocument.h"
 #include "shell/commandids.h"
 #include "shell/itemsettingsdlgs.h"
 
@@ -26,18 +27,7 @@ wxWindow* DialogParent(wxScrolledWindow* canvas)
     return canvas ? wxGetTopLevelParent(canvas) : nullptr;
 }
 
-DatabaseSettingsHandler& DatabaseSettings()
-{
-    static DatabaseSettingsHandler handler;
-    return handler;
-}
-
 } // namespace
-
-void SetDatabaseSettingsHandler(DatabaseSettingsHandler handler)
-{
-    DatabaseSettings() = std::move(handler);
-}
 
 std::unique_ptr<ItemEditor> AttributeDialogsFor(CFormsView& view)
 {
@@ -60,10 +50,11 @@ void CFormsView::OnFormAttributes()
     wxBusyCursor wait;
     // The whole form as it was, so that Undo brings back the items of removed pages too.
     std::unique_ptr<CUndoRecord> before = doc.SnapshotForm();
+    // A new database name or password reaches the database file with the form's save.
     std::function<void(const std::string&, const std::string&)> changeDatabase;
-    if (DatabaseSettings())
-        changeDatabase = [&doc](const std::string& name, const std::string& password) {
-            DatabaseSettings()(doc, name, password);
+    if (CFormsWxDocument* document = WxDoc())
+        changeDatabase = [document](const std::string& name, const std::string& password) {
+            document->Form().Database().ChangeDatabaseSettings(name, password);
         };
     ApplyFormAttributes(doc, values, changeDatabase);
     doc.PushUndo(std::move(before));

@@ -91,13 +91,10 @@ bool CFormsWxDocument::DoSaveDocument(const wxString& file)
     const std::string path = FromWx(file);
     if (Model().m_databaseMode)
         return m_form->Database().OnSaveDocument() != FALSE; // the record, not the form file
-    try {
-        Model().SaveFile(path);
-    } catch (const std::exception& e) {
-        ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    return true;
+    // The form file with its database: the form-ID and database-name checks,
+    // the database renamed and re-keyed to a new name or password, the table
+    // rebuilt for changed fields when the user agrees, then the form file.
+    return m_form->Database().SaveForm(path) != FALSE;
 }
 
 wxDocTemplate* AddFormDocTemplate(wxDocManager* manager, wxClassInfo* viewClass)

@@ -8,6 +8,7 @@
 #include <wx/listbox.h>
 
 #include "database/formdatabase.h"
+#include "documents/formdocument.h"
 #include "designer/dialogs/checkboxattrdlg.h"
 #include "designer/dialogs/formattribdlg.h"
 #include "designer/dialogs/moveitemdlg.h"
@@ -439,23 +440,20 @@ TEST_F(DialogsTest, ANewDatabasePasswordFromFormAttributesReKeysTheDatabaseWhenT
     CFormsDoc& doc = view->Doc();
     doc.m_databaseName = "Clients";
     doc.m_password = "";
-    CFormDatabase database(doc);
+    CFormDatabase& database = view->WxDoc()->Form().Database();
     ASSERT_TRUE(database.CreateUserDatabase());
     const std::filesystem::path file = *database.DatabasePath();
-    SetDatabaseSettingsHandler([&](CFormsDoc&, const std::string& name, const std::string& password) {
-        database.ChangeDatabaseSettings(name, password);
-    });
     FormAttributes(view, [](wxDialog& d) {
         Type(d, Id::kPassword, "n3w key");
         return PressOK(d);
     });
-    SetDatabaseSettingsHandler({});
     EXPECT_EQ(doc.m_password, "n3w key");
     // Not before the form is saved.
     EXPECT_NO_THROW(db::Database().Open(file, ""));
 
+    doc.m_itemsChanged = FALSE; // the table fits: no question about it
     const std::string form = (m_tmp / "Clients.crf").string();
-    ASSERT_TRUE(database.SaveForm(form));
+    ASSERT_TRUE(view->WxDoc()->OnSaveDocument(ToWx(form)));
     EXPECT_THROW(db::Database().Open(file, ""), db::Error);
     db::Database reopened;
     EXPECT_NO_THROW(reopened.Open(file, "n3w key"));
