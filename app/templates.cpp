@@ -2,10 +2,13 @@
 
 #include "designer/formsview.h"
 #include "formmodel/formdocument.h"
+#include "reports/htmldoc.h"
+#include "reports/htmlreport.h"
 #include "shell/doctemplates.h"
 
 void RegisterDocTemplates(wxDocManager& manager)
 {
     // The template adds itself to the manager, which owns it.
     new CMultiExtDocTemplate(&manager, kFormTemplateId, CLASSINFO(CFormsWxDocument), CLASSINFO(CFormsView));
+    new CMultiExtDocTemplate(&manager, kHtmlReportTemplateId, CLASSINFO(CHtmlDoc), CLASSINFO(CHtmlReport));
 }

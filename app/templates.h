@@ -5,5 +5,6 @@
 
 class wxDocManager;
 
-// "Form": the form document (.crf files) in the designer view.
+// "Form": the form document (.crf files) in the designer view; "HtmlReport":
+// HTML pages (.html, .htm) in the report view.
 void RegisterDocTemplates(wxDocManager& manager);

@@ -1,6 +1,7 @@
 #include "database/chartpage.h"
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -146,6 +147,17 @@ int WriteChartPage(CHtmlWriter& writer, db::Recordset& records, const std::vecto
         }
     }
     writer.WriteScript(kChartScriptName);
+    return charts;
+}
+
+int WriteChartFile(const std::string& path, db::Recordset& records, const std::vector<std::string>& xColumns,
+                   const std::vector<std::string>& yColumns, const ChartSettings& settings)
+{
+    CHtmlWriter writer;
+    if (!writer.Open(path, HtmlFragment("Chart")))
+        throw HtmlWriteError(std::error_code(errno, std::generic_category()), path);
+    const int charts = WriteChartPage(writer, records, xColumns, yColumns, settings);
+    writer.Close();
     return charts;
 }
 

@@ -56,6 +56,11 @@ struct ChartSettings {
 int WriteChartPage(CHtmlWriter& writer, db::Recordset& records, const std::vector<std::string>& xColumns,
                    const std::vector<std::string>& yColumns, const ChartSettings& settings);
 
+// Writes the whole page "Chart" with its charts into the file at path
+// (replacing it). Throws HtmlWriteError when it cannot be written.
+int WriteChartFile(const std::string& path, db::Recordset& records, const std::vector<std::string>& xColumns,
+                   const std::vector<std::string>& yColumns, const ChartSettings& settings);
+
 // Copies the chart script from the program folder's chart folder beside the
 // page into folder (replacing an older copy). False, with the reason in
 // error, when it cannot be copied.

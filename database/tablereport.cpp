@@ -1,5 +1,7 @@
 #include "database/tablereport.h"
 
+#include <cerrno>
+
 #include "common/htmlwriter.h"
 #include "database/reportsource.h"
 #include "database/valuetext.h"
@@ -210,6 +212,16 @@ void WriteTableReport(CHtmlWriter& writer, db::Recordset& records, const std::ve
     else
         WriteByRow(writer, records, chosen, options);
     writer.EndTable("center");
+}
+
+void WriteTableReportFile(const std::string& path, db::Recordset& records, const std::vector<std::string>& columns,
+                          const TableReportOptions& options)
+{
+    CHtmlWriter writer;
+    if (!writer.Open(path, HtmlFragment("report")))
+        throw HtmlWriteError(std::error_code(errno, std::generic_category()), path);
+    WriteTableReport(writer, records, columns, options);
+    writer.Close();
 }
 
 } // namespace formdb

@@ -63,4 +63,9 @@ private:
 void WriteTableReport(CHtmlWriter& writer, db::Recordset& records, const std::vector<std::string>& columns,
                       const TableReportOptions& options);
 
+// Writes the whole page "report" with the report's table into the file at
+// path (replacing it). Throws HtmlWriteError when it cannot be written.
+void WriteTableReportFile(const std::string& path, db::Recordset& records, const std::vector<std::string>& columns,
+                          const TableReportOptions& options);
+
 } // namespace formdb
