@@ -24,6 +24,8 @@ bool IsChartNumber(int type) noexcept
 // A value as the chart's list holds it; dates only for X columns.
 std::string ChartValueText(int type, const db::Value& value, bool& isDate)
 {
+    if (type == db::dbDate)
+        isDate = true; // a date column read, empty or not
     if (db::IsNull(value))
         return {};
     if (type == db::dbInteger || type == db::dbLong) {
@@ -37,7 +39,6 @@ std::string ChartValueText(int type, const db::Value& value, bool& isDate)
         if (const LONG* n = std::get_if<LONG>(&value))
             return PrintNumber("%3.2f", *n);
     } else if (type == db::dbDate) {
-        isDate = true;
         if (const COleDateTime* date = std::get_if<COleDateTime>(&value))
             return ReportDateText(*date);
     }
