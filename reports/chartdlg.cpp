@@ -45,7 +45,6 @@ CChartDlg::CChartDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Chart Dialo
         m_types[i] = new wxRadioButton(types->GetStaticBox(), kLine + i, typeNames[i], wxDefaultPosition,
                                        wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         types->Add(m_types[i], 0, wxALL, 4);
-        m_types[i]->Bind(wxEVT_RADIOBUTTON, &CChartDlg::OnChartType, this);
     }
     m_types[0]->SetValue(true);
     sizer->Add(types, 0, wxEXPAND | wxALL, 8);
@@ -82,7 +81,8 @@ CChartDlg::CChartDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Chart Dialo
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
 
-    m_database->Bind(wxEVT_CHOICE, &CChartDlg::OnDatabaseChosen, this);
+    Bind(wxEVT_CHOICE, &CChartDlg::OnDatabaseChosen, this, kDatabase);
+    Bind(wxEVT_RADIOBUTTON, &CChartDlg::OnChartType, this, kLine, kPie);
     Bind(wxEVT_BUTTON, &CChartDlg::OnOK, this, wxID_OK);
 
     for (const formdb::ReportDatabase& entry : m_choice.Catalogue())
@@ -168,7 +168,8 @@ void CChartDlg::OnOK(wxCommandEvent&)
         ShowMessage("Please enter a width and a height in pixels.", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    EndModal(wxID_OK);
+    SetReturnCode(wxID_OK);
+    EndDialog(wxID_OK);
     WritePage();
 }
 

@@ -41,7 +41,7 @@ CReportDlg::CReportDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Database 
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
 
-    m_database->Bind(wxEVT_CHOICE, &CReportDlg::OnDatabaseChosen, this);
+    Bind(wxEVT_CHOICE, &CReportDlg::OnDatabaseChosen, this, kDatabase);
     Bind(wxEVT_BUTTON, &CReportDlg::OnOK, this, wxID_OK);
 
     for (const formdb::ReportDatabase& entry : m_choice.Catalogue())
@@ -74,7 +74,8 @@ void CReportDlg::OnOK(wxCommandEvent&)
 {
     if (!Validate() || !TransferDataFromWindow())
         return;
-    EndModal(wxID_OK);
+    SetReturnCode(wxID_OK);
+    EndDialog(wxID_OK);
     WritePage();
 }
 
