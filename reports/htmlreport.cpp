@@ -127,8 +127,11 @@ bool CHtmlReport::OnCreate(wxDocument* doc, long flags)
     Bind(wxEVT_MENU, &CHtmlReport::OnRefresh, this, cmd::HtmlRefresh);
     Bind(wxEVT_MENU, &CHtmlReport::OnHome, this, cmd::HtmlHome);
     Bind(wxEVT_MENU, &CHtmlReport::OnPrintPreview, this, wxID_PREVIEW);
-    if (CMainFrame* main = MainFrame())
+    if (CMainFrame* main = MainFrame()) {
+        for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome})
+            main->SetCommandAvailable(id);
         FitFrameToView(*main, frame);
+    }
     frame->Show();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "shell/docmanager.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
@@ -26,6 +27,21 @@ CMultiExtDocManager::CMultiExtDocManager() : wxDocManager(0, false)
 wxFileHistory* CMultiExtDocManager::OnCreateFileHistory()
 {
     return new wxFileHistory(kRecentFiles);
+}
+
+wxDocTemplate* CMultiExtDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort)
+{
+    std::vector<wxDocTemplate*> creatable;
+    for (int i = 0; i < noTemplates; ++i) {
+        auto* multi = dynamic_cast<CMultiExtDocTemplate*>(templates[i]);
+        if (!multi || !multi->GetDocString(kFileNewName).empty())
+            creatable.push_back(templates[i]);
+    }
+    if (creatable.empty())
+        return nullptr;
+    if (creatable.size() == 1)
+        return creatable.front();
+    return wxDocManager::SelectDocumentType(creatable.data(), static_cast<int>(creatable.size()), sort);
 }
 
 wxDocTemplate* CMultiExtDocManager::FindTemplateForPath(const wxString& path)
