@@ -148,17 +148,6 @@ void CChartDlg::OnChartType(wxCommandEvent& event)
         m_xAxis->SetSelection(0);
 }
 
-std::vector<std::string> CChartDlg::Selected(wxListBox* list) const
-{
-    wxArrayInt selections;
-    list->GetSelections(selections);
-    std::sort(selections.begin(), selections.end());
-    std::vector<std::string> names;
-    for (int index : selections)
-        names.push_back(FromWx(list->GetString(static_cast<unsigned>(index))));
-    return names;
-}
-
 void CChartDlg::OnOK(wxCommandEvent&)
 {
     // An empty or oversized width or height keeps the dialog open.
@@ -187,32 +176,14 @@ void CChartDlg::WritePage()
     const std::string image = FromWx(m_image->GetStringSelection());
     if (!image.empty() && image != kNoImage)
         settings.pointImage = "PlotletImages\\" + image + ".gif";
-    const std::vector<std::string> xColumns = Selected(m_xAxis);
-    const std::vector<std::string> yColumns = Selected(m_yAxis);
-
-    try {
-        auto source = m_choice.OpenForPage(FromWx(m_database->GetStringSelection()));
-        auto records = source->OpenRecords();
-        if (records->IsBOF() || records->IsEOF()) {
-            ShowMessage("No records found in table", MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        wxBusyCursor busy;
-        CHtmlReport* view = reports::NewReportWindow("Chart");
-        if (!view)
-            return;
-        const std::string folder = reports::ResultsFolderForPages();
-        const std::string page = JoinPath(folder, "Chart.htm");
-        formdb::WriteChartFile(page, *records, xColumns, yColumns, settings);
-        std::string error;
-        if (!formdb::PlaceChartScript(folder, error))
-            ShowMessage("The charts cannot be drawn: " + error, MB_OK | MB_ICONEXCLAMATION);
-        m_pagePath = page;
-        reports::ShowReportPage(*view, page);
-    } catch (const db::Error& error) {
-        ShowMessage(error.Description(), MB_OK | MB_ICONEXCLAMATION);
-    } catch (const HtmlWriteError& error) {
-        ShowMessage("Unable to write the chart page " + error.Path() + ": " + error.code().message(),
-                    MB_OK | MB_ICONEXCLAMATION);
-    }
+    const std::vector<std::string> xColumns = reports::SelectedNames(*m_xAxis);
+    const std::vector<std::string> yColumns = reports::SelectedNames(*m_yAxis);
+    m_pagePath = reports::WriteReportPage(
+        m_choice, FromWx(m_database->GetStringSelection()), "Chart", "Chart.htm",
+        [&](db::Recordset& records, const std::string& page) {
+            formdb::WriteChartFile(page, records, xColumns, yColumns, settings);
+            std::string error;
+            if (!formdb::PlaceChartScript(reports::ResultsFolderForPages(), error))
+                ShowMessage("The charts cannot be drawn: " + error, MB_OK | MB_ICONEXCLAMATION);
+        });
 }

@@ -35,7 +35,6 @@ private:
     void OnOK(wxCommandEvent&);
     void RefillAxes();
     void WritePage();
-    std::vector<std::string> Selected(wxListBox* list) const;
 
     reports::ReportDatabaseChoice m_choice;
     formdb::ChartCandidates m_candidates;

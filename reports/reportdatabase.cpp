@@ -1,13 +1,18 @@
 #include "reports/reportdatabase.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/listbox.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
 
+#include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
+#include "platform/db/recordset.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "reports/htmldoc.h"
@@ -107,6 +112,49 @@ void ShowReportPage(CHtmlReport& view, const std::string& pagePath)
             manager->AddFileToHistory(ToWx(pagePath));
     }
     view.Navigate(FileAddress(pagePath));
+}
+
+} // namespace reports
+
+namespace reports {
+
+std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::string& databaseTitle,
+                            const std::string& windowTitle, const std::string& pageName,
+                            const std::function<void(db::Recordset&, const std::string& page)>& write)
+{
+    try {
+        auto source = choice.OpenForPage(databaseTitle);
+        auto records = source->OpenRecords();
+        if (records->IsBOF() || records->IsEOF()) {
+            ShowMessage("No records found in table", MB_OK | MB_ICONINFORMATION);
+            return {};
+        }
+        wxBusyCursor busy;
+        CHtmlReport* view = NewReportWindow(windowTitle);
+        if (!view)
+            return {};
+        const std::string page = JoinPath(ResultsFolderForPages(), pageName);
+        write(*records, page);
+        ShowReportPage(*view, page);
+        return page;
+    } catch (const db::Error& error) {
+        ShowMessage(error.Description(), MB_OK | MB_ICONEXCLAMATION);
+    } catch (const HtmlWriteError& error) {
+        ShowMessage("Unable to write the page " + error.Path() + ": " + error.code().message(),
+                    MB_OK | MB_ICONEXCLAMATION);
+    }
+    return {};
+}
+
+std::vector<std::string> SelectedNames(const wxListBox& list)
+{
+    wxArrayInt selections;
+    list.GetSelections(selections);
+    std::sort(selections.begin(), selections.end());
+    std::vector<std::string> names;
+    for (int index : selections)
+        names.push_back(FromWx(list.GetString(static_cast<unsigned>(index))));
+    return names;
 }
 
 } // namespace reports

@@ -4,6 +4,7 @@
 // even when refused), and the new report window in the results folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "database/reportsource.h"
 
 class CHtmlReport;
+class wxListBox;
+namespace db {
+class Recordset;
+}
 
 namespace reports {
 
@@ -44,5 +49,17 @@ CHtmlReport* NewReportWindow(const std::string& title);
 // Gives the report window its page file (the document's path, which Save As
 // copies) and shows it.
 void ShowReportPage(CHtmlReport& view, const std::string& pagePath);
+
+// Writes a page of the chosen database's records and shows it: opens the
+// database (its errors are reported), says "No records found in table" when
+// it has none, otherwise makes the report window windowTitle and has write
+// fill the page file pageName of the results folder. Returns the page's
+// path, or empty when nothing was written.
+std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::string& databaseTitle,
+                            const std::string& windowTitle, const std::string& pageName,
+                            const std::function<void(db::Recordset&, const std::string& page)>& write);
+
+// The selected entries of a list box, in list order.
+std::vector<std::string> SelectedNames(const wxListBox& list);
 
 } // namespace reports

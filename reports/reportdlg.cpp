@@ -87,32 +87,9 @@ void CReportDlg::WritePage()
     options.totals = m_totals->GetValue();
     options.averages = m_averages->GetValue();
     options.counts = m_counts->GetValue();
-    std::vector<std::string> columns;
-    wxArrayInt selections;
-    m_columns->GetSelections(selections);
-    std::sort(selections.begin(), selections.end());
-    for (int index : selections)
-        columns.push_back(FromWx(m_columns->GetString(static_cast<unsigned>(index))));
-
-    try {
-        auto source = m_choice.OpenForPage(FromWx(m_database->GetStringSelection()));
-        auto records = source->OpenRecords();
-        if (records->IsBOF() || records->IsEOF()) {
-            ShowMessage("No records found in table", MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        wxBusyCursor busy;
-        CHtmlReport* view = reports::NewReportWindow("Report");
-        if (!view)
-            return;
-        const std::string page = JoinPath(reports::ResultsFolderForPages(), "report.htm");
-        formdb::WriteTableReportFile(page, *records, columns, options);
-        m_pagePath = page;
-        reports::ShowReportPage(*view, page);
-    } catch (const db::Error& error) {
-        ShowMessage(error.Description(), MB_OK | MB_ICONEXCLAMATION);
-    } catch (const HtmlWriteError& error) {
-        ShowMessage("Unable to write the report " + error.Path() + ": " + error.code().message(),
-                    MB_OK | MB_ICONEXCLAMATION);
-    }
+    const std::vector<std::string> columns = reports::SelectedNames(*m_columns);
+    m_pagePath = reports::WriteReportPage(m_choice, FromWx(m_database->GetStringSelection()), "Report", "report.htm",
+                                          [&](db::Recordset& records, const std::string& page) {
+                                              formdb::WriteTableReportFile(page, records, columns, options);
+                                          });
 }
