@@ -37,3 +37,10 @@ std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& f
 // Whether path lies below folder, both taken where they really are (links
 // followed); the folder itself is not inside it.
 bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+// The image type of a file extension (without its dot, any case), as the
+// file dialogs and the page-image documents know them: "fim" 0, "bmp" 1,
+// "jpg" and "jpeg" 2, "png" 3, "tif" and "tiff" 4, anything else
+// kImageTypeUnknown. A .fim file is a BMP file.
+constexpr int kImageTypeUnknown = -5;
+int ImageTypeFromExtension(std::string_view extension);

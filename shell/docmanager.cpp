@@ -29,21 +29,6 @@ wxFileHistory* CMultiExtDocManager::OnCreateFileHistory()
     return new wxFileHistory(kRecentFiles);
 }
 
-wxDocTemplate* CMultiExtDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort)
-{
-    std::vector<wxDocTemplate*> creatable;
-    for (int i = 0; i < noTemplates; ++i) {
-        auto* multi = dynamic_cast<CMultiExtDocTemplate*>(templates[i]);
-        if (!multi || !multi->GetDocString(kFileNewName).empty())
-            creatable.push_back(templates[i]);
-    }
-    if (creatable.empty())
-        return nullptr;
-    if (creatable.size() == 1)
-        return creatable.front();
-    return wxDocManager::SelectDocumentType(creatable.data(), static_cast<int>(creatable.size()), sort);
-}
-
 wxDocTemplate* CMultiExtDocManager::FindTemplateForPath(const wxString& path)
 {
     wxDocTemplate* best = nullptr;
@@ -58,6 +43,21 @@ wxDocTemplate* CMultiExtDocManager::FindTemplateForPath(const wxString& path)
         }
     }
     return best;
+}
+
+wxDocTemplate* CMultiExtDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort)
+{
+    std::vector<wxDocTemplate*> offered;
+    for (int i = 0; i < noTemplates; ++i) {
+        auto* multi = dynamic_cast<CMultiExtDocTemplate*>(templates[i]);
+        if (!multi || !multi->GetDocString(kFileNewName).empty())
+            offered.push_back(templates[i]);
+    }
+    if (offered.empty())
+        return nullptr;
+    if (offered.size() == 1)
+        return offered.front();
+    return wxDocManager::SelectDocumentType(offered.data(), static_cast<int>(offered.size()), sort);
 }
 
 void CMultiExtDocManager::LoadRecentFiles()
