@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/textdlg.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -306,6 +307,42 @@ TEST_F(ReportWindow, SavingAReportThatCannotBeCopiedFails)
     ASSERT_FALSE(m_messages.Texts().empty());
     EXPECT_NE(m_messages.Texts().back().find("Unable to save the report"), std::string::npos);
     EXPECT_EQ(FromWx(view->GetDocument()->GetFilename()), (m_tmp / "page.htm").string());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportWindow, APasswordIsAskedOnceAndARefusedOneEmptiesTheColumns)
+{
+    std::filesystem::create_directories(Home("Databases"));
+    std::filesystem::copy_file(g_database, Home("Databases/Secret.mdb"));
+    db::ChangeDatabasePassword(Home("Databases/Secret.mdb"), "", "opensesame");
+    ordavo::testsupport::ModalDriver driver;
+    auto answer = [&](const char* password) {
+        driver.Then([password](wxDialog& dialog) {
+            dynamic_cast<wxTextEntryDialog&>(dialog).SetValue(password);
+            return wxID_OK;
+        });
+    };
+    answer("wrong");
+    CReportDlg report(m_frame);
+    auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->GetCount(), 0u);
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Invalid database password was entered!"}));
+
+    answer("opensesame");
+    ordavo::testsupport::Press(report, CReportDlg::kDatabase, wxEVT_CHOICE);
+    ASSERT_EQ(columns->GetCount(), 2u);
+    columns->SetSelection(1);
+    ordavo::testsupport::Press(report, wxID_OK); // written with the password entered
+    EXPECT_FALSE(report.PagePath().empty());
+    EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Database Password", "Database Password"}));
+
+    // Cancelling the question leaves the columns as they were.
+    ordavo::testsupport::Press(report, CReportDlg::kDatabase, wxEVT_CHOICE);
+    EXPECT_EQ(columns->GetCount(), 2u);
 }
 
 } // namespace
