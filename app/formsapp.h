@@ -78,6 +78,8 @@ private:
     void OnOpenFormDatabase(wxCommandEvent& event);
     void OnDictionaryEditor(wxCommandEvent& event);
     void OnApplicationPreferences(wxCommandEvent& event);
+    void OnHtmlTableReport(wxCommandEvent& event);
+    void OnHtmlChart(wxCommandEvent& event);
     // /p and /pt: prints the file through its view; false when nothing was printed.
     bool PrintFromShell(const ShellCommand& shell);
 
