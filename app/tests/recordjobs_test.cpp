@@ -106,9 +106,9 @@ protected:
         Store(2, {{"Name", std::string("Lee")}, {"Age", LONG{7}}, {"Item", std::string("Hammer")}});
         Store(40, {{"Name", std::string("Multi\r\nline")}, {"Amount", 0.1}});
     }
-    ProgramRun Run(const std::string& args, const std::string& env = {})
+    ProgramRun Run(const std::string& args, const std::string& env = {}, bool withDisplay = false)
     {
-        return RunProgram(args, false,
+        return RunProgram(args, withDisplay,
                           "LC_ALL=C ORDAVO_HOME=" + pdftools::Quote(m_tmp.Path().string() + "/home") +
                               " ORDAVO_PROFILE=" + pdftools::Quote((m_tmp.Path() / "child.conf").string()) + " " + env);
     }
@@ -230,6 +230,20 @@ TEST_F(RecordJobs, PrintRecordsPutsEachRecordsValuesOnItsPagesAndSkipsAMissingOn
         EXPECT_NE(page(n).find("Spanner"), std::string::npos) << page(n);
         EXPECT_NE(page(n).find("42"), std::string::npos) << page(n);
     }
+}
+
+TEST_F(RecordJobs, WithADisplayRecordsPrintThroughTheDesignerView)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
+    MakeForm();
+    StoreSamples();
+    const auto pdf = m_tmp.Path() / "out.pdf";
+    const ProgramRun run = Run("-printrecords Staff.v2 -records 2,1", "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf), true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(pdftools::PageCount(pdf), 2);
+    const std::string text = WithoutBlanks(pdftools::Text(pdf));
+    EXPECT_LT(text.find("Hammer"), text.find("Spanner")) << text;
 }
 
 TEST_F(RecordJobs, TheDatabasePasswordIsNeverShown)
