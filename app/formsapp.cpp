@@ -27,6 +27,9 @@
 #include "shell/devicehelpers.h"
 #include "shell/dictionarydlg.h"
 #include "shell/docmanager.h"
+#include "records/dbpassworddlg.h"
+#include "records/exportdatadlg.h"
+#include "records/importdatadlg.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
 #include "shell/openformdbdlg.h"
@@ -39,7 +42,7 @@ namespace {
 
 // The commands the application object handles besides About.
 constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
-                                cmd::DictionaryEditor};
+                                cmd::DictionaryEditor, cmd::ExportData, cmd::ImportData};
 
 } // namespace
 
@@ -50,6 +53,8 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnPrintForms, this, cmd::PrintForms);
     Bind(wxEVT_MENU, &CFormsApp::OnOpenFormDatabase, this, cmd::OpenFormDatabase);
     Bind(wxEVT_MENU, &CFormsApp::OnDictionaryEditor, this, cmd::DictionaryEditor);
+    Bind(wxEVT_MENU, &CFormsApp::OnExportData, this, cmd::ExportData);
+    Bind(wxEVT_MENU, &CFormsApp::OnImportData, this, cmd::ImportData);
 }
 
 void CFormsApp::OnAbout(wxCommandEvent&)
@@ -68,6 +73,20 @@ void CFormsApp::OnPrintForms(wxCommandEvent&)
 {
     CPrintFormDlg dialog(GetTopWindow());
     dialog.ShowModal(); // the dialog prints from its OK
+}
+
+void CFormsApp::OnExportData(wxCommandEvent&)
+{
+    WxPasswordPrompt prompt(GetTopWindow());
+    CExportData dialog(GetTopWindow(), prompt);
+    dialog.ShowModal(); // the dialog exports from its Export button
+}
+
+void CFormsApp::OnImportData(wxCommandEvent&)
+{
+    WxPasswordPrompt prompt(GetTopWindow());
+    CImportData dialog(GetTopWindow(), prompt);
+    dialog.ShowModal(); // the dialog imports from its OK
 }
 
 void CFormsApp::OnOpenFormDatabase(wxCommandEvent&)
