@@ -40,7 +40,7 @@ void NotAvailable(CMainFrame& frame, CFormsApp& app, const char* job)
 // Prints records through the designer view of the form opened with the
 // "Form" document type, as the designer prints (on the default printer, or
 // into the run's file when there is one); the document is closed unsaved.
-class ViewRecordFormPrinter : public RecordFormPrinter {
+class ViewRecordFormPrinter : public formdb::RecordFormPrinter {
 public:
     explicit ViewRecordFormPrinter(CFormsApp& app) : m_app(app) {}
     ~ViewRecordFormPrinter() override

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <utility>
 
 #include "common/programfolder.h"
 #include "common/strings.h"
@@ -100,16 +99,6 @@ void ApplySuggestedValue(CFormsDoc& doc, const std::string& entry)
     }
 }
 
-// The item a column of the form's table belongs to: the ungrouped item, or
-// the member of the first group, that has that column.
-CFormItem* ItemOfColumn(const std::vector<std::pair<std::string, CFormItem*>>& columns, std::string_view name)
-{
-    for (const auto& [column, item] : columns)
-        if (column == name)
-            return item;
-    return nullptr;
-}
-
 } // namespace
 
 PdfRecordFormPrinter::PdfRecordFormPrinter() = default;
@@ -152,7 +141,7 @@ std::string ImportJobSummary(const CommandOptions& options)
            "\nDatabase Password: " + PasswordNote(options) + "\n";
 }
 
-int BatchPrintRecords(const CommandOptions& options, RecordFormPrinter& printer)
+int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& printer)
 {
     const std::string summary = RecordJobSummary(options);
     const std::vector<std::string> suggested = ListOption(options.suggestedValues, ",:");
@@ -168,50 +157,21 @@ int BatchPrintRecords(const CommandOptions& options, RecordFormPrinter& printer)
     CFormsDoc* form = printer.OpenForm(JoinPath(FormFolder(), opened.form.title + ".crf"));
     if (!form)
         return Fail("Unable to open the form document.", summary);
-    CFormsDoc& doc = *form;
-    const auto columns = formdb::ColumnItems(doc);
-    if (fields.empty()) {
-        // Every data item of the table once, by its first column.
-        const CFormItem* last = nullptr;
-        for (const auto& [column, item] : columns)
-            if (item != std::exchange(last, item))
-                fields.push_back(column);
+    if (fields.empty())
+        fields = formdb::DataItemColumns(*form);
+    formdb::RecordPrintResult result;
+    try {
+        result = formdb::PrintRecordsOntoForm(
+            *opened.records, *form, records, fields, options.copies, printer,
+            [&suggested](CFormsDoc& doc) {
+                for (const std::string& entry : suggested)
+                    ApplySuggestedValue(doc, entry);
+            },
+            summary);
+    } catch (const db::Error& e) {
+        return Fail("Unable to read the database for the form.\n\nDatabase Message: " + e.Description(), summary);
     }
-
-    db::Recordset& rs = *opened.records;
-    int status = 0;
-    for (const LONG number : records) {
-        bool found = false;
-        try {
-            found = rs.Find(db::FindFirst, "[RecordNumber] = " + FormatInt(number));
-        } catch (const db::Error& e) {
-            return Fail("Unable to read the database for the form.\n\nDatabase Message: " + e.Description(), summary);
-        }
-        if (!found) {
-            // Never printed with another record's values.
-            ShowMessage("Record " + FormatInt(number) + " does not exist in the database; it was not printed." + summary,
-                        MB_OK | MB_ICONEXCLAMATION);
-            status = 1;
-            continue;
-        }
-        for (const std::string& field : fields) {
-            const db::FieldInfo* column = rs.FindField(field);
-            CFormItem* item = column ? ItemOfColumn(columns, column->name) : nullptr;
-            if (!item)
-                continue;
-            CFormDatabase::ReadItemFromRow(rs, *item, nullptr);
-            if (auto* box = dynamic_cast<CTextBox*>(item))
-                box->m_showValue = TRUE;
-            else if (auto* check = dynamic_cast<CCheckBox*>(item))
-                check->m_showValue = TRUE;
-        }
-        for (const std::string& entry : suggested)
-            ApplySuggestedValue(doc, entry);
-        for (int copy = 0; copy < options.copies; ++copy)
-            if (!printer.PrintForm(doc))
-                return 1;
-    }
-    return status;
+    return result.missing || result.printFailed ? 1 : 0;
 }
 
 int BatchExportData(const CommandOptions& options)

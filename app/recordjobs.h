@@ -15,24 +15,14 @@
 #include <memory>
 #include <string>
 
+#include "database/recordprint.h"
 #include "shell/commandline.h"
 
 class CFormsDoc;
 
-// Where the print job gets its form and how it prints it: OpenForm reads
-// the form file into a document the printer keeps until it is destroyed (null
-// when the file cannot be read); PrintForm prints one copy of it with its
-// current values, false when that failed (after saying why).
-class RecordFormPrinter {
-public:
-    virtual ~RecordFormPrinter() = default;
-    virtual CFormsDoc* OpenForm(const std::string& path) = 0;
-    virtual bool PrintForm(CFormsDoc& doc) = 0;
-};
-
 // The printer of the run's print-to-file PDF (ORDAVO_PRINT_TO_FILE), with no
 // window: one form per sheet, every page of the form.
-class PdfRecordFormPrinter : public RecordFormPrinter {
+class PdfRecordFormPrinter : public formdb::RecordFormPrinter {
 public:
     PdfRecordFormPrinter();
     ~PdfRecordFormPrinter() override;
@@ -48,6 +38,6 @@ std::string RecordJobSummary(const CommandOptions& options);
 // The summary of the import job.
 std::string ImportJobSummary(const CommandOptions& options);
 
-int BatchPrintRecords(const CommandOptions& options, RecordFormPrinter& printer);
+int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& printer);
 int BatchExportData(const CommandOptions& options);
 int BatchImportData(const CommandOptions& options);
