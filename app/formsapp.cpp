@@ -1,4 +1,5 @@
 #include "app/formsapp.h"
+#include "app/viewrecordprinter.h"
 
 #include <cstdio>
 
@@ -30,6 +31,7 @@
 #include "records/dbpassworddlg.h"
 #include "records/exportdatadlg.h"
 #include "records/importdatadlg.h"
+#include "records/printrecorddlg.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
 #include "shell/openformdbdlg.h"
@@ -42,7 +44,8 @@ namespace {
 
 // The commands the application object handles besides About.
 constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
-                                cmd::DictionaryEditor, cmd::ExportData, cmd::ImportData};
+                                cmd::DictionaryEditor, cmd::PrintRecord, cmd::ExportData,
+                                cmd::ImportData};
 
 } // namespace
 
@@ -53,6 +56,7 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnPrintForms, this, cmd::PrintForms);
     Bind(wxEVT_MENU, &CFormsApp::OnOpenFormDatabase, this, cmd::OpenFormDatabase);
     Bind(wxEVT_MENU, &CFormsApp::OnDictionaryEditor, this, cmd::DictionaryEditor);
+    Bind(wxEVT_MENU, &CFormsApp::OnPrintRecord, this, cmd::PrintRecord);
     Bind(wxEVT_MENU, &CFormsApp::OnExportData, this, cmd::ExportData);
     Bind(wxEVT_MENU, &CFormsApp::OnImportData, this, cmd::ImportData);
 }
@@ -73,6 +77,13 @@ void CFormsApp::OnPrintForms(wxCommandEvent&)
 {
     CPrintFormDlg dialog(GetTopWindow());
     dialog.ShowModal(); // the dialog prints from its OK
+}
+
+void CFormsApp::OnPrintRecord(wxCommandEvent&)
+{
+    WxPasswordPrompt prompt(GetTopWindow());
+    CCustPrintForms dialog(GetTopWindow(), prompt, [] { return std::make_unique<ViewRecordFormPrinter>(); });
+    dialog.ShowModal(); // the dialog prints from its Print button
 }
 
 void CFormsApp::OnExportData(wxCommandEvent&)

@@ -67,6 +67,7 @@ private:
     void OnPrintForms(wxCommandEvent& event);
     void OnOpenFormDatabase(wxCommandEvent& event);
     void OnDictionaryEditor(wxCommandEvent& event);
+    void OnPrintRecord(wxCommandEvent& event);
     void OnExportData(wxCommandEvent& event);
     void OnImportData(wxCommandEvent& event);
     // /p and /pt: prints the file through its view; false when nothing was printed.

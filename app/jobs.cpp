@@ -4,8 +4,7 @@
 
 #include "app/formsapp.h"
 #include "app/recordjobs.h"
-#include "designer/formsview.h"
-#include "platform/wxtext.h"
+#include "app/viewrecordprinter.h"
 #include "platform/services/messagebox.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
@@ -37,45 +36,6 @@ void NotAvailable(CMainFrame& frame, CFormsApp& app, const char* job)
     wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
 }
 
-// Prints records through the designer view of the form opened with the
-// "Form" document type, as the designer prints (on the default printer, or
-// into the run's file when there is one); the document is closed unsaved.
-class ViewRecordFormPrinter : public formdb::RecordFormPrinter {
-public:
-    explicit ViewRecordFormPrinter(CFormsApp& app) : m_app(app) {}
-    ~ViewRecordFormPrinter() override
-    {
-        if (m_doc) {
-            m_doc->Modify(false);
-            m_doc->DeleteAllViews();
-        }
-    }
-    CFormsDoc* OpenForm(const std::string& path) override
-    {
-        m_doc = m_app.OpenDocumentFile(ToWx(path));
-        m_view = m_doc ? dynamic_cast<CFormsView*>(m_doc->GetFirstView()) : nullptr;
-        if (!m_view)
-            return nullptr;
-        if (wxWindow* frame = m_view->GetFrame())
-            frame->Hide();
-        m_view->InitialUpdate();
-        m_view->SetOneFormPerSheet(true);
-        return &m_view->Doc();
-    }
-    bool PrintForm(CFormsDoc&) override
-    {
-        if (m_view->PrintForm(false))
-            return true;
-        ShowMessage("The form was not printed.", MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-
-private:
-    CFormsApp& m_app;
-    wxDocument* m_doc = nullptr;
-    CFormsView* m_view = nullptr;
-};
-
 // Runs a job and ends the program with its status.
 void EndWith(CMainFrame& frame, CFormsApp& app, int status)
 {
@@ -93,7 +53,7 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
     frame.Bind(wxEVT_MENU, job("batchscan"), cmd::BatchScan);
     frame.Bind(wxEVT_MENU, job("batchprocess"), cmd::BatchProcess);
     frame.Bind(EVT_ORDAVO_BATCH_PRINT, [&frame, &app](wxCommandEvent&) {
-        ViewRecordFormPrinter printer(app);
+        ViewRecordFormPrinter printer;
         EndWith(frame, app, BatchPrintRecords(app.Options(), printer));
     });
     frame.Bind(EVT_ORDAVO_BATCH_EXPORT,

@@ -15,6 +15,7 @@
 #include "platform/db/recordset.h"
 #include "records/exportdatadlg.h"
 #include "records/importdatadlg.h"
+#include "records/printrecorddlg.h"
 #include "testsupport/guienv.h"
 #include "testsupport/testfolder.h"
 
@@ -152,6 +153,56 @@ TEST_F(RecordDialogs, ImportReadsTheFilesDatabaseAndDelimiterAndAppendsItsRecord
     EXPECT_FALSE(other.Import());
     EXPECT_EQ(m_messages.Texts().back(), "Invalid database password was entered!");
     EXPECT_EQ(Names().size(), 4u);
+}
+
+// Keeps what each printed copy showed in the field Name.
+class RecordingPrinter : public formdb::RecordFormPrinter {
+public:
+    explicit RecordingPrinter(std::vector<std::string>& printed) : m_printed(printed) {}
+    CFormsDoc* OpenForm(const std::string& path) override
+    {
+        m_doc.LoadFile(path);
+        return &m_doc;
+    }
+    bool PrintForm(CFormsDoc& doc) override
+    {
+        auto* name = dynamic_cast<CTextBox*>(doc.FindItem("Name"));
+        m_printed.push_back(name && name->m_showValue ? name->m_textValue : "<not shown>");
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_printed;
+    CFormsDoc m_doc;
+};
+
+TEST_F(RecordDialogs, PrintRecordLoadsEachChosenRecordIntoTheFormAndPrintsItsCopies)
+{
+    std::vector<std::string> printed;
+    CCustPrintForms dlg(nullptr, prompt, [&] { return std::make_unique<RecordingPrinter>(printed); });
+    EXPECT_EQ(Strings(*dlg.FormList()), std::vector<std::string>{"People.v2"});
+    EXPECT_EQ(Strings(*dlg.FieldList()), std::vector<std::string>{"Name"});
+    EXPECT_EQ(Strings(*dlg.RecordList()), (std::vector<std::string>{"1", "10", "2"}));
+
+    for (const char* bad : {"0", "101", "two"}) {
+        dlg.CopiesEdit()->ChangeValue(bad);
+        EXPECT_FALSE(dlg.Print()) << bad;
+    }
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Please enter an integer between 1 and 100.",
+                                                              "Please enter an integer between 1 and 100.",
+                                                              "Please enter an integer."}));
+    EXPECT_TRUE(printed.empty());
+
+    dlg.CopiesEdit()->ChangeValue("2");
+    dlg.RecordList()->SetSelection(0);
+    dlg.RecordList()->SetSelection(1);
+    // No field chosen: the form prints as its file holds it.
+    ASSERT_TRUE(dlg.Print());
+    EXPECT_EQ(printed, (std::vector<std::string>(4, "<not shown>")));
+    printed.clear();
+    dlg.FieldList()->SetSelection(0);
+    ASSERT_TRUE(dlg.Print());
+    EXPECT_EQ(printed, (std::vector<std::string>{"Name1", "Name1", "Name10", "Name10"}));
 }
 
 } // namespace
