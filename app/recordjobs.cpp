@@ -1,9 +1,7 @@
 #include "app/recordjobs.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
+#include "common/files.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
 #include "database/dbpassword.h"
@@ -25,15 +23,6 @@ namespace {
 
 constexpr const char* kNoRecords = "Please specify one or more records using \"-records\" option.";
 
-std::string Trimmed(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r\n\v\f");
-    return std::string(s.substr(first, last - first + 1));
-}
-
 // The entries of a list option, each trimmed; blank entries are dropped.
 std::vector<std::string> ListOption(std::string_view value, std::string_view separators)
 {
@@ -42,7 +31,7 @@ std::vector<std::string> ListOption(std::string_view value, std::string_view sep
     SplitAtAnyOf(pieces, starts, value, separators);
     std::vector<std::string> entries;
     for (const std::string& piece : pieces)
-        if (std::string entry = Trimmed(piece); !entry.empty())
+        if (std::string entry(TrimWhiteSpace(piece)); !entry.empty())
             entries.push_back(std::move(entry));
     return entries;
 }
@@ -85,7 +74,7 @@ std::string OpenJobDatabase(const CommandOptions& options, bool allowEmpty, form
 void ApplySuggestedValue(CFormsDoc& doc, const std::string& entry)
 {
     const std::size_t eq = entry.find('=');
-    const std::string name = Trimmed(std::string_view(entry).substr(0, eq));
+    const std::string name(TrimWhiteSpace(std::string_view(entry).substr(0, eq)));
     const std::string text = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
     CFormItem* item = doc.FindItem(name);
     if (auto* check = dynamic_cast<CCheckBox*>(item)) {
@@ -211,14 +200,11 @@ int BatchImportData(const CommandOptions& options)
         return Fail(message, summary);
     opened.records.reset();
 
-    std::ifstream in(PathFromText(options.importFile), std::ios::binary);
-    std::ostringstream content;
-    if (!options.importFile.empty() && in)
-        content << in.rdbuf();
-    if (options.importFile.empty() || !in || in.bad())
+    const std::optional<std::string> content = ReadWholeFile(options.importFile);
+    if (!content)
         return Fail("Unable to open the input file " + options.importFile + ".");
     try {
-        formdb::ImportRecordsText(*opened.database, content.str(), options.importFile);
+        formdb::ImportRecordsText(*opened.database, *content, options.importFile);
     } catch (const formdb::ImportError& e) {
         return Fail(e.what(), summary);
     }

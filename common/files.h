@@ -3,6 +3,7 @@
 // without regard to case; listings are sorted by name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,3 +26,7 @@ std::vector<std::string> ListDatabaseFiles(bool showError);
 // Full paths of the regular files of folder whose extension (with its dot)
 // matches without regard to case, sorted by name.
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);
+
+// The whole content of the regular file named by path (program text); nothing
+// when the name is empty or names no regular file that can be read.
+std::optional<std::string> ReadWholeFile(std::string_view path);

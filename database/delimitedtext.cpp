@@ -1,22 +1,12 @@
 #include "database/delimitedtext.h"
 
+#include <algorithm>
+
+#include "common/strings.h"
+
 namespace formdb {
 
 namespace {
-
-bool IsSpace(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s) noexcept
-{
-    while (!s.empty() && IsSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool IsDelimiterChar(char c) noexcept
 {
@@ -58,7 +48,7 @@ bool Unquote(std::string_view text, std::string& out, std::size_t& used)
 
 std::string DelimitedField(std::string_view text, char d)
 {
-    bool quote = text.empty() || IsSpace(text.front()) || IsSpace(text.back());
+    bool quote = text.empty() || IsWhiteSpace(text.front()) || IsWhiteSpace(text.back());
     for (char c : text)
         quote = quote || c == d || c == '"' || c == '\r' || c == '\n';
     if (!quote)
@@ -90,7 +80,7 @@ DelimitedReader::DelimitedReader(std::string_view content) : m_content(content)
     std::size_t pos = 0;
     while (pos < content.size()) {
         const std::size_t end = std::min(content.find('\n', pos), content.size());
-        const std::string_view line = Trim(content.substr(pos, end - pos));
+        const std::string_view line = TrimWhiteSpace(content.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty())
             continue;
@@ -110,7 +100,7 @@ bool DelimitedReader::Next(DelimitedEntry& entry)
     m_pos = end + 1;
     entry = DelimitedEntry{};
     entry.lineNumber = ++m_line;
-    const std::string_view line = Trim(raw);
+    const std::string_view line = TrimWhiteSpace(raw);
 
     auto isDelimiter = [this](char c) { return m_declared ? c == m_declared : IsDelimiterChar(c); };
 
@@ -148,7 +138,7 @@ bool DelimitedReader::Next(DelimitedEntry& entry)
         return true; // no closing quote: the value stands as written
     const std::size_t after = start + used;
     const std::size_t lineEnd = std::min(m_content.find('\n', after), m_content.size());
-    if (!Trim(m_content.substr(after, lineEnd - after)).empty())
+    if (!TrimWhiteSpace(m_content.substr(after, lineEnd - after)).empty())
         return true; // more text after the closing quote: not a quoted value
     for (std::size_t i = start; i < after; ++i)
         m_line += m_content[i] == '\n' ? 1 : 0;

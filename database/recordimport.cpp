@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/strings.h"
 #include "database/delimitedtext.h"
 #include "database/formtable.h"
 #include "platform/datetext.h"
@@ -17,16 +18,10 @@ namespace formdb {
 
 namespace {
 
-bool IsBlank(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // The text from the first non-blank character, a '+' sign dropped.
 std::string_view NumberStart(std::string_view text) noexcept
 {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
+    text = TrimWhiteSpace(text);
     if (!text.empty() && text.front() == '+' && (text.size() < 2 || text[1] != '-'))
         text.remove_prefix(1);
     return text;
@@ -67,16 +62,13 @@ void SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string&
 
 std::optional<COleDateTime> ParseDateTimeValue(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
+    text = TrimWhiteSpace(text);
     // The time, when there is one, is the word holding the first ':' and what follows it.
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return ParseDateText(text);
     std::size_t wordStart = colon;
-    while (wordStart > 0 && !IsBlank(text[wordStart - 1]))
+    while (wordStart > 0 && !IsWhiteSpace(text[wordStart - 1]))
         --wordStart;
     const std::optional<COleDateTime> time = ParseTimeText(text.substr(wordStart));
     if (!time)

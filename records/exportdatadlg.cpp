@@ -18,6 +18,7 @@
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "records/delimiterradios.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ CExportData::CExportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
                           "Database Name", "Fields To Export"},
                          prompt)
 {
-    auto* delimiter = new wxStaticBoxSizer(wxHORIZONTAL, this, "Field Delimiter");
-    m_delimiters[0] = new wxRadioButton(delimiter->GetStaticBox(), kCommaId, "Comma", wxDefaultPosition,
-                                        wxDefaultSize, wxRB_GROUP);
-    m_delimiters[1] = new wxRadioButton(delimiter->GetStaticBox(), kTabId, "Tab");
-    m_delimiters[2] = new wxRadioButton(delimiter->GetStaticBox(), kSpaceId, " Space");
-    for (wxRadioButton* r : m_delimiters)
-        delimiter->Add(r, 0, wxALL, 4);
-    m_delimiters[0]->SetValue(true);
+    wxStaticBoxSizer* delimiter = records::MakeDelimiterRadios(this, kCommaId, m_delimiters);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, "&Export");

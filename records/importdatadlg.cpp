@@ -1,8 +1,6 @@
 #include "records/importdatadlg.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -14,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "common/files.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
 #include "database/databasefile.h"
@@ -24,30 +23,8 @@
 #include "platform/cp1252.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "records/delimiterradios.h"
 #include "records/chosendatabase.h"
-
-namespace {
-
-// The whole file; nothing when it cannot be read.
-std::optional<std::string> ReadWhole(const std::string& name)
-{
-    if (name.empty())
-        return std::nullopt;
-    std::error_code ec;
-    const std::filesystem::path path = PathFromText(name);
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return content.str();
-}
-
-} // namespace
 
 CImportData::CImportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
     : wxDialog(parent, wxID_ANY, "Import Data"), m_prompt(prompt)
@@ -64,14 +41,7 @@ CImportData::CImportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
     grid->Add(m_databases, 1, wxEXPAND);
     grid->AddGrowableCol(1);
 
-    auto* delimiter = new wxStaticBoxSizer(wxHORIZONTAL, this, "Field Delimiter");
-    m_delimiters[0] = new wxRadioButton(delimiter->GetStaticBox(), kCommaId, "Comma", wxDefaultPosition,
-                                        wxDefaultSize, wxRB_GROUP);
-    m_delimiters[1] = new wxRadioButton(delimiter->GetStaticBox(), kTabId, "Tab");
-    m_delimiters[2] = new wxRadioButton(delimiter->GetStaticBox(), kSpaceId, " Space");
-    for (wxRadioButton* r : m_delimiters)
-        delimiter->Add(r, 0, wxALL, 4);
-    m_delimiters[0]->SetValue(true);
+    wxStaticBoxSizer* delimiter = records::MakeDelimiterRadios(this, kCommaId, m_delimiters);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL | wxEXPAND, 8);
@@ -111,7 +81,7 @@ int CImportData::DelimiterChoice() const
 void CImportData::ReadImportFileHeader()
 {
     wxBusyCursor wait;
-    const std::optional<std::string> content = ReadWhole(FromWx(m_fileName->GetValue()));
+    const std::optional<std::string> content = ReadWholeFile(FromWx(m_fileName->GetValue()));
     if (!content) {
         m_databases->SetStringSelection(kNoDatabase);
         return;
@@ -162,7 +132,7 @@ bool CImportData::Import()
     if (!m_database)
         return false;
     const std::string fileName = FromWx(m_fileName->GetValue());
-    const std::optional<std::string> content = ReadWhole(fileName);
+    const std::optional<std::string> content = ReadWholeFile(fileName);
     if (!content) {
         ShowMessage("Unable to open the input file.", MB_OK | MB_ICONEXCLAMATION);
         return false;

@@ -14,6 +14,7 @@
 #include "formmodel/formsdoc.h"
 #include "platform/db/recordset.h"
 #include "records/exportdatadlg.h"
+#include "records/findrecorddlg.h"
 #include "records/importdatadlg.h"
 #include "records/printrecorddlg.h"
 #include "testsupport/guienv.h"
@@ -203,6 +204,45 @@ TEST_F(RecordDialogs, PrintRecordLoadsEachChosenRecordIntoTheFormAndPrintsItsCop
     dlg.FieldList()->SetSelection(0);
     ASSERT_TRUE(dlg.Print());
     EXPECT_EQ(printed, (std::vector<std::string>{"Name1", "Name1", "Name10", "Name10"}));
+}
+
+TEST_F(RecordDialogs, FindRecordBuildsTheConditionAndStepsThroughTheMatches)
+{
+    CFormsDoc doc;
+    doc.LoadFile(JoinPath(FormFolder(), "People.v2.crf"));
+    doc.m_databaseMode = TRUE;
+    CFormDatabase fdb(doc);
+    fdb.SetPasswordPrompt(&prompt);
+    ASSERT_TRUE(fdb.OpenDatabase(FALSE));
+    CFindRecordDlg dlg(fdb, nullptr);
+    EXPECT_EQ(Strings(*dlg.FieldList(1)), (std::vector<std::string>{"None", "RecordNumber", "Name"}));
+    EXPECT_EQ(dlg.FieldList(1)->GetSelection(), 1);
+    EXPECT_EQ(dlg.FieldList(2)->GetSelection(), 0);
+
+    dlg.ValueEdit(1)->ChangeValue("10");
+    EXPECT_EQ(dlg.Filter(), "[RecordNumber] = 10");
+    dlg.FindRecord(db::FindFirst);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem("Name"))->m_textValue, "Name10");
+
+    dlg.FieldList(2)->SetSelection(2);
+    dlg.ValueEdit(2)->ChangeValue("Name2");
+    dlg.SetOrJoin(true);
+    EXPECT_EQ(dlg.Filter(), "[RecordNumber] = 10 OR [Name] = 'Name2'");
+    dlg.FindRecord(db::FindFirst);
+    EXPECT_EQ(doc.m_recordNumber, 2);
+    dlg.FindRecord(db::FindLast);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    dlg.FindRecord(db::FindNext); // nothing after the last match: it stays
+    EXPECT_EQ(doc.m_recordNumber, 10);
+
+    // No usable field: nothing is searched.
+    dlg.FieldList(1)->SetSelection(0);
+    dlg.FieldList(2)->SetSelection(0);
+    EXPECT_EQ(dlg.Filter(), "");
+    dlg.FindRecord(db::FindFirst);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 
 } // namespace
