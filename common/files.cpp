@@ -138,3 +138,14 @@ std::optional<std::string> ReadWholeFile(std::string_view path)
         return std::nullopt;
     return content.str();
 }
+
+int ImageTypeFromExtension(std::string_view extension)
+{
+    const std::string ext = Cp1252ToLower(extension);
+    if (ext == "fim") return 0;
+    if (ext == "bmp") return 1;
+    if (ext == "jpg" || ext == "jpeg") return 2;
+    if (ext == "png") return 3;
+    if (ext == "tif" || ext == "tiff") return 4;
+    return kImageTypeUnknown;
+}

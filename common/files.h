@@ -30,3 +30,10 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
 // The whole content of the regular file named by path (program text); nothing
 // when the name is empty or names no regular file that can be read.
 std::optional<std::string> ReadWholeFile(std::string_view path);
+
+// The image type of a file extension (without its dot, any case), as the
+// file dialogs and the page-image documents know them: "fim" 0, "bmp" 1,
+// "jpg" and "jpeg" 2, "png" 3, "tif" and "tiff" 4, anything else
+// kImageTypeUnknown. A .fim file is a BMP file.
+constexpr int kImageTypeUnknown = -5;
+int ImageTypeFromExtension(std::string_view extension);
