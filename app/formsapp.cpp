@@ -1,4 +1,5 @@
 #include "app/formsapp.h"
+#include "app/viewrecordprinter.h"
 
 #include <cstdio>
 
@@ -34,6 +35,10 @@
 #include "shell/dictionarydlg.h"
 #include "shell/docmanager.h"
 #include "app/preferences.h"
+#include "records/dbpassworddlg.h"
+#include "records/exportdatadlg.h"
+#include "records/importdatadlg.h"
+#include "records/printrecorddlg.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
 #include "shell/openformdbdlg.h"
@@ -48,7 +53,8 @@ namespace {
 // The commands the application object handles besides About.
 constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
                                 cmd::DictionaryEditor, cmd::HtmlTableReport, cmd::HtmlChart,
-                                cmd::ApplicationPreferences};
+                                cmd::ApplicationPreferences, cmd::PrintRecord, cmd::ExportData,
+                                cmd::ImportData};
 
 } // namespace
 
@@ -62,6 +68,9 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnApplicationPreferences, this, cmd::ApplicationPreferences);
     Bind(wxEVT_MENU, &CFormsApp::OnHtmlTableReport, this, cmd::HtmlTableReport);
     Bind(wxEVT_MENU, &CFormsApp::OnHtmlChart, this, cmd::HtmlChart);
+    Bind(wxEVT_MENU, &CFormsApp::OnPrintRecord, this, cmd::PrintRecord);
+    Bind(wxEVT_MENU, &CFormsApp::OnExportData, this, cmd::ExportData);
+    Bind(wxEVT_MENU, &CFormsApp::OnImportData, this, cmd::ImportData);
 }
 
 void CFormsApp::OnHtmlTableReport(wxCommandEvent&)
@@ -92,6 +101,27 @@ void CFormsApp::OnPrintForms(wxCommandEvent&)
 {
     CPrintFormDlg dialog(GetTopWindow());
     dialog.ShowModal(); // the dialog prints from its OK
+}
+
+void CFormsApp::OnPrintRecord(wxCommandEvent&)
+{
+    WxPasswordPrompt prompt(GetTopWindow());
+    CCustPrintForms dialog(GetTopWindow(), prompt, [] { return std::make_unique<ViewRecordFormPrinter>(); });
+    dialog.ShowModal(); // the dialog prints from its Print button
+}
+
+void CFormsApp::OnExportData(wxCommandEvent&)
+{
+    WxPasswordPrompt prompt(GetTopWindow());
+    CExportData dialog(GetTopWindow(), prompt);
+    dialog.ShowModal(); // the dialog exports from its Export button
+}
+
+void CFormsApp::OnImportData(wxCommandEvent&)
+{
+    WxPasswordPrompt prompt(GetTopWindow());
+    CImportData dialog(GetTopWindow(), prompt);
+    dialog.ShowModal(); // the dialog imports from its OK
 }
 
 void CFormsApp::OnOpenFormDatabase(wxCommandEvent&)

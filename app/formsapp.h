@@ -80,6 +80,9 @@ private:
     void OnApplicationPreferences(wxCommandEvent& event);
     void OnHtmlTableReport(wxCommandEvent& event);
     void OnHtmlChart(wxCommandEvent& event);
+    void OnPrintRecord(wxCommandEvent& event);
+    void OnExportData(wxCommandEvent& event);
+    void OnImportData(wxCommandEvent& event);
     // /p and /pt: prints the file through its view; false when nothing was printed.
     bool PrintFromShell(const ShellCommand& shell);
 

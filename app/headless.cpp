@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "app/recordjobs.h"
+
 #include <functional>
 #include <string>
 
@@ -58,6 +60,19 @@ const Job kJobs[] = {
          return !o.IsBatchStart() && IsPrintCommand(ParseShellCommand(o.shellParams)) && PrintToFilePath();
      },
      PrintFormToFile},
+    {[](const CommandOptions& o) { return o.exportData; }, BatchExportData},
+    {[](const CommandOptions& o) { return o.importData; }, BatchImportData},
+    {[](const CommandOptions& o) { return o.printRecords && PrintToFilePath(); },
+     [](const CommandOptions& o) {
+         PdfRecordFormPrinter printer;
+         const int status = BatchPrintRecords(o, printer);
+         std::string error;
+         if (!FinishPrintToFile(&error)) {
+             ShowMessage("Unable to print to " + PrintToFilePath()->string() + ": " + error);
+             return 1;
+         }
+         return status;
+     }},
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/formsapp.h"
+#include "app/recordjobs.h"
+#include "app/viewrecordprinter.h"
 #include "platform/services/messagebox.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
@@ -34,6 +36,13 @@ void NotAvailable(CMainFrame& frame, CFormsApp& app, const char* job)
     wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
 }
 
+// Runs a job and ends the program with its status.
+void EndWith(CMainFrame& frame, CFormsApp& app, int status)
+{
+    app.SetExitCode(status);
+    wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+}
+
 } // namespace
 
 void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
@@ -43,7 +52,12 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
     };
     frame.Bind(wxEVT_MENU, job("batchscan"), cmd::BatchScan);
     frame.Bind(wxEVT_MENU, job("batchprocess"), cmd::BatchProcess);
-    frame.Bind(EVT_ORDAVO_BATCH_PRINT, job("printrecords"));
-    frame.Bind(EVT_ORDAVO_BATCH_EXPORT, job("exportdata"));
-    frame.Bind(EVT_ORDAVO_BATCH_IMPORT, job("importdata"));
+    frame.Bind(EVT_ORDAVO_BATCH_PRINT, [&frame, &app](wxCommandEvent&) {
+        ViewRecordFormPrinter printer;
+        EndWith(frame, app, BatchPrintRecords(app.Options(), printer));
+    });
+    frame.Bind(EVT_ORDAVO_BATCH_EXPORT,
+               [&frame, &app](wxCommandEvent&) { EndWith(frame, app, BatchExportData(app.Options())); });
+    frame.Bind(EVT_ORDAVO_BATCH_IMPORT,
+               [&frame, &app](wxCommandEvent&) { EndWith(frame, app, BatchImportData(app.Options())); });
 }

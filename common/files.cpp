@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/cp1252.h"
@@ -154,6 +156,24 @@ std::optional<fs::path> PathInFolder(const fs::path& folder, std::string_view na
     if (!IsInsideFolder(folder, candidate))
         return std::nullopt;
     return candidate;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path)
+{
+    if (path.empty())
+        return std::nullopt;
+    const std::filesystem::path file = PathFromText(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return content.str();
 }
 
 int ImageTypeFromExtension(std::string_view extension)

@@ -59,9 +59,18 @@ void SplitEmailAddress(std::vector<std::string>& parts, std::string_view address
     }
 }
 
+std::string_view TrimWhiteSpace(std::string_view text) noexcept
+{
+    while (!text.empty() && IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::vector<std::string_view> SplitAtWhiteSpace(std::string_view text)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto blank = IsWhiteSpace;
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < text.size()) {

@@ -29,6 +29,14 @@ void SplitAtString(std::vector<std::string>& parts, std::string_view text, std::
 // part behind it; the split ends at the first empty part.
 void SplitEmailAddress(std::vector<std::string>& parts, std::string_view address);
 
+// Blanks, tabs, line ends, vertical tabs and form feeds.
+inline bool IsWhiteSpace(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+// text without the white space at both ends.
+std::string_view TrimWhiteSpace(std::string_view text) noexcept;
+
 // The words of text: the runs of characters between blanks, tabs, line ends,
 // vertical tabs and form feeds, in order; words of any length are kept whole.
 std::vector<std::string_view> SplitAtWhiteSpace(std::string_view text);

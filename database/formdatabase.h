@@ -79,6 +79,13 @@ public:
     // ---- record values ----
     BOOL WriteItemToRecord(CFormItem& item);
     BOOL LoadRecordIntoItems();
+    // What a column read does when the column cannot be read (no such
+    // column, a value of the wrong kind): the column's name and the error.
+    using ColumnFailure = std::function<void(const std::string& column, const db::Error& error)>;
+    // Reads the item's columns of the current row into it, as the record read
+    // does for its class and field type; a column that fails goes to failed
+    // (when given) and the item keeps what it had for it.
+    static void ReadItemFromRow(const db::Recordset& rs, CFormItem& item, const ColumnFailure& failed);
     std::string GetItemValueText(const CFormItem& item) const;
     std::string GetConfidenceText(const CFormItem& item) const;
     BOOL GetFieldValueText(const std::string& displayName, std::string& text) const;

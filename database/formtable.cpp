@@ -37,6 +37,25 @@ std::vector<db::FieldInfo> FormTableFields(const CFormsDoc& doc)
     return fields;
 }
 
+std::vector<std::pair<std::string, CFormItem*>> ColumnItems(const CFormsDoc& doc)
+{
+    std::vector<std::pair<std::string, CFormItem*>> columns;
+    const db::FieldInfo text = TextFieldDescription();
+    auto add = [&](CFormItem* item) {
+        std::vector<db::FieldInfo> fields;
+        AddItemFields(*item, text, fields);
+        for (db::FieldInfo& f : fields)
+            columns.emplace_back(std::move(f.name), item);
+    };
+    if (!doc.m_groups.empty())
+        for (CFormItem* member : doc.m_groups.front()->m_members)
+            add(member);
+    for (const auto& item : doc.m_items)
+        if (!item->HasGroup() && !IsFormIdItem(item.get()))
+            add(item.get());
+    return columns;
+}
+
 std::string TableLayoutProblems(const std::vector<db::FieldInfo>& fields)
 {
     // The columns every record has come first.

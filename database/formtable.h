@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/fields.h"
@@ -24,6 +25,12 @@ db::FieldInfo TextFieldDescription();
 
 // The columns of the form's table, in order.
 std::vector<db::FieldInfo> FormTableFields(const CFormsDoc& doc);
+
+// The data items that own the columns of the form's table, in table order:
+// each column name with the item whose value it holds (a barcode box owns
+// its image, "_Code" and "_Type" columns). A grouped field is the member of
+// the form's first group, as the table holds it.
+std::vector<std::pair<std::string, CFormItem*>> ColumnItems(const CFormsDoc& doc);
 
 // Why these columns cannot make one table (a field named like a fixed
 // column, two names that differ only in letter case, a field without a

@@ -165,6 +165,51 @@ BOOL CFormDatabase::WriteItemToRecord(CFormItem& item)
     return TRUE;
 }
 
+void CFormDatabase::ReadItemFromRow(const db::Recordset& rs, CFormItem& item, const ColumnFailure& failed)
+{
+    auto read = [&](const std::string& column, auto&& apply) {
+        try {
+            apply(rs.GetFieldValue(column));
+        } catch (const db::Error& e) {
+            if (failed)
+                failed(column, e);
+        }
+    };
+    CFormItem* const target = &item;
+    if (auto* c = dynamic_cast<CCheckBox*>(target)) {
+        read(c->m_fieldName, [&](const db::Value& v) {
+            const std::string labels = TextOf(v);
+            c->m_selectedValues.clear();
+            SplitString(c->m_selectedValues, labels, ";");
+        });
+    } else if (auto* image = dynamic_cast<CImageBox*>(target)) {
+        read(image->m_name, [&](const db::Value& v) { ReadPicture(*image, v); });
+    } else if (auto* code = dynamic_cast<CBarCodeBox*>(target)) {
+        read(code->m_name, [&](const db::Value& v) { ReadPicture(*code, v); });
+        // The texts always belong to this row, image or not.
+        read(code->m_name + "_Code", [&](const db::Value& v) { code->m_decodedText = TextOf(v); });
+        read(code->m_name + "_Type", [&](const db::Value& v) { code->m_symbology = TextOf(v); });
+    } else if (auto* t = dynamic_cast<CTextBox*>(target)) {
+        const int type = t->m_fieldFormat;
+        read(t->m_fieldName, [&](const db::Value& v) {
+            const bool null = db::IsNull(v);
+            if (IsTextType(type)) {
+                t->m_textValue = TextOf(v);
+            } else if (IsDateType(type)) {
+                t->m_dateValue = null ? COleDateTime{} : As<COleDateTime>(v);
+                t->m_textValue = null ? std::string()
+                                      : (type == FF_TIME ? TimeText24(t->m_dateValue) : ShortDateText(t->m_dateValue));
+            } else if (IsWholeNumberType(type)) {
+                t->m_longValue = null ? 0 : As<LONG>(v);
+                t->m_textValue = null ? std::string() : FormatInt(t->m_longValue);
+            } else if (IsDoubleType(type)) {
+                t->m_numberValue = null ? 0.0 : NumberOf(v);
+                t->m_textValue = null ? std::string() : DoubleText(*t, t->m_numberValue);
+            }
+        });
+    }
+}
+
 BOOL CFormDatabase::LoadRecordIntoItems()
 {
     if (!m_recordset) {
@@ -182,51 +227,15 @@ BOOL CFormDatabase::LoadRecordIntoItems()
 
     // Each column is read on its own: one that fails is reported and the
     // item keeps what it had for it.
-    auto read = [&](const std::string& column, auto&& apply) {
-        try {
-            apply(rs.GetFieldValue(column));
-        } catch (const db::Error& e) {
-            ShowMessage("Problem reading field value for field: " + column +
-                            ", is database out of date?\n\nDatabase Message: " + e.Description(),
-                        MB_OK | MB_ICONEXCLAMATION);
-        }
+    const ColumnFailure report = [](const std::string& column, const db::Error& e) {
+        ShowMessage("Problem reading field value for field: " + column + ", is database out of date?\n\nDatabase Message: " +
+                        e.Description(),
+                    MB_OK | MB_ICONEXCLAMATION);
     };
     for (const auto& owned : m_doc.m_items) {
         CFormItem* item = owned.get();
-        if (!item->m_editable || IsFormIdItem(item))
-            continue;
-        if (auto* c = dynamic_cast<CCheckBox*>(item)) {
-            read(c->m_fieldName, [&](const db::Value& v) {
-                const std::string labels = TextOf(v);
-                c->m_selectedValues.clear();
-                SplitString(c->m_selectedValues, labels, ";");
-            });
-        } else if (auto* image = dynamic_cast<CImageBox*>(item)) {
-            read(image->m_name, [&](const db::Value& v) { ReadPicture(*image, v); });
-        } else if (auto* code = dynamic_cast<CBarCodeBox*>(item)) {
-            read(code->m_name, [&](const db::Value& v) { ReadPicture(*code, v); });
-            // The texts always belong to this row, image or not.
-            read(code->m_name + "_Code", [&](const db::Value& v) { code->m_decodedText = TextOf(v); });
-            read(code->m_name + "_Type", [&](const db::Value& v) { code->m_symbology = TextOf(v); });
-        } else if (auto* t = dynamic_cast<CTextBox*>(item)) {
-            const int type = t->m_fieldFormat;
-            read(t->m_fieldName, [&](const db::Value& v) {
-                const bool null = db::IsNull(v);
-                if (IsTextType(type)) {
-                    t->m_textValue = TextOf(v);
-                } else if (IsDateType(type)) {
-                    t->m_dateValue = null ? COleDateTime{} : As<COleDateTime>(v);
-                    t->m_textValue = null ? std::string()
-                                          : (type == FF_TIME ? TimeText24(t->m_dateValue) : ShortDateText(t->m_dateValue));
-                } else if (IsWholeNumberType(type)) {
-                    t->m_longValue = null ? 0 : As<LONG>(v);
-                    t->m_textValue = null ? std::string() : FormatInt(t->m_longValue);
-                } else if (IsDoubleType(type)) {
-                    t->m_numberValue = null ? 0.0 : NumberOf(v);
-                    t->m_textValue = null ? std::string() : DoubleText(*t, t->m_numberValue);
-                }
-            });
-        }
+        if (item->m_editable && !IsFormIdItem(item))
+            ReadItemFromRow(rs, *item, report);
     }
     m_doc.UpdateAllViews();
     m_doc.m_recordChanged = 0;

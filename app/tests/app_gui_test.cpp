@@ -390,7 +390,8 @@ TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
         frame->ProcessWindowEvent(update);
         return update.GetSetEnabled() && update.GetEnabled();
     };
-    for (int id : {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase, cmd::DictionaryEditor})
+    for (int id : {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase, cmd::DictionaryEditor,
+                   cmd::PrintRecord, cmd::ExportData, cmd::ImportData})
         EXPECT_TRUE(enabled(id)) << id;
     EXPECT_FALSE(enabled(cmd::ScanNewImage)) << "commands not built yet stay disabled";
 
@@ -408,12 +409,14 @@ TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
             return wxID_OK;
         });
     }
-    for (int id : {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase, cmd::DictionaryEditor}) {
+    for (int id : {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase, cmd::DictionaryEditor,
+                   cmd::PrintRecord, cmd::ExportData, cmd::ImportData}) {
         wxCommandEvent command(wxEVT_MENU, id);
         frame->ProcessWindowEvent(command);
     }
     EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Calibration Help Message", "Print Form",
-                                                         "Open Form Database", "Dictionary Editor"}));
+                                                         "Open Form Database", "Dictionary Editor", "Print Record",
+                                                         "Export Data", "Import Data"}));
     EXPECT_FALSE(HasSetting(Setting::HideHelpMsg));
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Unable to find any valid form files",
                                                           "Form name is missing!", "Please select a form!"}));

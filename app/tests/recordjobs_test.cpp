@@ -1,0 +1,276 @@
+// The record jobs of the command line, run as a user runs them: the built
+// program with no display, a form in the program folder and its database.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/tests/programrun.h"
+#include "common/programfolder.h"
+#include "database/formdatabase.h"
+#include "formmodel/formsdoc.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "testsupport/pdftools.h"
+#include "testsupport/profilesandbox.h"
+#include "testsupport/testfolder.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string WithoutBlanks(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\f'; });
+    return text;
+}
+
+// A form whose file title holds a dot, "Staff.v2", with a field of every
+// kind of column and a grouped field, and its database "Staff".
+class RecordJobs : public testing::Test {
+protected:
+    void MakeForm(const std::string& password = {})
+    {
+        m_password = password;
+        CFormsDoc doc;
+        doc.PrepareBlankForm();
+        doc.m_databaseName = "Staff";
+        doc.m_password = password;
+        auto text = [&](const char* name, int type, int cells, double y, const char* group = "") {
+            TextBoxAttributes t = TextBoxAttributes::NewField();
+            t.m_fieldName = name;
+            t.m_title = std::string(name) + " title";
+            t.m_fieldFormat = type;
+            t.m_charMask = CM_MIXED_BOXED;
+            t.m_storeAsText = TRUE; // a text column of 255 characters
+            t.m_boxCount = cells;
+            t.m_cellWidth = 0.25;
+            t.m_cellHeight = 0.4;
+            t.m_x = 1.0;
+            t.m_y = y;
+            CTextBox* box = doc.AddTextBox(t, 1);
+            box->m_groupName = group;
+        };
+        text("Name", FF_TEXT, 20, 2.0);
+        text("Age", FF_NUMBER, 3, 2.8);
+        text("Amount", FF_DOLLARS_CENTS_US, 8, 3.6);
+        text("Born", FF_DATE_US_LONG, 8, 4.4);
+        text("Seen", FF_TIME, 6, 5.2);
+        text("Item", FF_TEXT, 12, 6.0, "G1");
+        CheckBoxAttributes c;
+        c.m_fieldName = "Colour";
+        c.m_labels = "Red;Green;Blue";
+        c.m_multipleSelection = TRUE;
+        c.m_x = 5.0;
+        c.m_y = 2.0;
+        c.m_boxWidth = c.m_boxHeight = 0.2;
+        c.m_spacing = 0.3;
+        c.m_lineWidth = 10;
+        doc.AddCheckBox(c, 1);
+        doc.AddImageBox(CaptureAttributes{.name = "Photo", .x = 5.0, .y = 4.0, .width = 1.5, .height = 1.0});
+        doc.RebuildGroupList();
+        ASSERT_EQ(doc.m_groups.size(), 1u);
+        std::filesystem::create_directories(PathFromText(FormFolder()));
+        doc.SaveFile(JoinPath(FormFolder(), "Staff.v2.crf"));
+        CFormDatabase fdb(doc);
+        ASSERT_TRUE(fdb.CreateUserDatabase());
+        m_db = *fdb.DatabasePath();
+    }
+    void Store(LONG n, const std::map<std::string, db::Value>& values)
+    {
+        db::Database d;
+        d.Open(m_db, m_password);
+        auto rs = d.OpenRecordset("FormDataTable");
+        rs->AddNew();
+        rs->SetFieldValue("RecordNumber", n);
+        for (const auto& [k, v] : values)
+            rs->SetFieldValue(k, v);
+        rs->Update();
+    }
+    void StoreSamples()
+    {
+        Store(1, {{"Name", std::string("Smith, \"Jo\"")},
+                  {"Age", LONG{42}},
+                  {"Amount", 1234.567},
+                  {"Born", COleDateTime::FromParts(1950, 7, 4, 13, 45, 30)},
+                  {"Seen", COleDateTime::FromParts(1899, 12, 30, 8, 30, 0)},
+                  {"Colour", std::string("Red;Blue")},
+                  {"Item", std::string("Spanner")},
+                  {"Photo", db::Blob{1, 2, 3}}});
+        Store(2, {{"Name", std::string("Lee")}, {"Age", LONG{7}}, {"Item", std::string("Hammer")}});
+        Store(40, {{"Name", std::string("Multi\r\nline")}, {"Amount", 0.1}});
+    }
+    ProgramRun Run(const std::string& args, const std::string& env = {}, bool withDisplay = false)
+    {
+        return RunProgram(args, withDisplay,
+                          "LC_ALL=C ORDAVO_HOME=" + pdftools::Quote(m_tmp.Path().string() + "/home") +
+                              " ORDAVO_PROFILE=" + pdftools::Quote((m_tmp.Path() / "child.conf").string()) + " " + env);
+    }
+    std::string Sql(const std::string& query) const
+    {
+        return pdftools::Capture("sqlite3 -separator '|' " + pdftools::Quote(m_db.string()) + " " +
+                                 pdftools::Quote(query) + " 2>&1");
+    }
+    std::string Q(const std::filesystem::path& p) const { return pdftools::Quote(p.string()); }
+
+    TempFolder m_tmp;
+    ScopedEnv m_home{"ORDAVO_HOME", (m_tmp.Path() / "home").string()};
+    ScopedEnv m_locale{"LC_ALL", std::string("C")};
+    ProfileSandbox m_profile;
+    std::filesystem::path m_db;
+    std::string m_password;
+};
+
+TEST_F(RecordJobs, ExportWritesTheChosenRecordsAndFieldsWithoutADisplay)
+{
+    MakeForm();
+    StoreSamples();
+    const auto out = m_tmp.Path() / "out.txt";
+    const ProgramRun run = Run("-exportdata staff.V2 -records '1, 3;2' -fields 'Name:Age,Amount;Born;Seen;Colour;Item;Photo;Nothing' "
+                               "-exportfile " + Q(out));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string golden = "DatabaseName,Staff\r\n"
+                               "\r\n"
+                               "RecordNumber,1\r\n"
+                               "Name,\"Smith, \"\"Jo\"\"\"\r\n"
+                               "Age,42\r\n"
+                               "Amount,1234.567\r\n"
+                               "Born,07/04/1950 13:45:30\r\n"
+                               "Seen,08:30:00\r\n"
+                               "Colour,Red;Blue\r\n"
+                               "Item,Spanner\r\n"
+                               "Photo,BinaryImage\r\n"
+                               "\r\n"
+                               "\r\n"
+                               "RecordNumber,2\r\n"
+                               "Name,Lee\r\n"
+                               "Age,7\r\n"
+                               "Amount,\r\n"
+                               "Born,\r\n"
+                               "Seen,\r\n"
+                               "Colour,\r\n"
+                               "Item,Hammer\r\n"
+                               "Photo,BinaryImage\r\n"
+                               "\r\n";
+    EXPECT_EQ(ReadFile(out), golden);
+
+    // Without records the job refuses, and says what it was given.
+    const ProgramRun none = Run("-exportdata Staff.v2 -exportfile " + Q(out));
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.out.find("Please specify one or more records using \"-records\" option."), std::string::npos);
+    EXPECT_NE(none.out.find("Form Name: Staff.v2\n"), std::string::npos) << none.out;
+}
+
+TEST_F(RecordJobs, ImportAddsTheExportedRecordsAfterTheHighestAndEveryTypeRoundTrips)
+{
+    MakeForm();
+    StoreSamples();
+    const auto file = m_tmp.Path() / "all.txt";
+    ASSERT_EQ(Run("-exportdata Staff.v2 -records 1,2,40 -exportfile " + Q(file)).status, 0);
+    const ProgramRun run = Run("-importdata Staff.v2 -importfile " + Q(file));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Sql("SELECT RecordNumber FROM FormDataTable ORDER BY RecordNumber;"), "1\n2\n40\n41\n42\n43\n");
+    const std::string columns = "quote(Name), quote(Age), quote(Amount), quote(Born), quote(Seen), quote(Colour), quote(Item)";
+    const std::string original = Sql("SELECT " + columns + " FROM FormDataTable WHERE RecordNumber <= 40 ORDER BY RecordNumber;");
+    const std::string copy = Sql("SELECT " + columns + " FROM FormDataTable WHERE RecordNumber > 40 ORDER BY RecordNumber;");
+    EXPECT_EQ(copy, original);
+    EXPECT_NE(original.find("1234.567"), std::string::npos) << original;
+    EXPECT_NE(original.find("'1950-07-04 13:45:30'"), std::string::npos) << original;
+    EXPECT_EQ(Sql("SELECT quote(Photo) FROM FormDataTable WHERE RecordNumber = 41;"), "NULL\n");
+
+    // A file that fails part way adds nothing.
+    std::ofstream(m_tmp.Path() / "bad.txt") << "DatabaseName,Staff\nRecordNumber,1\nName,ok\nRecordNumber,2\n"
+                                            << "Item," << std::string(300, 'x') << "\n";
+    const ProgramRun bad = Run("-importdata Staff.v2 -importfile " + Q(m_tmp.Path() / "bad.txt"));
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find("Nothing was imported."), std::string::npos) << bad.out;
+    EXPECT_EQ(Sql("SELECT count(*) FROM FormDataTable;"), "6\n");
+
+    const ProgramRun missing = Run("-importdata Staff.v2 -importfile " + Q(m_tmp.Path() / "none.txt"));
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.out.find("Unable to open the input file " + (m_tmp.Path() / "none.txt").string() + "."),
+              std::string::npos);
+}
+
+TEST_F(RecordJobs, ImportIntoAnEmptyTable)
+{
+    MakeForm();
+    const auto file = m_tmp.Path() / "in.txt";
+    std::ofstream(file) << "DatabaseName\tStaff\n\nRecordNumber\t8\nName\tAnn, Bee\nAge\t31\n";
+    ASSERT_EQ(Run("-importdata STAFF.V2.CRF -importfile " + Q(file)).status, 0);
+    EXPECT_EQ(Sql("SELECT RecordNumber, Name, Age FROM FormDataTable;"), "1|Ann, Bee|31\n");
+}
+
+TEST_F(RecordJobs, PrintRecordsPutsEachRecordsValuesOnItsPagesAndSkipsAMissingOne)
+{
+    MakeForm();
+    StoreSamples();
+    const auto pdf = m_tmp.Path() / "out.pdf";
+    const ProgramRun run = Run("-printrecords staff.v2 -records '2;77,1' -copies 2", "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    EXPECT_NE(run.status, 0); // record 77 is not there
+    EXPECT_NE(run.out.find("Record 77 does not exist"), std::string::npos) << run.out;
+    ASSERT_EQ(pdftools::PageCount(pdf), 4);
+    auto page = [&](int n) {
+        return WithoutBlanks(pdftools::Capture("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " " +
+                                               Q(pdf) + " - 2>/dev/null"));
+    };
+    for (int n : {1, 2}) {
+        EXPECT_NE(page(n).find("Lee"), std::string::npos) << page(n);
+        EXPECT_NE(page(n).find("Hammer"), std::string::npos) << page(n); // the grouped field
+        EXPECT_EQ(page(n).find("Smith"), std::string::npos);
+    }
+    for (int n : {3, 4}) {
+        EXPECT_NE(page(n).find("Smith,\"Jo\""), std::string::npos) << page(n);
+        EXPECT_NE(page(n).find("Spanner"), std::string::npos) << page(n);
+        EXPECT_NE(page(n).find("42"), std::string::npos) << page(n);
+    }
+}
+
+TEST_F(RecordJobs, WithADisplayRecordsPrintThroughTheDesignerView)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
+    MakeForm();
+    StoreSamples();
+    const auto pdf = m_tmp.Path() / "out.pdf";
+    const ProgramRun run = Run("-printrecords Staff.v2 -records 2,1", "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf), true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(pdftools::PageCount(pdf), 2);
+    const std::string text = WithoutBlanks(pdftools::Text(pdf));
+    EXPECT_LT(text.find("Hammer"), text.find("Spanner")) << text;
+}
+
+TEST_F(RecordJobs, TheDatabasePasswordIsNeverShown)
+{
+    MakeForm("Pass-1234");
+    StoreSamples();
+    const auto out = m_tmp.Path() / "out.txt";
+    const auto pdf = m_tmp.Path() / "out.pdf";
+    const ProgramRun wrong = Run("-exportdata Staff.v2 -records 1 -dbpassword Wrong-987 -exportfile " + Q(out));
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_NE(wrong.out.find("Unable to open the database for the form."), std::string::npos) << wrong.out;
+    EXPECT_NE(wrong.out.find("Database Password: (given, not shown)"), std::string::npos) << wrong.out;
+    const ProgramRun wrongPrint =
+        Run("-printrecords Staff.v2 -records 1 -dbpassword Wrong-987", "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    EXPECT_NE(wrongPrint.status, 0);
+    for (const ProgramRun* r : {&wrong, &wrongPrint})
+        EXPECT_EQ(r->out.find("Wrong-987"), std::string::npos) << r->out;
+
+    const ProgramRun right = Run("-exportdata Staff.v2 -records 1 -exportfile " + Q(out), "ORDAVO_DB_PASSWORD=Pass-1234");
+    EXPECT_EQ(right.status, 0) << right.out;
+    EXPECT_NE(ReadFile(out).find("Name,\"Smith"), std::string::npos);
+    const ProgramRun printed = Run("-printrecords Staff.v2 -records 1 -dbpassword Pass-1234 -fields Name",
+                                   "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    EXPECT_EQ(printed.status, 0) << printed.out;
+    for (const ProgramRun* r : {&right, &printed})
+        EXPECT_EQ(r->out.find("Pass-1234"), std::string::npos) << r->out;
+    EXPECT_EQ(pdftools::Text(pdf).find("Pass-1234"), std::string::npos);
+}
+
+} // namespace

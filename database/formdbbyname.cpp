@@ -1,0 +1,65 @@
+#include "database/formdbbyname.h"
+
+#include "common/programfolder.h"
+#include "common/strings.h"
+#include "database/databasefile.h"
+#include "platform/cp1252.h"
+
+namespace formdb {
+
+std::vector<CatalogueEntry> CatalogueEntries(const std::vector<std::string>& pairs)
+{
+    std::vector<CatalogueEntry> entries;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
+        entries.push_back({pairs[i], pairs[i + 1]});
+    return entries;
+}
+
+std::optional<CatalogueEntry> FindCatalogueForm(const std::vector<CatalogueEntry>& catalogue, std::string_view formName)
+{
+    // The file name of the form name, and that name without its extension.
+    const std::size_t slash = formName.find_last_of("\\/");
+    const std::string_view fileName = slash == std::string_view::npos ? formName : formName.substr(slash + 1);
+    const std::string title = FileTitleFromPath(formName, true);
+    if (fileName.empty())
+        return std::nullopt;
+    for (const CatalogueEntry& entry : catalogue)
+        if (!entry.title.empty() && (Cp1252EqualNoCase(entry.title, title) || Cp1252EqualNoCase(entry.title, fileName)))
+            return entry;
+    return std::nullopt;
+}
+
+std::string OpenFormDatabaseByName(const std::vector<CatalogueEntry>& catalogue, std::string_view formName,
+                                   std::string_view password, bool allowEmpty, OpenedFormDatabase& opened)
+{
+    const std::optional<CatalogueEntry> form = FindCatalogueForm(catalogue, formName);
+    if (!form)
+        return "Invalid form name or form name was not supplied.";
+    if (form->databaseName.empty())
+        return "No database name exists for the form.";
+    const std::optional<std::filesystem::path> path = DatabaseFilePath(DatabaseFolder(), form->databaseName);
+    if (!path)
+        return BadDatabaseNameMessage(form->databaseName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*path, ec))
+        return "No database exists for the form.";
+    auto database = std::make_unique<db::Database>();
+    std::unique_ptr<db::Recordset> records;
+    try {
+        database->Open(*path, password);
+        const std::vector<std::string> tables = database->TableNames();
+        if (tables.empty())
+            return "Unable to open the database for the form.";
+        records = database->OpenRecordset(tables.front());
+    } catch (const db::Error&) {
+        return "Unable to open the database for the form.";
+    }
+    if (!allowEmpty && (records->IsBOF() || records->IsEOF()))
+        return "No records exist for the database.";
+    opened.form = *form;
+    opened.database = std::move(database);
+    opened.records = std::move(records);
+    return {};
+}
+
+} // namespace formdb

@@ -1,0 +1,49 @@
+// Opening a form's database by the form's name, outside any form document:
+// the print, export and import jobs (and dialogs) read a chosen form's
+// database this way. The form is looked up in the form catalogue (the form
+// folder's file titles with their database names), its database file in the
+// database folder, and the table is the database's first one.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+namespace formdb {
+
+// One form of the catalogue: its file title (blanks kept) and database name.
+struct CatalogueEntry {
+    std::string title;
+    std::string databaseName;
+};
+
+// The catalogue pairs of GetFormDatabaseCatalogue, as entries.
+std::vector<CatalogueEntry> CatalogueEntries(const std::vector<std::string>& pairs);
+
+// The first form whose title equals the name's file title without regard to
+// case: the name may carry a folder and the ".crf" extension, and a title
+// may hold dots ("Form.v2" is found by "form.v2" and by "Form.v2.crf").
+std::optional<CatalogueEntry> FindCatalogueForm(const std::vector<CatalogueEntry>& catalogue, std::string_view formName);
+
+struct OpenedFormDatabase {
+    CatalogueEntry form;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::Recordset> records; // every row of the first table
+};
+
+// Finds the form and opens its database with the password. Returns the
+// message of the first step that fails, empty on success:
+//   "Invalid form name or form name was not supplied."
+//   "No database name exists for the form."
+//   "No database exists for the form."
+//   "Unable to open the database for the form."
+//   "No records exist for the database." (unless allowEmpty)
+std::string OpenFormDatabaseByName(const std::vector<CatalogueEntry>& catalogue, std::string_view formName,
+                                   std::string_view password, bool allowEmpty, OpenedFormDatabase& opened);
+
+} // namespace formdb

@@ -1,0 +1,175 @@
+#include "database/recordimport.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "common/strings.h"
+#include "database/delimitedtext.h"
+#include "database/formtable.h"
+#include "platform/datetext.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/numtext.h"
+#include "platform/services/messagebox.h"
+
+namespace formdb {
+
+namespace {
+
+// The text from the first non-blank character, a '+' sign dropped.
+std::string_view NumberStart(std::string_view text) noexcept
+{
+    text = TrimWhiteSpace(text);
+    if (!text.empty() && text.front() == '+' && (text.size() < 2 || text[1] != '-'))
+        text.remove_prefix(1);
+    return text;
+}
+
+// Sets one column of the pending record from a value text.
+void SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string& value, bool quoted,
+               const std::string& fileName)
+{
+    if (value.empty() && !quoted)
+        return; // nothing after the delimiter: a null
+    switch (field.type) {
+    case db::dbInteger:
+    case db::dbLong:
+        rs.SetFieldValue(field.name, LeadingInteger(value));
+        break;
+    case db::dbDouble:
+        rs.SetFieldValue(field.name, LeadingDouble(value));
+        break;
+    case db::dbDate:
+        if (const auto date = ParseDateTimeValue(value))
+            rs.SetFieldValue(field.name, *date);
+        else
+            ShowMessage("Invalid Date entered from file:\n" + fileName + "\nfield: " + field.name + "!",
+                        MB_OK | MB_ICONEXCLAMATION);
+        break;
+    case db::dbText:
+    case db::dbMemo:
+    case db::dbGUID:
+        rs.SetFieldValue(field.name, value);
+        break;
+    default:
+        break; // images and every other type are never set from text
+    }
+}
+
+} // namespace
+
+std::optional<COleDateTime> ParseDateTimeValue(std::string_view text)
+{
+    text = TrimWhiteSpace(text);
+    // The time, when there is one, is the word holding the first ':' and what follows it.
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return ParseDateText(text);
+    std::size_t wordStart = colon;
+    while (wordStart > 0 && !IsWhiteSpace(text[wordStart - 1]))
+        --wordStart;
+    const std::optional<COleDateTime> time = ParseTimeText(text.substr(wordStart));
+    if (!time)
+        return std::nullopt;
+    const std::string_view datePart = text.substr(0, wordStart);
+    if (datePart.find_first_not_of(" \t") == std::string_view::npos)
+        return time;
+    const std::optional<COleDateTime> date = ParseDateText(datePart);
+    if (!date)
+        return std::nullopt;
+    const auto d = date->GetParts();
+    const auto t = time->GetParts();
+    if (!d || !t)
+        return std::nullopt;
+    const COleDateTime both = COleDateTime::FromParts(d->year, d->month, d->day, t->hour, t->minute, t->second);
+    if (both.m_status != COleDateTime::valid)
+        return std::nullopt;
+    return both;
+}
+
+LONG LeadingInteger(std::string_view text) noexcept
+{
+    text = NumberStart(text);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        return text.starts_with('-') ? std::numeric_limits<LONG>::min() : std::numeric_limits<LONG>::max();
+    if (ec != std::errc{})
+        return 0;
+    if (value < std::numeric_limits<LONG>::min())
+        return std::numeric_limits<LONG>::min();
+    if (value > std::numeric_limits<LONG>::max())
+        return std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(value);
+}
+
+double LeadingDouble(std::string_view text) noexcept
+{
+    text = NumberStart(text);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc{} || !std::isfinite(value))
+        return 0;
+    return value;
+}
+
+int ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName)
+{
+    int added = 0;
+    std::size_t line = 0;
+    database.BeginTrans();
+    try {
+        const std::vector<std::string> tables = database.TableNames();
+        if (tables.empty())
+            throw db::Error("The database holds no table.");
+        std::unique_ptr<db::Recordset> rs = database.OpenRecordset(tables.front());
+        LONG next = 1;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const db::Value number = rs->GetFieldValue(kRecordNumber);
+            if (const auto* n = std::get_if<LONG>(&number); n && *n >= next)
+                next = *n + 1;
+        }
+        bool open = false;
+        DelimitedReader reader(content);
+        DelimitedEntry entry;
+        while (reader.Next(entry)) {
+            line = entry.lineNumber;
+            if (!entry.hasDelimiter || entry.key == kDatabaseNameKey)
+                continue;
+            if (entry.key == kRecordNumber) {
+                if (open)
+                    rs->Update();
+                rs->AddNew();
+                open = true;
+                entry.value = FormatInt(next++);
+                ++added;
+            }
+            const db::FieldInfo* field = rs->FindField(entry.key);
+            if (!field || field->name != entry.key)
+                continue;
+            if (!open)
+                throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
+                                  " sets the field " + entry.key + " before the first \"RecordNumber\" line.\n\n"
+                                  "Nothing was imported.");
+            SetColumn(*rs, *field, entry.value, entry.quoted, fileName);
+        }
+        line = 0;
+        if (open)
+            rs->Update();
+        rs.reset();
+        database.CommitTrans();
+    } catch (const db::Error& e) {
+        database.Rollback();
+        std::string where = line ? " at line " + FormatInt(static_cast<long long>(line)) : std::string();
+        throw ImportError("Unable to import the file " + fileName + where + ".\n\nNothing was imported.\n\nDatabase Message: " +
+                          e.Description());
+    } catch (...) {
+        database.Rollback();
+        throw;
+    }
+    return added;
+}
+
+} // namespace formdb

@@ -1,0 +1,58 @@
+// Importing records from delimited text (delimitedtext.h) into a form's
+// table: the Import Data dialog and the unattended import job read through
+// this.
+//
+// Every "RecordNumber" line starts a new record numbered after the highest
+// in the table (the file's own number is never kept); each following line
+// that names a column exactly (letter case counts) sets it in that record;
+// "DatabaseName" lines, lines naming no column and lines without a delimiter
+// are passed over. Numbers are read from the leading number of their value
+// (C locale, no digits gives 0), dates as the export writes them or as typed
+// in the locale's order; an empty value (nothing after the delimiter) leaves
+// the column null, a quoted empty value ("") sets the empty text, and image
+// columns are never set.
+//
+// The whole file goes in as one transaction: any failure leaves the table as
+// it was. A date that cannot be read is reported through the message service
+// ("Invalid Date entered from file:...") and leaves its column unset; the
+// import goes on.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/oledate.h"
+#include "platform/win32types.h"
+
+namespace db {
+class Database;
+}
+
+namespace formdb {
+
+// Why an import added nothing; its text is the message to show.
+class ImportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A date and/or time as the export writes it or as the user types it: a
+// date in the locale's order (or year-month-day), optionally followed by a
+// time of day; or a time alone, on the zero date.
+std::optional<COleDateTime> ParseDateTimeValue(std::string_view text);
+
+// The leading decimal number of a value (white space skipped, an optional
+// sign, digits up to the first other character; none gives 0). Integers
+// beyond the 32-bit range are held at its ends.
+LONG LeadingInteger(std::string_view text) noexcept;
+double LeadingDouble(std::string_view text) noexcept;
+
+// Appends the records of content (a whole file) to the first table of the
+// open database, in one transaction; the number of records added. fileName
+// names the file in messages. Throws ImportError (an engine error, a value
+// line before the first "RecordNumber" line) with nothing added.
+int ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName);
+
+} // namespace formdb

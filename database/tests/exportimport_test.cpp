@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "database/recordexport.h"
+#include "database/recordimport.h"
+#include "database/tests/formfixture.h"
+#include "testsupport/sampleitems.h"
+
+namespace {
+
+class ExportImport : public FormDbTest {
+protected:
+    ExportImport()
+    {
+        std::setlocale(LC_TIME, "C");
+        Text("Name", FF_TEXT, 20);
+        Text("Age", FF_NUMBER, 3);
+        Text("Amount", FF_DOLLARS_CENTS_US, 6);
+        Text("Born", FF_DATE_US, 8);
+        Text("Seen", FF_TIME, 6);
+        Check("Colour", "Red;Green;Blue", true);
+        Add(std::make_unique<CImageBox>(CaptureAttributes{.name = "Photo", .x = 1, .y = 1, .width = 1, .height = 1,
+                                                          .penWidth = 10, .penStyle = 0, .titlePointSize = 10,
+                                                          .titleFont = LOGFONT{}}));
+    }
+
+    std::string Export(const std::vector<LONG>& records, std::vector<std::string> fields = {}, char d = ',')
+    {
+        db::Recordset& rs = *fdb.Recordset();
+        rs.Requery();
+        if (fields.empty())
+            fields = formdb::ExportableColumns(rs);
+        return formdb::ExportRecordsText(rs, {.databaseName = "People", .records = records, .fields = fields, .delimiter = d});
+    }
+    int Import(const std::string& text)
+    {
+        fdb.Recordset()->Requery();
+        return formdb::ImportRecordsText(*fdb.Database(), text, "in.txt");
+    }
+};
+
+TEST_F(ExportImport, ChosenRecordsAndFieldsAreWrittenInTheFileLayout)
+{
+    Open();
+    Store(7, {{"Name", std::string("Smith, \"Jo\"")},
+              {"Age", LONG{42}},
+              {"Amount", 12.345},
+              {"Born", COleDateTime::FromParts(1950, 7, 4, 13, 45, 30)},
+              {"Seen", COleDateTime::FromParts(1899, 12, 30, 8, 30, 0)},
+              {"Photo", db::Blob{1, 2, 3}}});
+    Store(9, {{"Name", std::string("  Ann")}, {"Amount", 5.0}, {"Born", COleDateTime::FromParts(2001, 2, 3)}});
+    // Record 8 does not exist: it leaves a lone empty line.
+    const std::string file = Export({7, 8, 9}, {"Age", "Amount", "Born", "Name", "Photo", "Seen", "NoSuchColumn"});
+    const std::string golden = "DatabaseName,People\r\n"
+                               "\r\n"
+                               "RecordNumber,7\r\n"
+                               "Age,42\r\n"
+                               "Amount,12.345\r\n"
+                               "Born,07/04/1950 13:45:30\r\n"
+                               "Name,\"Smith, \"\"Jo\"\"\"\r\n"
+                               "Photo,BinaryImage\r\n"
+                               "Seen,08:30:00\r\n"
+                               "\r\n"
+                               "\r\n"
+                               "RecordNumber,9\r\n"
+                               "Age,\r\n"
+                               "Amount,5\r\n"
+                               "Born,02/03/2001\r\n"
+                               "Name,\"  Ann\"\r\n"
+                               "Photo,BinaryImage\r\n"
+                               "Seen,\r\n"
+                               "\r\n";
+    EXPECT_EQ(file, golden);
+
+    // The tab delimiter stands once on every line, the header included.
+    const std::string tabbed = Export({9}, {"Age"}, '\t');
+    EXPECT_EQ(tabbed, "DatabaseName\tPeople\r\n\r\nRecordNumber\t9\r\nAge\t\r\n\r\n");
+}
+
+TEST_F(ExportImport, ExportThenImportAddsEqualRecordsAfterTheHighest)
+{
+    Open();
+    Store(40, {{"Name", std::string("Line\r\nbreak, \"quoted\" ")},
+               {"Age", LONG{-3}},
+               {"Amount", 0.1 + 0.2},
+               {"Born", COleDateTime::FromParts(1999, 12, 31, 23, 59, 58)},
+               {"Seen", COleDateTime::FromParts(1899, 12, 30, 0, 0, 1)},
+               {"Colour", std::string("Red;Blue")},
+               {"Photo", db::Blob{9}}});
+    Store(41, {});
+    for (const char d : {',', '\t', ' '}) {
+        const std::size_t before = Rows().size();
+        EXPECT_EQ(Import(Export({40, 41}, {}, d)), 2);
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), before + 2);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const auto& original = rows[k];
+            const auto& copy = rows[before + k];
+            EXPECT_EQ(TextIn(copy, "RecordNumber"), std::to_string(42 + (before - 2) + k));
+            for (const char* column : {"Name", "Age", "Amount", "Born", "Seen", "Colour"}) {
+                if (k == 0 || d == ',') {
+                    EXPECT_EQ(TextIn(copy, column), TextIn(original, column)) << column << " delimiter " << int(d);
+                }
+            }
+            EXPECT_EQ(TextIn(copy, "Photo"), "<null>"); // images are never imported
+        }
+        // An empty record keeps its numbers and dates null.
+        for (const char* column : {"Age", "Amount", "Born", "Seen"})
+            EXPECT_EQ(TextIn(rows[before + 1], column), "<null>") << column;
+    }
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
+TEST_F(ExportImport, ImportIntoAnEmptyTableStartsAtOne)
+{
+    Open();
+    EXPECT_EQ(Import("DatabaseName,People\r\n\r\nRecordNumber,77\r\nName,Kim\r\nAge,12abc\r\nAmount,-1.5e2x\r\n"
+                     "Unknown,1\r\nname,lower case names no column\r\nRecordNumber,5\r\nAge,abc\r\n"),
+              2);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(TextIn(rows[0], "RecordNumber"), "1");
+    EXPECT_EQ(TextIn(rows[0], "Name"), "Kim");
+    EXPECT_EQ(TextIn(rows[0], "Age"), "12");
+    EXPECT_EQ(std::get<double>(rows[0].at("Amount")), -150.0);
+    EXPECT_EQ(TextIn(rows[1], "RecordNumber"), "2");
+    EXPECT_EQ(TextIn(rows[1], "Age"), "0");
+}
+
+TEST_F(ExportImport, AFailedImportLeavesTheTableAsItWas)
+{
+    Open();
+    Store(3, {{"Name", std::string("Kept")}});
+    const std::string tooLong(300, 'n');
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"a value before the first record", "DatabaseName,People\r\nName,Early\r\nRecordNumber,1\r\n"},
+        {"a text longer than its column", "RecordNumber,1\r\nName,Fine\r\nRecordNumber,2\r\nName," + tooLong + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(Import(c.file), formdb::ImportError) << c.what;
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(TextIn(rows[0], "Name"), "Kept");
+    }
+    // The database is usable afterwards.
+    EXPECT_EQ(Import("RecordNumber,1\r\nName,After\r\n"), 1);
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(ExportImport, AnUnreadableDateIsReportedAndLeftUnset)
+{
+    Open();
+    EXPECT_EQ(Import("RecordNumber,1\r\nBorn,31/31/2000\r\nName,Still here\r\nSeen,\r\n"), 1);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0], "Invalid Date entered from file:\nin.txt\nfield: Born!");
+    const auto rows = Rows();
+    EXPECT_EQ(TextIn(rows[0], "Born"), "<null>");
+    EXPECT_EQ(TextIn(rows[0], "Seen"), "<null>");
+    EXPECT_EQ(TextIn(rows[0], "Name"), "Still here");
+}
+
+TEST(ImportValues, DatesAndNumbersAsTheExportWritesAndUsersType)
+{
+    std::setlocale(LC_TIME, "C");
+    const struct {
+        const char* text;
+        const char* stored; // "" when refused
+    } dates[] = {
+        {"07/04/1950", "1950-07-04 00:00:00"},     {"07/04/1950 13:45:30", "1950-07-04 13:45:30"},
+        {"1950-07-04 1:05 PM", "1950-07-04 13:05:00"}, {"08:30:00", "1899-12-30 08:30:00"},
+        {"  7/4/50  ", "1950-07-04 00:00:00"},     {"13/13/2000", ""},
+        {"07/04/1950 25:00", ""},                  {"noon", ""},
+    };
+    for (const auto& c : dates) {
+        const auto date = formdb::ParseDateTimeValue(c.text);
+        EXPECT_EQ(date ? db::DateToStoredText(*date) : std::string(), c.stored) << c.text;
+    }
+    EXPECT_EQ(formdb::LeadingInteger(" +12abc"), 12);
+    EXPECT_EQ(formdb::LeadingInteger("-7"), -7);
+    EXPECT_EQ(formdb::LeadingInteger("99999999999"), 2147483647);
+    EXPECT_EQ(formdb::LeadingInteger("x1"), 0);
+    EXPECT_EQ(formdb::LeadingDouble("0.30000000000000004"), 0.1 + 0.2);
+    EXPECT_EQ(formdb::LeadingDouble("1e400"), 0.0);
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "database/findfilter.h"
+#include "database/tests/formfixture.h"
+
+using formdb::FindKind;
+
+TEST(FindFilter, CriteriaBecomeTheConditionsTheRecordSetReads)
+{
+    const formdb::FindCriterion none;
+    const formdb::FindCriterion number{"RecordNumber", FindKind::Number, "12"};
+    const formdb::FindCriterion name{"LastName", FindKind::String, "Smith"};
+    const formdb::FindCriterion born{"BirthDate", FindKind::Date, "1/2/2004"};
+    const formdb::FindCriterion image{"Photo", FindKind::None, "x"};
+    EXPECT_EQ(formdb::BuildFindFilter(number, none, false), "[RecordNumber] = 12");
+    EXPECT_EQ(formdb::BuildFindFilter(name, born, false), "[LastName] = 'Smith' AND [BirthDate] = #1/2/2004#");
+    EXPECT_EQ(formdb::BuildFindFilter(name, born, true), "[LastName] = 'Smith' OR [BirthDate] = #1/2/2004#");
+    EXPECT_EQ(formdb::BuildFindFilter(none, number, true), "[RecordNumber] = 12");
+    EXPECT_EQ(formdb::BuildFindFilter(image, none, false), "");
+    EXPECT_EQ(formdb::FindKindOf(db::dbLongBinary), FindKind::None);
+    EXPECT_EQ(formdb::FindKindOf(db::dbGUID), FindKind::None);
+    EXPECT_EQ(formdb::FindKindOf(db::dbMemo), FindKind::String);
+}
+
+class FindRecords : public FormDbTest {};
+
+TEST_F(FindRecords, FirstLastAndNextStepThroughTheMatches)
+{
+    Text("Name", FF_TEXT);
+    Open();
+    for (LONG n = 1; n <= 100; ++n)
+        Store(n, {{"Name", std::string(n == 10 || n == 50 ? "Match" : "Other")}});
+    fdb.Recordset()->Requery();
+    const std::string filter = formdb::BuildFindFilter({"Name", FindKind::String, "Match"}, {}, false);
+    fdb.FindRecord(filter, db::FindFirst);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    fdb.FindRecord(filter, db::FindLast);
+    EXPECT_EQ(doc.m_recordNumber, 50);
+    fdb.FindRecord(filter, db::FindNext);
+    EXPECT_EQ(doc.m_recordNumber, 50); // nothing after it: it stays
+    fdb.FindRecord(filter, db::FindPrevious);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    // A typed quote stays inside the value; it cannot end the condition.
+    fdb.FindRecord(formdb::BuildFindFilter({"Name", FindKind::String, "x' OR '1'='1"}, {}, false), db::FindFirst);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
