@@ -24,14 +24,16 @@
 #include "shell/openformdbdlg.h"
 #include "shell/printformdlg.h"
 #include "shell/splashdlg.h"
+#include "shell/writecharsetdlg.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
 
 namespace {
 
 // The commands the application object handles besides About.
-constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
-                                cmd::DictionaryEditor};
+constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms,    cmd::OpenFormDatabase,
+                                cmd::DictionaryEditor, cmd::StartTraining, cmd::StopTraining,
+                                cmd::WriteTrainingSets};
 
 } // namespace
 
@@ -42,6 +44,9 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnPrintForms, this, cmd::PrintForms);
     Bind(wxEVT_MENU, &CFormsApp::OnOpenFormDatabase, this, cmd::OpenFormDatabase);
     Bind(wxEVT_MENU, &CFormsApp::OnDictionaryEditor, this, cmd::DictionaryEditor);
+    Bind(wxEVT_MENU, &CFormsApp::OnStartTraining, this, cmd::StartTraining);
+    Bind(wxEVT_MENU, &CFormsApp::OnStopTraining, this, cmd::StopTraining);
+    Bind(wxEVT_MENU, &CFormsApp::OnWriteTrainingSets, this, cmd::WriteTrainingSets);
 }
 
 void CFormsApp::OnAbout(wxCommandEvent&)
@@ -74,6 +79,29 @@ void CFormsApp::OnDictionaryEditor(wxCommandEvent&)
 {
     CDictionaryDlg dialog(GetTopWindow());
     dialog.ShowModal();
+}
+
+void CFormsApp::OnStartTraining(wxCommandEvent&)
+{
+    m_recognisers.training = true;
+}
+
+void CFormsApp::OnStopTraining(wxCommandEvent&)
+{
+    m_recognisers.training = false;
+}
+
+void CFormsApp::OnWriteTrainingSets(wxCommandEvent&)
+{
+    // Without a parent, as designed; the result is not needed.
+    CWriteCharSetDlg dialog(nullptr, m_charSets);
+    dialog.ShowModal();
+}
+
+void CFormsApp::LoadCharSets()
+{
+    wxBusyCursor busy;
+    m_charSets.LoadStartupSets();
 }
 
 const WordList* CFormsApp::LoadDictionary(std::string_view nameOrPath)
@@ -147,6 +175,8 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_startUpFinished = false;
     m_exitCode = 0;
     m_dictionaries.Clear();
+    m_charSets.Unload(-1, "");
+    m_recognisers.training = false;
     SetAppName("Ordavo");
     SetVendorName("Brenlow");
 
@@ -184,6 +214,9 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
 
     splashLine("Loading Dictionaries");
     LoadDictionaries();
+
+    splashLine("Loading ICR Engines");
+    LoadCharSets();
 
     // Values are drawn in the value font; the program folder carries it for
     // systems that lack it.
@@ -243,6 +276,7 @@ int CFormsApp::OnRun()
 int CFormsApp::OnExit()
 {
     m_dictionaries.Clear();
+    m_charSets.Unload(-1, "");
     if (m_docManager) {
         m_docManager->SaveRecentFiles();
         m_docManager.reset();

@@ -10,6 +10,9 @@
 
 #include <wx/app.h>
 
+#include "processing/charsets.h"
+#include "processing/classifiers.h"
+#include "processing/recognisers.h"
 #include "shell/commandline.h"
 #include "shell/dictionary.h"
 
@@ -52,8 +55,16 @@ public:
     // (the "FormValidation" document type), or activates it when it is open.
     bool OpenFormDatabase(std::string_view formFileName);
 
-    // Set by the recognition training commands.
-    bool m_training = false;
+    // The trainable classifiers' character sets, loaded at start-up (those of
+    // the secondary classifier first, then the tertiary's; a damaged file is
+    // skipped with a message) and unloaded at exit.
+    void LoadCharSets();
+    processing::CCharSetStore& CharSets() noexcept { return m_charSets; }
+    // What pages are read with: the hand-print engine and the two
+    // classifiers over the loaded sets, and the training switch of Training >
+    // Start Training and Stop Training.
+    const processing::Recognisers& GetRecognisers() const noexcept { return m_recognisers; }
+    bool IsTraining() const noexcept { return m_recognisers.training; }
 
     // The program's exit status: 0 unless a job failed.
     void SetExitCode(int code) noexcept { m_exitCode = code; }
@@ -65,9 +76,16 @@ private:
     void OnPrintForms(wxCommandEvent& event);
     void OnOpenFormDatabase(wxCommandEvent& event);
     void OnDictionaryEditor(wxCommandEvent& event);
+    void OnStartTraining(wxCommandEvent& event);
+    void OnStopTraining(wxCommandEvent& event);
+    void OnWriteTrainingSets(wxCommandEvent& event);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
     CDictionaries m_dictionaries;
+    processing::CCharSetStore m_charSets;
+    processing::FeatureClassifier m_secondary{processing::kSecondaryEngine, m_charSets};
+    processing::FeatureClassifier m_tertiary{processing::kTertiaryEngine, m_charSets};
+    processing::Recognisers m_recognisers{&icrProcessFieldBmp, &m_secondary, &m_tertiary, false};
     CommandOptions m_options;
     bool m_openedByShell = false;
     bool m_startUpFinished = false;
