@@ -18,6 +18,7 @@
 
 class CMainFrame;
 class CMultiExtDocManager;
+class ProgramValueRules;
 class wxDocument;
 
 class CFormsApp : public wxApp {
@@ -34,7 +35,8 @@ public:
     bool StartUp(const std::vector<std::string>& args);
 
     // Opens a file in its document type; a file opened before start-up has
-    // finished counts as opened by the shell.
+    // finished counts as opened by the shell. A file its document type
+    // cannot read is reported by that document.
     wxDocument* OpenDocumentFile(const wxString& path);
 
     const CommandOptions& Options() const noexcept { return m_options; }
@@ -79,8 +81,11 @@ private:
     void OnStartTraining(wxCommandEvent& event);
     void OnStopTraining(wxCommandEvent& event);
     void OnWriteTrainingSets(wxCommandEvent& event);
+    // /p and /pt: prints the file through its view; false when nothing was printed.
+    bool PrintFromShell(const ShellCommand& shell);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
+    std::unique_ptr<ProgramValueRules> m_valueRules;
     CDictionaries m_dictionaries;
     processing::CCharSetStore m_charSets;
     processing::FeatureClassifier m_secondary{processing::kSecondaryEngine, m_charSets};

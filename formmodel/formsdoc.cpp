@@ -10,22 +10,20 @@
 #include "formmodel/formdraw.h"
 #include "formmodel/valueface.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/profile.h"
+#include "common/settings.h"
 #include "common/programfolder.h"
 
 namespace {
 
-constexpr const char* kFormPrefs = "Form Control Prefs";
 constexpr COLORREF kStandardDropout = 0xFFFFCD;
 // Two fields whose tops differ by no more than this (inches) share a row.
 constexpr double kRowTolerance = 0.2;
 // Beyond any position on any form.
 constexpr double kFar = std::numeric_limits<double>::max();
 
-COLORREF ProfileColor(const char* red, int r, const char* green, int g, const char* blue, int b)
+COLORREF SettingColor(Setting red, Setting green, Setting blue)
 {
-    return RGB(GetProfileInt(kFormPrefs, red, r), GetProfileInt(kFormPrefs, green, g),
-               GetProfileInt(kFormPrefs, blue, b));
+    return RGB(GetSettingInt(red), GetSettingInt(green), GetSettingInt(blue));
 }
 
 bool IsDataField(const CFormItem* item) noexcept
@@ -85,13 +83,13 @@ BOOL CheckIdentifier(std::string_view text, BOOL showMessage, int maxLength)
 
 CFormsDoc::CFormsDoc()
 {
-    m_dropoutColor = ProfileColor("DropoutColorRed", 205, "DropoutColorGreen", 255, "DropoutColorBlue", 255);
-    m_regMarkColor = ProfileColor("RegmarkColorRed", 0, "RegmarkColorGreen", 0, "RegmarkColorBlue", 0);
+    m_dropoutColor = SettingColor(Setting::DropoutColorRed, Setting::DropoutColorGreen, Setting::DropoutColorBlue);
+    m_regMarkColor = SettingColor(Setting::RegmarkColorRed, Setting::RegmarkColorGreen, Setting::RegmarkColorBlue);
     m_customDropout = m_dropoutColor != kStandardDropout;
     SetRegMarkColor(m_regMarkColor);
     m_valueFont = DefaultValueFont();
     m_formIdFont = DefaultValueFont();
-    m_showProcessWarnings = GetProfileInt("Scan Control Prefs", "ShowProcessWarnings", 1);
+    m_showProcessWarnings = GetSettingInt(Setting::ShowProcessWarnings, 1);
     m_catalogue = &FolderFormIdCatalogue();
 }
 

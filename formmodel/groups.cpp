@@ -15,43 +15,19 @@ std::string PrevName(const CFormItem* prev)
     return prev ? prev->GetDisplayName() : std::string();
 }
 
-// Days since 1899-12-30 to a civil date and time of day.
-void DateParts(double dt, int& year, int& month, int& day, int& hour, int& minute, int& second)
-{
-    long long days = static_cast<long long>(dt);
-    double frac = std::abs(dt - static_cast<double>(days));
-    long long secs = static_cast<long long>(frac * 86400.0 + 0.5);
-    if (secs >= 86400)
-        secs = 86399;
-    hour = static_cast<int>(secs / 3600);
-    minute = static_cast<int>(secs / 60 % 60);
-    second = static_cast<int>(secs % 60);
-    // Civil from days since 1970-01-01.
-    long long z = days - 25569 + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 // Empty for a date that is not valid or lies outside the years 100 to 9999.
-std::string FormatDate(const COleDateTime& d, const char* order)
+std::string FormatDate(const COleDateTime& d, char order)
 {
-    if (d.m_status != COleDateTime::valid || !(d.m_dt >= -657434.0 && d.m_dt < 2958466.0))
+    const std::optional<COleDateTime::Parts> p = d.GetParts();
+    if (!p)
         return {};
-    int y, m, dd, h, mi, s;
-    DateParts(d.m_dt, y, m, dd, h, mi, s);
     char buf[64];
-    if (order[0] == 'm')
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, dd, y);
-    else if (order[0] == 'd')
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dd, m, y);
+    if (order == 'm')
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p->month, p->day, p->year);
+    else if (order == 'd')
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p->day, p->month, p->year);
     else
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p->hour, p->minute, p->second);
     return buf;
 }
 
@@ -401,9 +377,9 @@ void CFormsDoc::RebuildGroupList()
             total += t->m_points;
             if (t->m_textValue.empty()) {
                 switch (t->m_fieldFormat) {
-                case 2: case 22: t->m_textValue = FormatDate(t->m_dateValue, "m"); break;
-                case 3: case 23: t->m_textValue = FormatDate(t->m_dateValue, "d"); break;
-                case 4: t->m_textValue = FormatDate(t->m_dateValue, "t"); break;
+                case 2: case 22: t->m_textValue = FormatDate(t->m_dateValue, 'm'); break;
+                case 3: case 23: t->m_textValue = FormatDate(t->m_dateValue, 'd'); break;
+                case 4: t->m_textValue = FormatDate(t->m_dateValue, 't'); break;
                 case 1: t->m_textValue = std::to_string(t->m_longValue); break;
                 case 5: case 6: case 12: case 13: case 14: case 15: case 21:
                     t->m_textValue = FormatFixed(t->m_numberValue, 6);

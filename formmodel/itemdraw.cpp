@@ -779,37 +779,6 @@ std::string generalFormat(double value, int n)
     return trimmed(s);
 }
 
-struct DateParts {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-
-// Calendar parts of a date-time held as days since 30 December 1899 with the
-// time of day as the fraction (its absolute value for days before then).
-std::optional<DateParts> dateParts(const COleDateTime& d)
-{
-    if (d.m_status != COleDateTime::valid || !std::isfinite(d.m_dt) || std::fabs(d.m_dt) > 3.0e6)
-        return std::nullopt;
-    const double whole = std::trunc(d.m_dt);
-    long long seconds = std::llround(std::fabs(d.m_dt - whole) * 86400.0);
-    if (seconds >= 86400)
-        seconds = 86399;
-    // Days from 1970-01-01 to the civil date (proleptic Gregorian).
-    long long z = static_cast<long long>(whole) - 25569 + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    DateParts p;
-    p.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    p.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    p.year = static_cast<int>(yoe + era * 400 + (p.month <= 2 ? 1 : 0));
-    p.hour = static_cast<int>(seconds / 3600);
-    p.minute = static_cast<int>(seconds / 60 % 60);
-    p.second = static_cast<int>(seconds % 60);
-    return p;
-}
-
 } // namespace
 
 void CTextBox::Draw(CDC* dc)
@@ -1076,7 +1045,7 @@ void CTextBox::Draw(CDC* dc)
             }
         } else if (showValue) {
             const std::string whole = FormatInt(TruncToInt(m_numberValue));
-            const std::optional<DateParts> d = dateParts(m_dateValue);
+            const std::optional<COleDateTime::Parts> d = m_dateValue.GetParts();
             switch (type) {
             case 1: values = {{FormatInt(m_longValue), numberPlace, c1}}; break;
             case 2: case 22: case 3: case 23: {

@@ -1,7 +1,7 @@
 #include "formmodel/textbox.h"
 
 #include "formmodel/valueface.h"
-#include "platform/services/profile.h"
+#include "common/settings.h"
 
 namespace {
 
@@ -37,7 +37,6 @@ constexpr FormatInfo kFormats[kFieldFormatCount] = {
     {"Date Euro Long", 7},
 };
 
-constexpr const char* kScanPrefs = "Scan Control Prefs";
 
 // Engine mask of files that stored three engine switches: the secondary
 // classifier when the third is set, else the hand-print engine.
@@ -75,7 +74,7 @@ int CharMaskFor(CharType type, bool individualBoxes) noexcept
 
 int DefaultEngineMask()
 {
-    return GetProfileInt(kScanPrefs, "Use Engine", ENGINE_ALL);
+    return GetSettingInt(Setting::UseEngine);
 }
 
 ValueEntryKind ValueEntryKindFor(int f) noexcept
@@ -133,8 +132,8 @@ TextBoxAttributes TextBoxAttributes::NewField()
     a.m_lineCount = 1;
     a.m_verify = TRUE;
     a.m_engineMask = DefaultEngineMask();
-    a.m_charSetFlags = (GetProfileInt(kScanPrefs, "UseExtendedCharSet", 0) ? CHARSET_EXTENDED : 0) |
-                       (GetProfileInt(kScanPrefs, "UseStdrdFontsCharSet", 0) ? CHARSET_STANDARD_FONTS : 0);
+    a.m_charSetFlags = (GetSettingInt(Setting::UseExtendedCharSet) ? CHARSET_EXTENDED : 0) |
+                       (GetSettingInt(Setting::UseStdrdFontsCharSet) ? CHARSET_STANDARD_FONTS : 0);
     return a;
 }
 

@@ -1,6 +1,6 @@
 #include "formmodel/valueface.h"
 
-#include "platform/services/profile.h"
+#include "common/settings.h"
 
 namespace {
 thread_local std::optional<std::string> loadingFace;
@@ -10,7 +10,7 @@ std::string LoadingValueFontFace()
 {
     if (loadingFace)
         return *loadingFace;
-    return GetProfileString("Form Value Font", "Current", "Quillet");
+    return GetSettingText(Setting::ValueFontFace);
 }
 
 ValueFontFaceScope::ValueFontFaceScope(std::string face) : m_previous(std::move(loadingFace))

@@ -59,10 +59,29 @@ struct MlpWeights {
 
 std::size_t weightCount(int ninps, int nhids, int nouts);
 
+// The network's two weight matrices laid out for the products: units in
+// blocks of PackedBlock, and within a block the weights of one input side by
+// side, input after input; units that fill up the last block weigh nothing.
+// Made once when a set is loaded; the products give exactly the sums of the
+// unit-by-unit layout, each unit's dot product added up in double precision
+// in input order.
+constexpr int PackedBlock = 8;
+struct PackedLayer {
+    int units = 0;
+    int inputs = 0;
+    std::vector<float> blocks;   // ceil(units / PackedBlock) x inputs x PackedBlock
+};
+struct PackedMlp {
+    PackedLayer hidden;
+    PackedLayer output;
+};
+PackedMlp packMlp(const MlpWeights& net);
+
 // One loaded character set; classMap[i] is the label of network output i.
 struct CharSet {
     KlBasis basis;
     MlpWeights net;
+    PackedMlp packed;   // packMlp(net)
     std::string classMap;
 };
 

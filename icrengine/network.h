@@ -21,10 +21,15 @@ std::vector<float> klTransformSet8(const ImgSet& set, const KlBasis& kl);
 void applyActivation(std::span<float> values, int code, const char* layer);
 
 // Runs the network on one feature vector; fills the outputs (nouts values)
-// and returns the first output with the greatest value.
+// and returns the first output with the greatest value. packed is
+// packMlp(net); the form without it packs the network for this call.
+int runMlp(const MlpWeights& net, const PackedMlp& packed, std::span<const float> features,
+           std::vector<float>& outputs);
 int runMlp(const MlpWeights& net, std::span<const float> features, std::vector<float>& outputs);
 
 // Class index and confidence (the winner's output) of each feature row.
+void mlpClassify(const MlpWeights& net, const PackedMlp& packed, std::span<const float> features, int count,
+                 std::vector<int>& classes, std::vector<float>& confidences);
 void mlpClassify(const MlpWeights& net, std::span<const float> features, int count, std::vector<int>& classes,
                  std::vector<float>& confidences);
 

@@ -4,13 +4,13 @@
 # accuracy of each on its held-out samples.
 #
 #   tools/icrtrain-sets.sh [CACHE [OUT]]   OUT defaults to data/charSets
-# Environment: ICRTRAIN_THREADS (default 4).
+# Environment: ICRTRAIN_THREADS (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 CACHE=${1:-${ORDAVO_TRAIN_CACHE:-$HOME/.cache/ordavo-train}}
 OUT=${2:-data/charSets}
-THREADS=${ICRTRAIN_THREADS:-4}
+THREADS=${ICRTRAIN_THREADS:-3}
 DATA="$CACHE/data"
 BIN=build/icrtrain/bin/icrtrain
 
@@ -22,9 +22,13 @@ OPTS=(--features 120 --hidden 500 --decay 0.001 --threads "$THREADS")
 digits=("$DATA/digit/train")
 [ -d "$DATA/digit/train-formid" ] && digits+=("$DATA/digit/train-formid")
 "$BIN" train digit "$OUT" "${digits[@]}" "${OPTS[@]}" --epochs 50
-"$BIN" train upper "$OUT" "$DATA/upper/train" "${OPTS[@]}" --epochs 40
-"$BIN" train lower "$OUT" "$DATA/lower/train" "${OPTS[@]}" --epochs 40
-"$BIN" train mixed "$OUT" "$DATA/upper/train" "$DATA/lower/train" "${OPTS[@]}" --epochs 40
+# The letters from every style folder.
+upper=("$DATA"/upper/styles/*)
+lower=("$DATA"/lower/styles/*)
+"$BIN" train upper "$OUT" "${upper[@]}" "${OPTS[@]}" --epochs 20
+"$BIN" train lower "$OUT" "${lower[@]}" "${OPTS[@]}" --epochs 20
+# Twice the samples of either case: fewer passes give as many steps.
+"$BIN" train mixed "$OUT" "${upper[@]}" "${lower[@]}" "${OPTS[@]}" --epochs 12
 
 report() {
   echo "== $1 (mode $2) on $3"

@@ -455,6 +455,39 @@ void writeWeights(const std::filesystem::path& path, const MlpWeights& w)
 }
 
 // ---------------------------------------------------------------------------
+// The packed network
+
+namespace {
+
+PackedLayer packLayer(const float* weights, int units, int inputs)
+{
+    PackedLayer p;
+    p.units = units;
+    p.inputs = inputs;
+    const std::size_t blocks = (static_cast<std::size_t>(units) + PackedBlock - 1) / PackedBlock;
+    const std::size_t len = static_cast<std::size_t>(inputs);
+    p.blocks.assign(blocks * len * PackedBlock, 0.0f);
+    for (std::size_t u = 0; u < static_cast<std::size_t>(units); ++u)
+        for (std::size_t k = 0; k < len; ++k)
+            p.blocks[(u / PackedBlock * len + k) * PackedBlock + u % PackedBlock] = weights[u * len + k];
+    return p;
+}
+
+} // namespace
+
+PackedMlp packMlp(const MlpWeights& net)
+{
+    if (net.ninps < 0 || net.nhids < 0 || net.nouts < 0 ||
+        net.weights.size() != weightCount(net.ninps, net.nhids, net.nouts))
+        fatal("packmlp", "network weights do not match their counts");
+    const std::size_t hiddenWeights = static_cast<std::size_t>(net.nhids) * static_cast<std::size_t>(net.ninps);
+    PackedMlp p;
+    p.hidden = packLayer(net.weights.data(), net.nhids, net.ninps);
+    p.output = packLayer(net.weights.data() + hiddenWeights + static_cast<std::size_t>(net.nhids), net.nouts, net.nhids);
+    return p;
+}
+
+// ---------------------------------------------------------------------------
 // One set
 
 void checkCharSet(const CharSet& set, int code)
@@ -478,6 +511,7 @@ CharSet loadCharSet(int code, const std::filesystem::path& folder)
     set.classMap = readClassMap(file(".set"));
     set.net = readWeights(file(".wts"));
     checkCharSet(set, code);
+    set.packed = packMlp(set.net);
     return set;
 }
 

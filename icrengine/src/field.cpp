@@ -54,12 +54,16 @@ Image convertDibToImage(HGLOBAL dib)
     for (int y = 0; y < height; ++y) {
         const BYTE* row = pixels + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y);
         std::uint8_t* out = img.row(y);
+        if (bits == 8) {   // the depth of every cell the page reader cuts
+            for (int x = 0; x < width; ++x)
+                out[x] = inkOf[row[x]] ? 1 : 0;
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             bool ink = false;
             switch (bits) {
             case 1: ink = inkOf[(row[x / 8] >> (7 - x % 8)) & 1]; break;
             case 4: ink = inkOf[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F]; break;
-            case 8: ink = inkOf[row[x]]; break;
             case 16: {
                 const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
                 ink = dark(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
@@ -169,7 +173,7 @@ FieldResult recognizeCharacters(const Image& img, const CharSet& set, bool singl
     const std::vector<float> features = klTransformSet8(sheared, set.basis);
     std::vector<int> classes;
     std::vector<float> confidences;
-    mlpClassify(set.net, features, sheared.entries, classes, confidences);
+    mlpClassify(set.net, set.packed, features, sheared.entries, classes, confidences);
     return stringResults(set.classMap, classes, confidences);
 }
 

@@ -1,10 +1,56 @@
 #include "icrengine/network.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/numtext.h"
 
 namespace icr {
+
+// Several instruction sets for the hot loops, chosen when the library loads.
+// Every choice gives the same results: the adds are element by element in
+// the same order, and a float product is exact in double, fused or not.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ICR_HOT_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ICR_HOT_LOOP
+#endif
+
+namespace {
+
+using Block = double __attribute__((vector_size(PackedBlock * sizeof(double))));
+using BlockF = float __attribute__((vector_size(PackedBlock * sizeof(float))));
+
+// result[u] += sum over k of w(u, k) x x[k], the sum taken in double in
+// order of k, PackedBlock units at a time.
+ICR_HOT_LOOP
+void addProducts(const PackedLayer& layer, const float* x, float* result)
+{
+    const std::size_t len = static_cast<std::size_t>(layer.inputs);
+    for (int first = 0; first < layer.units; first += PackedBlock) {
+        const float* w = layer.blocks.data() + static_cast<std::size_t>(first) * len;
+        Block dot = {};
+        for (std::size_t k = 0; k < len; ++k) {
+            BlockF wk;
+            std::memcpy(&wk, w + k * PackedBlock, sizeof wk);
+            dot += __builtin_convertvector(wk, Block) * static_cast<double>(x[k]);
+        }
+        const int n = std::min(PackedBlock, layer.units - first);
+        for (int j = 0; j < n; ++j)
+            result[first + j] = static_cast<float>(result[first + j] + dot[j]);
+    }
+}
+
+ICR_HOT_LOOP
+void addRow(float* v, const float* row, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] += row[i];
+}
+
+} // namespace
+
 
 std::vector<float> plusMinusOneVector(const std::uint8_t* entry)
 {
@@ -30,11 +76,8 @@ std::vector<float> klTransformSet8(const ImgSet& set, const KlBasis& kl)
             v[i] = kl.sume[i];
         const std::uint8_t* e = set.entry(k);
         for (std::size_t j = 0; j < BasisLength; ++j)
-            if (e[j]) {
-                const float* row = kl.basis.data() + j * n;
-                for (std::size_t i = 0; i < n; ++i)
-                    v[i] += row[i];
-            }
+            if (e[j])
+                addRow(v, kl.basis.data() + j * n, n);
         for (std::size_t i = 0; i < n; ++i)
             v[i] -= kl.klmu[i];
     }
@@ -62,43 +105,28 @@ void applyActivation(std::span<float> values, int code, const char* layer)
     }
 }
 
-namespace {
-
-// result[u] += sum over k of weights[u x len + k] x x[k], accumulated in double.
-void addProducts(const float* weights, int units, std::span<const float> x, float* result)
-{
-    const std::size_t len = x.size();
-    for (int u = 0; u < units; ++u) {
-        const float* w = weights + static_cast<std::size_t>(u) * len;
-        double dot = 0.0;
-        for (std::size_t k = 0; k < len; ++k)
-            dot += static_cast<double>(w[k]) * x[k];
-        result[u] = static_cast<float>(result[u] + dot);
-    }
-}
-
-} // namespace
-
-int runMlp(const MlpWeights& net, std::span<const float> features, std::vector<float>& outputs)
+int runMlp(const MlpWeights& net, const PackedMlp& packed, std::span<const float> features, std::vector<float>& outputs)
 {
     if (net.nhids > MaxHiddenUnits)
         fatal("runmlp", "nhids, " + FormatInt(net.nhids) + ", is > MAX_NHIDS, defined as 1000 in runmlp");
     if (net.nhids < 1 || net.nouts < 1 || static_cast<int>(features.size()) != net.ninps ||
         net.weights.size() != weightCount(net.ninps, net.nhids, net.nouts))
         fatal("runmlp", "network does not match its input");
+    if (packed.hidden.units != net.nhids || packed.hidden.inputs != net.ninps || packed.output.units != net.nouts ||
+        packed.output.inputs != net.nhids)
+        fatal("runmlp", "packed network does not match its weights");
     const float* w = net.weights.data();
     const std::size_t hiddenWeights = static_cast<std::size_t>(net.nhids) * static_cast<std::size_t>(net.ninps);
     const float* hiddenBias = w + hiddenWeights;
-    const float* outWeights = hiddenBias + net.nhids;
-    const float* outBias = outWeights + static_cast<std::size_t>(net.nouts) * static_cast<std::size_t>(net.nhids);
+    const float* outBias = hiddenBias + net.nhids + static_cast<std::size_t>(net.nouts) * static_cast<std::size_t>(net.nhids);
 
     float hidden[MaxHiddenUnits];
     std::copy(hiddenBias, hiddenBias + net.nhids, hidden);
-    addProducts(w, net.nhids, features, hidden);
+    addProducts(packed.hidden, features.data(), hidden);
     applyActivation(std::span(hidden, static_cast<std::size_t>(net.nhids)), net.acfuncHids, "acfunc_hids_code");
 
     outputs.assign(outBias, outBias + net.nouts);
-    addProducts(outWeights, net.nouts, std::span<const float>(hidden, static_cast<std::size_t>(net.nhids)), outputs.data());
+    addProducts(packed.output, hidden, outputs.data());
     applyActivation(outputs, net.acfuncOuts, "acfunc_outs_code");
 
     int winner = 0;
@@ -108,8 +136,15 @@ int runMlp(const MlpWeights& net, std::span<const float> features, std::vector<f
     return winner;
 }
 
-void mlpClassify(const MlpWeights& net, std::span<const float> features, int count, std::vector<int>& classes,
-                 std::vector<float>& confidences)
+int runMlp(const MlpWeights& net, std::span<const float> features, std::vector<float>& outputs)
+{
+    if (net.nhids > MaxHiddenUnits)
+        fatal("runmlp", "nhids, " + FormatInt(net.nhids) + ", is > MAX_NHIDS, defined as 1000 in runmlp");
+    return runMlp(net, packMlp(net), features, outputs);
+}
+
+void mlpClassify(const MlpWeights& net, const PackedMlp& packed, std::span<const float> features, int count,
+                 std::vector<int>& classes, std::vector<float>& confidences)
 {
     classes.clear();
     confidences.clear();
@@ -118,10 +153,18 @@ void mlpClassify(const MlpWeights& net, std::span<const float> features, int cou
         fatal("mlpclassify", "feature rows do not match the network's inputs");
     std::vector<float> outputs;
     for (int k = 0; k < count; ++k) {
-        const int c = runMlp(net, features.subspan(static_cast<std::size_t>(k) * n, n), outputs);
+        const int c = runMlp(net, packed, features.subspan(static_cast<std::size_t>(k) * n, n), outputs);
         classes.push_back(c);
         confidences.push_back(outputs[static_cast<std::size_t>(c)]);
     }
+}
+
+void mlpClassify(const MlpWeights& net, std::span<const float> features, int count, std::vector<int>& classes,
+                 std::vector<float>& confidences)
+{
+    if (net.nhids > MaxHiddenUnits)
+        fatal("runmlp", "nhids, " + FormatInt(net.nhids) + ", is > MAX_NHIDS, defined as 1000 in runmlp");
+    mlpClassify(net, packMlp(net), features, count, classes, confidences);
 }
 
 } // namespace icr

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "fixtures.h"
@@ -67,6 +68,49 @@ TEST(Network, LinearLayersTiesAndLimits)
     w.nhids = 1001;
     EXPECT_THROW(runMlp(w, std::vector<float>{1.0f, 1.0f}, out), EngineError);
     EXPECT_THROW(runMlp(smallNet(), std::vector<float>{1.0f}, out), EngineError);
+}
+
+TEST(Network, PackedProductsGiveExactlyTheUnitByUnitSums)
+{
+    // Sizes that leave part of the last block of eight empty, and weights of
+    // mixed magnitudes so that a different order of the adds would show.
+    for (const auto [ninps, nhids, nouts] : {std::array{37, 13, 5}, std::array{120, 500, 26}, std::array{1, 1, 2}}) {
+        MlpWeights w;
+        w.ninps = ninps;
+        w.nhids = nhids;
+        w.nouts = nouts;
+        w.acfuncHids = Sigmoid;
+        w.acfuncOuts = Linear;
+        for (std::size_t i = 0; i < weightCount(ninps, nhids, nouts); ++i)
+            w.weights.push_back(static_cast<float>(std::sin(i * 0.37) * std::pow(10.0, static_cast<int>(i % 7) - 3)));
+        std::vector<float> x;
+        for (int k = 0; k < ninps; ++k)
+            x.push_back(static_cast<float>(std::cos(k * 1.3) * (k % 3 ? 250.0 : 0.001)));
+
+        // The straightforward form: each dot product in double, in input order.
+        auto layer = [](const float* weights, const float* bias, int units, const std::vector<float>& in) {
+            std::vector<float> r(bias, bias + units);
+            for (int u = 0; u < units; ++u) {
+                double dot = 0.0;
+                for (std::size_t k = 0; k < in.size(); ++k)
+                    dot += static_cast<double>(weights[static_cast<std::size_t>(u) * in.size() + k]) * in[k];
+                r[static_cast<std::size_t>(u)] = static_cast<float>(r[static_cast<std::size_t>(u)] + dot);
+            }
+            return r;
+        };
+        const float* hw = w.weights.data();
+        const float* hb = hw + static_cast<std::size_t>(ninps) * nhids;
+        std::vector<float> hidden = layer(hw, hb, nhids, x);
+        applyActivation(hidden, Sigmoid, "acfunc_hids_code");
+        const float* ow = hb + nhids;
+        const std::vector<float> expect = layer(ow, ow + static_cast<std::size_t>(nouts) * nhids, nouts, hidden);
+
+        std::vector<float> out;
+        runMlp(w, packMlp(w), x, out);
+        ASSERT_EQ(out.size(), expect.size());
+        for (std::size_t o = 0; o < out.size(); ++o)
+            EXPECT_EQ(out[o], 0.25f * expect[o]) << ninps << " x " << nhids << " x " << nouts << ", output " << o;
+    }
 }
 
 TEST(FeatureTransform, PixelsEnterAsPlusAndMinusOne)

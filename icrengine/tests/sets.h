@@ -16,6 +16,7 @@ inline icr::CharSet tinySet(const char* labels)
     s.basis = icr::prepareBasis(
         icr::parseBasis(std::span(reinterpret_cast<const std::uint8_t*>(evt.data()), evt.size()), "tiny"));
     s.net = icr::parseWeights(tinyWeights(), "tiny");
+    s.packed = icr::packMlp(s.net);
     s.classMap = labels;
     return s;
 }

@@ -23,7 +23,7 @@
 #include "imaging/page/formimageprocessor.h"
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/profile.h"
+#include "common/settings.h"
 #include "common/strings.h"
 
 namespace {
@@ -173,7 +173,7 @@ void CFormImageProcessor::ClearRegistration() noexcept
 void CFormImageProcessor::FailRegistration(int markCount)
 {
     ClearRegistration();
-    if (GetProfileInt("Scan Control Prefs", "ShowProcessWarnings", 0) != 0)
+    if (GetSettingInt(Setting::ShowProcessWarnings) != 0)
         ShowMessage(RegistrationTipsText(markCount, m_dpi), MB_OK | MB_ICONEXCLAMATION);
 }
 

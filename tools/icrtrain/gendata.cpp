@@ -40,8 +40,80 @@ std::vector<fs::path> DefaultStrokeFonts()
     return out;
 }
 
-GlyphMaker::GlyphMaker(const std::vector<fs::path>& outlineFonts, const std::vector<StrokeFont>& strokeFonts)
-    : m_strokes(strokeFonts)
+std::vector<LetterStyle> DefaultLetterStyles()
+{
+    struct Family {
+        const char* name;
+        const char* folder;
+        std::vector<const char*> files; // empty: every font file of the folder
+    };
+    // One style per family; each "Because We ..." font is one writer's hand.
+    const Family families[] = {
+        {"dkg-handwriting", "/usr/share/fonts/truetype/fifthhorseman", {}},
+        {"breip", "/usr/share/fonts/truetype/breip", {}},
+        {"comic-neue", "/usr/share/fonts/opentype/comic-neue", {}},
+        {"bwht-build", "/usr/share/fonts/opentype/bwht", {"BecauseWeBuild-Regular.otf"}},
+        {"bwht-connect", "/usr/share/fonts/opentype/bwht", {"BecauseWeConnect-Regular.otf"}},
+        {"bwht-create", "/usr/share/fonts/opentype/bwht", {"BecauseWeCreate-Regular.otf"}},
+        {"bwht-learn", "/usr/share/fonts/opentype/bwht", {"BecauseWeLearn-Regular.otf"}},
+        {"bwht-mentor", "/usr/share/fonts/opentype/bwht", {"BecauseWeMentor-Regular.otf"}},
+        {"bwht-organize", "/usr/share/fonts/opentype/bwht", {"BecauseWeOrganize-Regular.otf"}},
+        {"femkeklaver", "/usr/share/fonts/truetype/femkeklaver", {}},
+        {"klee", "/usr/share/fonts/truetype/klee", {}},
+        // setofont-ex holds no Latin letters.
+        {"seto", "/usr/share/fonts/truetype/seto", {"setofont.ttf"}},
+        // The kana variants share their Latin letters: regular and bold, upright and italic.
+        {"yozfont", "/usr/share/fonts/truetype/yozvox-yozfont", {"YOzRN_.ttf", "YOzBN_.ttf", "YOzRN_i.ttf", "YOzBN_i.ttf"}},
+        {"yusei-magic", "/usr/share/fonts/truetype/yusei-magic", {}},
+        {"cabin-sketch", "/usr/share/fonts/truetype/cabinsketch", {}},
+        {"dancing-script", "/usr/share/fonts/opentype/dancingscript", {}},
+        {"leckerli-one", "/usr/share/fonts/truetype/leckerli-one", {}},
+        {"kaushan-script", "/usr/share/fonts/opentype/kaushanscript", {}},
+    };
+    // Hershey families with Latin letters; the blackletter (gothic) ones are
+    // not hand print and stay out.
+    const std::pair<const char*, std::vector<const char*>> hershey[] = {
+        {"hershey-futura", {"futural", "futuram"}},
+        {"hershey-roman", {"rowmans", "rowmand", "rowmant"}},
+        {"hershey-times", {"timesr", "timesi", "timesrb", "timesib"}},
+        {"hershey-script", {"scripts", "scriptc"}},
+        {"hershey-cursive", {"cursive"}},
+    };
+    std::vector<LetterStyle> out;
+    std::error_code ec;
+    for (const auto& f : families) {
+        LetterStyle style{f.name, {}, {}};
+        if (f.files.empty()) {
+            for (const auto& e : fs::directory_iterator(f.folder, ec)) {
+                const auto ext = e.path().extension().string();
+                if (ext == ".ttf" || ext == ".otf")
+                    style.outlineFonts.push_back(e.path());
+            }
+        } else {
+            for (const char* file : f.files)
+                if (fs::exists(fs::path(f.folder) / file))
+                    style.outlineFonts.push_back(fs::path(f.folder) / file);
+        }
+        std::sort(style.outlineFonts.begin(), style.outlineFonts.end());
+        if (!style.outlineFonts.empty())
+            out.push_back(std::move(style));
+    }
+    for (const auto& [name, files] : hershey) {
+        LetterStyle style{name, {}, {}};
+        for (const char* file : files) {
+            const fs::path p = fs::path("/usr/share/hershey-fonts") / (std::string(file) + ".jhf");
+            if (fs::exists(p))
+                style.strokeFonts.push_back(p);
+        }
+        if (!style.strokeFonts.empty())
+            out.push_back(std::move(style));
+    }
+    return out;
+}
+
+GlyphMaker::GlyphMaker(const std::vector<fs::path>& outlineFonts, const std::vector<StrokeFont>& strokeFonts,
+                       bool varyStrokes)
+    : m_strokes(strokeFonts), m_varyStrokes(varyStrokes)
 {
     for (const auto& f : outlineFonts) {
         auto font = std::make_unique<OutlineFont>();
@@ -68,14 +140,9 @@ bool GlyphMaker::make(char c, Rng& rng, double distortion, Bitmap& out)
     GreyImage src;
     if (useStrokes) {
         const StrokeFont& font = *strokes[static_cast<std::size_t>(rng.below(static_cast<int>(strokes.size())))];
-        const auto& glyph = font.glyphs[static_cast<std::size_t>(static_cast<unsigned char>(c) - 32)];
-        float minY = 1e9f, maxY = -1e9f;
-        for (const auto& s : glyph)
-            for (const auto& p : s) {
-                minY = std::min(minY, p.y);
-                maxY = std::max(maxY, p.y);
-            }
-        const double units = std::max(1.0f, maxY - minY);
+        const auto& plain = font.glyphs[static_cast<std::size_t>(static_cast<unsigned char>(c) - 32)];
+        const std::vector<Stroke> glyph = m_varyStrokes ? VaryStrokes(plain, rng, distortion) : plain;
+        const double units = StrokeHeight(glyph);
         const double target = std::clamp(3 * layout.inkHeight, 24.0, 360.0);
         const double scale = target / units;
         const double pen = (layout.penWidth > 0 ? layout.penWidth : 0.02 * layout.dpi) * target / layout.inkHeight;
@@ -134,35 +201,57 @@ constexpr double kMnistDistortion = 0.6;
 
 } // namespace
 
-int GenerateData(const GenOptions& o, std::ostream& log)
+namespace {
+
+bool LoadStrokeFonts(const std::vector<fs::path>& files, std::vector<StrokeFont>& fonts, std::ostream& log)
 {
-    std::vector<StrokeFont> strokeFonts;
-    for (const auto& f : o.strokeFonts) {
+    for (const auto& f : files) {
         StrokeFont font;
         std::string error;
         if (!LoadStrokeFont(f, font, error)) {
             log << "icrtrain: " << error << '\n';
-            return 1;
+            return false;
         }
-        strokeFonts.push_back(std::move(font));
+        fonts.push_back(std::move(font));
     }
-    std::vector<std::unique_ptr<GlyphMaker>> makers;
-    for (int t = 0; t < std::max(1, o.threads); ++t)
-        makers.push_back(std::make_unique<GlyphMaker>(o.outlineFonts, strokeFonts));
-    log << "fonts: " << makers[0]->outlineFontCount() << " outline, " << strokeFonts.size() << " stroke\n";
+    return true;
+}
 
-    auto synth = [&](int set, int split, char c, std::size_t count, double distortion) {
-        std::vector<Bitmap> out(count);
-        ParallelFor(count, o.threads, [&](std::size_t i, int t) {
-            Rng rng = Rng::Stream(o.seed, StreamId(set, split, static_cast<unsigned char>(c), i));
-            makers[static_cast<std::size_t>(t)]->make(c, rng, distortion, out[i]);
-        });
-        out.erase(std::remove_if(out.begin(), out.end(), [](const Bitmap& b) { return b.width == 0; }),
-                  out.end());
-        return out;
-    };
+// Samples of one character from a maker per thread, the misses dropped.
+std::vector<Bitmap> Synthesise(std::vector<std::unique_ptr<GlyphMaker>>& makers, const GenOptions& o,
+                               std::uint64_t stream, char c, std::size_t count, double distortion)
+{
+    std::vector<Bitmap> out(count);
+    ParallelFor(count, o.threads, [&](std::size_t i, int t) {
+        Rng rng = Rng::Stream(o.seed, stream ^ i);
+        makers[static_cast<std::size_t>(t)]->make(c, rng, distortion, out[i]);
+    });
+    out.erase(std::remove_if(out.begin(), out.end(), [](const Bitmap& b) { return b.width == 0; }), out.end());
+    return out;
+}
+
+std::vector<std::unique_ptr<GlyphMaker>> MakersPerThread(const std::vector<fs::path>& outline,
+                                                         const std::vector<StrokeFont>& strokes, bool vary,
+                                                         int threads)
+{
+    std::vector<std::unique_ptr<GlyphMaker>> makers;
+    for (int t = 0; t < std::max(1, threads); ++t)
+        makers.push_back(std::make_unique<GlyphMaker>(outline, strokes, vary));
+    return makers;
+}
+
+} // namespace
+
+int GenerateData(const GenOptions& o, std::ostream& log)
+{
+    std::vector<StrokeFont> strokeFonts;
+    if (!LoadStrokeFonts(o.strokeFonts, strokeFonts, log))
+        return 1;
+    auto makers = MakersPerThread(o.outlineFonts, strokeFonts, false, o.threads);
 
     // Digits.
+    if (o.digits)
+        log << "digit fonts: " << makers[0]->outlineFontCount() << " outline, " << strokeFonts.size() << " stroke\n";
     for (int d = 0; d <= 9 && o.digits; ++d) {
         const char label = static_cast<char>('0' + d);
         std::vector<GreyImage> digits;
@@ -182,14 +271,16 @@ int GenerateData(const GenOptions& o, std::ostream& log)
             const double dist = i % static_cast<std::size_t>(o.mnistCopies) == 0 ? 0.0 : kMnistDistortion;
             train[i] = MakeMnistSample(digits[src], rng, dist);
         });
-        auto extra = synth(1, 2, label, static_cast<std::size_t>(o.synthDigits), kTrainDistortion);
+        auto extra = Synthesise(makers, o, StreamId(1, 2, d + '0', 0), label,
+                                static_cast<std::size_t>(o.synthDigits), kTrainDistortion);
         train.insert(train.end(), extra.begin(), extra.end());
         std::vector<Bitmap> test(testIdx.size());
         ParallelFor(test.size(), o.threads, [&](std::size_t i, int) {
             Rng rng = Rng::Stream(o.seed, StreamId(1, 1, d, i));
             test[i] = MakeMnistSample(digits[testIdx[i]], rng, 0.0);
         });
-        auto synthTest = synth(1, 3, label, static_cast<std::size_t>(o.synthTest), kTrainDistortion);
+        auto synthTest = Synthesise(makers, o, StreamId(1, 3, d + '0', 0), label,
+                                    static_cast<std::size_t>(o.synthTest), kTrainDistortion);
         const std::string l(1, label);
         if (!WritePack(o.out / "digit" / "train" / l / "pack.pbm", train) ||
             !WriteSingles(o.out / "digit" / "test" / l, test) ||
@@ -200,22 +291,45 @@ int GenerateData(const GenOptions& o, std::ostream& log)
         log << "digit " << label << ": " << train.size() << " train, " << test.size() << " test\n";
     }
 
-    // Letters.
-    for (int upper = 0; upper <= 1 && o.letters; ++upper) {
-        const char* set = upper ? "upper" : "lower";
+    // Letters, style by style; the held-out samples of all styles together.
+    if (!o.letters)
+        return 0;
+    std::vector<Bitmap> tests[2][26];
+    for (std::size_t si = 0; si < o.letterStyles.size(); ++si) {
+        const LetterStyle& style = o.letterStyles[si];
+        std::vector<StrokeFont> styleStrokes;
+        if (!LoadStrokeFonts(style.strokeFonts, styleStrokes, log))
+            return 1;
+        auto styleMakers = MakersPerThread(style.outlineFonts, styleStrokes, true, o.threads);
+        for (int upper = 0; upper <= 1; ++upper) {
+            const char* set = upper ? "upper" : "lower";
+            long written = 0;
+            for (int i = 0; i < 26; ++i) {
+                const char label = static_cast<char>((upper ? 'A' : 'a') + i);
+                const std::uint64_t styleBits = static_cast<std::uint64_t>(si + 1) << 24;
+                auto train = Synthesise(styleMakers, o, StreamId(2 + upper, 0, label, styleBits), label,
+                                        static_cast<std::size_t>(o.letterPerStyle), kTrainDistortion);
+                auto test = Synthesise(styleMakers, o, StreamId(2 + upper, 1, label, styleBits), label,
+                                       static_cast<std::size_t>(o.letterTestPerStyle), kTrainDistortion);
+                written += static_cast<long>(train.size());
+                auto& all = tests[upper][i];
+                all.insert(all.end(), test.begin(), test.end());
+                if (!WritePack(o.out / set / "styles" / style.name / std::string(1, label) / "pack.pbm", train)) {
+                    log << "icrtrain: cannot write under " << o.out << '\n';
+                    return 1;
+                }
+            }
+            log << set << " " << style.name << ": " << written << " train\n";
+        }
+    }
+    for (int upper = 0; upper <= 1; ++upper)
         for (int i = 0; i < 26; ++i) {
-            const char label = static_cast<char>((upper ? 'A' : 'a') + i);
-            auto train = synth(2 + upper, 0, label, static_cast<std::size_t>(o.letterTrain), kTrainDistortion);
-            auto test = synth(2 + upper, 1, label, static_cast<std::size_t>(o.synthTest), kTrainDistortion);
-            const std::string l(1, label);
-            if (!WritePack(o.out / set / "train" / l / "pack.pbm", train) ||
-                !WriteSingles(o.out / set / "test" / l, test)) {
+            const std::string l(1, static_cast<char>((upper ? 'A' : 'a') + i));
+            if (!WriteSingles(o.out / (upper ? "upper" : "lower") / "test" / l, tests[upper][i])) {
                 log << "icrtrain: cannot write under " << o.out << '\n';
                 return 1;
             }
         }
-        log << set << ": " << 26 * o.letterTrain << " train, " << 26 * o.synthTest << " test\n";
-    }
     return 0;
 }
 

@@ -6,7 +6,10 @@
 //                                copies) and synthetic digits
 //   digit/test/D/NNNNN.pbm       the held-out fifth of the npm digits
 //   digit/test-synthetic/D/...   held-out synthetic digits
-//   upper/train, upper/test, lower/train, lower/test likewise
+//   upper/styles/STYLE/L/pack.pbm  synthetic letters of one hand-print style
+//                                (a font family or a Hershey family)
+//   upper/test/L/NNNNN.pbm       held-out samples, every style alike
+//   lower/styles, lower/test     likewise
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,14 @@
 
 namespace icrtrain {
 
+// One hand-print style of the letter data: the faces of one font family, or
+// the fonts of one Hershey family (drawn with stroke-level variation).
+struct LetterStyle {
+    std::string name;
+    std::vector<std::filesystem::path> outlineFonts;
+    std::vector<std::filesystem::path> strokeFonts;
+};
+
 struct GenOptions {
     std::filesystem::path mnistDir; // holds 0.json .. 9.json
     std::filesystem::path out;
@@ -27,25 +38,32 @@ struct GenOptions {
     int threads = 4;
     int mnistCopies = 16;     // copies of each training digit, the first undistorted
     int synthDigits = 2500;   // synthetic training digits per class
-    int letterTrain = 4000;   // synthetic training letters per class
-    int synthTest = 200;      // held-out synthetic samples per class
+    int letterPerStyle = 250; // synthetic training letters per class and style
+    int letterTestPerStyle = 8; // held-out letters per class and style
+    int synthTest = 200;      // held-out synthetic digits per class
     bool digits = true;       // which sets to build
     bool letters = true;
-    std::vector<std::filesystem::path> outlineFonts;
+    std::vector<std::filesystem::path> outlineFonts; // the digits' glyph sources
     std::vector<std::filesystem::path> strokeFonts;
+    std::vector<LetterStyle> letterStyles;
 };
 
 // The font files of the four hand-print font packages and the Hershey fonts
-// used, those of them that exist on this machine.
+// that the synthetic digits use, those of them that exist on this machine.
 std::vector<std::filesystem::path> DefaultOutlineFonts();
 std::vector<std::filesystem::path> DefaultStrokeFonts();
+
+// The letter styles: every family of the Debian hand-print font packages and
+// the Latin Hershey families, those whose files exist on this machine.
+std::vector<LetterStyle> DefaultLetterStyles();
 
 // Makes synthetic hand print of one character. Holds its own FreeType
 // faces: one maker per thread.
 class GlyphMaker {
 public:
+    // varyStrokes draws stroke-font glyphs with stroke-level variation.
     GlyphMaker(const std::vector<std::filesystem::path>& outlineFonts,
-               const std::vector<StrokeFont>& strokeFonts);
+               const std::vector<StrokeFont>& strokeFonts, bool varyStrokes = false);
     // distortion 0..1 scales every random change; false when no font has c.
     bool make(char c, Rng& rng, double distortion, Bitmap& out);
     std::size_t outlineFontCount() const { return m_outline.size(); }
@@ -53,6 +71,7 @@ public:
 private:
     std::vector<std::unique_ptr<OutlineFont>> m_outline;
     const std::vector<StrokeFont>& m_strokes;
+    bool m_varyStrokes;
 };
 
 // Places an npm digit in a cell.

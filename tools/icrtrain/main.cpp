@@ -3,9 +3,14 @@
 //   icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N]
 //                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
 //   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]
+//   icrtrain loso SET STYLESROOT... [train options] [--read N]
+//                 leave-one-style-out over the style folders of the roots
 //   icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N]
 //   icrtrain formid --font FILE --out DIR      form-ID digits in the value font
 //   icrtrain preview FOLDER OUT.pbm            tiles the first images of a folder
+//   icrtrain answers SETSDIR [SAMPLEDIR]        every answer over the committed
+//                                              sample, as its golden file holds them
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +19,13 @@
 #include <map>
 #include <string>
 
+#include "answers.h"
 #include "bitmap.h"
 #include "cell.h"
 #include "engine_glue.h"
 #include "evaluate.h"
 #include "gendata.h"
+#include "loso.h"
 #include "training.h"
 
 using namespace icrtrain;
@@ -31,10 +38,14 @@ int Usage()
                  "  icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N] [--seed N]\n"
                  "                [--threads N]        SET: digit, lower, upper or mixed\n"
                  "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]\n"
+                 "  icrtrain loso SET STYLESROOT... [--features N] [--hidden N] [--epochs N] [--read N]\n"
+                 "                [--train-per-class N] [--only STYLE,STYLE...] [--basis-samples N] [--threads N]\n"
                  "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
                  "                  [--sets digit|letters] [--mnist-copies N] [--synth-digits N]\n"
+                 "                  [--styles NAME,NAME...]\n"
                  "  icrtrain formid --font FILE --out DIR [--seed N] [--count N]\n"
-                 "  icrtrain preview FOLDER OUT.pbm\n";
+                 "  icrtrain preview FOLDER OUT.pbm\n"
+                 "  icrtrain answers SETSDIR [SAMPLEDIR]\n";
     return 2;
 }
 
@@ -85,11 +96,20 @@ int GenData(int argc, char** argv)
         const double f = std::atof(opts["scale"].c_str());
         o.mnistCopies = std::max(1, static_cast<int>(o.mnistCopies * f));
         o.synthDigits = static_cast<int>(o.synthDigits * f);
-        o.letterTrain = static_cast<int>(o.letterTrain * f);
+        o.letterPerStyle = std::max(1, static_cast<int>(o.letterPerStyle * f));
         o.synthTest = std::max(10, static_cast<int>(o.synthTest * f));
     }
     o.outlineFonts = DefaultOutlineFonts();
     o.strokeFonts = DefaultStrokeFonts();
+    o.letterStyles = DefaultLetterStyles();
+    if (opts.count("styles")) {
+        // A comma-separated choice of styles by name.
+        std::vector<LetterStyle> chosen;
+        for (const auto& s : o.letterStyles)
+            if (("," + opts["styles"] + ",").find("," + s.name + ",") != std::string::npos)
+                chosen.push_back(s);
+        o.letterStyles = std::move(chosen);
+    }
     return GenerateData(o, std::cout);
 }
 
@@ -103,17 +123,8 @@ int SplitArguments(int argc, char** argv, int first, std::vector<std::string>& p
     return ParseOptions(argc, argv, i, opts) ? 0 : -1;
 }
 
-int Train(int argc, char** argv)
+TrainOptions ReadTrainOptions(std::map<std::string, std::string>& opts)
 {
-    std::vector<std::string> args;
-    std::map<std::string, std::string> opts;
-    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() < 3)
-        return Usage();
-    const CharSetSpec* spec = FindCharSet(args[0]);
-    if (!spec) {
-        std::cerr << "icrtrain: unknown set " << args[0] << " (digit, lower, upper or mixed)\n";
-        return 2;
-    }
     TrainOptions o;
     auto number = [&](const char* key, auto& target) {
         if (opts.count(key))
@@ -126,8 +137,30 @@ int Train(int argc, char** argv)
     number("rate", o.mlp.rate);
     number("decay", o.mlp.decay);
     number("batch", o.mlp.batch);
+    number("basis-samples", o.basisSamples);
     if (opts.count("seed"))
         o.mlp.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
+    return o;
+}
+
+const CharSetSpec* SetNamed(const std::string& name)
+{
+    const CharSetSpec* spec = FindCharSet(name);
+    if (!spec)
+        std::cerr << "icrtrain: unknown set " << name << " (digit, lower, upper or mixed)\n";
+    return spec;
+}
+
+int Train(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::map<std::string, std::string> opts;
+    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() < 3)
+        return Usage();
+    const CharSetSpec* spec = SetNamed(args[0]);
+    if (!spec)
+        return 2;
+    const TrainOptions o = ReadTrainOptions(opts);
     std::vector<LabelledImage> samples;
     for (std::size_t i = 2; i < args.size(); ++i) {
         std::string error;
@@ -149,6 +182,74 @@ int Train(int argc, char** argv)
         return 1;
     }
     std::cout << "wrote " << spec->name << ".evt, .set and .wts to " << args[1] << '\n';
+    return 0;
+}
+
+// Every sub-folder of each root is a style; folders of the same name under
+// several roots (upper and lower letters of one font) are one style.
+int Loso(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::map<std::string, std::string> opts;
+    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() < 2)
+        return Usage();
+    const CharSetSpec* spec = SetNamed(args[0]);
+    if (!spec)
+        return 2;
+    LosoOptions lo;
+    lo.train = ReadTrainOptions(opts);
+    const TrainOptions& o = lo.train;
+    lo.readPerClass = opts.count("read") ? std::atoi(opts["read"].c_str()) : 0;
+    lo.trainPerClass = opts.count("train-per-class") ? std::atoi(opts["train-per-class"].c_str()) : 0;
+    for (std::size_t from = 0; opts.count("only") && from <= opts["only"].size();) {
+        const std::size_t comma = std::min(opts["only"].find(',', from), opts["only"].size());
+        lo.only.push_back(opts["only"].substr(from, comma - from));
+        from = comma + 1;
+    }
+    std::vector<std::string> styles;
+    std::vector<LabelledImage> images;
+    std::vector<int> styleOfImage;
+    for (std::size_t r = 1; r < args.size(); ++r) {
+        std::vector<std::filesystem::path> folders;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(args[r], ec))
+            if (e.is_directory())
+                folders.push_back(e.path());
+        std::sort(folders.begin(), folders.end());
+        for (const auto& f : folders) {
+            const std::string name = f.filename().string();
+            const auto at = std::find(styles.begin(), styles.end(), name);
+            const int index = static_cast<int>(at - styles.begin());
+            if (at == styles.end())
+                styles.push_back(name);
+            std::string error;
+            const std::size_t before = images.size();
+            if (!ReadLabelledFolder(f, images, error)) {
+                std::cerr << "icrtrain: " << error << '\n';
+                return 1;
+            }
+            styleOfImage.resize(images.size(), index);
+            std::cout << name << ": " << images.size() - before << " images\n";
+        }
+    }
+    if (styles.size() < 2) {
+        std::cerr << "icrtrain: leave-one-style-out needs two styles or more\n";
+        return 1;
+    }
+    const NormalisedSamples samples = NormaliseSamples(*spec, images, EngineNormalise, o, std::cout);
+    images = {};
+    std::vector<int> styleOf(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        styleOf[i] = styleOfImage[samples.source[i]];
+    std::cout << "leave-one-style-out, " << spec->name << ": " << o.features << " features, " << o.mlp.hidden
+              << " hidden units, " << o.mlp.epochs << " passes, " << styles.size() << " styles\n";
+    try {
+        const LosoResult r = LeaveOneStyleOut(*spec, samples, styleOf, styles, lo, std::cout);
+        PrintLosoReport(r, std::cout);
+    } catch (const std::exception& e) {
+        std::cerr << "icrtrain: " << e.what() << '\n';
+        return 1;
+    }
     return 0;
 }
 
@@ -235,6 +336,23 @@ int Preview(int argc, char** argv)
     return out ? 0 : 1;
 }
 
+// The text of tests/data/shipped/answers.txt for the sets of a folder.
+int Answers(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4)
+        return Usage();
+    const std::filesystem::path sample = argc == 4 ? std::filesystem::path(argv[3])
+                                                   : std::filesystem::path("tools/icrtrain/tests/data/shipped");
+    EngineLoad(argv[2]);
+    std::string text, error;
+    if (!RecordAnswers(sample, ShippedSampleCases(), text, error)) {
+        std::cerr << "icrtrain: " << error << '\n';
+        return 1;
+    }
+    std::cout << text;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,11 +364,15 @@ int main(int argc, char** argv)
         return Train(argc, argv);
     if (cmd == "evaluate")
         return EvaluateCommand(argc, argv);
+    if (cmd == "loso")
+        return Loso(argc, argv);
     if (cmd == "gendata")
         return GenData(argc, argv);
     if (cmd == "formid")
         return FormId(argc, argv);
     if (cmd == "preview")
         return Preview(argc, argv);
+    if (cmd == "answers")
+        return Answers(argc, argv);
     return Usage();
 }

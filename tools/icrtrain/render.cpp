@@ -207,31 +207,45 @@ bool LoadStrokeFont(const std::filesystem::path& file, StrokeFont& font, std::st
     return ParseStrokeFont(ss.str(), font, error);
 }
 
+double StrokeHeight(const std::vector<Stroke>& strokes)
+{
+    float minY = 1e9f, maxY = -1e9f;
+    for (const auto& s : strokes)
+        for (const auto& p : s) {
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    return std::max(1.0f, maxY - minY);
+}
+
 GreyImage DrawStrokes(const std::vector<Stroke>& strokes, double scale, double penWidth)
 {
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f, maxPen = 1.0f;
     for (const auto& s : strokes)
         for (const auto& p : s) {
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
+            maxPen = std::max(maxPen, p.pen);
         }
     if (minX > maxX)
         return {};
     const double r = std::max(0.5, penWidth / 2);
-    const double margin = r + 3;
+    const double margin = r * maxPen + 3;
     const int w = static_cast<int>(std::ceil((maxX - minX) * scale + 2 * margin));
     const int h = static_cast<int>(std::ceil((maxY - minY) * scale + 2 * margin));
     GreyImage img(w, h);
     auto map = [&](const StrokePoint& p) {
         return std::pair<double, double>{(p.x - minX) * scale + margin, (p.y - minY) * scale + margin};
     };
-    auto segment = [&](double ax, double ay, double bx, double by) {
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(ax, bx) - r - 1)));
-        const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max(ax, bx) + r + 1)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - r - 1)));
-        const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max(ay, by) + r + 1)));
+    // A segment whose pen radius runs from ra at a to rb at b.
+    auto segment = [&](double ax, double ay, double bx, double by, double ra, double rb) {
+        const double reach = std::max(ra, rb);
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(ax, bx) - reach - 1)));
+        const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max(ax, bx) + reach + 1)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - reach - 1)));
+        const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max(ay, by) + reach + 1)));
         const double dx = bx - ax, dy = by - ay;
         const double len2 = dx * dx + dy * dy;
         for (int y = y0; y <= y1; ++y)
@@ -241,22 +255,74 @@ GreyImage DrawStrokes(const std::vector<Stroke>& strokes, double scale, double p
                 t = std::clamp(t, 0.0, 1.0);
                 const double ex = ax + t * dx - px, ey = ay + t * dy - py;
                 const double d = std::sqrt(ex * ex + ey * ey);
-                const float cov = static_cast<float>(std::clamp(r + 0.5 - d, 0.0, 1.0));
+                const double rad = ra == rb ? ra : ra + (rb - ra) * t;
+                const float cov = static_cast<float>(std::clamp(rad + 0.5 - d, 0.0, 1.0));
                 img.at(x, y) = std::max(img.at(x, y), cov);
             }
     };
     for (const auto& s : strokes) {
         if (s.size() == 1) {
             auto [x, y] = map(s[0]);
-            segment(x, y, x, y);
+            segment(x, y, x, y, r * s[0].pen, r * s[0].pen);
         }
         for (std::size_t i = 1; i < s.size(); ++i) {
             auto [ax, ay] = map(s[i - 1]);
             auto [bx, by] = map(s[i]);
-            segment(ax, ay, bx, by);
+            segment(ax, ay, bx, by, r * s[i - 1].pen, r * s[i].pen);
         }
     }
     return img;
+}
+
+std::vector<Stroke> VaryStrokes(const std::vector<Stroke>& strokes, Rng& rng, double amount)
+{
+    const double a = std::clamp(amount, 0.0, 1.0);
+    if (a <= 0)
+        return strokes;
+    const double size = StrokeHeight(strokes);
+    auto gauss = [&](double sigma) { return static_cast<float>(std::clamp(rng.normal(), -2.5, 2.5) * sigma); };
+    // One pressure for the whole glyph, then a smooth walk along each stroke.
+    const double pressure = std::exp(std::clamp(rng.normal(), -2.0, 2.0) * 0.12 * a);
+    std::vector<Stroke> out;
+    out.reserve(strokes.size());
+    for (const auto& src : strokes) {
+        Stroke s = src;
+        const float shiftX = gauss(0.025 * size * a), shiftY = gauss(0.025 * size * a);
+        for (auto& p : s) {
+            p.x += shiftX + gauss(0.014 * size * a);
+            p.y += shiftY + gauss(0.014 * size * a);
+        }
+        if (s.size() >= 2) {
+            // Ends drawn on (factor > 0) or cut short (< 0) along the end segment.
+            auto moveEnd = [&](StrokePoint& end, const StrokePoint& next) {
+                const double f = rng.uniform(-0.35, 0.35) * a;
+                end.x = static_cast<float>(end.x + (end.x - next.x) * f);
+                end.y = static_cast<float>(end.y + (end.y - next.y) * f);
+            };
+            moveEnd(s.front(), s[1]);
+            moveEnd(s.back(), s[s.size() - 2]);
+            // A quick hand rounds corners: one corner-cutting pass.
+            if (s.size() >= 3 && rng.chance(0.5 * a)) {
+                Stroke round;
+                round.push_back(s.front());
+                for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+                    const StrokePoint& p = s[i];
+                    const StrokePoint& q = s[i + 1];
+                    round.push_back({0.75f * p.x + 0.25f * q.x, 0.75f * p.y + 0.25f * q.y, p.pen});
+                    round.push_back({0.25f * p.x + 0.75f * q.x, 0.25f * p.y + 0.75f * q.y, q.pen});
+                }
+                round.push_back(s.back());
+                s = std::move(round);
+            }
+        }
+        double walk = 1.0;
+        for (auto& p : s) {
+            walk = std::clamp(walk + rng.normal() * 0.1 * a, 0.7, 1.4);
+            p.pen = static_cast<float>(pressure * walk);
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 // ---- placing a glyph in a cell ---------------------------------------------

@@ -62,6 +62,7 @@ private:
 
 struct StrokePoint {
     float x, y;
+    float pen = 1.0f; // pen width here as a share of the nominal width (pressure)
 };
 using Stroke = std::vector<StrokePoint>;
 
@@ -74,11 +75,21 @@ struct StrokeFont {
     bool hasGlyph(char c) const;
 };
 bool ParseStrokeFont(const std::string& text, StrokeFont& font, std::string& error);
+// Height of a glyph's points in font units, at least 1.
+double StrokeHeight(const std::vector<Stroke>& strokes);
 bool LoadStrokeFont(const std::filesystem::path& file, StrokeFont& font, std::string& error);
 
 // Draws a glyph with a round pen of the given width (pixels), the glyph scaled
-// by scale pixels per font unit.
+// by scale pixels per font unit. The width follows each point's pen factor,
+// blended along every segment.
 GreyImage DrawStrokes(const std::vector<Stroke>& strokes, double scale, double penWidth);
+
+// The same glyph as another writer's hand would draw it: every stroke moved
+// a little as a whole, its control points moved on their own, its ends drawn
+// on or cut short, its corners now and then rounded, and the pen's pressure
+// changing smoothly along it. amount 0..1 scales every change; 0 returns the
+// strokes as they are.
+std::vector<Stroke> VaryStrokes(const std::vector<Stroke>& strokes, Rng& rng, double amount);
 
 // How one sample is placed in its cell. Lengths in cell pixels.
 struct CellLayout {

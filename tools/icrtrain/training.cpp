@@ -43,8 +43,8 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 } // namespace
 
-TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage>& samples,
-                        const Normaliser& normalise, const TrainOptions& o, std::ostream& log)
+NormalisedSamples NormaliseSamples(const CharSetSpec& spec, const std::vector<LabelledImage>& samples,
+                                   const Normaliser& normalise, const TrainOptions& o, std::ostream& log)
 {
     const auto start = std::chrono::steady_clock::now();
     // Class of each sample; labels outside the set are skipped.
@@ -59,9 +59,8 @@ TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage
 
     // Cells to normalised images. The engine keeps global state while it
     // reads a cell, so this runs on one thread; building the DIBs does not.
-    std::vector<std::uint8_t> images;
-    std::vector<int> labels;
-    images.reserve(samples.size() * kPixels);
+    NormalisedSamples out;
+    out.images.reserve(samples.size() * kPixels);
     long blank = 0;
     constexpr std::size_t kBatch = 2048;
     for (std::size_t first = 0; first < samples.size(); first += kBatch) {
@@ -79,12 +78,24 @@ TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage
                 ++blank;
                 continue;
             }
-            images.insert(images.end(), norm, norm + kPixels);
-            labels.push_back(classOf[first + i]);
+            out.images.insert(out.images.end(), norm, norm + kPixels);
+            out.labels.push_back(classOf[first + i]);
+            out.source.push_back(first + i);
         }
     }
-    const std::size_t total = labels.size();
-    log << total << " samples normalised, " << blank << " read as blank (" << Seconds(start) << " s)\n";
+    log << out.size() << " samples normalised, " << blank << " read as blank (" << Seconds(start) << " s)\n";
+    return out;
+}
+
+TrainedSet TrainNormalised(const CharSetSpec& spec, const NormalisedSamples& samples,
+                           const std::vector<std::size_t>& use, const TrainOptions& o, std::ostream& log)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::size_t> chosen = use;
+    if (chosen.empty())
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            chosen.push_back(i);
+    const std::size_t total = chosen.size();
     if (total < 100)
         throw std::runtime_error("too few samples to train " + spec.name);
 
@@ -92,17 +103,17 @@ TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage
     std::vector<std::size_t> trainIdx, checkIdx;
     for (std::size_t i = 0; i < total; ++i)
         (o.validationEvery > 0 && i % static_cast<std::size_t>(o.validationEvery) == 0 ? checkIdx : trainIdx)
-            .push_back(i);
+            .push_back(chosen[i]);
 
     // Basis over an evenly spread subset of the training images.
     std::vector<std::uint8_t> basisImages;
     const std::size_t step = std::max<std::size_t>(1, (trainIdx.size() + o.basisSamples - 1) / o.basisSamples);
     for (std::size_t k = 0; k < trainIdx.size(); k += step)
-        basisImages.insert(basisImages.end(), images.begin() + static_cast<long>(trainIdx[k] * kPixels),
-                           images.begin() + static_cast<long>((trainIdx[k] + 1) * kPixels));
+        basisImages.insert(basisImages.end(), samples.image(trainIdx[k]), samples.image(trainIdx[k]) + kPixels);
     TrainedSet result;
     result.classes = spec.classes;
     result.basis = ComputeFeatureBasis(basisImages, kPixels, o.features, o.threads);
+    basisImages = {};
     double kept = 0, all = 0;
     for (std::size_t i = 0; i < result.basis.variance.size(); ++i)
         kept += result.basis.variance[i];
@@ -115,8 +126,8 @@ TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage
         x.resize(o.features, static_cast<Eigen::Index>(idx.size()));
         y.resize(idx.size());
         ParallelFor(idx.size(), o.threads, [&](std::size_t k, int) {
-            ProjectImage(result.basis, images.data() + idx[k] * kPixels, x.col(static_cast<Eigen::Index>(k)).data());
-            y[k] = labels[idx[k]];
+            ProjectImage(result.basis, samples.image(idx[k]), x.col(static_cast<Eigen::Index>(k)).data());
+            y[k] = samples.labels[idx[k]];
         });
     };
     Eigen::MatrixXf xTrain, xCheck;
@@ -148,6 +159,19 @@ TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage
     log << "validation: " << result.validationAccuracy << "% correct; level 3 holds "
         << result.validationLevel3Share << "% of answers, " << result.validationLevel3Accuracy << "% correct\n";
     return result;
+}
+
+TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage>& samples,
+                        const Normaliser& normalise, const TrainOptions& o, std::ostream& log)
+{
+    return TrainNormalised(spec, NormaliseSamples(spec, samples, normalise, o, log), {}, o, log);
+}
+
+int ClassifyNormalised(const TrainedSet& set, const std::uint8_t* image, float* confidence)
+{
+    std::vector<float> features(static_cast<std::size_t>(set.basis.count));
+    ProjectImage(set.basis, image, features.data());
+    return set.net.classify(features.data(), confidence);
 }
 
 } // namespace icrtrain

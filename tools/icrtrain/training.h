@@ -53,7 +53,27 @@ struct TrainedSet {
     double validationLevel3Accuracy = 0;
 };
 
+// Samples as the network sees them: each cell normalised to 32 x 32 and its
+// class; cells read as blank and labels outside the set are left out.
+struct NormalisedSamples {
+    std::vector<std::uint8_t> images; // kPixels bytes per sample
+    std::vector<int> labels;          // class index per sample
+    std::vector<std::size_t> source;  // index of each sample in the input
+    std::size_t size() const { return labels.size(); }
+    const std::uint8_t* image(std::size_t i) const { return images.data() + i * kPixels; }
+};
+NormalisedSamples NormaliseSamples(const CharSetSpec& spec, const std::vector<LabelledImage>& samples,
+                                   const Normaliser& normalise, const TrainOptions& options, std::ostream& log);
+
+// Trains on the chosen samples (all when use is empty).
+TrainedSet TrainNormalised(const CharSetSpec& spec, const NormalisedSamples& samples,
+                           const std::vector<std::size_t>& use, const TrainOptions& options, std::ostream& log);
+
+// Both steps.
 TrainedSet TrainCharSet(const CharSetSpec& spec, const std::vector<LabelledImage>& samples,
                         const Normaliser& normalise, const TrainOptions& options, std::ostream& log);
+
+// The class the trained set gives a normalised image, and its confidence.
+int ClassifyNormalised(const TrainedSet& set, const std::uint8_t* image, float* confidence);
 
 } // namespace icrtrain

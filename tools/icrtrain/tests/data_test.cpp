@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -182,6 +184,80 @@ TEST(StrokeFont, ParsesPenUpsWrappedRecordsAndRejectsJunk)
     EXPECT_FALSE(font.hasGlyph('A'));
     EXPECT_FALSE(ParseStrokeFont("12345 x9JZ", font, error));
     EXPECT_FALSE(ParseStrokeFont("12345  9JZRF", font, error));
+}
+
+TEST(StrokeVariation, MovesPointsAndEndsAndVariesThePenButKeepsTheShape)
+{
+    // An "L" 40 units tall: a stem and a foot.
+    const std::vector<Stroke> glyph = {{{0, 0}, {0, 20}, {0, 40}}, {{0, 40}, {15, 40}, {30, 40}}};
+    Rng none(3);
+    const auto same = VaryStrokes(glyph, none, 0.0);
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_FLOAT_EQ(same[1][2].x, 30);
+    EXPECT_FLOAT_EQ(same[1][2].pen, 1);
+
+    double moved = 0, far = 0;
+    int points = 0;
+    bool penVaries = false, endsMove = false;
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        Rng rng(seed);
+        const auto v = VaryStrokes(glyph, rng, 1.0);
+        ASSERT_EQ(v.size(), 2u);
+        Rng again(seed);
+        EXPECT_EQ(VaryStrokes(glyph, again, 1.0)[0][0].x, v[0][0].x); // seeded
+        // The stem still runs down and the foot still runs right.
+        EXPECT_GT(v[0].back().y - v[0].front().y, 25);
+        EXPECT_GT(v[1].back().x - v[1].front().x, 18);
+        endsMove = endsMove || std::abs(v[1].back().x - 30) > 2;
+        for (const auto& s : v)
+            for (const auto& p : s) {
+                EXPECT_GT(p.pen, 0.5f);
+                EXPECT_LT(p.pen, 2.0f);
+                penVaries = penVaries || std::abs(p.pen - 1) > 0.05f;
+            }
+        const StrokePoint& corner = v[0].back();
+        const double d = std::hypot(corner.x - 0, corner.y - 40);
+        moved += d;
+        far = std::max(far, d);
+        ++points;
+    }
+    EXPECT_GT(moved / points, 0.5);   // a real change, not a copy
+    EXPECT_LT(far, 14);               // but still the same letter
+    EXPECT_TRUE(penVaries);
+    EXPECT_TRUE(endsMove);
+}
+
+TEST(StrokeDrawing, PenWidthFollowsThePressureAlongTheStroke)
+{
+    const std::vector<Stroke> thin = {{{0, 0, 1.0f}, {40, 0, 1.0f}}};
+    const std::vector<Stroke> swelling = {{{0, 0, 1.0f}, {40, 0, 3.0f}}};
+    auto columnInk = [](const GreyImage& img, double share) {
+        const int x = static_cast<int>(img.width * share);
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            n += img.at(x, y) >= 0.5f;
+        return n;
+    };
+    const GreyImage a = DrawStrokes(thin, 1.0, 4.0);
+    const GreyImage b = DrawStrokes(swelling, 1.0, 4.0);
+    EXPECT_NEAR(columnInk(a, 0.2), columnInk(a, 0.8), 1);
+    EXPECT_GE(columnInk(b, 0.8), columnInk(b, 0.2) + 4);
+    EXPECT_NEAR(columnInk(b, 0.2), columnInk(a, 0.2) + 1, 1.5);
+}
+
+TEST(LetterStyles, EveryStyleHasFontsAndOneNameEach)
+{
+    const auto styles = DefaultLetterStyles();
+    std::set<std::string> names;
+    for (const auto& s : styles) {
+        EXPECT_TRUE(names.insert(s.name).second) << s.name;
+        EXPECT_NE(s.outlineFonts.empty(), s.strokeFonts.empty()) << s.name;
+        for (const auto& f : s.outlineFonts)
+            EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    }
+    if (std::filesystem::exists("/usr/share/hershey-fonts/futural.jhf")) {
+        EXPECT_TRUE(names.count("hershey-futura"));
+    }
 }
 
 TEST(Mnist, SplitsSamplesAndRefusesBrokenArrays)

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "answers.h"
 #include "cell.h"
 #include "engine_glue.h"
 #include "evaluate.h"
@@ -43,4 +46,31 @@ TEST(ShippedSets, ReadTheCommittedSampleAboveTheirFloors)
         EXPECT_GE(r.accuracy(), c.floor) << c.folder << " in mode " << c.mode;
     }
     icrUnloadCharSets();
+}
+
+// Every label and confidence string the engine gives over the committed
+// sample, as the engine that trained these sets gave them (answers.txt,
+// written by "icrtrain answers data/charSets"): a faster engine must answer
+// alike to the last digit.
+TEST(ShippedSets, AnswerTheCommittedSampleAsRecorded)
+{
+    const std::filesystem::path sets = std::filesystem::path(ORDAVO_SOURCE_DIR) / "data" / "charSets";
+    const std::filesystem::path sample = std::filesystem::path(ORDAVO_TEST_DATA_DIR) / "shipped";
+    ASSERT_EQ(icrLoadCharSets(sets.c_str()), 1) << icrGetLastError();
+    std::string text, error;
+    ASSERT_TRUE(RecordAnswers(sample, ShippedSampleCases(), text, error)) << error;
+    icrUnloadCharSets();
+    std::ifstream in(sample / "answers.txt", std::ios::binary);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    std::istringstream got(text), want(recorded.str());
+    std::string a, b;
+    int line = 0;
+    while (std::getline(want, b)) {
+        ++line;
+        ASSERT_TRUE(std::getline(got, a)) << "no answer for line " << line << ": " << b;
+        EXPECT_EQ(a, b) << "line " << line;
+    }
+    EXPECT_FALSE(std::getline(got, a)) << "more answers than recorded: " << a;
+    EXPECT_GT(line, 0);
 }

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include <sstream>
+
+#include "loso.h"
 #include "mlp.h"
 #include "pca.h"
 #include "rng.h"
@@ -221,4 +224,56 @@ TEST(CharSets, ClassesOfTheFourSetsAndTheMixedSetFoldsCase)
     EXPECT_EQ(ClassOf(*mixed, 'C'), 2);
     EXPECT_EQ(ClassOf(*mixed, '3'), -1);
     EXPECT_EQ(mixed->classes.size(), 26u);
+}
+
+TEST(LeaveOneStyleOut, ReadsEachStyleWithASetTrainedWithoutIt)
+{
+    // Four styles of two classes. Styles a, b and d draw class 0 in the top
+    // half and class 1 in the bottom half; style c draws them in the left and
+    // right halves, which no other style shows: held out, it reads near chance.
+    const CharSetSpec spec{"test", 0x002, "01", false};
+    NormalisedSamples samples;
+    std::vector<int> styleOf;
+    Rng rng(11);
+    for (int style = 0; style < 4; ++style)
+        for (int n = 0; n < 120; ++n) {
+            const int label = n % 2;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const bool first = style == 2 ? x < 16 : y < 16;
+                    const bool ink = (first == (label == 0)) ? rng.chance(0.8) : rng.chance(0.1);
+                    samples.images.push_back(ink ? 1 : 0);
+                }
+            samples.labels.push_back(label);
+            samples.source.push_back(samples.source.size());
+            styleOf.push_back(style);
+        }
+    LosoOptions o;
+    o.train.features = 6;
+    o.train.mlp.hidden = 6;
+    o.train.mlp.epochs = 20;
+    o.train.threads = 2;
+    std::ostringstream log;
+    const LosoResult r = LeaveOneStyleOut(spec, samples, styleOf, {"a", "b", "c", "d"}, o, log);
+    ASSERT_EQ(r.styles.size(), 4u);
+    for (int s : {0, 1, 3}) {
+        EXPECT_EQ(r.styles[static_cast<std::size_t>(s)].total, 120);
+        EXPECT_GE(r.styles[static_cast<std::size_t>(s)].accuracy(), 95.0) << r.styles[static_cast<std::size_t>(s)].style;
+    }
+    EXPECT_LT(r.styles[2].accuracy(), 80.0);
+    ASSERT_NE(r.worst(), nullptr);
+    EXPECT_EQ(r.worst()->style, "c");
+    double sum = 0;
+    for (const auto& s : r.styles)
+        sum += s.accuracy();
+    EXPECT_DOUBLE_EQ(r.mean(), sum / 4);
+
+    // One style held out, a few samples of each class read.
+    o.only = {"b"};
+    o.readPerClass = 10;
+    o.trainPerClass = 30;
+    const LosoResult one = LeaveOneStyleOut(spec, samples, styleOf, {"a", "b", "c", "d"}, o, log);
+    ASSERT_EQ(one.styles.size(), 1u);
+    EXPECT_EQ(one.styles[0].style, "b");
+    EXPECT_EQ(one.styles[0].total, 20);
 }
