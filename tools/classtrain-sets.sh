@@ -29,17 +29,19 @@ cmake --build build/icrtrain --target classtrain icrtrain -j "$THREADS"
 
 UPPER_ACCENTED=$'\xC4\xCB\xCF\xD6\xDC\xC1\xC9\xCD\xD3\xDA\xC0\xC8\xCC\xD2\xD9\xC2\xCA\xCE\xD4\xDB\xC3\xD5'
 LOWER_ACCENTED=$'\xE4\xEB\xEF\xF6\xFC\xE1\xE9\xED\xF3\xFA\xE0\xE8\xEC\xF2\xF9\xE2\xEA\xEE\xF4\xFB\xE3\xF5'
-HAND=(--samples 3 --threads "$THREADS")
+HAND=(--threads "$THREADS")
+# Records per character and samples per record as measured with
+# "classtrain sweep" (docs/CLASSIFIER-SETS.md); --samples 3 where not given.
 build() {
   "$BIN/classtrain" build "$1" "$OUT" "${@:2}" "${HAND[@]}"
 }
 # Hand print: the engine's own data, the letters from every style folder.
 UPPER=("$DATA"/upper/styles/*)
 LOWER=("$DATA"/lower/styles/*)
-build "Digits" "$DATA/digit/train" --mask 2 --pool 1500 --records ${DIGIT_RECORDS:-12}
+build "Digits" "$DATA/digit/train" --mask 2 --pool 1500 --records ${DIGIT_RECORDS:-8} --samples 3
 # Letters also as an e-mail field normalises them (small ones like punctuation).
-build "Uppercase Letters" "${UPPER[@]}" --mask 32 --also-type 18 --pool 600 --records ${LETTER_RECORDS:-8}
-build "Lowercase Letters" "${LOWER[@]}" --mask 8 --also-type 18 --pool 600 --records ${LETTER_RECORDS:-8}
+build "Uppercase Letters" "${UPPER[@]}" --mask 32 --also-type 18 --pool 600 --records ${LETTER_RECORDS:-8} --samples 1
+build "Lowercase Letters" "${LOWER[@]}" --mask 8 --also-type 18 --pool 600 --records ${LETTER_RECORDS:-8} --samples 1
 build "Extended Uppercase Letters" "$EXTRA/hand-accented/train" --labels "$UPPER_ACCENTED" --mask 32 --pool 480 \
   --records ${EXTENDED_RECORDS:-4}
 build "Extended Lowercase Letters" "$EXTRA/hand-accented/train" --labels "$LOWER_ACCENTED" --mask 8 --pool 480 \

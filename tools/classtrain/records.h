@@ -36,7 +36,7 @@ bool ReadPool(const std::vector<std::filesystem::path>& folders, std::string_vie
 
 struct RecordOptions {
     int records = 8;  // groups (records) per character, fewer when there are fewer samples
-    int samples = 0;  // samples per record, nearest the group's middle first; 0: all of the group
+    int samples = 3;  // samples per record, nearest the group's middle first; 0: all of the group
     std::uint64_t seed = 20261213;
     int threads = 3;
 };
