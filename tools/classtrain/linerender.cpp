@@ -21,30 +21,6 @@ void Cell(Rng& rng, LineLayout& l)
     l.cellHeight = static_cast<int>(w * rng.uniform(0.95, 1.35) * l.dpi);
 }
 
-float Sample(const GreyImage& src, double x, double y)
-{
-    x -= 0.5;
-    y -= 0.5;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    auto v = [&](int xi, int yi) -> double {
-        return (xi < 0 || yi < 0 || xi >= src.width || yi >= src.height) ? 0.0 : src.at(xi, yi);
-    };
-    return static_cast<float>((v(x0, y0) * (1 - fx) + v(x0 + 1, y0) * fx) * (1 - fy) +
-                              (v(x0, y0 + 1) * (1 - fx) + v(x0 + 1, y0 + 1) * fx) * fy);
-}
-
-Bitmap Grow(const Bitmap& in)
-{
-    Bitmap out = in;
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x)
-            if (!in.at(x, y) && ((x > 0 && in.at(x - 1, y)) || (x + 1 < in.width && in.at(x + 1, y)) ||
-                                 (y > 0 && in.at(x, y - 1)) || (y + 1 < in.height && in.at(x, y + 1))))
-                out.at(x, y) = 1;
-    return out;
-}
-
 } // namespace
 
 LineLayout HandLayout(Rng& rng, double distortion)
@@ -131,12 +107,12 @@ Bitmap PlaceInLine(const LineGlyph& g, const LineLayout& l)
                     // Undo the rotation, then the shear, then the scale.
                     const double qx = c * ox + sn * oy, py = -sn * ox + c * oy;
                     const double px = qx - l.shear * py;
-                    sum += Sample(g.image, refX + px * is, refY + py * is);
+                    sum += icrtrain::Bilinear(g.image, refX + px * is, refY + py * is);
                 }
             cell.at(x, y) = sum / 4 >= l.threshold ? 1 : 0;
         }
     for (int k = 0; k < l.grow; ++k)
-        cell = Grow(cell);
+        cell = icrtrain::Morph(cell, true);
     return cell;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -131,25 +130,12 @@ bool ReadPool(const std::vector<fs::path>& folders, std::string_view filter, int
     std::map<char, std::vector<fs::path>> files;
     std::vector<char> order;
     for (const auto& folder : folders) {
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec)) {
-            error = "not a folder: " + folder.string();
+        LabelFiles labels;
+        if (!ListLabelFiles(folder, labels, error))
             return false;
-        }
-        std::vector<fs::path> labels;
-        for (const auto& e : fs::directory_iterator(folder, ec))
-            if (e.is_directory() && FolderLabel(e.path().filename().string()) != 0)
-                labels.push_back(e.path());
-        std::sort(labels.begin(), labels.end());
-        for (const auto& dir : labels) {
-            const char label = FolderLabel(dir.filename().string());
+        for (const auto& [label, pbms] : labels) {
             if (!filter.empty() && filter.find(label) == std::string_view::npos)
                 continue;
-            std::vector<fs::path> pbms;
-            for (const auto& e : fs::directory_iterator(dir, ec))
-                if (e.is_regular_file() && e.path().extension() == ".pbm")
-                    pbms.push_back(e.path());
-            std::sort(pbms.begin(), pbms.end());
             if (!files.count(label))
                 order.push_back(label);
             auto& list = files[label];
@@ -158,14 +144,9 @@ bool ReadPool(const std::vector<fs::path>& folders, std::string_view filter, int
     }
     for (const char label : order) {
         std::vector<icrtrain::Bitmap> images;
-        for (const auto& f : files[label]) {
-            std::ifstream in(f, std::ios::binary);
-            std::string why;
-            if (!in || !icrtrain::ReadPbmStream(in, images, why)) {
-                error = f.string() + ": " + (why.empty() ? "cannot read" : why);
+        for (const auto& f : files[label])
+            if (!ReadPack(f, images, error))
                 return false;
-            }
-        }
         // Evenly spread over the files, so every source of the label is in.
         const std::size_t take = std::min(images.size(), static_cast<std::size_t>(std::max(1, pool)));
         std::vector<Normalised> chosen(take), also(take);

@@ -189,7 +189,7 @@ char FolderLabel(std::string_view name)
     return 0;
 }
 
-bool ReadClassFolder(const fs::path& folder, std::vector<icrtrain::LabelledImage>& out, std::string& error)
+bool ListLabelFiles(const fs::path& folder, LabelFiles& out, std::string& error)
 {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
@@ -202,24 +202,40 @@ bool ReadClassFolder(const fs::path& folder, std::vector<icrtrain::LabelledImage
             labels.push_back(e.path());
     std::sort(labels.begin(), labels.end());
     for (const auto& dir : labels) {
-        const char label = FolderLabel(dir.filename().string());
         std::vector<fs::path> files;
         for (const auto& e : fs::directory_iterator(dir, ec))
             if (e.is_regular_file() && e.path().extension() == ".pbm")
                 files.push_back(e.path());
         std::sort(files.begin(), files.end());
+        out.emplace_back(FolderLabel(dir.filename().string()), std::move(files));
+    }
+    return true;
+}
+
+bool ReadPack(const fs::path& file, std::vector<Bitmap>& out, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string why;
+    if (!in || !icrtrain::ReadPbmStream(in, out, why)) {
+        error = file.string() + ": " + (why.empty() ? "cannot read" : why);
+        return false;
+    }
+    return true;
+}
+
+bool ReadClassFolder(const fs::path& folder, std::vector<icrtrain::LabelledImage>& out, std::string& error)
+{
+    LabelFiles labels;
+    if (!ListLabelFiles(folder, labels, error))
+        return false;
+    for (const auto& [label, files] : labels)
         for (const auto& f : files) {
-            std::ifstream in(f, std::ios::binary);
             std::vector<Bitmap> images;
-            std::string why;
-            if (!in || !icrtrain::ReadPbmStream(in, images, why)) {
-                error = f.string() + ": " + (why.empty() ? "cannot read" : why);
+            if (!ReadPack(f, images, error))
                 return false;
-            }
             for (auto& b : images)
                 out.push_back({label, std::move(b)});
         }
-    }
     return true;
 }
 

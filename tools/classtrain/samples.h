@@ -15,6 +15,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bitmap.h"
@@ -42,6 +43,15 @@ int GenerateExtraData(const ExtraOptions& options, std::ostream& log);
 // The folder name of a label, and the label of a folder name (0 when none).
 std::string LabelFolder(char c);
 char FolderLabel(std::string_view name);
+
+// The label sub-folders of folder (named by LabelFolder) in name order, each
+// with its .pbm files in name order; false with a message when folder is not
+// a folder.
+using LabelFiles = std::vector<std::pair<char, std::vector<std::filesystem::path>>>;
+bool ListLabelFiles(const std::filesystem::path& folder, LabelFiles& out, std::string& error);
+// Appends every image of a PBM file (several may follow each other); false
+// with a message naming the file when it cannot be read.
+bool ReadPack(const std::filesystem::path& file, std::vector<icrtrain::Bitmap>& out, std::string& error);
 
 // Reads the labelled images of a folder laid out as above (sub-folders named
 // by LabelFolder; packs and single images); false with a message on damage.
