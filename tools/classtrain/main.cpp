@@ -247,7 +247,7 @@ int EvaluateCommand(int argc, char** argv)
     }
     if (engine & 1)
         icrtrain::EngineLoad(args[0]);
-    icrtrain::ProgramRecognisers program(args[0]);
+    icrtrain::ProgramRecognisers program(icrtrain::ClassifierSetsFolder(args[0]));
     const bool fold = (mode & 0xCC0) != 0;
     const icrtrain::EvalResult r = icrtrain::Evaluate(images, fold, [&](const icrtrain::Bitmap& b) {
         const GlobalHandle dib = icrtrain::MakeCellDib(b, dpi);

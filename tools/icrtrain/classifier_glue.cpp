@@ -7,6 +7,15 @@
 
 namespace icrtrain {
 
+std::filesystem::path ClassifierSetsFolder(const std::filesystem::path& setsDir)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(setsDir / "Secondary", ec) ||
+        std::filesystem::is_directory(setsDir / "Tertiary", ec))
+        return setsDir;
+    return std::filesystem::path(ORDAVO_SOURCE_DIR) / "data" / "charSets";
+}
+
 ProgramRecognisers::ProgramRecognisers(const std::filesystem::path& charSets)
 {
     for (const int engine : {processing::kSecondaryEngine, processing::kTertiaryEngine}) {

@@ -13,6 +13,11 @@
 
 namespace icrtrain {
 
+// The folder the classifiers' sets are read from for an evaluation with the
+// engine's sets in setsDir: setsDir when it holds a Secondary or Tertiary
+// folder, else the sets shipped in the source tree's data/charSets.
+std::filesystem::path ClassifierSetsFolder(const std::filesystem::path& setsDir);
+
 class ProgramRecognisers {
 public:
     // Loads the classifier sets below charSets; a damaged set is reported

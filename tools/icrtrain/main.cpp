@@ -4,7 +4,8 @@
 //                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
 //   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]
 //                 engine 1: the hand-print engine; 2, 4: the secondary or
-//                 tertiary classifier over SETSDIR/Secondary and Tertiary;
+//                 tertiary classifier over SETSDIR/Secondary and Tertiary
+//                 (the source tree's data/charSets when SETSDIR has neither);
 //                 7: the vote of all three, as a field of mode MODE reads
 //   icrtrain loso SET STYLESROOT... [train options] [--read N]
 //                 leave-one-style-out over the style folders of the roots
@@ -290,8 +291,10 @@ int EvaluateCommand(int argc, char** argv)
         EngineLoad(args[0]);
     std::unique_ptr<ProgramRecognisers> program;
     if (engine != 1) {
-        program = std::make_unique<ProgramRecognisers>(args[0]);
-        std::cout << "classifier sets loaded: " << program->Sets().Sets().size() << '\n';
+        const std::filesystem::path folder = ClassifierSetsFolder(args[0]);
+        program = std::make_unique<ProgramRecognisers>(folder);
+        std::cout << "classifier sets loaded: " << program->Sets().Sets().size() << " from " << folder.string()
+                  << '\n';
     }
     // The mixed set answers upper case for letters of either case; the engine
     // takes the mixed path only when no digit, letter or check-box bit is set.
