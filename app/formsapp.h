@@ -21,6 +21,10 @@ class CMultiExtDocManager;
 class ProgramValueRules;
 class wxDocument;
 
+namespace workflow {
+class PageRoad;
+}
+
 class CFormsApp : public wxApp {
 public:
     CFormsApp();
@@ -52,6 +56,11 @@ public:
     const WordList* FindDictionary(std::string_view name) const;
     void LoadDictionaries();
     const CDictionaries& Dictionaries() const noexcept { return m_dictionaries; }
+
+    // The road every page takes: registration, identification, the hand-over
+    // to its form and the reading of its items, with the program's
+    // recognisers and dictionaries.
+    workflow::PageRoad& PageRoad() noexcept { return *m_pageRoad; }
 
     // Opens the form of that file name in the form folder with its database
     // (the "FormValidation" document type), or activates it when it is open.
@@ -87,10 +96,12 @@ private:
     std::unique_ptr<CMultiExtDocManager> m_docManager;
     std::unique_ptr<ProgramValueRules> m_valueRules;
     CDictionaries m_dictionaries;
+    CDictionarySource m_dictionarySource{[this](std::string_view name) { return LoadDictionary(name); }};
     processing::CCharSetStore m_charSets;
     processing::FeatureClassifier m_secondary{processing::kSecondaryEngine, m_charSets};
     processing::FeatureClassifier m_tertiary{processing::kTertiaryEngine, m_charSets};
     processing::Recognisers m_recognisers{&icrProcessFieldBmp, &m_secondary, &m_tertiary, false};
+    std::unique_ptr<workflow::PageRoad> m_pageRoad;
     CommandOptions m_options;
     bool m_openedByShell = false;
     bool m_startUpFinished = false;
