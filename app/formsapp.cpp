@@ -25,6 +25,8 @@
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
+#include "reports/chartdlg.h"
+#include "reports/reportdlg.h"
 #include "shell/aboutdlg.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
@@ -44,9 +46,9 @@ wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
 namespace {
 
 // The commands the application object handles besides About.
-constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms,    cmd::OpenFormDatabase,
+constexpr int kAppCommands[] = {cmd::CalibrationHelp,  cmd::PrintForms,    cmd::OpenFormDatabase,
                                 cmd::DictionaryEditor, cmd::StartTraining, cmd::StopTraining,
-                                cmd::WriteTrainingSets};
+                                cmd::WriteTrainingSets, cmd::HtmlTableReport, cmd::HtmlChart};
 
 } // namespace
 
@@ -60,6 +62,20 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnStartTraining, this, cmd::StartTraining);
     Bind(wxEVT_MENU, &CFormsApp::OnStopTraining, this, cmd::StopTraining);
     Bind(wxEVT_MENU, &CFormsApp::OnWriteTrainingSets, this, cmd::WriteTrainingSets);
+    Bind(wxEVT_MENU, &CFormsApp::OnHtmlTableReport, this, cmd::HtmlTableReport);
+    Bind(wxEVT_MENU, &CFormsApp::OnHtmlChart, this, cmd::HtmlChart);
+}
+
+void CFormsApp::OnHtmlTableReport(wxCommandEvent&)
+{
+    CReportDlg dialog(GetTopWindow());
+    dialog.ShowModal(); // OK writes and shows the report
+}
+
+void CFormsApp::OnHtmlChart(wxCommandEvent&)
+{
+    CChartDlg dialog(GetTopWindow());
+    dialog.ShowModal(); // OK writes and shows the charts
 }
 
 void CFormsApp::OnAbout(wxCommandEvent&)

@@ -90,6 +90,8 @@ private:
     void OnStartTraining(wxCommandEvent& event);
     void OnStopTraining(wxCommandEvent& event);
     void OnWriteTrainingSets(wxCommandEvent& event);
+    void OnHtmlTableReport(wxCommandEvent& event);
+    void OnHtmlChart(wxCommandEvent& event);
     // /p and /pt: prints the file through its view; false when nothing was printed.
     bool PrintFromShell(const ShellCommand& shell);
 
