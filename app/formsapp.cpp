@@ -44,6 +44,7 @@
 #include "shell/openformdbdlg.h"
 #include "shell/printformdlg.h"
 #include "shell/splashdlg.h"
+#include "shell/writecharsetdlg.h"
 #include "workflow/pageroad.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
@@ -51,8 +52,9 @@ wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
 namespace {
 
 // The commands the application object handles besides About.
-constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
-                                cmd::DictionaryEditor, cmd::HtmlTableReport, cmd::HtmlChart,
+constexpr int kAppCommands[] = {cmd::CalibrationHelp,   cmd::PrintForms,       cmd::OpenFormDatabase,
+                                cmd::DictionaryEditor,  cmd::StartTraining,    cmd::StopTraining,
+                                cmd::WriteTrainingSets, cmd::HtmlTableReport,  cmd::HtmlChart,
                                 cmd::ApplicationPreferences, cmd::PrintRecord, cmd::ExportData,
                                 cmd::ImportData};
 
@@ -66,6 +68,9 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnOpenFormDatabase, this, cmd::OpenFormDatabase);
     Bind(wxEVT_MENU, &CFormsApp::OnDictionaryEditor, this, cmd::DictionaryEditor);
     Bind(wxEVT_MENU, &CFormsApp::OnApplicationPreferences, this, cmd::ApplicationPreferences);
+    Bind(wxEVT_MENU, &CFormsApp::OnStartTraining, this, cmd::StartTraining);
+    Bind(wxEVT_MENU, &CFormsApp::OnStopTraining, this, cmd::StopTraining);
+    Bind(wxEVT_MENU, &CFormsApp::OnWriteTrainingSets, this, cmd::WriteTrainingSets);
     Bind(wxEVT_MENU, &CFormsApp::OnHtmlTableReport, this, cmd::HtmlTableReport);
     Bind(wxEVT_MENU, &CFormsApp::OnHtmlChart, this, cmd::HtmlChart);
     Bind(wxEVT_MENU, &CFormsApp::OnPrintRecord, this, cmd::PrintRecord);
@@ -146,6 +151,29 @@ void CFormsApp::OnApplicationPreferences(wxCommandEvent&)
     };
     CPrefsPropSht sheet("Application Preferences", GetTopWindow(), host);
     sheet.ShowModal();
+}
+
+void CFormsApp::OnStartTraining(wxCommandEvent&)
+{
+    m_recognisers.training = true;
+}
+
+void CFormsApp::OnStopTraining(wxCommandEvent&)
+{
+    m_recognisers.training = false;
+}
+
+void CFormsApp::OnWriteTrainingSets(wxCommandEvent&)
+{
+    // Without a parent, as designed; the result is not needed.
+    CWriteCharSetDlg dialog(nullptr, m_charSets);
+    dialog.ShowModal();
+}
+
+void CFormsApp::LoadCharSets()
+{
+    wxBusyCursor busy;
+    m_charSets.LoadStartupSets();
 }
 
 const WordList* CFormsApp::LoadDictionary(std::string_view nameOrPath)
@@ -229,6 +257,8 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_startUpFinished = false;
     m_exitCode = 0;
     m_dictionaries.Clear();
+    m_charSets.Unload(-1, "");
+    m_recognisers.training = false;
     SetAppName("Ordavo");
     SetVendorName("Brenlow");
 
@@ -281,6 +311,9 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
 
     splashLine("Loading Dictionaries");
     LoadDictionaries();
+
+    splashLine("Loading ICR Engines");
+    LoadCharSets();
 
     // Values are drawn in the value font; the program folder carries it for
     // systems that lack it.
@@ -377,6 +410,7 @@ int CFormsApp::OnExit()
     CXImageDoc::SetPageRoad(nullptr);
     icrUnloadCharSets();
     m_dictionaries.Clear();
+    m_charSets.Unload(-1, "");
     if (m_docManager) {
         m_docManager->SaveRecentFiles();
         m_docManager.reset();

@@ -10,6 +10,8 @@
 
 #include <wx/app.h>
 
+#include "processing/charsets.h"
+#include "processing/classifiers.h"
 #include "processing/recognisers.h"
 #include "shell/commandline.h"
 #include "shell/dictionary.h"
@@ -64,8 +66,16 @@ public:
     // (the "FormValidation" document type), or activates it when it is open.
     bool OpenFormDatabase(std::string_view formFileName);
 
-    // Set by the recognition training commands.
-    bool m_training = false;
+    // The trainable classifiers' character sets, loaded at start-up (those of
+    // the secondary classifier first, then the tertiary's; a damaged file is
+    // skipped with a message) and unloaded at exit.
+    void LoadCharSets();
+    processing::CCharSetStore& CharSets() noexcept { return m_charSets; }
+    // What pages are read with: the hand-print engine and the two
+    // classifiers over the loaded sets, and the training switch of Training >
+    // Start Training and Stop Training.
+    const processing::Recognisers& GetRecognisers() const noexcept { return m_recognisers; }
+    bool IsTraining() const noexcept { return m_recognisers.training; }
 
     // The program's exit status: 0 unless a job failed.
     void SetExitCode(int code) noexcept { m_exitCode = code; }
@@ -78,6 +88,9 @@ private:
     void OnOpenFormDatabase(wxCommandEvent& event);
     void OnDictionaryEditor(wxCommandEvent& event);
     void OnApplicationPreferences(wxCommandEvent& event);
+    void OnStartTraining(wxCommandEvent& event);
+    void OnStopTraining(wxCommandEvent& event);
+    void OnWriteTrainingSets(wxCommandEvent& event);
     void OnHtmlTableReport(wxCommandEvent& event);
     void OnHtmlChart(wxCommandEvent& event);
     void OnPrintRecord(wxCommandEvent& event);
@@ -90,7 +103,10 @@ private:
     std::unique_ptr<ProgramValueRules> m_valueRules;
     CDictionaries m_dictionaries;
     CDictionarySource m_dictionarySource{[this](std::string_view name) { return LoadDictionary(name); }};
-    processing::Recognisers m_recognisers;
+    processing::CCharSetStore m_charSets;
+    processing::FeatureClassifier m_secondary{processing::kSecondaryEngine, m_charSets};
+    processing::FeatureClassifier m_tertiary{processing::kTertiaryEngine, m_charSets};
+    processing::Recognisers m_recognisers{&icrProcessFieldBmp, &m_secondary, &m_tertiary, false};
     std::unique_ptr<workflow::PageRoad> m_pageRoad;
     CommandOptions m_options;
     bool m_openedByShell = false;

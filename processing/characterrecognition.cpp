@@ -98,6 +98,14 @@ void RecognizeCharacter(const Recognisers& recognisers, HGLOBAL cellImage, HGLOB
                         const CharacterRequest& request, PassReadings& readings)
 {
     const int e = request.engineMask;
+    if (recognisers.training) {
+        for (const RecogniserIndex r : {kSecondary, kTertiary}) {
+            TrainableClassifier* classifier = r == kSecondary ? recognisers.secondary : recognisers.tertiary;
+            if (Has(e, r) && classifier)
+                classifier->Train(normalized, request.fieldName, request.position, request.trainingCharacter);
+        }
+        return;
+    }
     const Punctuation p = ChoosePunctuation(request.runMask, request.fieldTypeCode);
     bool handled = false;
 
@@ -155,7 +163,12 @@ void RecognizeFormattedCharacter(const Recognisers& recognisers, HGLOBAL cellIma
     case 'L': read(8, readings); return;
     case 'N': read(2, readings); return;
     case 'P': read(kPunctuationSet, readings); return;
-    case 'X': break;
+    case 'X':
+        if (recognisers.training) {
+            read(64, readings);
+            return;
+        }
+        break;
     default: return;
     }
 

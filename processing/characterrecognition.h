@@ -24,6 +24,12 @@ struct CharacterRequest {
     int fieldTypeCode = 0; // the text box's field type, 24 for check boxes
     int engineMask = 0;    // bits 1 hand-print, 2 secondary, 4 tertiary
     int charSetFlags = 0;  // Extended (1), Standard Font (2)
+    // What the character trains in training mode: the field name as read
+    // (part word included), the character's position in it and the character
+    // the cell stands for.
+    std::string_view fieldName{};
+    int position = 0;
+    std::string_view trainingCharacter{};
 };
 
 // The hand-print engine's mode for a character-type mask: the alphanumeric
@@ -34,6 +40,8 @@ int HandPrintMode(int mask) noexcept;
 // Reads one character: cellImage as cut and cleaned (the hand-print engine's
 // input; null when it could not be cut), normalized its 60 x 76 form (the
 // classifiers' input; null when blank). Neither image is taken over.
+// In training mode the normalised image trains the selected classifiers
+// instead, and nothing is read.
 void RecognizeCharacter(const Recognisers& recognisers, HGLOBAL cellImage, HGLOBAL normalized,
                         const CharacterRequest& request, PassReadings& readings);
 
@@ -42,7 +50,8 @@ void RecognizeCharacter(const Recognisers& recognisers, HGLOBAL cellImage, HGLOB
 // "P" punctuation, "X" any of them (read in all four modes; the mode whose
 // hand-print confidence is highest wins, ties to mixed case, then upper case,
 // then lower case). Any other letter, or a position past the format, reads
-// nothing. request.runMask is not used.
+// nothing. request.runMask is not used. In training mode an "X" cell trains
+// once, as mixed case.
 void RecognizeFormattedCharacter(const Recognisers& recognisers, HGLOBAL cellImage, HGLOBAL normalized,
                                  std::string_view format, int position, const CharacterRequest& request,
                                  PassReadings& readings);

@@ -8,6 +8,7 @@
 #include "processing/fieldinterpretation.h"
 #include "processing/normalisation.h"
 #include "processing/segmentation.h"
+#include "processing/trainingcharacter.h"
 
 namespace processing {
 
@@ -32,15 +33,16 @@ bool IsFreeMask(int mask)
            mask == CM_ALNUM_FREE || mask == CM_FORMATTED_FREE;
 }
 
-// Reads the characters of one field into its passes.
+// Reads the characters of one field into its passes; in training mode they
+// train the classifiers instead, each with the character its cell stands for.
 class CellReader {
 public:
-    CellReader(const Recognisers& recognisers, const FieldRequest& request)
-        : m_recognisers(recognisers), m_request(request), m_mask(request.layout.mask)
+    CellReader(const Recognisers& recognisers, const FieldRequest& request, const CFormsDoc* form)
+        : m_recognisers(recognisers), m_request(request), m_mask(request.layout.mask), m_form(form)
     {}
 
     // Reads character image number position, with the extra passes of an
-    // alphanumeric field when extraMasks are given.
+    // alphanumeric field when extraMasks are given (not while training).
     void Read(HGLOBAL image, int position, std::initializer_list<int> extraMasks, FieldPasses& passes) const
     {
         const std::string_view format = m_request.format;
@@ -48,9 +50,23 @@ public:
         int normalMask = m_mask;
         if (formatCell && Cp1252ToUpper(format[static_cast<std::size_t>(position)]) == 'P')
             normalMask = kPunctuationSet;
+        std::string trainingCharacter;
+        if (m_recognisers.training) {
+            // A punctuation cell is normalised as punctuation.
+            char punctuation = 1;
+            GetTrainingCharacter(m_form, m_request.fieldName, position, trainingCharacter, punctuation);
+            if (punctuation)
+                normalMask = kPunctuationSet;
+        }
         const GlobalHandle normalized(
             NormalizeCharacter(image, m_request.fieldName, normalMask, m_request.fieldTypeCode));
-        CharacterRequest character{m_mask, m_request.fieldTypeCode, m_request.engineMask, m_request.charSetFlags};
+        CharacterRequest character{m_mask,
+                                   m_request.fieldTypeCode,
+                                   m_request.engineMask,
+                                   m_request.charSetFlags,
+                                   m_request.fieldName,
+                                   position,
+                                   trainingCharacter};
         if (formatCell)
             RecognizeFormattedCharacter(m_recognisers, image, normalized.get(), format, position, character,
                                         passes[kFieldPass]);
@@ -58,6 +74,8 @@ public:
             RecognizeCharacter(m_recognisers, image, normalized.get(), character, passes[kFieldPass]);
         int pass = kDigitPass;
         for (const int extra : extraMasks) {
+            if (m_recognisers.training)
+                break;
             character.runMask = extra;
             RecognizeCharacter(m_recognisers, image, normalized.get(), character, passes[pass++]);
         }
@@ -67,6 +85,7 @@ private:
     const Recognisers& m_recognisers;
     const FieldRequest& m_request;
     int m_mask;
+    const CFormsDoc* m_form;
 };
 
 GlobalHandle CutCell(CFormImageProcessor& page, const FieldLayout& cell)
@@ -83,7 +102,7 @@ FieldReading RecognizeFieldImpl(CFormImageProcessor& page, const Recognisers& re
                                 std::string* rawText, std::vector<std::string>* candidates)
 {
     const int mask = request.layout.mask;
-    const CellReader reader(recognisers, request);
+    const CellReader reader(recognisers, request, page.m_formDoc);
     FieldPasses passes{};
     FieldLayout cell = request.layout;
     if (cell.cells != 1) {

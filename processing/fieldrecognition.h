@@ -7,6 +7,9 @@
 // hand-print engine and, normalised to 60 x 76, to the trainable classifiers
 // (the characterrecognition dispatch); formatted and alphanumeric fields then
 // get their field-level pass, and the readings are combined (enginevote).
+// In training mode each character instead trains the selected classifiers
+// with the character its cell stands for (trainingcharacter.h, the page's
+// form document giving the character names); nothing is read.
 // Needs no window. Bad geometry or a page without an image reads nothing.
 #pragma once
 

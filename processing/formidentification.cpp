@@ -125,8 +125,10 @@ BOOL FolderFormIdentification::IdentifyForm(CFormImageProcessor& processor, cons
         return FALSE;
     const std::vector<std::string> files = ListFormFiles(true);
     const WordListDictionary ids(ListFormIds());
-    static const Recognisers handPrint{};
-    const Recognisers& recognisers = m_recognisers ? *m_recognisers : handPrint;
+    // Form-ID boxes are read, never trained: a page is identified while the
+    // classifiers train on the pages of its form.
+    Recognisers recognisers = m_recognisers ? *m_recognisers : Recognisers{};
+    recognisers.training = false;
     for (const std::string& path : files) {
         if (TryForm(processor, path, recognisers, ids) == Candidate::Matched) {
             processor.m_identified = TRUE;

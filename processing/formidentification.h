@@ -21,7 +21,7 @@ class FolderFormIdentification final : public FormIdentification {
 public:
     // recognisers: where the hand-print engine is reached (not owned; the
     // exported engine when none is given). Only the hand-print engine reads
-    // form-ID boxes.
+    // form-ID boxes, also while the recognisers are set to train.
     explicit FolderFormIdentification(const Recognisers* recognisers = nullptr) noexcept : m_recognisers(recognisers)
     {}
 

@@ -55,20 +55,20 @@ bool IsBlank(const CellImage& image, const InkBox& ink, int mask, int fieldTypeC
     return static_cast<double>(ink.count) < share * area;
 }
 
-bool IsFormIdField(std::string_view fieldName)
+enum class Band { Full, Low, Middle, High };
+
+} // namespace
+
+bool IsFormIdFieldName(std::string_view fieldName) noexcept
 {
     while (!fieldName.empty() && fieldName.back() >= '0' && fieldName.back() <= '9')
         fieldName.remove_suffix(1);
     return fieldName == "FormIDNumber";
 }
 
-enum class Band { Full, Low, Middle, High };
-
-} // namespace
-
 HGLOBAL NormalizeCharacter(HGLOBAL characterImage, std::string_view fieldName, int mask, int fieldTypeCode)
 {
-    if (!characterImage || IsFormIdField(fieldName))
+    if (!characterImage || IsFormIdFieldName(fieldName))
         return nullptr;
     const CellImage image(characterImage);
     if (!image.Valid())

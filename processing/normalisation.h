@@ -27,4 +27,9 @@ inline constexpr long kNormalHeight = 76;
 // allocated.
 HGLOBAL NormalizeCharacter(HGLOBAL characterImage, std::string_view fieldName, int mask, int fieldTypeCode);
 
+// True for the name of a form-ID field as the cell pipeline sees it:
+// "FormIDNumber" followed by nothing but digits. Such cells are neither read
+// by the classifiers nor trained.
+bool IsFormIdFieldName(std::string_view fieldName) noexcept;
+
 } // namespace processing

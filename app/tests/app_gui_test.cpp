@@ -21,6 +21,7 @@
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "processing/charsets.h"
 #include "designer/formsview.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
@@ -435,6 +436,16 @@ TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
 
 namespace {
 
+// A set file without classes, and the same cut short or with bytes after it.
+std::string SetFile(const char* name, int engine, int cut, const std::string& extra = {})
+{
+    std::vector<BYTE> bytes =
+        engine == 2 ? processing::CharSetFileBytes<processing::CSecondaryCharClass>(name, 0, {})
+                    : processing::CharSetFileBytes<processing::CTertiaryCharClass>(name, 0, {});
+    bytes.resize(bytes.size() - static_cast<std::size_t>(cut));
+    return std::string(bytes.begin(), bytes.end()) + extra;
+}
+
 // A filled-in page of the road form (form ID 0042), scanned slightly turned.
 std::unique_ptr<CRasterImage> RoadPage(const CFormsDoc& form, int page, const std::string& digits)
 {
@@ -496,6 +507,68 @@ std::string TextValue(CFormsDoc& form, const std::string& name)
 }
 
 } // namespace
+
+TEST_F(AppTest, StartUpLoadsTheClassifierSetsAndSaysWhichDamagedOneItSkipped)
+{
+    SetUnattended(false);
+    const fs::path sets = m_dir / "home" / "charSets";
+    WriteFile(sets / "Secondary" / "Digits.icr", SetFile("Digits", 2, 0));
+    WriteFile(sets / "Tertiary" / "Digits.icd", SetFile("Digits", 4, 3));                       // truncated
+    WriteFile(sets / "Secondary" / "Punctuation.icr", SetFile("Punctuation", 2, 0, "extra")); // oversized
+    {
+        SplashAtMessage recorder;
+        ASSERT_TRUE(App().StartUp({}));
+        ASSERT_EQ(recorder.Texts().size(), 2u);
+        EXPECT_NE(recorder.Texts()[0].find("\"Punctuation\" of the secondary classifier was skipped"),
+                  std::string::npos)
+            << recorder.Texts()[0];
+        EXPECT_NE(recorder.Texts()[0].find((sets / "Secondary" / "Punctuation.icr").string()), std::string::npos);
+        EXPECT_NE(recorder.Texts()[1].find("\"Digits\" of the tertiary classifier"), std::string::npos)
+            << recorder.Texts()[1];
+        EXPECT_EQ(recorder.lines, std::vector<std::string>(2, "Welcome to Ordavo(TM)...Loading ICR Engines"));
+    }
+    ASSERT_NE(App().CharSets().Find("Digits", 2), nullptr);
+    EXPECT_EQ(App().CharSets().Find("Digits", 4), nullptr);
+    EXPECT_EQ(App().GetRecognisers().secondary != nullptr, true);
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+
+    // Training > Start Training and Stop Training switch training; Write
+    // Training Sets opens its dialog.
+    auto command = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    };
+    EXPECT_FALSE(App().IsTraining());
+    command(cmd::StartTraining);
+    command(cmd::StartTraining);
+    EXPECT_TRUE(App().IsTraining());
+    EXPECT_TRUE(App().GetRecognisers().training);
+    command(cmd::StopTraining);
+    EXPECT_FALSE(App().IsTraining());
+    ordavo::testsupport::ModalDriver driver;
+    command(cmd::WriteTrainingSets);
+    EXPECT_EQ(driver.Titles(), std::vector<std::string>{"Write Character Set"});
+
+    frame->Close(true);
+    Drain();
+    App().OnExit();
+    EXPECT_TRUE(App().CharSets().Sets().empty()) << "the sets are unloaded at exit";
+}
+
+TEST_F(AppTest, AnUnattendedStartReportsASkippedSetOnStandardError)
+{
+    WriteFile(m_dir / "home" / "charSets" / "Secondary" / "Uppercase Letters.icr",
+              SetFile("Uppercase Letters", 2, 1));
+    CountBoxes boxes;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(App().StartUp({"-exportdata", "Survey"}));
+    Drain();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_NE(err.find("\"Uppercase Letters\" of the secondary classifier was skipped"), std::string::npos) << err;
+    App().OnExit();
+}
 
 TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocumentType)
 {

@@ -155,3 +155,23 @@ TEST_F(Dispatch, AnXCellWithoutTheTertiaryReplacesOnlyTheSelectedReadings)
     EXPECT_TRUE(r[kTertiary].Empty());
     EXPECT_TRUE(tertiary.masks.empty());
 }
+
+TEST_F(Dispatch, TrainingModeTrainsTheSelectedClassifiersInsteadOfReading)
+{
+    Recognisers training = Fakes();
+    training.training = true;
+    PassReadings r{};
+    RecognizeCharacter(training, cell.get(), cell.get(), CharacterRequest{2, 1, 7, 0, "Digits", 3, "7"}, r);
+    const fakes::Classifier::Sample seven{true, "Digits", 3, "7"};
+    EXPECT_EQ(secondary.trained, std::vector<fakes::Classifier::Sample>{seven});
+    EXPECT_EQ(tertiary.trained, std::vector<fakes::Classifier::Sample>{seven});
+    EXPECT_TRUE(secondary.masks.empty() && tertiary.masks.empty() && EngineModes().empty()) << "nothing is read";
+    EXPECT_TRUE(r[kHandPrint].Empty() && r[kSecondary].Empty() && r[kTertiary].Empty());
+
+    // Only the selected classifiers; an "X" cell of a formatted field once.
+    RecognizeFormattedCharacter(training, cell.get(), nullptr, "NX", 1, CharacterRequest{0, 20, 4, 0, "Code", 1, "b"},
+                                r);
+    EXPECT_EQ(secondary.trained.size(), 1u);
+    EXPECT_EQ(tertiary.trained.back(), (fakes::Classifier::Sample{false, "Code", 1, "b"}));
+    EXPECT_EQ(tertiary.trained.size(), 2u);
+}

@@ -36,10 +36,22 @@ public:
         answers.pop_front();
         return a;
     }
+    void Train(HGLOBAL normalized, std::string_view fieldName, int cellIndex, std::string_view character) override
+    {
+        trained.push_back({normalized != nullptr, std::string(fieldName), cellIndex, std::string(character)});
+    }
 
+    struct Sample {
+        bool image;
+        std::string fieldName;
+        int cellIndex;
+        std::string character;
+        bool operator==(const Sample&) const = default;
+    };
     std::deque<processing::ClassifierAnswer> answers;
     std::vector<int> masks;
     std::vector<bool> images;
+    std::vector<Sample> trained;
 };
 
 // A hand-print engine that answers from a script: each call takes the next

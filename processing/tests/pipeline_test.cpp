@@ -7,11 +7,14 @@
 #include "fakes.h"
 #include "icrengine/icr.h"
 #include "imaging/library/rasterimage.h"
+#include "processing/classifiers.h"
 #include "processing/confidence.h"
 #include "processing/fieldrecognition.h"
 #include "processing/segmentation.h"
+#include "processing/trainingfiles.h"
 #include "testsupport/guienv.h"
 #include "testsupport/sampleform.h"
+#include "testsupport/testfolder.h"
 
 using namespace processing;
 
@@ -165,4 +168,88 @@ TEST(CellPipeline, AlphanumericFieldsGetTheirExtraPassesOnlyWhereCellsHoldOneCha
         EXPECT_EQ(fakes::Engine::Instance().modes, c.modes) << c.mask << " in " << c.cells << " cells";
     }
     fakes::Engine::Reset();
+}
+
+TEST(CellPipeline, InTrainingModeEachCellTrainsTheSelectedClassifiersWithItsCharacter)
+{
+    sampleform::Sandbox sandbox;
+    FreeFieldForm form;
+    FilledPage page(form, [&](pagekit::SyntheticPage& p) {
+        for (int cell = 0; cell < 4; ++cell)
+            p.WriteCharacter(*form.field, cell, pagekit::GlyphImage::Digit(cell + 5));
+    });
+    page.processor.m_formDoc = form.doc.get();
+    // A grouped text box is found by its field name; its character names
+    // label the cells.
+    form.field->SetGroupName("Answers");
+    form.field->m_characterNames = "5678";
+
+    for (const int mask : {int{CM_DIGITS_BOXED}, int{CM_ALNUM_BOXED}}) {
+        fakes::Engine::Reset();
+        fakes::Classifier secondary, tertiary;
+        FieldRequest request = TextBoxRequest(*form.field, form.markX, form.markY);
+        request.layout.mask = mask;
+        request.engineMask = mask == CM_ALNUM_BOXED ? 5 : 7;
+        const FieldReading read =
+            RecognizeField(page.processor, Recognisers{&fakes::Engine::Read, &secondary, &tertiary, true}, request);
+        EXPECT_EQ(read.text, "") << "nothing is read while training";
+        EXPECT_TRUE(fakes::Engine::Instance().modes.empty());
+        EXPECT_TRUE(secondary.masks.empty() && tertiary.masks.empty()) << "the classifiers are not asked";
+
+        // One sample per cell (no extra alphanumeric passes), blank cells
+        // without an image; cells past the names take the name's last letter.
+        ASSERT_EQ(tertiary.trained.size(), static_cast<std::size_t>(form.Cells())) << mask;
+        for (int cell = 0; cell < form.Cells(); ++cell) {
+            const fakes::Classifier::Sample expected{cell < 4, "Digits", cell,
+                                                     cell < 4 ? std::string(1, char('5' + cell)) : "s"};
+            EXPECT_EQ(tertiary.trained[static_cast<std::size_t>(cell)], expected) << mask << " cell " << cell;
+        }
+        EXPECT_EQ(secondary.trained.size(), mask == CM_ALNUM_BOXED ? 0u : tertiary.trained.size())
+            << "the secondary only when selected";
+    }
+    fakes::Engine::Reset();
+}
+
+TEST(CellPipeline, TrainedSetsReadThePageTheyWereTrainedOn)
+{
+    sampleform::Sandbox sandbox;
+    TempFolder home;
+    const ScopedEnv programFolder("ORDAVO_HOME", home.Path().string());
+    const ScopedEnv seed("ORDAVO_DATA_DIR", (home / "no-seed").string());
+    MessageRecorder messages;
+    FreeFieldForm form;
+    const std::string digits = "3941";
+    FilledPage page(form, [&](pagekit::SyntheticPage& p) {
+        for (int cell = 0; cell < 4; ++cell)
+            p.WriteCharacter(*form.field, cell, pagekit::GlyphImage::Digit(digits[cell] - '0'));
+    });
+    page.processor.m_formDoc = form.doc.get();
+    form.field->m_characterNames = digits;
+
+    CCharSetStore store;
+    FeatureClassifier secondary(kSecondaryEngine, store), tertiary(kTertiaryEngine, store);
+    FieldRequest request = TextBoxRequest(*form.field, form.markX, form.markY);
+    request.layout.cells = 4;
+    request.engineMask = 6;
+    Recognisers recognisers{&icrProcessFieldBmp, &secondary, &tertiary, true};
+    RecognizeField(page.processor, recognisers, request);
+    RecognizeField(page.processor, recognisers, request); // two samples per cell
+
+    for (const int engine : {kSecondaryEngine, kTertiaryEngine}) {
+        std::vector<std::filesystem::path> files;
+        for (int cell = 0; cell < 4; ++cell)
+            files.push_back(TrainingFolder(engine) /
+                            ("Digits" + std::to_string(cell) + std::string(TrainingFileExtension(engine))));
+        std::string error;
+        ASSERT_TRUE(WriteCharSet(store, engine, "Digits", files, error)) << error;
+        EXPECT_EQ(store.Find("Digits", engine)->m_classCount, 4);
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+
+    recognisers.training = false;
+    for (const int engineMask : {2, 4}) {
+        request.engineMask = engineMask;
+        const FieldReading read = RecognizeField(page.processor, recognisers, request);
+        EXPECT_EQ(read.text, digits) << engineMask;
+    }
 }

@@ -27,6 +27,10 @@
 #include "shell/printformdlg.h"
 #include "shell/selectdocdlg.h"
 #include "shell/splashdlg.h"
+#include "shell/trainingfilelist.h"
+#include "shell/writecharsetdlg.h"
+#include "processing/charsets.h"
+#include "processing/trainingfiles.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
 
@@ -366,4 +370,87 @@ TEST_F(ShellDialogs, SplashShowsTheStatusLine)
     EXPECT_EQ(splash->StatusLine(), "Welcome to Ordavo(TM)...Loading Dictionaries");
     EXPECT_EQ(splash->GetTitle(), "");
     splash->Destroy();
+}
+
+TEST(TrainingFileList, ListsEachTitleOnceInListOrderWithItsFirstPath)
+{
+    CTrainingFileList list;
+    list.AddChosen({"/t/SecondEngine/Upper1.apc", "/t/SecondEngine/digits0.apc", "/other/UPPER1.apc",
+                    "/t/SecondEngine/Lower0.APC", "/t/ThirdEngine/Comma0.apd", "/t/SecondEngine/Two words0.apc"},
+                   "apc");
+    EXPECT_EQ(list.Titles(), (std::vector<std::string>{"digits0", "Two words0", "Upper1"}));
+    EXPECT_EQ(list.Paths()[2], std::filesystem::path("/t/SecondEngine/Upper1.apc"));
+    list.AddChosen({"/t/ThirdEngine/Comma0.apd"}, "apd");
+    EXPECT_EQ(list.Titles().front(), "Comma0");
+    list.Clear();
+    EXPECT_TRUE(list.Titles().empty());
+}
+
+TEST_F(ShellDialogs, WriteCharacterSetWritesTheChosenSetFromTheListedFilesAndReloadsIt)
+{
+    // Two cells trained for each classifier.
+    const GlobalHandle ink = [] {
+        GlobalHandle h(GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 8 + 4 * 3));
+        GlobalLockGuard<BITMAPINFOHEADER> p(h.get());
+        p->biSize = sizeof(BITMAPINFOHEADER);
+        p->biWidth = 3;
+        p->biHeight = 3;
+        p->biPlanes = 1;
+        p->biBitCount = 8;
+        p->biClrUsed = 2;
+        BYTE* bits = reinterpret_cast<BYTE*>(p.get() + 1) + 8;
+        const char rows[] = "#.#" "\0" ".#." "\0" "#.#" "\0";
+        for (int i = 0; i < 12; ++i)
+            bits[i] = rows[i] == '#' ? 0 : 1;
+        return h;
+    }();
+    for (const char* field : {"A", "B"}) {
+        ASSERT_EQ(processing::TrainSecondary(ink.get(), field, 0, field).result, processing::TrainResult::Added);
+        ASSERT_EQ(processing::TrainTertiary(ink.get(), field, 0, field).result, processing::TrainResult::Added);
+    }
+    const std::string second = HomeText("Training Files/SecondEngine"), third = HomeText("Training Files/ThirdEngine");
+
+    processing::CCharSetStore store;
+    ModalDriver driver;
+    driver.Then([&](wxDialog& d) {
+        auto& dialog = dynamic_cast<CWriteCharSetDlg&>(d);
+        dialog.InitDialog();
+        EXPECT_EQ(Entries(*dialog.EngineChoice()), (std::vector<std::string>{"Second", "Third"}));
+        EXPECT_EQ(dialog.EngineChoice()->GetStringSelection(), "Second");
+        EXPECT_EQ(dialog.SetTypeChoice()->GetCount(), 15u);
+        EXPECT_EQ(dialog.SetTypeChoice()->GetStringSelection(), "Digits");
+
+        // Files of the secondary, then Apply: the set is written and loaded.
+        dialog.AddTrainingFiles({second + "/B0.apc", second + "/A0.apc", third + "/A0.apd"});
+        EXPECT_EQ(Entries(*dialog.FileListBox()), (std::vector<std::string>{"A0", "B0"}));
+        Press(dialog, CWriteCharSetDlg::kApplyId);
+        const processing::CCharSet* digits = store.Find("Digits", 2);
+        EXPECT_TRUE(digits && digits->m_classCount == 2 && digits->m_secondaryClasses[0].m_character == "A");
+
+        // The same list written for the tertiary: refused, nothing written.
+        dialog.EngineChoice()->SetStringSelection("Third");
+        Press(dialog, CWriteCharSetDlg::kApplyId);
+        EXPECT_EQ(store.Find("Digits", 4), nullptr);
+
+        // Cleared, refilled with the tertiary's files and written by OK.
+        Press(dialog, CWriteCharSetDlg::kClearFilesId);
+        EXPECT_EQ(dialog.FileListBox()->GetCount(), 0u);
+        dialog.AddTrainingFiles({third + "/A0.apd", second + "/B0.apc"});
+        dialog.SetTypeChoice()->SetStringSelection("Standard Font Punctuation");
+        Press(dialog, wxID_OK);
+        return wxID_OK;
+    });
+    CWriteCharSetDlg dialog(nullptr, store);
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(driver.Titles(), std::vector<std::string>{"Write Character Set"});
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("A0.apc is not a training file of the tertiary classifier"),
+              std::string::npos)
+        << m_messages.Texts()[0];
+    const processing::CCharSet* punctuation = store.Find("Standard Font Punctuation", 4);
+    ASSERT_NE(punctuation, nullptr);
+    EXPECT_EQ(punctuation->m_classCount, 1);
+    EXPECT_EQ(punctuation->m_flags, 0);
+    EXPECT_TRUE(std::filesystem::exists(Home("charSets/Tertiary/Standard Font Punctuation.icd")));
+    EXPECT_FALSE(std::filesystem::exists(Home("charSets/Tertiary/Digits.icd")));
 }

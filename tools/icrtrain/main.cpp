@@ -2,7 +2,11 @@
 //
 //   icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N]
 //                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
-//   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]
+//   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]
+//                 engine 1: the hand-print engine; 2, 4: the secondary or
+//                 tertiary classifier over SETSDIR/Secondary and Tertiary
+//                 (the source tree's data/charSets when SETSDIR has neither);
+//                 7: the vote of all three, as a field of mode MODE reads
 //   icrtrain loso SET STYLESROOT... [train options] [--read N]
 //                 leave-one-style-out over the style folders of the roots
 //   icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N]
@@ -17,11 +21,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "answers.h"
 #include "bitmap.h"
 #include "cell.h"
+#include "classifier_glue.h"
 #include "engine_glue.h"
 #include "evaluate.h"
 #include "gendata.h"
@@ -37,7 +43,7 @@ int Usage()
     std::cerr << "usage:\n"
                  "  icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N] [--seed N]\n"
                  "                [--threads N]        SET: digit, lower, upper or mixed\n"
-                 "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N]\n"
+                 "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]\n"
                  "  icrtrain loso SET STYLESROOT... [--features N] [--hidden N] [--epochs N] [--read N]\n"
                  "                [--train-per-class N] [--only STYLE,STYLE...] [--basis-samples N] [--threads N]\n"
                  "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
@@ -266,6 +272,11 @@ int EvaluateCommand(int argc, char** argv)
         return 2;
     }
     const int dpi = opts.count("dpi") ? std::atoi(opts["dpi"].c_str()) : 300;
+    const int engine = opts.count("engine") ? std::atoi(opts["engine"].c_str()) : 1;
+    if (engine != 1 && engine != 2 && engine != 4 && engine != 7) {
+        std::cerr << "icrtrain: bad engine " << opts["engine"] << " (1, 2, 4 or 7)\n";
+        return 2;
+    }
     std::vector<LabelledImage> images;
     std::string error;
     if (!ReadLabelledFolder(args[2], images, error)) {
@@ -276,19 +287,30 @@ int EvaluateCommand(int argc, char** argv)
         std::cerr << "icrtrain: no images in " << args[2] << '\n';
         return 1;
     }
-    EngineLoad(args[0]);
+    if (engine & 1)
+        EngineLoad(args[0]);
+    std::unique_ptr<ProgramRecognisers> program;
+    if (engine != 1) {
+        const std::filesystem::path folder = ClassifierSetsFolder(args[0]);
+        program = std::make_unique<ProgramRecognisers>(folder);
+        std::cout << "classifier sets loaded: " << program->Sets().Sets().size() << " from " << folder.string()
+                  << '\n';
+    }
     // The mixed set answers upper case for letters of either case; the engine
     // takes the mixed path only when no digit, letter or check-box bit is set.
-    const bool fold = (mode & 0xC0) != 0 && (mode & 0x33F) == 0;
+    // The classifiers answer either case, and the vote compares in upper case.
+    const bool fold = ((mode & 0xC0) != 0 && (mode & 0x33F) == 0) || (engine != 1 && (mode & 0xCC0) != 0);
     double seconds = 0;
     const EvalResult r = Evaluate(images, fold, [&](const Bitmap& b) {
         GlobalHandle dib = MakeCellDib(b, dpi);
         const auto start = std::chrono::steady_clock::now();
-        const Answer a = EngineRecognise(dib.get(), static_cast<int>(mode));
+        const Answer a = engine == 1 ? EngineRecognise(dib.get(), static_cast<int>(mode))
+                                     : program->Read(dib.get(), static_cast<int>(mode), engine);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return a;
     });
-    std::cout << "characters per second (icrProcessFieldBmp alone): "
+    std::cout << "characters per second ("
+              << (engine == 1 ? "icrProcessFieldBmp alone" : "normalisation, dispatch and vote") << "): "
               << static_cast<long>(seconds > 0 ? r.total / seconds : 0) << '\n';
     PrintReport(r, std::cout);
     return 0;

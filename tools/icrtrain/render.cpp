@@ -354,8 +354,6 @@ CellLayout RandomLayout(Rng& rng, double distortion, bool smallLetter)
     return l;
 }
 
-namespace {
-
 float Bilinear(const GreyImage& src, double x, double y)
 {
     x -= 0.5;
@@ -384,6 +382,8 @@ Bitmap Morph(const Bitmap& in, bool grow)
         }
     return out;
 }
+
+namespace {
 
 // Mean stroke width: ink pixels over half the boundary pixels.
 double StrokeWidth(const Bitmap& b)

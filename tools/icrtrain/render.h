@@ -117,4 +117,10 @@ CellLayout RandomLayout(Rng& rng, double distortion, bool smallLetter);
 // Renders src (ink box found at coverage 0.3) into a cell by the layout.
 Bitmap PlaceInCell(const GreyImage& src, const CellLayout& layout, Rng& rng);
 
+// The coverage of src at (x, y), pixel centres at half units, bilinear; 0
+// outside the image.
+float Bilinear(const GreyImage& src, double x, double y);
+// One 4-neighbour dilation (grow) or erosion (shrink).
+Bitmap Morph(const Bitmap& in, bool grow);
+
 } // namespace icrtrain

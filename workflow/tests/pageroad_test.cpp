@@ -126,6 +126,19 @@ TEST_F(RoadTest, AOnePageFormTakesAnyHigherPageDigitForItsPage)
     EXPECT_EQ(page.m_page, "1");
 }
 
+TEST_F(RoadTest, APageIsIdentifiedWhileTheClassifiersTrain)
+{
+    auto form = pagekit::MakeRoadForm("0042", 1);
+    SaveForm(*form, "road.crf");
+    auto image = FilledPage(*form, 1, 300, Filling{});
+    const processing::Recognisers training{&icrProcessFieldBmp, nullptr, nullptr, true};
+    workflow::PageRoad road(&training, nullptr);
+    CFormImageProcessor page;
+    EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
+    EXPECT_EQ(page.m_formId, "0042");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
 TEST_F(RoadTest, AFailureWhileProcessingLeavesThePageUnprocessedAndSaysSo)
 {
     auto form = pagekit::MakeRoadForm("0042");
