@@ -5,12 +5,18 @@
 #include <wx/docview.h>
 #include <wx/utils.h>
 
+#include "app/headless.h"
 #include "app/jobs.h"
 #include "app/startup.h"
+#include "app/templates.h"
+#include "app/valuerules.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
+#include "designer/formprintout.h"
+#include "designer/formsview.h"
 #include "formmodel/formsdoc.h"
 #include "platform/db/database.h"
+#include "platform/dc/printsink.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
@@ -18,6 +24,7 @@
 #include "shell/aboutdlg.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
+#include "shell/devicehelpers.h"
 #include "shell/dictionarydlg.h"
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
@@ -124,7 +131,10 @@ bool CFormsApp::OpenFormDatabase(std::string_view formFileName)
     return OpenDocumentWithTemplate(*validation, ToWx(path)) != nullptr;
 }
 
-CFormsApp::~CFormsApp() = default;
+CFormsApp::~CFormsApp()
+{
+    SetCellValueRules(nullptr);
+}
 
 CMainFrame* CFormsApp::MainFrame() const
 {
@@ -176,6 +186,13 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_docManager = std::make_unique<CMultiExtDocManager>();
     m_docManager->LoadRecentFiles();
     splashLine("Register Document Types");
+    RegisterDocTemplates(*m_docManager);
+    // Values typed into the designer's and the verification view's editors are
+    // checked as the form database checks them.
+    m_valueRules = std::make_unique<ProgramValueRules>([this](std::string_view name) { return LoadDictionary(name); });
+    SetCellValueRules(m_valueRules.get());
+    // The orientation question before printing works on the forms' printer settings.
+    SetPrinterSettings(MakeFormPrinterSettings());
 
     auto* frame = new CMainFrame(m_docManager.get());
     SetTopWindow(frame);
@@ -203,6 +220,14 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     // A plain start opens no document.
     splashLine("Process Command Options");
     const ShellCommand shell = ParseShellCommand(m_options.shellParams);
+    if (shell.kind == ShellCommand::Kind::FilePrint || shell.kind == ShellCommand::Kind::FilePrintTo) {
+        // /p and /pt print the file and end the run; the main window stays hidden.
+        endSplash();
+        SetExitCode(PrintFromShell(shell) ? 0 : 1);
+        m_startUpFinished = true;
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+        return true;
+    }
     if (shell.kind != ShellCommand::Kind::FileNew) {
         if (!OpenDocumentFile(ToWx(shell.fileName))) {
             endSplash();
@@ -235,19 +260,46 @@ wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
     if (!m_docManager)
         return nullptr;
     wxDocument* doc = m_docManager->CreateDocument(path, wxDOC_SILENT);
-    if (!doc)
+    // A document that could not read its file has said why.
+    if (!doc && !m_docManager->FindTemplateForPath(path))
         ShowMessage("Cannot open the file " + FromWx(path) + ".");
     return doc;
+}
+
+bool CFormsApp::PrintFromShell(const ShellCommand& shell)
+{
+    wxDocument* doc = OpenDocumentFile(ToWx(shell.fileName));
+    if (!doc)
+        return false;
+    auto* view = dynamic_cast<CFormsView*>(doc->GetFirstView());
+    bool printed = false;
+    if (view) {
+        view->InitialUpdate();
+        printed = view->PrintForm(false, shell.printerName);
+    } else {
+        ShowMessage("Cannot print the file " + shell.fileName + ".");
+    }
+    doc->Modify(false);
+    doc->DeleteAllViews();
+    return printed;
 }
 
 int CFormsApp::OnRun()
 {
     const int result = wxApp::OnRun();
+    // The run's print-to-file PDF is complete only once its end is written.
+    std::string error;
+    if (!FinishPrintToFile(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     return m_exitCode != 0 ? m_exitCode : result;
 }
 
 int CFormsApp::OnExit()
 {
+    SetCellValueRules(nullptr);
+    m_valueRules.reset();
     m_dictionaries.Clear();
     if (m_docManager) {
         m_docManager->SaveRecentFiles();
@@ -260,9 +312,13 @@ int CFormsApp::OnExit()
 int OrdavoMain(int argc, char** argv)
 {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (ParseCommandOptions(args).help) {
+    const CommandOptions options = ParseCommandOptions(args);
+    if (options.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     }
+    // The GUI cannot start without a display; the jobs that need none run without it.
+    if (!DisplayAvailable() && RunsWithoutDisplay(options))
+        return RunWithoutDisplay(options);
     return wxEntry(argc, argv);
 }

@@ -15,6 +15,7 @@
 
 class CMainFrame;
 class CMultiExtDocManager;
+class ProgramValueRules;
 class wxDocument;
 
 class CFormsApp : public wxApp {
@@ -31,7 +32,8 @@ public:
     bool StartUp(const std::vector<std::string>& args);
 
     // Opens a file in its document type; a file opened before start-up has
-    // finished counts as opened by the shell.
+    // finished counts as opened by the shell. A file its document type
+    // cannot read is reported by that document.
     wxDocument* OpenDocumentFile(const wxString& path);
 
     const CommandOptions& Options() const noexcept { return m_options; }
@@ -65,8 +67,11 @@ private:
     void OnPrintForms(wxCommandEvent& event);
     void OnOpenFormDatabase(wxCommandEvent& event);
     void OnDictionaryEditor(wxCommandEvent& event);
+    // /p and /pt: prints the file through its view; false when nothing was printed.
+    bool PrintFromShell(const ShellCommand& shell);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
+    std::unique_ptr<ProgramValueRules> m_valueRules;
     CDictionaries m_dictionaries;
     CommandOptions m_options;
     bool m_openedByShell = false;

@@ -244,3 +244,8 @@ std::string DictionaryFolder()
 {
     return GetSettingText(Setting::DictionaryDirectory);
 }
+
+std::string TemplateFolder()
+{
+    return GetSettingText(Setting::TemplateDirectory);
+}

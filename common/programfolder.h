@@ -55,3 +55,4 @@ std::vector<std::string> SeedProgramFolder(const std::filesystem::path& target, 
 std::string FormFolder();       // FormDirectory, default "Forms"
 std::string DatabaseFolder();   // DatabaseDirectory, default "Databases"
 std::string DictionaryFolder(); // DictionaryDirectory, default "Dictionary"
+std::string TemplateFolder();   // TemplateDirectory, default "Templates"

@@ -37,6 +37,8 @@ bool CFormsWxDocument::OnNewDocument()
     SetFilename(ToWx(path), true);
     if (wxDocManager* manager = GetDocumentManager())
         manager->AddFileToHistory(ToWx(path));
+    // The views take the new form as they take an opened one.
+    UpdateAllViews();
     return true;
 }
 

@@ -8,6 +8,18 @@
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
 
+LOGFONT TitleTextFont()
+{
+    LOGFONT font;
+    SetFaceName(font, "Arial");
+    font.lfHeight = -16;
+    font.lfWeight = FW_NORMAL;
+    font.lfClipPrecision = 1;
+    font.lfQuality = 2;
+    font.lfPitchAndFamily = 2;
+    return font;
+}
+
 LOGFONT DefaultTextFont()
 {
     LOGFONT lf;

@@ -10,6 +10,9 @@
 
 // Font of a new static text: Arial, height -16, normal weight.
 LOGFONT DefaultTextFont();
+// Font of the titles the designer writes itself (a form's title, a group
+// box's title): Arial, height -16, normal weight.
+LOGFONT TitleTextFont();
 
 // Everything a static text is built from. Every member of these attribute
 // sets has an initializer, so that a designated initializer may leave any out.

@@ -141,13 +141,7 @@ BOOL CFormsDoc::GetRegMarkPos(std::string_view name, double* x, double* y) const
 
 void CFormsDoc::AddFormTitle(const std::string& title, int page)
 {
-    LOGFONT font;
-    SetFaceName(font, "Arial");
-    font.lfHeight = -16;
-    font.lfWeight = FW_NORMAL;
-    font.lfClipPrecision = 1;
-    font.lfQuality = 2;
-    font.lfPitchAndFamily = 2;
+    const LOGFONT font = TitleTextFont();
     // Centred horizontally and vertically on its point.
     CText* text = AddText({.name = Numbered("FormTitle", page),
                            .text = title,

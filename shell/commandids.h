@@ -100,6 +100,11 @@ constexpr int BatchScan = WxCommandId(36987);
 constexpr int SetCharacterNames = WxCommandId(36989);
 constexpr int BatchProcess = WxCommandId(36990);
 
+// The framework's print-without-dialog command (57608): prints the active
+// view's document on the current printer at once. Like the toolbar toggles of
+// menus.h it is brought below 0x8000 by taking 0x8000 off.
+constexpr int PrintDirect = 57608 - 0x8000;
+
 // The program's own commands other than CalibrationHelp lie in this range,
 // which holds no standard id.
 constexpr int FirstOwnRange = QuickReferenceGuide;

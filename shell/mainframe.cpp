@@ -170,6 +170,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnToggleToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleFormToolBar, this, cmd::FormToolbar);
     // Commands whose windows and dialogs are not part of the program yet stay
     // disabled (SetCommandAvailable).
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::FirstOwnRange, cmd::LastOwnRange);
@@ -259,6 +260,39 @@ void CMainFrame::CreateStandardToolBar()
 bool CMainFrame::IsToolBarVisible() const
 {
     return GetToolBar() && GetToolBar()->IsShown();
+}
+
+void CMainFrame::ShowFormToolBar(bool show)
+{
+    wxToolBar* bar = GetToolBar();
+    if (!bar || show == m_formToolBar)
+        return;
+    m_formToolBar = show;
+    const auto tools = FormToolBarTools();
+    if (show) {
+        bar->AddSeparator();
+        for (const ToolText& tool : tools) {
+            if (tool.id == 0) {
+                bar->AddSeparator();
+                continue;
+            }
+            bar->AddTool(tool.id, wxString(), ToolBitmap("ordavo-form-tool", tool.letters),
+                         Tooltip(tool.id, ""), tool.id == cmd::SnapToGrid ? wxITEM_CHECK : wxITEM_NORMAL);
+            bar->SetToolLongHelp(tool.id, Prompt(tool.id));
+        }
+    } else {
+        // The Form tools and their separators are the last tools of the bar.
+        const size_t count = tools.size() + 1;
+        for (size_t i = 0; i < count && bar->GetToolsCount() > 0; ++i)
+            bar->DeleteToolByPos(bar->GetToolsCount() - 1);
+    }
+    bar->Realize();
+    SendSizeEvent();
+}
+
+void CMainFrame::OnToggleFormToolBar(wxCommandEvent&)
+{
+    ShowFormToolBar(!m_formToolBar);
 }
 
 void CMainFrame::OnToggleToolBar(wxCommandEvent&)
@@ -364,9 +398,10 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     event.Skip(); // the document frame closes the documents and the window
 }
 
-void CMainFrame::RefreshRecentFiles()
+void CMainFrame::RefreshRecentFiles(wxMenuBar* bar)
 {
-    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        bar = GetMenuBar();
     wxDocManager* manager = GetDocumentManager();
     wxFileHistory* history = manager ? manager->GetFileHistory() : nullptr;
     if (!bar || !history)
@@ -376,23 +411,40 @@ void CMainFrame::RefreshRecentFiles()
     exitItem = bar->FindItem(wxID_EXIT, &file);
     if (!exitItem || !file)
         return;
-    // Remove the entries of the last refresh: they sit just above Exit.
-    for (; m_recentItems > 0; --m_recentItems) {
-        const size_t exitPos = static_cast<size_t>(file->GetMenuItems().IndexOf(exitItem));
-        file->Destroy(file->FindItemByPosition(exitPos - 1));
+    // Remove the entries of the last refresh: the recent files, and the
+    // separator below them, sit just above Exit.
+    auto above = [&]() -> wxMenuItem* {
+        const int exitPos = file->GetMenuItems().IndexOf(exitItem);
+        return exitPos > 0 ? file->FindItemByPosition(static_cast<size_t>(exitPos - 1)) : nullptr;
+    };
+    auto isRecent = [](const wxMenuItem* item) {
+        return item && item->GetId() >= wxID_FILE1 && item->GetId() <= wxID_FILE9;
+    };
+    if (wxMenuItem* last = above(); last && last->IsSeparator()) {
+        const int exitPos = file->GetMenuItems().IndexOf(exitItem);
+        if (exitPos > 1 && isRecent(file->FindItemByPosition(static_cast<size_t>(exitPos - 2))))
+            file->Destroy(last);
     }
+    while (isRecent(above()))
+        file->Destroy(above());
     size_t pos = static_cast<size_t>(file->GetMenuItems().IndexOf(exitItem));
     const size_t count = history->GetCount();
     for (size_t i = 0; i < count; ++i) {
         wxString path = history->GetHistoryFile(i);
         path.Replace("&", "&&");
         file->Insert(pos++, wxID_FILE1 + static_cast<int>(i), wxString::Format("&%zu %s", i + 1, path));
-        ++m_recentItems;
     }
-    if (count > 0) {
+    if (count > 0)
         file->InsertSeparator(pos);
-        ++m_recentItems;
-    }
+}
+
+void FitFrameToView(CMainFrame& main, wxWindow* childFrame)
+{
+    main.Layout();
+    wxWindow* client = main.GetClientWindow();
+    if (!client || !childFrame)
+        return;
+    childFrame->SetSize(wxRect(wxPoint(0, 0), client->GetClientSize()));
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event)
@@ -421,5 +473,11 @@ void CMainFrame::SetCommandAvailable(int id)
 
 void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event)
 {
+    // The Form toolbar's toggle is the frame's own.
+    if (event.GetId() == cmd::FormToolbar) {
+        event.Enable(true);
+        event.Check(m_formToolBar);
+        return;
+    }
     event.Enable(m_availableCommands.contains(event.GetId()));
 }

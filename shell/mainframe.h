@@ -62,10 +62,14 @@ public:
     wxString SnapText() const;
     wxString CursorPosText() const;
 
-    // Brings the recent-file entries of the File menu up to date.
-    void RefreshRecentFiles();
+    // Brings the recent-file entries of the File menu up to date: of the
+    // frame's own menu bar, or of a document window's when given.
+    void RefreshRecentFiles(wxMenuBar* bar = nullptr);
 
     bool IsToolBarVisible() const;
+    // The Form toolbar's buttons stand at the end of the toolbar while it is shown.
+    bool IsFormToolBarVisible() const noexcept { return m_formToolBar; }
+    void ShowFormToolBar(bool show);
 
     // The program's own commands stay disabled until whoever handles one
     // declares it available here.
@@ -74,6 +78,7 @@ public:
 private:
     void CreateStatusPanes();
     void CreateStandardToolBar();
+    void OnToggleFormToolBar(wxCommandEvent& event);
     void OnToggleToolBar(wxCommandEvent& event);
     void OnUpdateToolBar(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -87,8 +92,12 @@ private:
 
     std::set<int> m_availableCommands;
     wxRect m_normalRect;
-    int m_recentItems = 0; // entries (with their separator) now in the File menu
+    bool m_formToolBar = false;
 };
+
+// Sizes a document window to fill the main frame's client area, at its
+// top-left corner; done when a view is first shown.
+void FitFrameToView(CMainFrame& main, wxWindow* childFrame);
 
 // Posted by start-up for the print-records, export and import jobs; the
 // application binds their handlers.

@@ -1,5 +1,6 @@
 #include "shell/menus.h"
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 
 #include "shell/commandids.h"
@@ -120,6 +121,102 @@ wxMenu* TrainingMenu()
     return m;
 }
 
+wxMenu* AnalyzeMenu(bool htmlCommands)
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, cmd::HtmlTableReport);
+    AppendOwn(m, cmd::HtmlChart);
+    if (htmlCommands) {
+        m->AppendSeparator();
+        AppendOwn(m, cmd::HtmlHome);
+        AppendOwn(m, cmd::HtmlRefresh);
+        AppendOwn(m, cmd::HtmlBack);
+        AppendOwn(m, cmd::HtmlForward);
+    }
+    return m;
+}
+
+wxMenu* DatabaseMenu()
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, cmd::OpenFormDatabase);
+    m->AppendSeparator();
+    AppendOwn(m, cmd::ImportData);
+    AppendOwn(m, cmd::ExportData);
+    return m;
+}
+
+wxMenu* ViewMenu(bool zoom)
+{
+    auto* m = new wxMenu;
+    m->AppendCheckItem(kIdViewToolbar, "&Toolbar");
+    AppendOwn(m, cmd::FormToolbar, wxITEM_CHECK);
+    AppendOwn(m, cmd::HtmlToolbar, wxITEM_CHECK);
+    AppendOwn(m, cmd::DatabaseToolbar, wxITEM_CHECK);
+    m->AppendCheckItem(kIdViewStatusBar, "&Status Bar");
+    if (zoom) {
+        m->AppendSeparator();
+        AppendOwn(m, cmd::ZoomIn);
+        AppendOwn(m, cmd::ZoomOut);
+        AppendOwn(m, cmd::ZoomAll);
+        AppendOwn(m, cmd::Zoom100);
+    }
+    return m;
+}
+
+// The designer's Form menu, which is also its right-button menu.
+wxMenu* FormMenu()
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, cmd::FormAttributes);
+    AppendOwn(m, cmd::EngineSettings);
+    AppendOwn(m, cmd::FormColors);
+    m->AppendSeparator();
+    auto* templates = new wxMenu;
+    AppendOwn(templates, cmd::AddCustomTemplate);
+    AppendOwn(templates, cmd::SaveCustomTemplate);
+    m->AppendSubMenu(templates, "&Templates");
+    m->AppendSeparator();
+    auto* items = new wxMenu;
+    for (int id : {cmd::AddBox, cmd::AddLine, cmd::AddText, cmd::AddBitmap})
+        AppendOwn(items, id);
+    items->AppendSeparator();
+    for (int id : {cmd::AddCheckbox, cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::CreateGroupBox})
+        AppendOwn(items, id);
+    m->AppendSubMenu(items, "&Item");
+    m->AppendSeparator();
+    auto* group = new wxMenu;
+    for (int id : {cmd::GroupSelectedItems, cmd::UngroupSelectedItems, cmd::DuplicateGroup})
+        AppendOwn(group, id);
+    m->AppendSubMenu(group, "&Group");
+    m->AppendSeparator();
+    for (int id : {cmd::EditObject, cmd::MoveObject, cmd::DeleteObject})
+        AppendOwn(m, id);
+    m->AppendSeparator();
+    auto* values = new wxMenu;
+    AppendOwn(values, cmd::EditValue);
+    values->AppendSeparator();
+    for (int id : {cmd::SaveValueSet, cmd::LoadValueSet, cmd::DeleteValueSet})
+        AppendOwn(values, id);
+    values->AppendSeparator();
+    AppendOwn(values, cmd::HideSelectedValues);
+    AppendOwn(values, cmd::ShowSelectedValues);
+    values->AppendSeparator();
+    AppendOwn(values, cmd::SetFieldPoints);
+    m->AppendSubMenu(values, "&Values");
+    m->AppendSeparator();
+    AppendOwn(m, cmd::SendToBack);
+    AppendOwn(m, cmd::SendToFront);
+    m->AppendSeparator();
+    AppendOwn(m, cmd::SnapToGrid, wxITEM_CHECK);
+    AppendOwn(m, cmd::ShowGrid);
+    m->AppendSeparator();
+    AppendOwn(m, cmd::SetImageName);
+    m->AppendSeparator();
+    AppendOwn(m, cmd::DictionaryEditor);
+    return m;
+}
+
 wxMenu* HelpMenu()
 {
     auto* m = new wxMenu;
@@ -168,31 +265,114 @@ wxMenuBar* CreateNoDocumentMenuBar()
     auto* edit = new wxMenu;
     AppendOwn(edit, cmd::ApplicationPreferences);
 
-    auto* view = new wxMenu;
-    view->AppendCheckItem(kIdViewToolbar, "&Toolbar");
-    AppendOwn(view, cmd::FormToolbar, wxITEM_CHECK);
-    AppendOwn(view, cmd::HtmlToolbar, wxITEM_CHECK);
-    AppendOwn(view, cmd::DatabaseToolbar, wxITEM_CHECK);
-    view->AppendCheckItem(kIdViewStatusBar, "&Status Bar");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
+    bar->Append(ViewMenu(false), "&View");
+    bar->Append(ScanMenu(), "&Scan");
+    bar->Append(TrainingMenu(), "&Training");
+    bar->Append(AnalyzeMenu(false), "&Analyze");
+    bar->Append(DatabaseMenu(), "Database");
+    bar->Append(HelpMenu(), "&Help");
+    return bar;
+}
 
-    auto* analyze = new wxMenu;
-    AppendOwn(analyze, cmd::HtmlTableReport);
-    AppendOwn(analyze, cmd::HtmlChart);
+wxMenuBar* CreateFormMenuBar()
+{
+    auto* file = new wxMenu;
+    file->Append(wxID_NEW, "&New...\tCtrl+N");
+    file->Append(wxID_OPEN, "&Open...\tCtrl+O");
+    file->Append(wxID_CLOSE, "&Close");
+    file->Append(wxID_SAVE, "&Save\tCtrl+S");
+    file->Append(wxID_SAVEAS, "Save &As...");
+    AppendOwn(file, cmd::SaveAllProcessedForms);
+    AppendOwn(file, cmd::PrintAllProcessedForms);
+    file->AppendSeparator();
+    AppendOwn(file, cmd::SaveAllScannedImages);
+    AppendOwn(file, cmd::ProcessAllOpenImages);
+    file->AppendSeparator();
+    file->Append(wxID_PRINT, "&Print...\tCtrl+P");
+    AppendOwn(file, cmd::PrintForms);
+    AppendOwn(file, cmd::PrintRecord);
+    file->Append(wxID_PREVIEW, "Print Pre&view");
+    file->Append(wxID_PRINT_SETUP, "P&rint Setup...");
+    file->AppendSeparator(); // the recent files go between this separator and Exit
+    file->Append(wxID_EXIT, "E&xit");
 
-    auto* database = new wxMenu;
-    AppendOwn(database, cmd::OpenFormDatabase);
-    database->AppendSeparator();
-    AppendOwn(database, cmd::ImportData);
-    AppendOwn(database, cmd::ExportData);
+    auto* edit = new wxMenu;
+    edit->Append(wxID_CUT, "Cu&t\tCtrl+X");
+    edit->Append(wxID_COPY, "&Copy\tCtrl+C");
+    edit->Append(wxID_PASTE, "&Paste\tCtrl+V");
+    edit->AppendSeparator();
+    AppendOwn(edit, cmd::Undo);
+    AppendOwn(edit, cmd::Redo);
+    edit->AppendSeparator();
+    AppendOwn(edit, cmd::SelectAll);
+    AppendOwn(edit, cmd::DeselectAll);
+    edit->AppendSeparator();
+    AppendOwn(edit, cmd::ApplicationPreferences);
+
+    auto* window = new wxMenu;
+    window->Append(wxID_MDI_WINDOW_CASCADE, "&Cascade");
+    window->Append(wxID_MDI_WINDOW_TILE_HORZ, "&Tile");
+    window->Append(wxID_MDI_WINDOW_ARRANGE_ICONS, "&Arrange Icons");
+    AppendOwn(window, cmd::CloseAll);
 
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(edit, "&Edit");
-    bar->Append(view, "&View");
+    bar->Append(ViewMenu(true), "&View");
     bar->Append(ScanMenu(), "&Scan");
     bar->Append(TrainingMenu(), "&Training");
-    bar->Append(analyze, "&Analyze");
-    bar->Append(database, "Database");
+    bar->Append(AnalyzeMenu(true), "&Analyze");
+    bar->Append(FormMenu(), "F&orm");
+    bar->Append(DatabaseMenu(), "&Database");
+    bar->Append(window, "&Window");
     bar->Append(HelpMenu(), "&Help");
     return bar;
+}
+
+wxAcceleratorTable CreateFormAccelerators()
+{
+    const wxAcceleratorEntry entries[] = {
+        {wxACCEL_CTRL, 'C', wxID_COPY},
+        {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},
+        {wxACCEL_CTRL, 'X', wxID_CUT},
+        {wxACCEL_SHIFT, WXK_DELETE, wxID_CUT},
+        {wxACCEL_CTRL, 'V', wxID_PASTE},
+        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE},
+        {wxACCEL_CTRL, 'O', wxID_OPEN},
+        {wxACCEL_CTRL, 'P', wxID_PRINT},
+        {wxACCEL_CTRL, 'S', wxID_SAVE},
+        {wxACCEL_NORMAL, WXK_F1, wxID_HELP_CONTENTS},
+        {wxACCEL_NORMAL, WXK_DELETE, cmd::DeleteObject},
+        {wxACCEL_CTRL, 'E', cmd::EditObject},
+        {wxACCEL_CTRL, 'Z', cmd::Undo},
+        {wxACCEL_ALT, WXK_BACK, cmd::Undo},
+        {wxACCEL_CTRL, 'Y', cmd::Redo},
+        {wxACCEL_CTRL, 'A', cmd::SelectAll},
+        {wxACCEL_NORMAL, WXK_PAGEUP, cmd::PageUp},
+        {wxACCEL_NORMAL, WXK_PAGEDOWN, cmd::PageDown},
+        {wxACCEL_CTRL, WXK_HOME, cmd::Top},
+        {wxACCEL_CTRL, WXK_END, cmd::End},
+    };
+    return wxAcceleratorTable(static_cast<int>(std::size(entries)), entries);
+}
+
+wxMenu* CreateFormContextMenu()
+{
+    return FormMenu();
+}
+
+std::span<const ToolText> FormToolBarTools() noexcept
+{
+    static constexpr ToolText tools[] = {
+        {cmd::FormAttributes, "FA"}, {0, nullptr},
+        {cmd::AddTextbox, "Tb"}, {cmd::AddCheckbox, "Cb"}, {cmd::AddImageBox, "Im"}, {cmd::AddBarCodeBox, "Bc"},
+        {0, nullptr},
+        {cmd::AddText, "T"}, {cmd::AddBox, "B"}, {cmd::AddLine, "L"}, {cmd::AddBitmap, "Bm"},
+        {cmd::CreateGroupBox, "GB"}, {0, nullptr},
+        {cmd::SnapToGrid, "Sn"}, {cmd::ShowGrid, "Gr"},
+    };
+    return tools;
 }

@@ -2,8 +2,11 @@
 // bar shown while no document is open.
 #pragma once
 
+#include <span>
 #include <string_view>
 
+class wxAcceleratorTable;
+class wxMenu;
 class wxMenuBar;
 
 struct CommandText {
@@ -22,3 +25,16 @@ constexpr int kIdViewStatusBar = 59393 - 0x8000;
 
 // The menu bar of the main frame while no document is open.
 wxMenuBar* CreateNoDocumentMenuBar();
+
+// The menu bar of the "Form" document type (the designer), its keys, and the
+// designer's right-button menu ("Element": the items of its Form menu).
+wxMenuBar* CreateFormMenuBar();
+wxAcceleratorTable CreateFormAccelerators();
+wxMenu* CreateFormContextMenu();
+
+// The tools of the Form toolbar, in order; 0 marks a separator.
+struct ToolText {
+    int id;
+    const char* letters; // drawn on the button when the icon theme has no picture
+};
+std::span<const ToolText> FormToolBarTools() noexcept;

@@ -4,6 +4,8 @@
 // source file of the test program.
 #pragma once
 
+#include "testsupport/displaywait.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -22,6 +24,7 @@ public:
         static char name[] = "ordavo-test";
         static char* argv[] = {name, nullptr};
         int argc = 1;
+        ASSERT_TRUE(OpenTestDisplay()) << "the GUI could not start (no display?)";
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "the GUI could not start (no display?)";
         wxTheApp->CallOnInit();

@@ -6,8 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang
-  # user interface
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  # user interface, and printing to PDF files (cairo and Pango draw them)
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libcairo2-dev libpango1.0-dev
   # image codecs
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   # database
@@ -21,6 +21,8 @@ PACKAGES=(
   fonts-dancingscript fonts-leckerli-one fonts-kaushanscript
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools sqlite3 sqlcipher
+  # reading printed PDF files back in tests (pdftotext, pdftoppm, pdfinfo)
+  poppler-utils
 )
 
 missing=()

@@ -15,10 +15,13 @@
 #include "common/settings.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "designer/formsview.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
+#include "shell/doctemplates.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
+#include "testsupport/displaywait.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 #include "shell/splashdlg.h"
@@ -45,6 +48,7 @@ public:
         static char name[] = "shell_gui_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
+        ASSERT_TRUE(ordavo_test::OpenTestDisplay()) << "no display";
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
         ASSERT_NE(dynamic_cast<CFormsApp*>(wxTheApp), nullptr);
     }
@@ -410,5 +414,32 @@ TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
 
     frame->Close(true);
     Drain();
+    App().OnExit();
+}
+
+TEST_F(AppTest, FileNewOpensAFormInTheDesignerWithTheFormMenus)
+{
+    MessageRecorder recorder;
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_NE(FindDocTemplate("Form"), nullptr);
+    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+    frame->ProcessWindowEvent(fileNew);
+    Drain();
+    ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    wxDocument* doc = App().DocManager()->GetDocumentsVector()[0];
+    auto* view = dynamic_cast<CFormsView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->Doc().FindItem("TopLeft1"), nullptr);
+    auto* child = dynamic_cast<wxFrame*>(view->GetFrame());
+    ASSERT_TRUE(child && child->GetMenuBar());
+    EXPECT_NE(child->GetMenuBar()->FindMenu("Form"), wxNOT_FOUND);
+    EXPECT_NE(child->GetMenuBar()->FindItem(cmd::CreateGroupBox), nullptr);
+
+    doc->Modify(false);
+    frame->Close(true);
+    Drain();
+    EXPECT_FALSE(frame);
     App().OnExit();
 }

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/letterform.h"
+#include "testsupport/pdftools.h"
+#include "testsupport/profilesandbox.h"
+#include "testsupport/testfolder.h"
+
 namespace {
 
 struct ProgramRun {
@@ -16,7 +21,7 @@ struct ProgramRun {
     std::string out;
 };
 
-ProgramRun RunProgram(const std::string& args, bool withDisplay = false)
+ProgramRun RunProgram(const std::string& args, bool withDisplay = false, const std::string& extraEnv = {})
 {
     // Without a display unless asked, as on a server or in a terminal session.
     // A run that waited for a person would be stopped by timeout (status 124).
@@ -25,7 +30,7 @@ ProgramRun RunProgram(const std::string& args, bool withDisplay = false)
     const std::string home = (dir / "ordavo_program_test_home").string();
     const std::string env = std::string("timeout 60 env ") +
                             (withDisplay ? "ORDAVO_UNATTENDED=0 " : "-u DISPLAY -u WAYLAND_DISPLAY ") +
-                            "ORDAVO_PROFILE='" + profile + "' ORDAVO_HOME='" + home + "' ";
+                            "ORDAVO_PROFILE='" + profile + "' ORDAVO_HOME='" + home + "' " + extraEnv + " ";
     const std::string command = env + "'" ORDAVO_BINARY "' " + args + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -69,4 +74,48 @@ TEST(ProgramBatchRun, EndsByItselfAndReportsAJobItCannotRun)
     const ProgramRun run = RunProgram("-batchprocess -filelist /nonexistent/a.tif", true);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("batchprocess"), std::string::npos) << run.out;
+}
+
+// A letter form saved in a folder of its own, with a program folder and
+// settings of the test's own.
+struct SavedLetterForm {
+    SavedLetterForm() : home("ORDAVO_HOME", (tmp / "home").string())
+    {
+        doc = letterform::Make();
+        doc->SaveFile(form.string());
+    }
+    TempFolder tmp;
+    ScopedEnv home;
+    ProfileSandbox profile;
+    std::unique_ptr<CFormsDoc> doc;
+    std::filesystem::path form = tmp / "letter.crf";
+    std::filesystem::path pdf = tmp / "out.pdf";
+};
+
+TEST(ProgramPrint, BlankFormPrintsIntoTheFileWithoutADisplay)
+{
+    SavedLetterForm saved;
+    const ProgramRun run =
+        RunProgram("/p '" + saved.form.string() + "'", false, "ORDAVO_PRINT_TO_FILE='" + saved.pdf.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(pdftools::PageCount(saved.pdf), 1);
+    letterform::ExpectPrintedLetterForm(saved.pdf, *saved.doc);
+
+    // A form that cannot be read is said on standard error and fails the run.
+    const ProgramRun bad = RunProgram("/p '" + (saved.tmp / "missing.crf").string() + "'", false,
+                                      "ORDAVO_PRINT_TO_FILE='" + (saved.tmp / "bad.pdf").string() + "'");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("missing.crf"), std::string::npos) << bad.out;
+}
+
+TEST(ProgramPrint, WithADisplayTheDesignerViewPrintsTheSameSheet)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
+    SavedLetterForm saved;
+    const ProgramRun run = RunProgram("/p '" + saved.form.string() + "'", true,
+                                      "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE='" + saved.pdf.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(pdftools::PageCount(saved.pdf), 1);
+    letterform::ExpectPrintedLetterForm(saved.pdf, *saved.doc);
 }

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
 #include "platform/dc/dibread.h"
+#include "platform/dc/fontmatch.h"
 #include "platform/dib.h"
 #include "platform/wxtext.h"
 
@@ -32,55 +29,6 @@ wxString oneLine(std::string_view text)
         if (c != '\r' && c != '\n')
             s.push_back(c);
     return ToWx(s);
-}
-
-std::string deviceFace(const LOGFONT& lf)
-{
-    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    if (face.empty() || strcasecmp(face.c_str(), "Arial") == 0)
-        return "Liberation Sans";
-    return face;
-}
-
-// Cell height (ascent plus descent) over the em square of the face that
-// fontconfig picks for the family, weight and slant: the same file Pango
-// draws with. 1.15 when it cannot be read.
-double cellToEm(const std::string& family, int weight, bool italic)
-{
-    static std::map<std::string, double> cache;
-    const std::string key = family + '/' + std::to_string(weight) + (italic ? "/i" : "/r");
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
-
-    double ratio = 1.15;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            FT_Library lib = nullptr;
-            if (FT_Init_FreeType(&lib) == 0) {
-                FT_Face face = nullptr;
-                if (FT_New_Face(lib, reinterpret_cast<const char*>(file), index, &face) == 0) {
-                    if (face->units_per_EM > 0 && face->ascender - face->descender > 0)
-                        ratio = static_cast<double>(face->ascender - face->descender) / face->units_per_EM;
-                    FT_Done_Face(face);
-                }
-                FT_Done_FreeType(lib);
-            }
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    cache.emplace(key, ratio);
-    return ratio;
 }
 
 std::string fontKey(const LOGFONT& lf)
@@ -168,8 +116,8 @@ wxFont CWxDC::NativeFont(const LOGFONT& lf)
     if (auto it = m_fonts.find(key); it != m_fonts.end())
         return it->second;
 
-    const std::string face = deviceFace(lf);
-    const int weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
+    const std::string face = DeviceFaceName(lf);
+    const int weight = DeviceFontWeight(lf);
     wxFontInfo info;
     info.FaceName(wxString::FromUTF8(face)).Italic(lf.lfItalic != 0).Underlined(lf.lfUnderline != 0)
         .Strikethrough(lf.lfStrikeOut != 0);
@@ -189,13 +137,9 @@ wxFont CWxDC::NativeFont(const LOGFONT& lf)
     const double cellPerPoint = cellAt(kReference) / kReference;
 
     // The cell height this font must have, in device units.
-    double targetCell;
-    if (lf.lfHeight > 0)
-        targetCell = ScaleY(lf.lfHeight);
-    else {
-        const double em = lf.lfHeight < 0 ? ScaleY(-static_cast<double>(lf.lfHeight)) : DevicePerInchY() * 12.0 / 72.0;
-        targetCell = em * cellToEm(face, weight, lf.lfItalic != 0);
-    }
+    const double targetCell = lf.lfHeight > 0
+                                  ? ScaleY(lf.lfHeight)
+                                  : EmHeightOnDevice(lf, DevicePerInchY()) * CellToEmRatio(face, weight, lf.lfItalic != 0);
     // Fonts beyond what any device draws sensibly are held at 0.1 to 5000 points.
     double points = cellPerPoint > 0 ? targetCell / cellPerPoint : 12.0;
     points = std::clamp(points, 0.1, 5000.0);

@@ -1,0 +1,19 @@
+// The jobs of the command line that run without a display. The windowing
+// toolkit cannot start without one, so these jobs never start it: they read
+// the program's options, do their work on the models and the devices that
+// need no GUI, report through the message service in unattended mode (to
+// standard error) and give the program's exit status (0 when the job
+// succeeded).
+//
+// Jobs run here:
+// - printing forms named with /p or /pt while the run prints to a file
+//   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF.
+#pragma once
+
+#include "shell/commandline.h"
+
+// Whether the options ask for a job that runs here when there is no display.
+bool RunsWithoutDisplay(const CommandOptions& options);
+
+// Runs that job; the program's exit status.
+int RunWithoutDisplay(const CommandOptions& options);

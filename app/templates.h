@@ -1,0 +1,9 @@
+// The document types of the program and their views, registered with the
+// document manager in the order start-up adds them. Only the types whose
+// documents and views exist are registered.
+#pragma once
+
+class wxDocManager;
+
+// "Form": the form document (.crf files) in the designer view.
+void RegisterDocTemplates(wxDocManager& manager);

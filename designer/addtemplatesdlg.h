@@ -1,0 +1,44 @@
+// The modeless "Add Templates" dialog: the template files (.fit) of the
+// template folder by category (the folder itself is "Standard", each
+// sub-folder a category of its own name), inserted into the view's form with
+// Add; Cancel hides it. Also the file dialog that names a new template.
+#pragma once
+
+#include <string>
+
+#include <wx/dialog.h>
+
+class CFormsView;
+class wxChoice;
+class wxListBox;
+
+class CAddTemplatesDlg : public wxDialog {
+public:
+    static constexpr int kCategoryId = 1061;
+    static constexpr int kTemplateListId = 1062;
+    static constexpr int kAddId = 1063;
+
+    CAddTemplatesDlg(wxWindow* parent, CFormsView& view);
+
+    wxChoice* Categories() const noexcept { return m_categories; }
+    wxListBox* Templates() const noexcept { return m_templates; }
+
+    // Lists the templates of the chosen category.
+    void FillTemplates();
+    // Inserts the chosen template into the view's form.
+    void AddSelected();
+
+private:
+    void FillCategories();
+    // The folder of a category.
+    std::string CategoryFolder(const std::string& category) const;
+
+    CFormsView& m_view;
+    std::string m_folder;
+    wxChoice* m_categories = nullptr;
+    wxListBox* m_templates = nullptr;
+};
+
+// Asks for the name of a new template file in the template folder; empty when
+// the user cancelled. A name without an extension gets ".fit".
+std::string AskTemplateSavePath(wxWindow* parent);

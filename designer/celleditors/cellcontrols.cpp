@@ -1,0 +1,257 @@
+#include "designer/celleditors/cellcontrols.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/odcombo.h>
+#include <wx/datectrl.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/timectrl.h>
+
+#include "platform/oledate.h"
+#include "platform/cp1252.h"
+#include "platform/wxtext.h"
+
+namespace {
+
+bool IsForwardedKey(int key) noexcept
+{
+    return key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE;
+}
+
+// A date value as wx's date, or an invalid one.
+wxDateTime ToWxDate(const COleDateTime& value)
+{
+    const std::optional<COleDateTime::Parts> p = value.GetParts();
+    if (!p)
+        return wxDateTime();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(p->day), static_cast<wxDateTime::Month>(p->month - 1),
+                      p->year, static_cast<wxDateTime::wxDateTime_t>(p->hour),
+                      static_cast<wxDateTime::wxDateTime_t>(p->minute), static_cast<wxDateTime::wxDateTime_t>(p->second));
+}
+
+} // namespace
+
+bool CellConfidenceColour(int level, wxColour& colour)
+{
+    switch (level) {
+    case 1: colour = wxColour(180, 0, 0); return true;
+    case 2: colour = wxColour(180, 90, 0); return true;
+    case 3: colour = wxColour(0, 0, 0); return true;
+    default: return false;
+    }
+}
+
+CCellControl::~CCellControl()
+{
+    Destroy();
+}
+
+void CCellControl::Destroy()
+{
+    if (!m_window)
+        return;
+    wxControl* window = m_window;
+    m_window = nullptr;
+    window->Destroy();
+}
+
+void CCellControl::SetFocus()
+{
+    if (m_window)
+        m_window->SetFocus();
+}
+
+void CCellControl::Adopt(wxControl* window, const CellKeyForward& keys)
+{
+    Destroy();
+    m_window = window;
+    wxColour colour;
+    if (CellConfidenceColour(m_confidence, colour))
+        window->SetForegroundColour(colour);
+    // Key events reach the control's own children (a combo box's edit field,
+    // a picker's text) first; the hook sees them on their way up.
+    window->Bind(wxEVT_CHAR_HOOK, [keys](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (!IsForwardedKey(key)) {
+            event.Skip();
+            return;
+        }
+        keys(key == WXK_NUMPAD_ENTER ? int(WXK_RETURN) : key, event.ShiftDown());
+    });
+}
+
+// ---- text edit ------------------------------------------------------------
+
+void CCellEdit::Create(wxWindow* parent, int id, const wxRect& rect, bool multiLine, const CellKeyForward& keys)
+{
+    long style = wxBORDER_SUNKEN | wxWANTS_CHARS;
+    if (multiLine)
+        style |= wxTE_MULTILINE;
+    Adopt(new wxTextCtrl(parent, id, wxString(), rect.GetPosition(), rect.GetSize(), style), keys);
+}
+
+wxTextCtrl* CCellEdit::Edit() const
+{
+    return static_cast<wxTextCtrl*>(Window());
+}
+
+std::string CCellEdit::GetText() const
+{
+    return IsOpen() ? FromWx(Edit()->GetValue()) : std::string();
+}
+
+void CCellEdit::SetText(const std::string& text)
+{
+    if (IsOpen())
+        Edit()->ChangeValue(ToWx(text));
+}
+
+void CCellEdit::SelectAll()
+{
+    if (!IsOpen())
+        return;
+    Edit()->SelectAll();
+    Edit()->ShowPosition(Edit()->GetLastPosition());
+}
+
+// ---- combo box ------------------------------------------------------------
+
+void CCellComboBox::Create(wxWindow* parent, const wxRect& rect, const CellKeyForward& keys)
+{
+    // The drop-down list takes the room below the field itself.
+    Adopt(new wxOwnerDrawnComboBox(parent, kCellEditId, wxString(), rect.GetPosition(), wxSize(rect.width, -1), 0, nullptr,
+                         wxCB_DROPDOWN | wxWANTS_CHARS),
+          keys);
+}
+
+wxOwnerDrawnComboBox* CCellComboBox::Combo() const
+{
+    return static_cast<wxOwnerDrawnComboBox*>(Window());
+}
+
+std::string CCellComboBox::GetText() const
+{
+    return IsOpen() ? FromWx(Combo()->GetValue()) : std::string();
+}
+
+void CCellComboBox::SetText(const std::string& text)
+{
+    if (IsOpen())
+        Combo()->ChangeValue(ToWx(text));
+}
+
+void CCellComboBox::Add(const std::vector<std::string>& entries)
+{
+    if (!IsOpen() || entries.empty())
+        return;
+    // Sorted here and added at once: a list that sorts each entry as it
+    // arrives takes far too long for thousands of words.
+    std::vector<std::string> sorted;
+    sorted.reserve(entries.size() + Combo()->GetCount());
+    for (unsigned i = 0; i < Combo()->GetCount(); ++i)
+        sorted.push_back(FromWx(Combo()->GetString(i)));
+    sorted.insert(sorted.end(), entries.begin(), entries.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const std::string& a, const std::string& b) { return Cp1252CompareNoCase(a, b) < 0; });
+    wxArrayString items;
+    items.reserve(sorted.size());
+    for (const std::string& e : sorted)
+        items.push_back(ToWx(e));
+    const wxString text = Combo()->GetValue();
+    Combo()->Freeze();
+    Combo()->Set(items);
+    Combo()->ChangeValue(text);
+    Combo()->Thaw();
+}
+
+// ---- list box -------------------------------------------------------------
+
+void CCellListBox::Create(wxWindow* parent, const wxRect& rect, bool multipleSelection, const CellKeyForward& keys)
+{
+    Adopt(new wxListBox(parent, kCellListBoxId, rect.GetPosition(), rect.GetSize(), 0, nullptr,
+                        (multipleSelection ? wxLB_EXTENDED : wxLB_SINGLE) | wxLB_ALWAYS_SB | wxWANTS_CHARS),
+          keys);
+}
+
+wxListBox* CCellListBox::List() const
+{
+    return static_cast<wxListBox*>(Window());
+}
+
+void CCellListBox::SetLabels(const std::vector<std::string>& labels)
+{
+    if (!IsOpen())
+        return;
+    List()->Clear();
+    for (const std::string& label : labels)
+        List()->Append(ToWx(label));
+}
+
+void CCellListBox::Select(const std::string& label)
+{
+    if (!IsOpen())
+        return;
+    const wxString wanted = ToWx(label);
+    for (unsigned i = 0; i < List()->GetCount(); ++i)
+        if (List()->GetString(i) == wanted) {
+            List()->SetSelection(static_cast<int>(i));
+            return;
+        }
+}
+
+std::vector<std::string> CCellListBox::Chosen() const
+{
+    std::vector<std::string> chosen;
+    if (!IsOpen())
+        return chosen;
+    wxArrayInt selections;
+    List()->GetSelections(selections);
+    selections.Sort([](int* a, int* b) { return *a - *b; });
+    for (int i : selections)
+        chosen.push_back(FromWx(List()->GetString(static_cast<unsigned>(i))));
+    return chosen;
+}
+
+// ---- date and time --------------------------------------------------------
+
+void CCellDateTimeCtrl::Create(wxWindow* parent, const wxRect& rect, bool time, const CellKeyForward& keys)
+{
+    m_time = time;
+    if (time)
+        Adopt(new wxTimePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition(), rect.GetSize()),
+              keys);
+    else
+        Adopt(new wxDatePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition(), rect.GetSize(),
+                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY),
+              keys);
+}
+
+void CCellDateTimeCtrl::SetValue(const COleDateTime& value)
+{
+    const wxDateTime when = ToWxDate(value);
+    if (!IsOpen() || !when.IsValid())
+        return;
+    if (m_time)
+        static_cast<wxTimePickerCtrl*>(Window())->SetValue(when);
+    else
+        static_cast<wxDatePickerCtrl*>(Window())->SetValue(when);
+}
+
+std::string CCellDateTimeCtrl::GetText() const
+{
+    if (!IsOpen())
+        return {};
+    const wxDateTime when = m_time ? static_cast<wxTimePickerCtrl*>(Window())->GetValue()
+                                   : static_cast<wxDatePickerCtrl*>(Window())->GetValue();
+    if (!when.IsValid())
+        return {};
+    char text[32];
+    if (m_time)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.GetHour(), when.GetMinute(), when.GetSecond());
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", when.GetYear(), static_cast<int>(when.GetMonth()) + 1,
+                      when.GetDay());
+    return text;
+}

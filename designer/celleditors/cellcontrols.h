@@ -1,0 +1,113 @@
+// The four in-place editor controls: a text edit, a combo box with its edit
+// field (drawn by wx itself, so that thousands of words fill it at once), a
+// list box and a date or time picker. Each object lives as long as
+// the view that owns it; its window exists only while the editor is open.
+// Each remembers the item it edits (not owned) and a confidence level whose
+// colour its text takes (-1: none).
+//
+// Tab, Enter and Esc pressed in an editor are not handled by the control:
+// they go to the forward function given at creation, which posts them to the
+// owning view (CCellEditors), so the view handles them after the control's
+// own handling has returned and may destroy the control then.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
+
+class CFormItem;
+class wxOwnerDrawnComboBox;
+class wxControl;
+class wxDatePickerCtrl;
+class wxListBox;
+class wxTextCtrl;
+class wxTimePickerCtrl;
+class wxWindow;
+struct COleDateTime;
+
+// Child-window ids of the editors.
+constexpr int kCellListBoxId = 4901;
+constexpr int kCellEditId = 4902;
+constexpr int kCellSymbologyEditId = 4903;
+constexpr int kCellDateTimeId = 4904;
+
+// Where an editor's Tab, Enter and Esc go: key is WXK_TAB, WXK_RETURN or
+// WXK_ESCAPE, shift whether Shift was held.
+using CellKeyForward = std::function<void(int key, bool shift)>;
+
+// Text colour of a confidence level: 1 dark red, 2 brown, 3 black; any
+// other level keeps the control's colour (false).
+bool CellConfidenceColour(int level, wxColour& colour);
+
+// What the four controls share.
+class CCellControl {
+public:
+    virtual ~CCellControl();
+    CCellControl(const CCellControl&) = delete;
+    CCellControl& operator=(const CCellControl&) = delete;
+
+    bool IsOpen() const noexcept { return m_window != nullptr; }
+    // Destroys the window (nothing when closed). The item stays remembered.
+    void Destroy();
+    wxControl* Window() const noexcept { return m_window; }
+    void SetFocus();
+
+    CFormItem* m_item = nullptr;
+    int m_confidence = -1;
+
+protected:
+    CCellControl() = default;
+    // Takes the new window, colours it and forwards its keys to keys.
+    void Adopt(wxControl* window, const CellKeyForward& keys);
+
+private:
+    wxControl* m_window = nullptr;
+};
+
+class CCellEdit : public CCellControl {
+public:
+    void Create(wxWindow* parent, int id, const wxRect& rect, bool multiLine, const CellKeyForward& keys);
+    wxTextCtrl* Edit() const;
+    std::string GetText() const;
+    void SetText(const std::string& text);
+    // Selects all text and brings the caret into view.
+    void SelectAll();
+};
+
+class CCellComboBox : public CCellControl {
+public:
+    void Create(wxWindow* parent, const wxRect& rect, const CellKeyForward& keys);
+    wxOwnerDrawnComboBox* Combo() const;
+    std::string GetText() const;
+    void SetText(const std::string& text);
+    // Adds entries; the list shows all its entries sorted (without regard to case).
+    void Add(const std::vector<std::string>& entries);
+};
+
+class CCellListBox : public CCellControl {
+public:
+    void Create(wxWindow* parent, const wxRect& rect, bool multipleSelection, const CellKeyForward& keys);
+    wxListBox* List() const;
+    void SetLabels(const std::vector<std::string>& labels);
+    // Marks the label of exactly this text (the selection, or the current
+    // entry of a single-selection list).
+    void Select(const std::string& label);
+    // The selected labels in list order.
+    std::vector<std::string> Chosen() const;
+};
+
+class CCellDateTimeCtrl : public CCellControl {
+public:
+    // A date picker (short date), or a time picker when time is set.
+    void Create(wxWindow* parent, const wxRect& rect, bool time, const CellKeyForward& keys);
+    bool IsTime() const noexcept { return m_time; }
+    void SetValue(const COleDateTime& value);
+    // The date as year-month-day ("2005-07-04") or the time as "13:45:30",
+    // which read back in any locale.
+    std::string GetText() const;
+
+private:
+    bool m_time = false;
+};

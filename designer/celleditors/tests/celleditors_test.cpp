@@ -1,0 +1,261 @@
+// The in-place value editors: which editor each item gets and where, what it
+// starts with, how it commits through the value rules, and how Tab, Enter and
+// Esc reach the view.
+#include <gtest/gtest.h>
+
+#include <wx/odcombo.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include "designer/celleditors/celleditors.h"
+#include "designer/celleditors/cellvaluerules.h"
+#include "formmodel/formsdoc.h"
+#include "testsupport/guienv.h"
+#include "testsupport/testfolder.h"
+
+namespace {
+
+class EditorTestHost : public CellEditorHost {
+public:
+    EditorTestHost() : frame(new wxFrame(nullptr, wxID_ANY, "editors", wxDefaultPosition, wxSize(800, 600))) {}
+    ~EditorTestHost() override { frame->Destroy(); }
+
+    wxWindow* EditorParent() override { return frame; }
+    void PrepareForEditor() override { ++prepared; }
+    wxRect EditorRect(const RECT& r) override
+    {
+        rects.push_back(r);
+        return wxRect(r.left / 10, r.top / 10, std::max(1, (r.right - r.left) / 10), std::max(1, (r.bottom - r.top) / 10));
+    }
+    void OnEditorKey(int key, bool shift) override { keys.emplace_back(key, shift); }
+
+    wxFrame* frame;
+    int prepared = 0;
+    std::vector<RECT> rects;
+    std::vector<std::pair<int, bool>> keys;
+};
+
+// Rules that record what they are asked and refuse one text.
+class RecordingRules : public CellValueRules {
+public:
+    RecordingRules() { SetCellValueRules(this); }
+    ~RecordingRules() override { SetCellValueRules(nullptr); }
+    std::string CommitTextBox(CTextBox& box, std::string entry) override
+    {
+        entries.push_back(entry);
+        if (entry == "bad")
+            return "Please enter a valid integer!";
+        box.m_textValue = entry;
+        return {};
+    }
+    std::string CommitCheckBox(CCheckBox& box, const std::vector<std::string>& chosen) override
+    {
+        box.m_selectedValues = chosen;
+        return {};
+    }
+    const std::vector<std::string>* DictionaryWords(std::string_view name) override
+    {
+        return name == "Names" ? &words : nullptr;
+    }
+    std::vector<std::string> entries;
+    std::vector<std::string> words;
+};
+
+class CellEditorTest : public ProgramFolderTest {
+protected:
+    CTextBox* AddField(int type, std::vector<std::string> dictionaries = {"None"}, int lines = 1)
+    {
+        TextBoxAttributes t = TextBoxAttributes::NewField();
+        t.m_fieldName = "F" + std::to_string(doc.m_items.size());
+        t.m_fieldFormat = type;
+        t.m_x = 1;
+        t.m_y = 2;
+        t.m_cellWidth = 0.2;
+        t.m_cellHeight = 0.3;
+        t.m_cellGap = 0.05;
+        t.m_boxCount = 6;
+        t.m_lineCount = lines;
+        t.m_dictionaries = std::move(dictionaries);
+        return doc.AddTextBox(t, 1);
+    }
+
+    CFormsDoc doc;
+    EditorTestHost host;
+    CCellEditors editors{host};
+};
+
+} // namespace
+
+TEST_F(CellEditorTest, CheckBoxListCoversItsRowsOfLabels)
+{
+    CheckBoxAttributes c;
+    c.m_fieldName = "Colour";
+    c.m_labels = "Red;Green;Blue;Cyan;Pink";
+    c.m_x = 1;
+    c.m_y = 1;
+    c.m_boxWidth = c.m_boxHeight = 0.15;
+    c.m_spacing = 0.5;
+    c.m_lineSpacing = 0.1;
+    c.m_boxesPerLine = 2;
+    CCheckBox* box = doc.AddCheckBox(c, 1);
+    box->m_selectedValues = {"Blue"};
+    ASSERT_TRUE(editors.Open(box, doc));
+    ASSERT_TRUE(editors.ListBox().IsOpen());
+    EXPECT_EQ(host.prepared, 1);
+    const RECT r = host.rects.back();
+    EXPECT_EQ(r.right - r.left, 810);
+    EXPECT_EQ(r.bottom - r.top, 1000);
+    EXPECT_EQ(editors.ListBox().List()->GetCount(), 5u);
+    EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"Blue"});
+    EXPECT_FALSE(editors.Open(doc.AddLine(LineAttributes{.name = "Line", .x1 = 1, .y1 = 1, .x2 = 2, .y2 = 1}), doc));
+}
+
+TEST_F(CellEditorTest, BarCodeBoxGetsTextAndSymbologyEditsOneBelowTheOther)
+{
+    CBarCodeBox* code = doc.AddBarCodeBox(CaptureAttributes{.name = "Code", .x = 1, .y = 1, .width = 2, .height = 0.4});
+    code->m_decodedText = "12345";
+    code->m_symbology = "Code 39";
+    ASSERT_TRUE(editors.Open(code, doc));
+    ASSERT_EQ(host.rects.size(), 2u);
+    EXPECT_EQ(host.rects[0].bottom - host.rects[0].top, 250);
+    EXPECT_EQ(host.rects[1].top - host.rects[0].top, 270);
+    EXPECT_EQ(host.rects[1].bottom - host.rects[1].top, 250);
+    editors.BarcodeText().SetText("999");
+    ASSERT_TRUE(editors.Commit());
+    EXPECT_EQ(code->m_decodedText, "999");
+    EXPECT_EQ(code->m_symbology, "Code 39");
+    EXPECT_FALSE(editors.IsOpen());
+}
+
+TEST_F(CellEditorTest, TextBoxesGetTheEditorOfTheirTypeAndWordList)
+{
+    const struct {
+        int type;
+        std::vector<std::string> dictionaries;
+        int lines;
+        const char* editor;
+    } cases[] = {
+        {FF_TEXT, {"None"}, 1, "edit"},
+        {FF_TEXT, {"Names", "Towns"}, 1, "combo"},
+        {FF_TEXT, {"Names", "Towns"}, 2, "multi-line edit"},
+        {FF_DATE_EURO, {"None"}, 1, "date"},
+        {FF_TIME, {"None"}, 1, "time"},
+    };
+    for (const auto& c : cases) {
+        CTextBox* field = AddField(c.type, c.dictionaries, c.lines);
+        ASSERT_TRUE(editors.Open(field, doc)) << c.editor;
+        std::string open = editors.ComboBox().IsOpen() ? "combo"
+                           : editors.DateTime().IsOpen() ? (editors.DateTime().IsTime() ? "time" : "date")
+                           : editors.TextEdit().IsOpen()
+                               ? (editors.TextEdit().Edit()->IsMultiLine() ? "multi-line edit" : "edit")
+                               : "none";
+        EXPECT_EQ(open, c.editor);
+        EXPECT_EQ(editors.Item(), field);
+        EXPECT_TRUE(editors.BlocksZoom());
+        editors.Close();
+        EXPECT_FALSE(editors.IsOpen());
+    }
+}
+
+TEST_F(CellEditorTest, EditorsStartWithTheValueAsItsFieldTypeShowsIt)
+{
+    const struct {
+        int type;
+        int cells;
+        double number;
+        LONG integer;
+        const char* shown;
+    } cases[] = {
+        {FF_FLOAT, 6, 3.14159, 0, "3.1415"},
+        {FF_FLOAT, 6, 1.0, 0, "1"},
+        {FF_NUMBER, 6, 0, -42, "-42"},
+        {FF_FLOAT_1, 6, 2.25, 0, "2.2"},
+        {FF_DOLLARS_CENTS_US, 6, 2.5, 0, "2.50"},
+        {FF_DOLLARS_US, 6, 12.0, 0, "12"},
+        {FF_PHONE_US, 6, 0, 0, "555-1234"},
+    };
+    for (const auto& c : cases) {
+        CTextBox* field = AddField(c.type);
+        field->m_boxCount = c.cells;
+        field->m_textValue = c.type == FF_PHONE_US ? "555-1234" : "x";
+        field->m_numberValue = c.number;
+        field->m_longValue = c.integer;
+        EXPECT_EQ(CCellEditors::InitialText(*field), c.shown) << c.type;
+    }
+    CTextBox* empty = AddField(FF_NUMBER);
+    empty->m_longValue = 7;
+    EXPECT_EQ(CCellEditors::InitialText(*empty), "");
+}
+
+TEST_F(CellEditorTest, WordListTakesAtMostFiveThousandWordsOfTheSuggestedLength)
+{
+    RecordingRules rules;
+    for (int i = 0; i < 10000; ++i)
+        rules.words.push_back(i % 10 < 7 ? "w" + std::to_string(1000 + i % 9000).substr(0, 4) : "long" + std::to_string(i));
+    CTextBox* field = AddField(FF_TEXT, {"Names"});
+    field->m_suggestedValue = "zzzzz";
+    ASSERT_TRUE(editors.Open(field, doc));
+    ASSERT_TRUE(editors.ComboBox().IsOpen());
+    EXPECT_EQ(editors.ComboBox().Combo()->GetCount(), 5001u);
+    EXPECT_NE(editors.ComboBox().Combo()->FindString("zzzzz"), wxNOT_FOUND);
+}
+
+TEST_F(CellEditorTest, CommitStoresThroughTheRulesOrKeepsTheEditorOpenWithTheMessage)
+{
+    RecordingRules rules;
+    CTextBox* field = AddField(FF_NUMBER);
+    ASSERT_TRUE(editors.Open(field, doc));
+    editors.TextEdit().SetText("bad");
+    EXPECT_FALSE(editors.Commit());
+    EXPECT_TRUE(editors.TextEdit().IsOpen());
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Please enter a valid integer!"});
+    EXPECT_EQ(field->m_textValue, "");
+    editors.TextEdit().SetText("42");
+    EXPECT_TRUE(editors.Commit());
+    EXPECT_FALSE(editors.IsOpen());
+    EXPECT_EQ(field->m_textValue, "42");
+
+    // Without rules of the program's, a single choice is still needed.
+    SetCellValueRules(nullptr);
+    CheckBoxAttributes c;
+    c.m_fieldName = "Answer";
+    c.m_labels = "Yes;No";
+    c.m_boxesPerLine = 2;
+    CCheckBox* box = doc.AddCheckBox(c, 1);
+    ASSERT_TRUE(editors.Open(box, doc));
+    EXPECT_FALSE(editors.Commit());
+    EXPECT_EQ(m_messages.Texts().back(), "Please select a checkbox value!");
+    editors.ListBox().Select("No");
+    EXPECT_TRUE(editors.Commit());
+    EXPECT_EQ(box->m_selectedValues, std::vector<std::string>{"No"});
+}
+
+TEST_F(CellEditorTest, TabEnterAndEscReachTheViewAfterTheEditorsOwnHandling)
+{
+    ASSERT_TRUE(editors.Open(AddField(FF_TEXT), doc));
+    wxTextCtrl* edit = editors.TextEdit().Edit();
+    for (int key : {int(WXK_TAB), int(WXK_NUMPAD_ENTER), int(WXK_ESCAPE), int('a')}) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        event.m_shiftDown = key == WXK_TAB;
+        event.SetEventObject(edit);
+        edit->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_TRUE(host.keys.empty()); // posted, not sent
+    wxTheApp->ProcessPendingEvents();
+    using Keys = std::vector<std::pair<int, bool>>;
+    EXPECT_EQ(host.keys, (Keys{{WXK_TAB, true}, {WXK_RETURN, false}, {WXK_ESCAPE, false}}));
+}
+
+TEST(CellConfidence, LevelsColourTheTextAsTheItemsDrawThem)
+{
+    wxColour c;
+    ASSERT_TRUE(CellConfidenceColour(1, c));
+    EXPECT_EQ(c, wxColour(180, 0, 0));
+    ASSERT_TRUE(CellConfidenceColour(2, c));
+    EXPECT_EQ(c, wxColour(180, 90, 0));
+    ASSERT_TRUE(CellConfidenceColour(3, c));
+    EXPECT_EQ(c, wxColour(0, 0, 0));
+    EXPECT_FALSE(CellConfidenceColour(-1, c));
+}

@@ -1,0 +1,203 @@
+// Copy and paste through the clipboard list and its file, template files,
+// and the template command of report links.
+#include <map>
+
+#include <wx/dcmemory.h>
+#include <wx/scrolwin.h>
+
+#include "common/programfolder.h"
+#include "designer/addtemplatesdlg.h"
+#include "designer/formprint.h"
+#include "designer/formsview.h"
+#include "designer/itemfile.h"
+#include "designer/undosteps.h"
+#include "platform/dc/wxdc.h"
+#include "platform/services/messagebox.h"
+
+namespace {
+
+// The name a pasted item is renamed from when its own cannot stay.
+std::string RenameBase(const CFormItem& item)
+{
+    if (dynamic_cast<const CRegMark*>(&item))
+        return "RegMark";
+    if (dynamic_cast<const CDib*>(&item))
+        return "Bitmap";
+    if (dynamic_cast<const CText*>(&item))
+        return "Text";
+    if (dynamic_cast<const CBox*>(&item))
+        return "Box";
+    if (dynamic_cast<const CLine*>(&item))
+        return "Line";
+    return item.GetDisplayName();
+}
+
+} // namespace
+
+void CFormsView::Copy()
+{
+    if (EditorOpen() || !HasSelection())
+        return;
+    CFormsDoc& doc = Doc();
+    MeasureItems();
+    ItemList copied;
+    for (const std::string& name : doc.GetSelectedGroupNames())
+        if (CItemGroup* group = doc.FindGroup(name); group && !group->m_members.empty())
+            doc.CopySelection(group->m_members.front(), copied);
+    for (const auto& item : doc.m_items)
+        if (item->IsSelected() && !item->HasGroup())
+            doc.CopySelection(item.get(), copied);
+    std::string error;
+    if (!designer::DesignerClipboard().Store(std::move(copied), GetSelectionRect(), error))
+        ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CFormsView::Cut()
+{
+    if (EditorOpen() || !HasSelection())
+        return;
+    Copy();
+    DeleteSelection();
+}
+
+void CFormsView::Paste()
+{
+    if (EditorOpen())
+        return;
+    Doc().DeselectAll();
+    UpdateNow();
+    designer::ItemClipboard& clipboard = designer::DesignerClipboard();
+    RECT r{};
+    bool first = true;
+    for (const auto& item : clipboard.Items()) {
+        if (!item->m_editable)
+            continue;
+        const RECT n = NormalizeRect(item->m_rect);
+        r = first ? n : UnionRect(r, n);
+        first = false;
+    }
+    std::string error;
+    if (!clipboard.LoadIfEmpty(r, error)) {
+        ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    InsertItems(clipboard.Items(), r, true);
+}
+
+void CFormsView::InsertItems(const ItemList& items, const RECT& r, bool keepGroups)
+{
+    CFormsDoc& doc = Doc();
+    const POINT c = ViewCentre();
+    int dx = c.x - (r.left + r.right) / 2, dy = c.y - (r.top + r.bottom) / 2;
+    if (r.left + dx < 500)
+        dx = 500 - r.left;
+    if (r.top + dy < 750)
+        dy = 750 - r.top;
+    if (items.empty())
+        return;
+    // Items read from a file were never drawn: their places are measured first.
+    if (m_canvas) {
+        for (const auto& item : items)
+            item->m_recalc = item->m_recalc || (item->m_rect.right == 0 && item->m_rect.bottom == 0);
+        wxBitmap bitmap(1, 1);
+        wxMemoryDC mem(bitmap);
+        CWxDC dc(mem, DevicePerThousand(), DevicePerThousand(), false);
+        formprint::MeasureItems(dc, doc, items);
+    }
+
+    const BOOL snap = doc.m_snapToGrid;
+    doc.m_snapToGrid = FALSE;
+    auto step = designer::NewStep(designer::Step::Delete);
+    std::map<std::string, std::string> newGroups;
+    bool grouped = false;
+    for (const auto& source : items) {
+        std::unique_ptr<CFormItem> clone = source->Clone();
+        if (keepGroups && clone->HasGroup()) {
+            // Each copied group becomes a new group of the form; its members keep their names.
+            auto [it, added] = newGroups.try_emplace(clone->GetGroupName());
+            if (added)
+                it->second = doc.MakeGroupName();
+            clone->SetGroupName(it->second);
+            grouped = true;
+        } else {
+            clone->SetGroupName("");
+            const std::string name = clone->GetDisplayName();
+            if (!doc.CheckItemName(nullptr, name, FALSE)) {
+                clone->m_name = doc.MakeUniqueItemName(RenameBase(*clone));
+                if (auto* check = dynamic_cast<CCheckBox*>(clone.get()))
+                    check->m_fieldName = clone->m_name;
+                else if (auto* field = dynamic_cast<CTextBox*>(clone.get()))
+                    field->m_fieldName = clone->m_name;
+            }
+        }
+        clone->SetSelected(TRUE);
+        clone->Move(&doc, dx, dy);
+        clone->m_recalc = TRUE;
+        designer::RecordNewItem(*step, doc, *clone);
+        if (IsDataItem(clone.get()))
+            doc.SetItemsChanged();
+        doc.m_items.push_back(std::move(clone));
+    }
+    if (grouped)
+        doc.RebuildGroupList();
+    doc.m_snapToGrid = snap;
+    doc.PushUndo(std::move(step));
+    doc.SetModifiedFlag(TRUE);
+    doc.UpdateAllViews();
+}
+
+bool CFormsView::SaveTemplate(const std::string& path)
+{
+    if (EditorOpen() || !HasSelection())
+        return false;
+    MeasureItems();
+    ItemList saved;
+    for (const auto& item : Doc().m_items)
+        if (item->IsSelected() && item->m_editable)
+            saved.push_back(item->Clone());
+    std::string error;
+    if (!designer::WriteItemFile(PathFromText(path), saved, GetSelectionRect(), error)) {
+        ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void CFormsView::InsertTemplate(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::string error;
+    std::optional<designer::ItemFile> file = designer::ReadItemFile(PathFromText(path), error);
+    if (!file) {
+        ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    Doc().DeselectAll();
+    UpdateNow();
+    // Template items arrive ungrouped.
+    InsertItems(file->items, file->rect, false);
+}
+
+void CFormsView::AddCustomTemplate()
+{
+    if (m_templatesDlg) {
+        m_templatesDlg->Destroy();
+        m_templatesDlg = nullptr;
+    }
+    m_templatesDlg = new CAddTemplatesDlg(GetFrame(), *this);
+    m_templatesDlg->Show();
+}
+
+void CFormsView::OnReportCommand(const std::string& command, const std::string& argument)
+{
+    if (command != "Add Custom Template")
+        return;
+    const std::filesystem::path folder = PathFromText(TemplateFolder());
+    const auto path = designer::TemplatePathInFolder(folder, argument);
+    if (!path) {
+        ShowMessage("The template \"" + argument + "\" is not in the template folder.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    InsertTemplate(TextFromPath(*path));
+}

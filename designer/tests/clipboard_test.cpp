@@ -1,0 +1,177 @@
+// Copy and paste between forms and between runs, grouped items pasted as a
+// group of their own, templates saved and inserted, and template names from
+// report links kept inside the template folder.
+#include "designer/tests/designerfixture.h"
+
+#include <wx/choice.h>
+#include <wx/listbox.h>
+
+#include <set>
+
+#include "common/programfolder.h"
+#include "designer/addtemplatesdlg.h"
+#include "designer/itemfile.h"
+#include "shell/commandids.h"
+#include "shell/viewcommand.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::vector<std::string> Classes(const CFormsDoc& doc)
+{
+    std::vector<std::string> classes;
+    for (const auto& item : doc.m_items)
+        classes.push_back(item->GetRuntimeClass()->m_lpszClassName);
+    return classes;
+}
+
+} // namespace
+
+TEST_F(DesignerTest, CopyInOneRunPastesInAFreshOneWithUniqueNames)
+{
+    CFormsView* source = EmptyForm();
+    CFormsDoc& from = source->Doc();
+    AddField(from, "Name1", 1, 2);
+    AddBox(from, "Box", 1, 3);
+    source->MeasureItems();
+    source->SelectAll();
+    Command(source, wxID_COPY);
+    EXPECT_TRUE(std::filesystem::exists(m_tmp / "run" / "Ordavo" / "copy.tmp"));
+
+    designer::DesignerClipboard().Items().clear(); // a new run starts with an empty list
+    CFormsView* target = EmptyForm();
+    CFormsDoc& to = target->Doc();
+    AddField(to, "Name1", 5, 8);
+    Command(target, wxID_PASTE);
+    EXPECT_EQ(Classes(to), (Strings{"CTextBox", "CTextBox", "CBox"}));
+    auto* pasted = dynamic_cast<CTextBox*>(to.m_items[1].get());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted->m_name, "Name1");
+    EXPECT_EQ(pasted->m_fieldName, pasted->m_name);
+    EXPECT_EQ(to.m_items[2]->m_name, "Box");
+    EXPECT_TRUE(pasted->IsSelected());
+
+    // A second paste gives a second block at the same place, again with unique names.
+    Command(target, wxID_PASTE);
+    ASSERT_EQ(to.m_items.size(), 5u);
+    std::set<std::string> names;
+    for (const auto& item : to.m_items)
+        names.insert(item->GetDisplayName());
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_DOUBLE_EQ(dynamic_cast<CTextBox*>(to.m_items[3].get())->m_x, pasted->m_x);
+    Command(target, cmd::Undo);
+    EXPECT_EQ(to.m_items.size(), 3u);
+}
+
+TEST_F(DesignerTest, PastedGroupedItemsArriveAsAGroupOfTheirOwn)
+{
+    CFormsView* source = EmptyForm();
+    CFormsDoc& from = source->Doc();
+    AddField(from, "Street", 1, 2);
+    AddField(from, "Town", 1, 3);
+    source->MeasureItems();
+    source->SelectAll();
+    Command(source, cmd::GroupSelectedItems);
+    ASSERT_EQ(from.m_groups.size(), 1u);
+    Command(source, wxID_COPY);
+
+    CFormsView* target = EmptyForm();
+    CFormsDoc& to = target->Doc();
+    AddField(to, "Other", 4, 8);
+    Command(target, wxID_PASTE);
+    ASSERT_EQ(to.m_items.size(), 3u);
+    EXPECT_EQ(to.m_items[1]->m_name, "Street");
+    EXPECT_EQ(to.m_items[2]->m_name, "Town");
+    EXPECT_TRUE(to.m_items[1]->HasGroup());
+    EXPECT_EQ(to.m_items[1]->GetGroupName(), to.m_items[2]->GetGroupName());
+    ASSERT_EQ(to.m_groups.size(), 1u);
+    EXPECT_EQ(to.m_groups[0]->m_members.size(), 2u);
+    // Pasting again makes another group.
+    Command(target, wxID_PASTE);
+    EXPECT_EQ(to.m_groups.size(), 2u);
+}
+
+TEST_F(DesignerTest, TemplateSavedFromOneFormInsertsTheSameItemsIntoAnother)
+{
+    CFormsView* source = EmptyForm();
+    CFormsDoc& from = source->Doc();
+    AddField(from, "Zip", 1, 2);
+    AddBox(from, "Frame", 1, 3);
+    from.AddText(TextAttributes{.name = "Caption", .text = "Address", .x = 1, .y = 1.5});
+    source->MeasureItems();
+    source->SelectAll();
+    Command(source, cmd::GroupSelectedItems); // template items arrive ungrouped
+    std::filesystem::create_directories(PathFromText(TemplateFolder()));
+    const std::string file = JoinPath(TemplateFolder(), "Address.fit");
+    ASSERT_TRUE(source->SaveTemplate(file));
+
+    CFormsView* target = EmptyForm();
+    CFormsDoc& to = target->Doc();
+    target->AddCustomTemplate();
+    CAddTemplatesDlg* dialog = target->TemplatesDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Categories()->GetStringSelection(), "Standard");
+    ASSERT_EQ(dialog->Templates()->GetCount(), 1u);
+    EXPECT_EQ(dialog->Templates()->GetString(0), "Address");
+    dialog->Templates()->SetSelection(0);
+    dialog->AddSelected();
+    EXPECT_EQ(Classes(to), Classes(from));
+    for (std::size_t i = 0; i < to.m_items.size(); ++i) {
+        EXPECT_EQ(to.m_items[i]->m_name, from.m_items[i]->m_name);
+        EXPECT_FALSE(to.m_items[i]->HasGroup());
+    }
+    // Two pastes of a template in a row land on the same spot under new names.
+    target->InsertTemplate(file);
+    EXPECT_EQ(to.m_items.size(), 6u);
+    EXPECT_NE(to.m_items[3]->m_name, "Zip");
+}
+
+TEST_F(DesignerTest, TemplateCategoriesWithoutTemplatesAreDropped)
+{
+    const std::filesystem::path folder = PathFromText(TemplateFolder());
+    std::filesystem::create_directories(folder / "Letters");
+    CFormsView* view = EmptyForm();
+    view->AddCustomTemplate();
+    CAddTemplatesDlg* dialog = view->TemplatesDialog();
+    // "Standard" holds no template: it is said and dropped.
+    EXPECT_EQ(m_messages.Texts().back(), "Unable to find any valid templates in the selected directory!");
+    ASSERT_EQ(dialog->Categories()->GetCount(), 1u);
+    EXPECT_EQ(dialog->Categories()->GetString(0), "Letters");
+}
+
+TEST_F(DesignerTest, ReportLinkTemplatesComeOnlyFromTheTemplateFolder)
+{
+    CFormsView* source = EmptyForm();
+    AddBox(source->Doc(), "Frame", 1, 3);
+    source->MeasureItems();
+    source->SelectAll();
+    const std::filesystem::path folder = PathFromText(TemplateFolder());
+    std::filesystem::create_directories(folder / "Shapes");
+    ASSERT_TRUE(source->SaveTemplate(TextFromPath(folder / "Shapes" / "Frame.fit")));
+    ASSERT_TRUE(source->SaveTemplate(TextFromPath(m_tmp / "Outside.fit")));
+
+    CFormsView* target = EmptyForm();
+    CViewCommandEvent link(EVT_ORDAVO_VIEW_COMMAND, "Add Custom Template", "Shapes\\Frame.fit");
+    target->ProcessEvent(link);
+    EXPECT_EQ(Names(target->Doc()), Strings{"Frame"});
+    target->OnReportCommand("Add Custom Template", "..\\..\\Outside.fit");
+    EXPECT_EQ(target->Doc().m_items.size(), 1u);
+    EXPECT_NE(m_messages.Texts().back().find("not in the template folder"), std::string::npos);
+    target->OnReportCommand("Other Command", "Shapes\\Frame.fit");
+    EXPECT_EQ(target->Doc().m_items.size(), 1u);
+}
+
+TEST_F(DesignerTest, CopyingOnlyAFormIdBoxPastesNothing)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    view->MeasureItems();
+    doc.SelectItem(doc.FindItem("FormIDNumber1"), TRUE);
+    Command(view, wxID_COPY);
+    designer::DesignerClipboard().Items().clear();
+    const std::size_t before = doc.m_items.size();
+    Command(view, wxID_PASTE);
+    EXPECT_EQ(doc.m_items.size(), before);
+    EXPECT_FALSE(Enabled(view, cmd::Undo));
+}

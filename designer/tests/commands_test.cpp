@@ -1,0 +1,188 @@
+// The designer's commands: delete and undo keep the stacking order, undo and
+// redo close an open value editor first and never resurrect an item, group
+// boxes, groups, and default values edited in place.
+#include "designer/tests/designerfixture.h"
+
+#include "designer/undosteps.h"
+#include "shell/commandids.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+void Select(CFormsDoc& doc, std::initializer_list<const char*> names)
+{
+    doc.DeselectAll();
+    for (const char* name : names)
+        doc.SelectItem(doc.FindItem(name), TRUE);
+}
+
+} // namespace
+
+TEST_F(DesignerTest, DeleteThenUndoRestoresTheStackingOrder)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    for (const char* name : {"A", "B", "C", "D"})
+        AddBox(doc, name, 1, 1);
+    Select(doc, {"B", "C"});
+    Command(view, cmd::DeleteObject);
+    EXPECT_EQ(Names(doc), (Strings{"A", "D"}));
+    Command(view, cmd::Undo);
+    EXPECT_EQ(Names(doc), (Strings{"A", "B", "C", "D"}));
+    Command(view, cmd::Redo);
+    EXPECT_EQ(Names(doc), (Strings{"A", "D"}));
+    Command(view, cmd::Undo);
+    Command(view, cmd::Undo); // one record only: nothing more happens
+    EXPECT_EQ(Names(doc), (Strings{"A", "B", "C", "D"}));
+
+    // The back-most item comes back at the back.
+    Select(doc, {"A", "B"});
+    Command(view, cmd::DeleteObject);
+    Command(view, cmd::Undo);
+    EXPECT_EQ(Names(doc), (Strings{"A", "B", "C", "D"}));
+}
+
+TEST_F(DesignerTest, UndoWithAValueEditorOpenClosesTheEditorBeforeItsItemGoes)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    // A text box just added: undoing removes it.
+    CTextBox* field = AddField(doc, "Name", 1, 1);
+    auto step = designer::NewStep(designer::Step::Delete);
+    step->Append("", field, field->GetDisplayName());
+    doc.PushUndo(std::move(step));
+    doc.SelectItem(field, TRUE);
+    Command(view, cmd::EditValue);
+    ASSERT_TRUE(view->EditorOpen());
+    view->Editors().TextEdit().SetText("SMITH");
+
+    Command(view, cmd::Undo);
+    EXPECT_FALSE(view->EditorOpen());
+    EXPECT_EQ(doc.FindItem("Name"), nullptr);
+    // A new step drops the redo step and deletes the item it held.
+    AddBox(doc, "Box", 3, 3);
+    doc.SelectItem(doc.FindItem("Box"), TRUE);
+    Command(view, cmd::DeleteObject);
+    Command(view, cmd::Undo);
+    Command(view, cmd::Undo);
+    Key(view, WXK_RETURN); // no editor to commit into the deleted item
+    EXPECT_NE(doc.FindItem("Box"), nullptr);
+}
+
+TEST_F(DesignerTest, RedoOfADeletionWhoseItemsAreGoneDropsThem)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddBox(doc, "X", 1, 1);
+    AddBox(doc, "Y", 3, 1);
+    Select(doc, {"X"});
+    Command(view, cmd::DeleteObject);
+    Command(view, cmd::Undo); // X back; the redo step deletes it again
+    Select(doc, {"X"});
+    Command(view, cmd::DeleteObject); // X deleted by a later action
+    Command(view, cmd::Redo);         // finds no X: drops it
+    Command(view, cmd::Undo);         // puts back nothing that is gone
+    EXPECT_EQ(Names(doc), (Strings{"Y"}));
+    Command(view, cmd::Redo);
+    EXPECT_EQ(Names(doc), (Strings{"Y"}));
+}
+
+TEST_F(DesignerTest, GroupBoxSurroundsTheSelectionBehindEverythingAndUndoesAsOne)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddBox(doc, "Inner", 1.0, 2.0, 2.0, 0.5);
+    view->MeasureItems();
+    Select(doc, {"Inner"});
+    const RECT r = doc.FindItem("Inner")->m_rect;
+    ASSERT_EQ(r.left, 1000);
+    ASSERT_EQ(r.bottom, 2500);
+    Command(view, cmd::CreateGroupBox);
+    EXPECT_EQ(Names(doc), (Strings{"GroupBoxText", "GroupBox", "Inner"}));
+    auto* box = dynamic_cast<CBox*>(doc.FindItem("GroupBox"));
+    auto* title = dynamic_cast<CText*>(doc.FindItem("GroupBoxText"));
+    ASSERT_TRUE(box && title);
+    EXPECT_DOUBLE_EQ(box->m_x, 0.95);
+    EXPECT_DOUBLE_EQ(box->m_y, 1.95);
+    EXPECT_DOUBLE_EQ(box->m_width, 2.1);
+    EXPECT_DOUBLE_EQ(box->m_height, 0.6);
+    EXPECT_DOUBLE_EQ(title->m_y, 1.93);
+    EXPECT_EQ(title->m_text, "Groupbox Title");
+    Command(view, cmd::Undo);
+    EXPECT_EQ(Names(doc), (Strings{"Inner"}));
+}
+
+TEST_F(DesignerTest, GroupsAreMadeOnceCopiedBelowAndUngroupedUnderNamesOfTheirOwn)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddField(doc, "Field", 1, 2);
+    view->MeasureItems();
+    Select(doc, {"Field"});
+    Command(view, cmd::GroupSelectedItems);
+    ASSERT_EQ(doc.m_groups.size(), 1u);
+    Command(view, cmd::GroupSelectedItems);
+    EXPECT_EQ(m_messages.Texts().back(), "A grouping already exists, use group copy to duplicate");
+
+    Command(view, cmd::DuplicateGroup);
+    ASSERT_EQ(doc.m_groups.size(), 2u);
+    auto* copy = dynamic_cast<CTextBox*>(doc.FindItem("Field:1"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_GT(copy->m_y, 2.0);
+    doc.m_itemsChanged = FALSE;
+    Select(doc, {"Field:1"});
+    Command(view, cmd::UngroupSelectedItems);
+    EXPECT_EQ(copy->m_name, "Field1");
+    EXPECT_EQ(copy->m_fieldName, "Field1");
+    EXPECT_FALSE(copy->HasGroup());
+    EXPECT_TRUE(doc.m_itemsChanged);
+}
+
+TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    CTextBox* first = AddField(doc, "First", 1, 2);
+    CTextBox* second = AddField(doc, "Second", 3, 2);
+    Select(doc, {"First"});
+    Command(view, cmd::EditValue);
+    ASSERT_TRUE(view->EditorOpen());
+    EXPECT_EQ(view->Editors().Item(), first);
+    // Blocked while the editor is open; the Delete key is the editor's then.
+    Command(view, cmd::DeleteObject);
+    EXPECT_NE(doc.FindItem("First"), nullptr);
+    EXPECT_FALSE(KeyCommand(view, cmd::DeleteObject));
+    EXPECT_NE(doc.FindItem("First"), nullptr);
+
+    view->Editors().TextEdit().SetText("JOHN");
+    Key(view, WXK_TAB);
+    EXPECT_EQ(first->m_textValue, "JOHN");
+    EXPECT_TRUE(first->m_showValue);
+    ASSERT_TRUE(view->EditorOpen());
+    EXPECT_EQ(view->Editors().Item(), second);
+
+    view->Editors().TextEdit().SetText("never");
+    Key(view, WXK_ESCAPE);
+    EXPECT_FALSE(view->EditorOpen());
+    EXPECT_EQ(second->m_textValue, "");
+    EXPECT_FALSE(second->m_showValue);
+
+    // Hide and show work on the selection.
+    Select(doc, {"First"});
+    Command(view, cmd::HideSelectedValues);
+    EXPECT_FALSE(first->m_showValue);
+    Command(view, cmd::ShowSelectedValues);
+    EXPECT_TRUE(first->m_showValue);
+}
+
+TEST_F(DesignerTest, CommandsWithoutTheirDialogsStayDisabled)
+{
+    CFormsView* view = EmptyForm();
+    for (int id : {cmd::AddBox, cmd::AddTextbox, cmd::EditObject})
+        EXPECT_FALSE(Enabled(view, id)) << id;
+    for (int id : {cmd::Undo, cmd::Redo, cmd::CreateGroupBox, int(wxID_COPY)})
+        EXPECT_FALSE(Enabled(view, id)) << id;
+    for (int id : {cmd::DuplicateGroup, cmd::ShowGrid, cmd::AddCustomTemplate, int(wxID_PASTE), int(wxID_PRINT)})
+        EXPECT_TRUE(Enabled(view, id)) << id;
+}

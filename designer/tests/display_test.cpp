@@ -1,0 +1,133 @@
+// The designer view's display: the default form a new view builds, zoom
+// steps and their limits, the mapping between the window and the form, and
+// the Form toolbar shown once per run.
+#include "designer/tests/designerfixture.h"
+#include "testsupport/guienv.h"
+
+#include "common/programfolder.h"
+#include "shell/commandids.h"
+#include "platform/dc/printsink.h"
+#include "testsupport/pdftools.h"
+
+#include <wx/print.h>
+
+TEST_F(DesignerTest, NewFormIsBuiltAsTheDefaultFormNamedAfterItsTitle)
+{
+    CFormsView* view = NewForm();
+    ASSERT_NE(view, nullptr);
+    const CFormsDoc& doc = view->Doc();
+    for (const char* name : {"TopLeft1", "TopRight1", "BottomLeft1", "FormTitle1", "FormIDNumber1"})
+        EXPECT_NE(doc.FindItem(name), nullptr) << name;
+    EXPECT_EQ(doc.GetFormIDNumber().find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(doc.GetFormIDNumber().size(), 4u);
+    const std::string path = JoinPath(FormFolder(), "Form Title.crf");
+    EXPECT_EQ(doc.m_pathName, path);
+    EXPECT_EQ(view->GetDocument()->GetFilename().utf8_string(), path);
+    EXPECT_EQ(m_manager->GetFileHistory()->GetHistoryFile(0).utf8_string(), path);
+    EXPECT_FALSE(std::filesystem::exists(path)); // nothing is written yet
+}
+
+TEST_F(DesignerTest, OlderFormWithItsTopLeftMarkOpensUnchanged)
+{
+    CFormsDoc older;
+    older.AddRegMark(RegMarkAttributes{.name = "TopLeft", .x = 0.375, .y = 0.375});
+    const auto file = m_tmp / "older.crf";
+    older.SaveFile(file.string());
+    CFormsView* view = Open(file);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Names(view->Doc()), std::vector<std::string>{"TopLeft"});
+}
+
+TEST_F(DesignerTest, ZoomStepsStopAtTheirLimits)
+{
+    CFormsView* view = EmptyForm();
+    view->ZoomAll(); // only the form's origin to fit
+    EXPECT_EQ(view->Zoom(), CFormsView::kMaxZoom);
+    view->Zoom100();
+    for (int i = 0; i < 12; ++i)
+        view->ZoomIn();
+    EXPECT_EQ(view->Zoom(), 32.0);
+    for (int i = 0; i < 25; ++i)
+        view->ZoomOut();
+    EXPECT_EQ(view->Zoom(), 1.0 / 32);
+    view->Zoom100();
+    EXPECT_EQ(view->Zoom(), 1.0);
+}
+
+TEST_F(DesignerTest, WindowPointsMapToFormUnitsAtEveryZoom)
+{
+    CFormsView* view = EmptyForm();
+    for (double zoom : {1.0, 2.0, 0.5}) {
+        while (view->Zoom() < zoom)
+            view->ZoomIn();
+        if (zoom == 0.5)
+            view->ZoomOut(), view->ZoomOut();
+        const double unit = 1000.0 / view->DevicePerThousand(); // form units per pixel
+        const POINT p{3000, 4000};
+        const POINT back = view->ClientToForm(view->FormToClient(p));
+        EXPECT_NEAR(back.x, p.x, unit) << zoom;
+        EXPECT_NEAR(back.y, p.y, unit) << zoom;
+        view->Zoom100();
+    }
+    const wxPoint a = view->FormToClient(POINT{1000, 1000}), b = view->FormToClient(POINT{2000, 1000});
+    EXPECT_NEAR(b.x - a.x, view->ScreenPPI(), 1.0); // an inch is the screen's inch at 100%
+}
+
+TEST_F(DesignerTest, ZoomIsDisabledWhileAValueEditorIsOpen)
+{
+    CFormsView* view = EmptyForm();
+    CTextBox* field = AddField(view->Doc(), "Name", 1, 1);
+    view->ZoomIn();
+    EXPECT_TRUE(Enabled(view, cmd::ZoomIn));
+    view->OpenItemEditor(field);
+    EXPECT_EQ(view->Zoom(), 1.0); // editors are laid out at 100%
+    EXPECT_FALSE(Enabled(view, cmd::ZoomIn));
+    EXPECT_FALSE(Enabled(view, cmd::ZoomAll));
+    view->CloseItemEditors();
+    EXPECT_TRUE(Enabled(view, cmd::Zoom100));
+}
+
+TEST_F(DesignerTest, FirstActivatedFormViewShowsTheFormToolbarOnce)
+{
+    ASSERT_FALSE(m_frame->IsFormToolBarVisible());
+    CFormsView* view = NewForm();
+    view->OnActivateView(true, view, nullptr);
+    Pump();
+    EXPECT_TRUE(m_frame->IsFormToolBarVisible());
+    m_frame->ShowFormToolBar(false);
+    view->OnActivateView(true, view, nullptr);
+    Pump();
+    EXPECT_FALSE(m_frame->IsFormToolBarVisible());
+    EXPECT_TRUE(m_frame->m_cursorInInches);
+}
+
+TEST_F(DesignerTest, PrintCommandsGoIntoTheRunsFileWhenThereIsOne)
+{
+    const auto pdf = m_tmp / "run.pdf";
+    ScopedEnv sink("ORDAVO_PRINT_TO_FILE", pdf.string());
+    CFormsView* view = NewForm();
+    view->Doc().m_height = 4500; // small enough for several copies on a letter sheet
+    view->Doc().PrepareBlankForm();
+    view->SelectAll();
+    // The preview asks about several forms per sheet; its Print button prints as it shows.
+    m_messages.Answer(IDYES);
+    view->PreviewFormPrint();
+    EXPECT_FALSE(view->OneFormPerSheet());
+    auto closePreviews = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxPreviewFrame*>(window))
+                window->Close(true); // closing gives the other windows back
+    };
+    closePreviews();
+    wxPrintPreview* preview = view->ShowPrintPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->RenderPage(1));
+    EXPECT_TRUE(preview->Print(false));
+    closePreviews();
+    Command(view, wxID_PRINT); // and File > Print, with no dialog
+    EXPECT_FALSE(view->HasSelection());
+    std::string error;
+    ASSERT_TRUE(FinishPrintToFile(&error)) << error;
+    EXPECT_EQ(pdftools::PageCount(pdf), 2);
+    EXPECT_GE(pdftools::Count(pdftools::Text(pdf), "Form Title"), 4);
+}

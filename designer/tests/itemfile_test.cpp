@@ -1,0 +1,118 @@
+// The designer's item files: what they hold, where the clipboard file lives,
+// files that are no item files, and template names that must stay inside the
+// template folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "designer/itemfile.h"
+#include "testsupport/sampleitems.h"
+#include "testsupport/testfolder.h"
+
+using designer::ItemFile;
+
+TEST(ItemFile, HoldsTheItemListThenTheRectangle)
+{
+    const ItemList items = SampleItems();
+    const RECT rect{100, 200, 3000, 4000};
+    const std::vector<BYTE> bytes = designer::StoreItemFile(items, rect);
+    // The list as the form file stores lists, then four little-endian integers.
+    const Bytes list = StoreItems(items);
+    ASSERT_EQ(bytes.size(), list.size() + 16);
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), bytes.begin()));
+    EXPECT_EQ(bytes[list.size()], 100);
+    EXPECT_EQ(bytes[list.size() + 4], 200);
+
+    const ItemFile back = designer::LoadItemFile(bytes);
+    ASSERT_EQ(back.items.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(back.items[i]->GetDisplayName(), items[i]->GetDisplayName());
+        EXPECT_STREQ(back.items[i]->GetRuntimeClass()->m_lpszClassName, items[i]->GetRuntimeClass()->m_lpszClassName);
+    }
+    EXPECT_EQ(back.rect.right, 3000);
+    EXPECT_EQ(back.rect.bottom, 4000);
+}
+
+TEST(ItemFile, FilesThatAreNoItemFilesAreRefusedWithAReason)
+{
+    TempFolder tmp;
+    std::string error;
+    EXPECT_FALSE(designer::ReadItemFile(tmp / "missing.fit", error));
+    EXPECT_NE(error.find("missing.fit"), std::string::npos);
+
+    ProfileSandbox profile;
+    std::vector<BYTE> cut = designer::StoreItemFile(SampleItems(), RECT{});
+    cut.resize(cut.size() - 3); // the rectangle breaks off
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"text.fit", "not an item file"},
+                                      {"cut.fit", std::string(cut.begin(), cut.end())}}) {
+        WriteFile(tmp / name, bytes);
+        error.clear();
+        EXPECT_FALSE(designer::ReadItemFile(tmp / name, error)) << name;
+        EXPECT_NE(error.find("not a valid item file"), std::string::npos) << name;
+    }
+}
+
+TEST(ClipboardFile, LivesInTheRuntimeFolderElseTheCacheFolder)
+{
+    TempFolder tmp;
+    std::filesystem::create_directories(tmp / "run");
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", (tmp / "run").string());
+        EXPECT_EQ(designer::ClipboardFilePath(), tmp / "run" / "Ordavo" / "copy.tmp");
+    }
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    {
+        ScopedEnv cache("XDG_CACHE_HOME", (tmp / "cache").string());
+        EXPECT_EQ(designer::ClipboardFilePath(), tmp / "cache" / "Ordavo" / "copy.tmp");
+    }
+    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv home("HOME", (tmp / "home").string());
+    EXPECT_EQ(designer::ClipboardFilePath(), tmp / "home" / ".cache" / "Ordavo" / "copy.tmp");
+}
+
+TEST(ClipboardFile, ALaterRunPastesWhatAnEarlierRunCopied)
+{
+    TempFolder tmp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Path().string());
+    ProfileSandbox profile;
+    std::string error;
+    designer::ItemClipboard first;
+    ASSERT_TRUE(first.Store(SampleItems(), RECT{1, 2, 3, 4}, error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(tmp / "Ordavo" / "copy.tmp"));
+
+    designer::ItemClipboard later;
+    RECT rect{};
+    ASSERT_TRUE(later.LoadIfEmpty(rect, error)) << error;
+    EXPECT_EQ(later.Items().size(), SampleItems().size());
+    EXPECT_EQ(rect.bottom, 4);
+    // A list that holds items is not read again.
+    rect = RECT{};
+    ASSERT_TRUE(later.LoadIfEmpty(rect, error));
+    EXPECT_EQ(rect.bottom, 0);
+}
+
+TEST(TemplateNames, StayInsideTheTemplateFolder)
+{
+    TempFolder tmp;
+    const auto folder = tmp / "Templates";
+    std::filesystem::create_directories(folder / "Address");
+    std::filesystem::create_directories(tmp / "elsewhere");
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", folder / "Link");
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"Name.fit", true},
+        {"Address\\Street.fit", true},
+        {"Address/Street.fit", true},
+        {"..\\secret.fit", false},
+        {"Address\\..\\..\\secret.fit", false},
+        {"/etc/passwd", false},
+        {"Link\\x.fit", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const auto path = designer::TemplatePathInFolder(folder, c.name);
+        EXPECT_EQ(path.has_value(), c.inside) << c.name;
+    }
+}

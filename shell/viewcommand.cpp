@@ -1,0 +1,3 @@
+#include "shell/viewcommand.h"
+
+wxDEFINE_EVENT(EVT_ORDAVO_VIEW_COMMAND, CViewCommandEvent);
