@@ -15,6 +15,7 @@
 #include "designer/formprintout.h"
 #include "designer/formsview.h"
 #include "formmodel/formsdoc.h"
+#include "platform/cp1252.h"
 #include "platform/db/database.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/valuefont.h"
@@ -311,7 +312,10 @@ int CFormsApp::OnExit()
 
 int OrdavoMain(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Arguments become program text, as the window's start makes them.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(Utf8ToCp1252(argv[i]));
     const CommandOptions options = ParseCommandOptions(args);
     if (options.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
