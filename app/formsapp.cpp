@@ -200,6 +200,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     BindJobHandlers(*frame, *this);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
+    BindApplicationCommands(*frame);
 
     // Form databases need a recent enough database engine; without one the
     // program still starts, and every database open says why it cannot.

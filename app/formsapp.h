@@ -54,6 +54,22 @@ public:
     // (the "FormValidation" document type), or activates it when it is open.
     bool OpenFormDatabase(std::string_view formFileName);
 
+    // The close-all commands of one document type: with ask, the question
+    // (empty: "Close all forms?") comes first; modified documents are asked
+    // about one by one (reports are closed without a question, the
+    // quick-reference page stays open). False when the user said No or
+    // cancelled a save: then nothing was closed, and a folder move must wait.
+    bool CloseAllForms(bool ask, std::string_view question);
+    bool CloseAllFormValidations(bool ask, std::string_view question);
+    bool CloseAllImageForms(bool ask, std::string_view question);
+    bool CloseAllHtmlReports(bool ask, std::string_view question);
+    // Window/Close All: every document, after the save questions; false when cancelled.
+    bool CloseAllDocuments();
+
+    // Shows a page of the program folder's Tutorial folder in the report view,
+    // or in the desktop's browser while the program has no report view.
+    bool ShowHelpPage(const char* name);
+
     // Set by the recognition training commands.
     bool m_training = false;
 
@@ -67,6 +83,13 @@ private:
     void OnPrintForms(wxCommandEvent& event);
     void OnOpenFormDatabase(wxCommandEvent& event);
     void OnDictionaryEditor(wxCommandEvent& event);
+    void OnWindowCloseAll(wxCommandEvent& event);
+    void OnStartTraining(wxCommandEvent& event);
+    void OnStopTraining(wxCommandEvent& event);
+    void OnQuickReferenceGuide(wxCommandEvent& event);
+    void OnSupport(wxCommandEvent& event);
+    void BindApplicationCommands(CMainFrame& frame);
+    bool CloseAllOfType(const char* typeName, bool ask, std::string_view question);
     // /p and /pt: prints the file through its view; false when nothing was printed.
     bool PrintFromShell(const ShellCommand& shell);
 
