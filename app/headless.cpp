@@ -14,6 +14,7 @@
 #include "platform/dc/printsink.h"
 #include "platform/db/database.h"
 #include "platform/services/messagebox.h"
+#include "shell/dictionary.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ struct Job {
 // -batchprocess: the page images of the file list into their forms' databases.
 int ProcessFilesJob(const CommandOptions& options)
 {
-    return BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword));
+    // The fields' dictionaries come from the program folder, as with a display.
+    CDictionaries dictionaries;
+    CDictionarySource source([&dictionaries](std::string_view name) { return dictionaries.LoadDictionary(name); });
+    return BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), nullptr, &source);
 }
 
 // In the order start-up posts the jobs when there is a display.

@@ -48,7 +48,8 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
         wxEVT_MENU,
         [&frame, &app](wxCommandEvent&) {
             const CommandOptions& options = app.Options();
-            app.SetExitCode(BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword)));
+            app.SetExitCode(BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), &app.Recognisers(),
+                                              &app.DictionarySource()));
             wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
         },
         cmd::BatchProcess);

@@ -24,6 +24,7 @@
 #include "formmodel/formsdoc.h"
 #include "json.h"
 #include "platform/services/messagebox.h"
+#include "shell/dictionary.h"
 #include "workflow/pageroad.h"
 
 namespace {
@@ -125,7 +126,12 @@ int main(int argc, char** argv)
     SetUnattended(true);
 
     workflow::PreselectedResolution resolution;
-    workflow::PageRoad road;
+    // The fields' dictionaries come from the program folder, as in the program.
+    CDictionaries dictionaries;
+    CDictionarySource dictionarySource([&dictionaries](std::string_view name) {
+        return dictionaries.LoadDictionary(name);
+    });
+    workflow::PageRoad road(nullptr, &dictionarySource);
     workflow::DirectFormHost host(false);
     int status = 0;
     for (const std::string& file : images) {
