@@ -1,10 +1,12 @@
 #include "app/formsapp.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include <wx/docview.h>
 #include <wx/utils.h>
 
+#include "app/desktopentry.h"
 #include "app/headless.h"
 #include "app/jobs.h"
 #include "app/pagehandover.h"
@@ -40,6 +42,18 @@
 #include "workflow/pageroad.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
+
+namespace {
+
+// The running program's file, as the desktop entry names it.
+std::filesystem::path ProgramExecutable()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("ordavo") : self;
+}
+
+} // namespace
 
 namespace {
 
@@ -255,6 +269,9 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     endSplash();
 
     if (!m_options.IsBatchStart()) {
+        // File managers open forms and form images with this program.
+        if (std::string error; !desktop::InstallDesktopEntry(ProgramExecutable(), &error))
+            std::fprintf(stderr, "%s\n", error.c_str());
         frame->Show();
         frame->Refresh();
     }
@@ -337,6 +354,14 @@ int OrdavoMain(int argc, char** argv)
     const CommandOptions options = ParseCommandOptions(args);
     if (options.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.installDesktop) {
+        std::string error;
+        if (!desktop::InstallDesktopEntry(ProgramExecutable(), &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
         return 0;
     }
     // The GUI cannot start without a display; the jobs that need none run without it.
