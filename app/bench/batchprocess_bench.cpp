@@ -58,6 +58,8 @@ struct Workspace {
                 fs::copy_file(fs::path(ORDAVO_SOURCE_DIR) / "data" / "charSets" / (std::string(name) + ext),
                               root / "home" / "charSets" / (std::string(name) + ext));
         auto form = pagekit::MakeRoadForm("0042");
+        form->m_formTitle = "Road";
+        form->m_databaseName = "Road";
         form->SaveFile((root / "home" / "Forms" / "road.crf").string());
         constexpr int kDistinct = 8;
         for (int i = 0; i < kDistinct; ++i) {
