@@ -28,6 +28,8 @@
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
+#include "reports/chartdlg.h"
+#include "reports/reportdlg.h"
 #include "shell/aboutdlg.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
@@ -59,7 +61,7 @@ namespace {
 
 // The commands the application object handles besides About.
 constexpr int kAppCommands[] = {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase,
-                                cmd::DictionaryEditor};
+                                cmd::DictionaryEditor, cmd::HtmlTableReport, cmd::HtmlChart};
 
 } // namespace
 
@@ -70,6 +72,20 @@ CFormsApp::CFormsApp()
     Bind(wxEVT_MENU, &CFormsApp::OnPrintForms, this, cmd::PrintForms);
     Bind(wxEVT_MENU, &CFormsApp::OnOpenFormDatabase, this, cmd::OpenFormDatabase);
     Bind(wxEVT_MENU, &CFormsApp::OnDictionaryEditor, this, cmd::DictionaryEditor);
+    Bind(wxEVT_MENU, &CFormsApp::OnHtmlTableReport, this, cmd::HtmlTableReport);
+    Bind(wxEVT_MENU, &CFormsApp::OnHtmlChart, this, cmd::HtmlChart);
+}
+
+void CFormsApp::OnHtmlTableReport(wxCommandEvent&)
+{
+    CReportDlg dialog(GetTopWindow());
+    dialog.ShowModal(); // OK writes and shows the report
+}
+
+void CFormsApp::OnHtmlChart(wxCommandEvent&)
+{
+    CChartDlg dialog(GetTopWindow());
+    dialog.ShowModal(); // OK writes and shows the charts
 }
 
 void CFormsApp::OnAbout(wxCommandEvent&)

@@ -103,6 +103,8 @@ private:
     void OnSupport(wxCommandEvent& event);
     void BindApplicationCommands(CMainFrame& frame);
     bool CloseAllOfType(const char* typeName, bool ask, std::string_view question);
+    void OnHtmlTableReport(wxCommandEvent& event);
+    void OnHtmlChart(wxCommandEvent& event);
     // /p and /pt: prints the file through its view; false when nothing was printed.
     bool PrintFromShell(const ShellCommand& shell);
 

@@ -5,6 +5,8 @@
 #include "documents/formsvalview.h"
 #include "documents/ximagedoc.h"
 #include "documents/ximageview.h"
+#include "reports/htmldoc.h"
+#include "reports/htmlreport.h"
 #include "shell/doctemplates.h"
 
 void RegisterDocTemplates(wxDocManager& manager)
@@ -13,5 +15,6 @@ void RegisterDocTemplates(wxDocManager& manager)
     new CMultiExtDocTemplate(&manager, kFormTemplateId, CLASSINFO(CFormsWxDocument), CLASSINFO(CFormsView));
     new CMultiExtDocTemplate(&manager, kFormValidationTemplateId, CLASSINFO(CFormsWxDocument),
                              CLASSINFO(CFormsValView));
+    new CMultiExtDocTemplate(&manager, kHtmlReportTemplateId, CLASSINFO(CHtmlDoc), CLASSINFO(CHtmlReport));
     new CMultiExtDocTemplate(&manager, kXFormImageTemplateId, CLASSINFO(CXImageDoc), CLASSINFO(CXImageView));
 }

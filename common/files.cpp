@@ -119,6 +119,43 @@ std::vector<std::string> ListDatabaseFiles(bool showError)
     return files;
 }
 
+bool IsInsideFolder(const fs::path& folder, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path realFolder = fs::weakly_canonical(folder, ec);
+    if (ec || realFolder.empty())
+        return false;
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto f = realFolder.begin();
+    auto p = realPath.begin();
+    for (; f != realFolder.end(); ++f, ++p) {
+        // A trailing separator of the folder is an empty last part.
+        if (f->empty() && std::next(f) == realFolder.end())
+            break;
+        if (p == realPath.end() || *f != *p)
+            return false;
+    }
+    return p != realPath.end();
+}
+
+std::optional<fs::path> PathInFolder(const fs::path& folder, std::string_view name)
+{
+    std::string relative(name);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const fs::path rel = PathFromText(relative);
+    if (relative.empty() || rel.is_absolute() || rel.has_root_name())
+        return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..")
+            return std::nullopt;
+    fs::path candidate = folder / rel;
+    if (!IsInsideFolder(folder, candidate))
+        return std::nullopt;
+    return candidate;
+}
+
 int ImageTypeFromExtension(std::string_view extension)
 {
     const std::string ext = Cp1252ToLower(extension);

@@ -3,6 +3,8 @@
 // without regard to case; listings are sorted by name.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,16 @@ std::vector<std::string> ListDatabaseFiles(bool showError);
 // Full paths of the regular files of folder whose extension (with its dot)
 // matches without regard to case, sorted by name.
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);
+
+// A name from outside the program (a link of a report page, a template or
+// image name) as a path inside folder: '\\' and '/' both separate folders; an
+// empty or absolute name, a ".." part, or a name whose file (links followed)
+// lies outside the folder gives nothing.
+std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& folder, std::string_view name);
+
+// Whether path lies below folder, both taken where they really are (links
+// followed); the folder itself is not inside it.
+bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // The image type of a file extension (without its dot, any case), as the
 // file dialogs and the page-image documents know them: "fim" 0, "bmp" 1,

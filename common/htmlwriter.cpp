@@ -283,3 +283,8 @@ void CHtmlWriter::EndChart(std::string_view wrapperTag)
 {
     Write("</applet></" + std::string(wrapperTag) + ">\n\n");
 }
+
+void CHtmlWriter::WriteScript(std::string_view source)
+{
+    Write("<script src=\"" + HtmlEscape(source) + "\"></script>\n");
+}

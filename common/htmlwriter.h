@@ -117,6 +117,9 @@ public:
     void WriteChartData(int type, int count, const HtmlFragment& seriesName, const HtmlFragment& xValues,
                         const HtmlFragment& yValues);
     void EndChart(std::string_view wrapperTag);
+    // Names a script of the program's own (a file name beside the page) that
+    // the page runs, such as the one that draws the charts from their applets.
+    void WriteScript(std::string_view source);
 
 private:
     // Writes one composed piece (cp1252) as UTF-8; throws HtmlWriteError.

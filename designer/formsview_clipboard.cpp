@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/scrolwin.h>
 
+#include "common/files.h"
 #include "common/programfolder.h"
 #include "designer/addtemplatesdlg.h"
 #include "designer/formprint.h"
@@ -194,7 +195,7 @@ void CFormsView::OnReportCommand(const std::string& command, const std::string& 
     if (command != "Add Custom Template")
         return;
     const std::filesystem::path folder = PathFromText(TemplateFolder());
-    const auto path = designer::TemplatePathInFolder(folder, argument);
+    const auto path = PathInFolder(folder, argument);
     if (!path) {
         ShowMessage("The template \"" + argument + "\" is not in the template folder.", MB_OK | MB_ICONEXCLAMATION);
         return;

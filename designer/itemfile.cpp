@@ -123,35 +123,4 @@ ItemClipboard& DesignerClipboard()
     return clipboard;
 }
 
-std::optional<std::filesystem::path> TemplatePathInFolder(const std::filesystem::path& folder, std::string_view name)
-{
-    std::string relative(name);
-    for (char& c : relative)
-        if (c == '\\')
-            c = '/';
-    const std::filesystem::path rel(relative);
-    if (relative.empty() || rel.is_absolute() || rel.has_root_name())
-        return std::nullopt;
-    for (const auto& part : rel)
-        if (part == "..")
-            return std::nullopt;
-    const std::filesystem::path candidate = folder / rel;
-    // Links may still lead out of the folder: compare where both really are.
-    std::error_code ec;
-    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, ec);
-    if (ec)
-        return std::nullopt;
-    const std::filesystem::path realFile = std::filesystem::weakly_canonical(candidate, ec);
-    if (ec)
-        return std::nullopt;
-    auto f = realFolder.begin();
-    auto p = realFile.begin();
-    for (; f != realFolder.end(); ++f, ++p)
-        if (p == realFile.end() || *f != *p)
-            return std::nullopt;
-    if (p == realFile.end())
-        return std::nullopt; // the folder itself
-    return candidate;
-}
-
 } // namespace designer

@@ -57,10 +57,4 @@ private:
 
 ItemClipboard& DesignerClipboard();
 
-// A template name from a report link, as a path inside the template folder:
-// '\' and '/' both separate folders; an absolute name, a ".." part, or a name
-// whose file (links followed) lies outside the folder gives nothing.
-std::optional<std::filesystem::path> TemplatePathInFolder(const std::filesystem::path& folder,
-                                                          std::string_view name);
-
 } // namespace designer

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the application under a (virtual) display.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -651,6 +652,40 @@ TEST_F(AppTest, CloseAllReportsACancelledSaveAsNotClosed)
     recorder.Answer(IDNO);
     EXPECT_TRUE(App().CloseAllForms(false, ""));
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+
+    frame->Close(true);
+    Drain();
+    App().OnExit();
+}
+
+TEST_F(AppTest, TheReportDialogsAndReportPagesAreReachedFromTheProgram)
+{
+    using ordavo::testsupport::ModalDriver;
+    SetUnattended(false);
+    MessageRecorder messages;
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    Drain();
+
+    ModalDriver driver; // both dialogs are cancelled
+    for (int id : {cmd::HtmlTableReport, cmd::HtmlChart}) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(frame);
+        frame->ProcessWindowEvent(update);
+        EXPECT_TRUE(update.GetSetEnabled() && update.GetEnabled()) << id;
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+    EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Database Report", "Chart Dialog"}));
+
+    // An HTML file opens in the report window.
+    const fs::path page = m_dir / "page.htm";
+    { std::ofstream(page) << "<html><body>report</body></html>"; }
+    wxDocument* doc = App().OpenDocumentFile(page.string());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetDocumentTemplate(), FindDocTemplate("HtmlReport"));
+    EXPECT_TRUE(doc->GetFirstView());
 
     frame->Close(true);
     Drain();

@@ -91,3 +91,38 @@ TEST_F(FolderTest, MoveFolderFilesEdgeCases)
     EXPECT_EQ(ReadFile(Home("old/a.crf")), "a");
     EXPECT_TRUE(m_messages.Texts().empty());
 }
+
+TEST(PathInFolder, NamesFromOutsideStayInsideTheirFolder)
+{
+    TempFolder tmp;
+    const auto folder = tmp / "Templates";
+    std::filesystem::create_directories(folder / "Address");
+    std::filesystem::create_directories(tmp / "elsewhere");
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", folder / "Link");
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"Name.fit", true},
+        {"Address\\Street.fit", true},
+        {"Address/Street.fit", true},
+        {"Caf\xE9.fit", true},
+        {"..\\secret.fit", false},
+        {"Address\\..\\..\\secret.fit", false},
+        {"/etc/passwd", false},
+        {"\\etc\\passwd", false},
+        {"Link\\x.fit", false},
+        {".", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const auto path = PathInFolder(folder, c.name);
+        EXPECT_EQ(path.has_value(), c.inside) << c.name;
+        if (path) {
+            EXPECT_TRUE(IsInsideFolder(folder, *path)) << c.name;
+        }
+    }
+    EXPECT_FALSE(IsInsideFolder(folder, folder));
+    EXPECT_FALSE(IsInsideFolder(folder, tmp / "Templates2" / "x"));
+    EXPECT_TRUE(IsInsideFolder(folder / "", folder / "x"));
+}

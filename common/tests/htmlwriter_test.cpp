@@ -229,6 +229,10 @@ TEST(HtmlWriter, ChartAppletsByType)
                 << c.type;
         }
     }
+
+    // The script that draws the applets is named beside the page.
+    EXPECT_EQ(Body(Page(tmp, [](CHtmlWriter& w) { w.WriteScript("ordavo-chart.js"); })),
+              "<script src=\"ordavo-chart.js\"></script>\n");
 }
 
 TEST(HtmlWriter, TextIsCp1252InsideAndUtf8InTheFile)

@@ -1,6 +1,5 @@
 // The designer's item files: what they hold, where the clipboard file lives,
-// files that are no item files, and template names that must stay inside the
-// template folder.
+// and files that are no item files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,30 +88,4 @@ TEST(ClipboardFile, ALaterRunPastesWhatAnEarlierRunCopied)
     rect = RECT{};
     ASSERT_TRUE(later.LoadIfEmpty(rect, error));
     EXPECT_EQ(rect.bottom, 0);
-}
-
-TEST(TemplateNames, StayInsideTheTemplateFolder)
-{
-    TempFolder tmp;
-    const auto folder = tmp / "Templates";
-    std::filesystem::create_directories(folder / "Address");
-    std::filesystem::create_directories(tmp / "elsewhere");
-    std::filesystem::create_directory_symlink(tmp / "elsewhere", folder / "Link");
-    const struct {
-        const char* name;
-        bool inside;
-    } cases[] = {
-        {"Name.fit", true},
-        {"Address\\Street.fit", true},
-        {"Address/Street.fit", true},
-        {"..\\secret.fit", false},
-        {"Address\\..\\..\\secret.fit", false},
-        {"/etc/passwd", false},
-        {"Link\\x.fit", false},
-        {"", false},
-    };
-    for (const auto& c : cases) {
-        const auto path = designer::TemplatePathInFolder(folder, c.name);
-        EXPECT_EQ(path.has_value(), c.inside) << c.name;
-    }
 }

@@ -1,0 +1,79 @@
+#include "reports/commandlink.h"
+
+#include <vector>
+
+#include "common/files.h"
+#include "common/programfolder.h"
+#include "common/strings.h"
+
+namespace reports {
+
+namespace {
+
+bool IsCommandEntry(std::string_view entry)
+{
+    return entry.substr(0, kCommandPrefix.size()) == kCommandPrefix;
+}
+
+std::vector<std::string> Entries(std::string_view address)
+{
+    std::vector<std::string> entries;
+    SplitString(entries, address, ";");
+    return entries;
+}
+
+} // namespace
+
+LinkCommand ParseLinkCommand(std::string_view commandText)
+{
+    std::vector<std::string> parts;
+    SplitAtString(parts, ReplaceAll(commandText, "%20", " "), ",");
+    LinkCommand command;
+    std::string* fields[] = {&command.name, &command.argument1, &command.argument2, &command.argument3};
+    for (std::size_t i = 0; i < parts.size() && i < 4; ++i)
+        *fields[i] = parts[i];
+    return command;
+}
+
+bool AddressRunsCommands(std::string_view address)
+{
+    const std::vector<std::string> entries = Entries(address);
+    return !entries.empty() && IsCommandEntry(entries.front());
+}
+
+LinkDispatch DispatchLinkAddress(std::string_view address, const std::filesystem::path& tutorialFolder,
+                                 const std::function<void(const LinkCommand&)>& run)
+{
+    LinkDispatch result;
+    const std::vector<std::string> entries = Entries(address);
+    bool single = false;
+    std::string current;
+    bool pageAfterCommands = false;
+    for (const std::string& entry : entries) {
+        current = entry;
+        if (!IsCommandEntry(entry)) {
+            if (result.commandsRun > 0)
+                pageAfterCommands = true;
+            break;
+        }
+        if (entries.size() == 1)
+            single = true;
+        const std::string text = ReplaceAll(std::string_view(entry).substr(kCommandPrefix.size()), "%20", " ");
+        if (text.empty())
+            break;
+        run(ParseLinkCommand(text));
+        ++result.commandsRun;
+    }
+    const bool ran = result.commandsRun > 0;
+    result.cancel = ran || single;
+    // An address of commands only stays on the page: showing its last entry
+    // again would only run that command a second time.
+    if (ran && pageAfterCommands) {
+        const std::string page = ReplaceAll(current, "%20", " ");
+        if (const auto path = PathInFolder(tutorialFolder, page))
+            result.navigate = "file://" + TextFromPath(*path);
+    }
+    return result;
+}
+
+} // namespace reports

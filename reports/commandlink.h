@@ -1,0 +1,47 @@
+// Command links of HTML pages: an address of one or more entries separated by
+// ";"; an entry "ordcommand:NAME[,ARG1[,ARG2[,ARG3]]]" (blanks written "%20")
+// names a program command, any other entry is a page of the tutorial folder.
+// How an address is worked through is decided here, without a window: the
+// caller runs each command and then does what the result says. No GUI.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace reports {
+
+inline constexpr std::string_view kCommandPrefix = "ordcommand:";
+
+// A command of a link: its name and up to three arguments (missing ones empty).
+struct LinkCommand {
+    std::string name;
+    std::string argument1;
+    std::string argument2;
+    std::string argument3;
+};
+
+// The text after the prefix, "%20" read as blanks, cut at every ",".
+LinkCommand ParseLinkCommand(std::string_view commandText);
+
+// Whether the address holds a command entry before any page entry, i.e.
+// whether following it would run a command.
+bool AddressRunsCommands(std::string_view address);
+
+// What is left to do once the commands of an address have run.
+struct LinkDispatch {
+    bool cancel = false;                  // the browser must not follow the address
+    std::optional<std::string> navigate;  // then show this tutorial page (a file address)
+    int commandsRun = 0;
+};
+
+// Works through the address: every command entry up to the first page entry
+// is handed to run in order. A page entry after a command is the tutorial
+// page tutorialFolder/entry, kept inside that folder (a name leading out of it
+// shows nothing). An address without a command entry first is left alone.
+LinkDispatch DispatchLinkAddress(std::string_view address, const std::filesystem::path& tutorialFolder,
+                                 const std::function<void(const LinkCommand&)>& run);
+
+} // namespace reports

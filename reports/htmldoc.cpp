@@ -1,0 +1,69 @@
+#include "reports/htmldoc.h"
+
+#include <filesystem>
+
+#include <wx/utils.h>
+
+#include "common/programfolder.h"
+#include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CHtmlDoc, wxDocument);
+
+namespace reports {
+
+bool CopyPageFile(const std::string& from, const std::string& to, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path source = PathFromText(from);
+    const fs::path target = PathFromText(to);
+    if (fs::equivalent(source, target, ec))
+        return true;
+    ec.clear();
+    if (!fs::is_regular_file(source, ec)) {
+        error = "The report " + from + " no longer exists.";
+        return false;
+    }
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = "Unable to save the report as " + to + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace reports
+
+bool CHtmlDoc::OnNewDocument()
+{
+    if (!wxDocument::OnNewDocument())
+        return false;
+    // A new report has no page until its writer gives it one.
+    SetFilename(wxString(), false);
+    return true;
+}
+
+bool CHtmlDoc::OnOpenDocument(const wxString& path)
+{
+    SetFilename(path, true);
+    Modify(false);
+    UpdateAllViews();
+    return true;
+}
+
+std::string CHtmlDoc::PagePath() const
+{
+    return FromWx(GetFilename());
+}
+
+bool CHtmlDoc::DoSaveDocument(const wxString& path)
+{
+    wxBusyCursor busy;
+    std::string error;
+    if (!reports::CopyPageFile(PagePath(), FromWx(path), error)) {
+        ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+// The document of the "HtmlReport" type: nothing but the path of the page it
+// shows (the view navigates there). It reads nothing, is never modified, and
+// saving it copies the page file to the new name.
+#pragma once
+
+#include <string>
+
+#include <wx/docview.h>
+
+class CHtmlDoc : public wxDocument {
+public:
+    CHtmlDoc() = default;
+
+    bool OnNewDocument() override;
+    // Keeps the path; the page itself is read by the view.
+    bool OnOpenDocument(const wxString& path) override;
+    // Copies the shown page to path, replacing a file there. A copy that
+    // fails is reported and the save fails.
+    bool DoSaveDocument(const wxString& path) override;
+    bool IsModified() const override { return false; }
+    bool OnSaveModified() override { return true; }
+
+    // The document's page as a file path (program text); empty for a new one.
+    std::string PagePath() const;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CHtmlDoc);
+};
+
+namespace reports {
+// Copies the page file from to the file to, replacing it; false with the
+// reason in error when it cannot. A copy onto itself succeeds.
+bool CopyPageFile(const std::string& from, const std::string& to, std::string& error);
+} // namespace reports

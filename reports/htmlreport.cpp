@@ -1,0 +1,233 @@
+#include "reports/htmlreport.h"
+
+#include <filesystem>
+
+#include <webkit2/webkit2.h>
+#include <wx/app.h>
+#include <wx/webview.h>
+
+#include "common/files.h"
+#include "common/programfolder.h"
+#include "common/settings.h"
+#include "platform/wxtext.h"
+#include "reports/htmldoc.h"
+#include "reports/linkcommands.h"
+#include "shell/commandids.h"
+#include "shell/mainframe.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CHtmlReport, wxView);
+
+namespace {
+
+// The maker's home page (Analyze > Home).
+constexpr const char* kHomeAddress = "https://www.brenlow.com/";
+
+// Cleared by the first activation of any report view of the run.
+bool g_firstActivation = true;
+
+CMainFrame* MainFrame()
+{
+    return wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
+}
+
+std::filesystem::path PathOfAddress(const char* address)
+{
+    if (!address)
+        return {};
+    gchar* file = g_filename_from_uri(address, nullptr, nullptr);
+    if (!file)
+        return {};
+    std::filesystem::path path(file);
+    g_free(file);
+    return path;
+}
+
+// WebKit asks the view before every navigation. An address that would run a
+// command is never followed by the browser; its commands run only for a
+// person's click on a link of one of the program's own pages. A script, a
+// refresh, a form submission or an address given to the view runs nothing.
+gboolean OnDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* navigation = reinterpret_cast<WebKitNavigationPolicyDecision*>(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address = uri ? uri : "";
+    if (!reports::AddressRunsCommands(address))
+        return FALSE;
+    webkit_policy_decision_ignore(decision);
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                         webkit_navigation_action_is_user_gesture(action);
+    const char* page = webkit_web_view_get_uri(web);
+    if (clicked && CHtmlReport::IsProgramPage(page ? page : "")) {
+        // The commands may open dialogs and windows: they run once WebKit's
+        // decision is over.
+        auto* view = static_cast<CHtmlReport*>(data);
+        view->CallAfter([view, address] { view->FollowCommandLink(address); });
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::string FileAddress(const std::string& path)
+{
+    gchar* uri = g_filename_to_uri(PathFromText(path).c_str(), nullptr, nullptr);
+    if (!uri)
+        return "file://" + path;
+    std::string address(uri);
+    g_free(uri);
+    return address;
+}
+
+bool CHtmlReport::IsProgramPage(const std::string& pageAddress)
+{
+    const std::filesystem::path page = PathOfAddress(pageAddress.c_str());
+    if (page.empty())
+        return false;
+    const std::filesystem::path folders[] = {
+        PathFromText(GetSettingText(Setting::ResultsDirectory)),
+        PathFromText(GetSettingText(Setting::ReportDirectory)),
+        ResolveNoCase(ProgramFolderPath(), "Tutorial"),
+    };
+    for (const auto& folder : folders)
+        if (IsInsideFolder(folder, page))
+            return true;
+    return false;
+}
+
+CHtmlDoc& CHtmlReport::Doc() const
+{
+    return *static_cast<CHtmlDoc*>(GetDocument());
+}
+
+bool CHtmlReport::OnCreate(wxDocument* doc, long flags)
+{
+    if (!wxView::OnCreate(doc, flags))
+        return false;
+    auto* parent = dynamic_cast<wxDocMDIParentFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    if (!parent)
+        return false;
+    auto* frame = new CChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName());
+    m_web = wxWebView::New(frame, wxID_ANY, wxASCII_STR(wxWebViewDefaultURLStr), wxDefaultPosition,
+                           wxDefaultSize, wxASCII_STR(wxWebViewBackendWebKit));
+    if (!m_web) {
+        frame->Destroy();
+        return false;
+    }
+    m_web->EnableContextMenu(false);
+    m_policyHandler = g_signal_connect(static_cast<WebKitWebView*>(m_web->GetNativeBackend()), "decide-policy",
+                                       reinterpret_cast<GCallback>(+OnDecidePolicy), this);
+    SetFrame(frame);
+    Bind(wxEVT_MENU, &CHtmlReport::OnBack, this, cmd::HtmlBack);
+    Bind(wxEVT_MENU, &CHtmlReport::OnForward, this, cmd::HtmlForward);
+    Bind(wxEVT_MENU, &CHtmlReport::OnRefresh, this, cmd::HtmlRefresh);
+    Bind(wxEVT_MENU, &CHtmlReport::OnHome, this, cmd::HtmlHome);
+    Bind(wxEVT_MENU, &CHtmlReport::OnPrintPreview, this, wxID_PREVIEW);
+    if (CMainFrame* main = MainFrame()) {
+        for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome})
+            main->SetCommandAvailable(id);
+        FitFrameToView(*main, frame);
+    }
+    frame->Show();
+    return true;
+}
+
+bool CHtmlReport::OnClose(bool deleteWindow)
+{
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+    if (m_web && m_policyHandler) {
+        g_signal_handler_disconnect(static_cast<WebKitWebView*>(m_web->GetNativeBackend()), m_policyHandler);
+        m_policyHandler = 0;
+    }
+    Activate(false);
+    if (deleteWindow && GetFrame()) {
+        m_web = nullptr;
+        GetFrame()->Destroy();
+        SetFrame(nullptr);
+    }
+    return true;
+}
+
+void CHtmlReport::OnUpdate(wxView*, wxObject*)
+{
+    if (!m_shown)
+        ShowDocumentPage();
+}
+
+void CHtmlReport::ShowDocumentPage()
+{
+    const std::string path = Doc().PagePath();
+    if (path.empty() || !m_web)
+        return; // a new report shows nothing until its writer navigates
+    Navigate(FileAddress(path));
+}
+
+void CHtmlReport::Navigate(const std::string& address)
+{
+    m_shown = true;
+    if (m_web)
+        m_web->LoadURL(wxString::FromUTF8(address));
+}
+
+void CHtmlReport::FollowCommandLink(const std::string& address)
+{
+    const std::filesystem::path tutorial = ResolveNoCase(ProgramFolderPath(), "Tutorial");
+    const reports::LinkDispatch result = reports::DispatchLinkAddress(
+        address, tutorial, [this](const reports::LinkCommand& command) { reports::RunLinkCommand(command, this); });
+    if (result.navigate)
+        Navigate(*result.navigate);
+}
+
+void CHtmlReport::OnActivateView(bool activate, wxView* activeView, wxView* deactiveView)
+{
+    wxView::OnActivateView(activate, activeView, deactiveView);
+    if (!activate)
+        return;
+    if (CMainFrame* main = MainFrame()) {
+        main->m_cursorInInches = true;
+        if (g_firstActivation) {
+            // The Html toolbar's menu entry is checked while it shows.
+            wxUpdateUIEvent query(cmd::HtmlToolbar);
+            query.SetEventObject(main);
+            main->ProcessWindowEvent(query);
+            if (!query.GetChecked())
+                wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::HtmlToolbar));
+        }
+    }
+    g_firstActivation = false;
+}
+
+void CHtmlReport::OnBack(wxCommandEvent&)
+{
+    if (m_web && m_web->CanGoBack())
+        m_web->GoBack();
+}
+
+void CHtmlReport::OnForward(wxCommandEvent&)
+{
+    if (m_web && m_web->CanGoForward())
+        m_web->GoForward();
+}
+
+void CHtmlReport::OnRefresh(wxCommandEvent&)
+{
+    if (m_web)
+        m_web->Reload();
+}
+
+void CHtmlReport::OnHome(wxCommandEvent&)
+{
+    Navigate(kHomeAddress);
+}
+
+void CHtmlReport::OnPrintPreview(wxCommandEvent&)
+{
+    // WebKit prints through the desktop's print dialog, which previews the page.
+    if (m_web)
+        m_web->Print();
+}

@@ -1,0 +1,26 @@
+// The program commands an HTML page's links may run, by name: each is sent to
+// the main window or to the view of the right document (a form in the
+// designer, a form with its database, a page image, a report), which is found
+// among the open documents, or opened or created first when the command asks
+// for it. Unknown names say "Error: Unknown HTML command!".
+#pragma once
+
+#include "reports/commandlink.h"
+
+class wxView;
+
+namespace reports {
+
+// Runs one command of a link. from is the report view the link was on.
+void RunLinkCommand(const LinkCommand& command, wxView* from);
+
+// The document types the commands aim at.
+enum class LinkTarget { Form, Validation, Image, Report };
+
+// Finds the document of the type and name ("//" standing for "\"), opening or
+// creating it as the flags ask, and returns its first view with its window
+// in front; null when there is none (after the picker was cancelled, or no
+// file of that name).
+wxView* FindLinkTarget(LinkTarget target, const std::string& name, bool open, bool create);
+
+} // namespace reports

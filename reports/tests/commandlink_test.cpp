@@ -1,0 +1,54 @@
+// How a link address is worked through: which commands run, in what order,
+// whether the browser may follow it and which tutorial page comes next.
+#include <gtest/gtest.h>
+
+#include "reports/commandlink.h"
+#include "testsupport/testfolder.h"
+
+namespace {
+
+using reports::DispatchLinkAddress;
+using reports::LinkCommand;
+
+TEST(CommandLinks, AddressesRunTheirCommandsAndShowTheNextPage)
+{
+    TempFolder tmp;
+    const auto tutorial = tmp / "Tutorial";
+    const struct {
+        const char* address;
+        std::vector<std::string> ran; // name|arg1|arg2|arg3
+        bool cancel;
+        std::string next; // file name in the tutorial folder, or empty
+    } cases[] = {
+        {"report.htm", {}, false, ""},
+        {"file:///tmp/x.htm", {}, false, ""},
+        {"ordcommand:Html%20Chart", {"Html Chart|||"}, true, ""},
+        {"ordcommand:Find Record,,RecordNumber,5", {"Find Record||RecordNumber|5"}, true, ""},
+        {"ordcommand:A,1,2,3,4,5", {"A|1|2|3"}, true, ""},
+        {"ordcommand:", {}, true, ""},
+        {"ordcommand:File%20Open,Tutorial.crf;Quick%20Reference%20Guide.htm", {"File Open|Tutorial.crf||"}, true,
+         "Quick Reference Guide.htm"},
+        {"ordcommand:Add Text;ordcommand:Zoom In", {"Add Text|||", "Zoom In|||"}, true, ""},
+        {"page.htm;ordcommand:Add Text", {}, false, ""},
+        // A page after a command stays inside the tutorial folder.
+        {"ordcommand:Add Text;../../etc/passwd", {"Add Text|||"}, true, ""},
+        {"ordcommand:Add Text;/etc/passwd", {"Add Text|||"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> ran;
+        const auto result = DispatchLinkAddress(c.address, tutorial, [&](const LinkCommand& command) {
+            ran.push_back(command.name + "|" + command.argument1 + "|" + command.argument2 + "|" + command.argument3);
+        });
+        EXPECT_EQ(ran, c.ran) << c.address;
+        EXPECT_EQ(result.cancel, c.cancel) << c.address;
+        EXPECT_EQ(reports::AddressRunsCommands(c.address), std::string_view(c.address).starts_with("ordcommand:"))
+            << c.address;
+        if (c.next.empty()) {
+            EXPECT_FALSE(result.navigate) << c.address;
+        } else {
+            EXPECT_EQ(result.navigate.value_or(""), "file://" + (tutorial / c.next).string()) << c.address;
+        }
+    }
+}
+
+} // namespace

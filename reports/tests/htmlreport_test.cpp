@@ -1,0 +1,348 @@
+// The report window over WebKit: command links run only for a person's click
+// on one of the program's own pages; the chart script draws one mark per
+// record; the report and chart dialogs write their pages and show them;
+// saving a report that cannot be copied fails and says so.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/textdlg.h>
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include "common/programfolder.h"
+#include "common/settings.h"
+#include "database/chartpage.h"
+#include "database/reportsource.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/wxtext.h"
+#include "reports/chartdlg.h"
+#include "reports/htmldoc.h"
+#include "reports/htmlreport.h"
+#include "reports/reportdlg.h"
+#include "shell/commandids.h"
+#include "shell/docmanager.h"
+#include "shell/doctemplates.h"
+#include "shell/mainframe.h"
+#include "testsupport/guienv.h"
+#include "testsupport/modaldriver.h"
+#include "testsupport/testfolder.h"
+
+// The web engine's objects pass through the test program's own copy of the
+// C++ runtime's shared pointers (see ubsan.supp).
+extern "C" const char* __ubsan_default_options()
+{
+    return "suppressions=" ORDAVO_SOURCE_DIR "/reports/tests/ubsan.supp";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The database the stand-in verification view deletes from.
+std::filesystem::path g_database;
+
+// A stand-in for the verification view: Delete Record deletes the first
+// record of the test's database.
+class StubValidationDoc : public wxDocument {
+    wxDECLARE_DYNAMIC_CLASS(StubValidationDoc);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(StubValidationDoc, wxDocument);
+
+class StubValidationView : public wxView {
+public:
+    StubValidationView()
+    {
+        Bind(wxEVT_MENU, [](wxCommandEvent&) {
+            db::Database database;
+            database.Open(g_database, "");
+            auto records = database.OpenRecordset("FormDataTable");
+            records->MoveFirst();
+            records->Delete();
+        }, cmd::DeleteRecord);
+    }
+    bool OnCreate(wxDocument* doc, long flags) override
+    {
+        if (!wxView::OnCreate(doc, flags))
+            return false;
+        auto* parent = dynamic_cast<wxDocMDIParentFrame*>(wxTheApp->GetTopWindow());
+        SetFrame(new CChildFrame(doc, this, parent, wxID_ANY, "stub"));
+        return true;
+    }
+    void OnDraw(wxDC*) override {}
+    wxDECLARE_DYNAMIC_CLASS(StubValidationView);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(StubValidationView, wxView);
+
+std::size_t RecordCount()
+{
+    db::Database database;
+    database.Open(g_database, "");
+    return database.OpenRecordset("FormDataTable")->RecordCount();
+}
+
+class ReportWindow : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        m_manager = std::make_unique<CMultiExtDocManager>();
+        new CMultiExtDocTemplate(m_manager.get(), kHtmlReportTemplateId, CLASSINFO(CHtmlDoc), CLASSINFO(CHtmlReport));
+        new CMultiExtDocTemplate(m_manager.get(), kFormValidationTemplateId, CLASSINFO(StubValidationDoc),
+                                 CLASSINFO(StubValidationView));
+        m_frame = new CMainFrame(m_manager.get());
+        m_frame->SetSize(0, 0, 1000, 800);
+        wxTheApp->SetTopWindow(m_frame);
+        m_frame->Show();
+
+        g_database = m_tmp / "People.mdb";
+        db::Database database;
+        database.Create(g_database, "");
+        database.CreateTable("FormDataTable", {db::Field("RecordNumber", db::dbLong, 4),
+                                               db::Field("Amount", db::dbDouble, 8)});
+        auto records = database.OpenRecordset("FormDataTable");
+        for (LONG n : {1, 2, 3}) {
+            records->AddNew();
+            records->SetFieldValue("RecordNumber", n);
+            records->SetFieldValue("Amount", n * 1.5);
+            records->Update();
+        }
+    }
+    void TearDown() override
+    {
+        m_manager->CloseDocuments(true);
+        Pump(200ms);
+        wxTheApp->SetTopWindow(nullptr);
+        m_frame->Destroy();
+        Pump(100ms);
+        m_manager.reset();
+    }
+
+    static void Pump(std::chrono::milliseconds time, const std::function<bool()>& done = {})
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessPendingEvents();
+            if (done && done())
+                return;
+            wxMilliSleep(10);
+        }
+    }
+
+    // Opens the page in a report window and waits until it has loaded.
+    CHtmlReport* Open(const std::filesystem::path& page)
+    {
+        wxDocTemplate* docTemplate = FindDocTemplate(*m_manager, "HtmlReport");
+        wxDocument* doc = OpenDocumentWithTemplate(*docTemplate, page.string());
+        if (!doc)
+            return nullptr;
+        auto* view = dynamic_cast<CHtmlReport*>(doc->GetFirstView());
+        WaitLoaded(view);
+        return view;
+    }
+
+    static void WaitLoaded(CHtmlReport* view)
+    {
+        bool loaded = false;
+        view->WebView()->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent& e) {
+            loaded = true;
+            e.Skip();
+        });
+        Pump(20s, [&] { return loaded && !view->WebView()->IsBusy(); });
+        view->WebView()->Unbind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent&) {});
+        Pump(300ms);
+    }
+
+    static std::string Script(CHtmlReport* view, const char* script)
+    {
+        wxString out;
+        view->WebView()->RunScript(script, &out);
+        return out.utf8_string();
+    }
+
+    std::unique_ptr<CMultiExtDocManager> m_manager;
+    CMainFrame* m_frame = nullptr;
+};
+
+constexpr const char* kDeleteLink =
+    "<html><body style=\"margin:0\"><a id=\"del\" href=\"ordcommand:Delete%20Database%20Record\" "
+    "style=\"display:block;position:absolute;left:20px;top:20px;width:300px;height:60px;font-size:40px\">"
+    "Delete</a></body></html>";
+
+TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
+{
+    WriteFile(Home("Tutorial/links.htm"), kDeleteLink);
+    WriteFile(Home("Tutorial/refresh.htm"),
+              "<html><head><meta http-equiv=\"refresh\" content=\"0;url=ordcommand:Delete%20Database%20Record\">"
+              "</head><body>refresh</body></html>");
+    WriteFile(m_tmp / "elsewhere" / "links.htm", kDeleteLink);
+    // The page's own scripts: one navigates to the command, one clicks its link.
+    WriteFile(Home("Tutorial/navigate.htm"),
+              "<html><body><script>setTimeout(function () { location.href = "
+              "'ordcommand:Delete%20Database%20Record'; }, 50);</script></body></html>");
+    WriteFile(Home("Tutorial/click.htm"), std::string(kDeleteLink) +
+              "<script>setTimeout(function () { document.getElementById('del').click(); }, 50);</script>");
+    // The stand-in form with its database is open.
+    wxDocTemplate* validation = FindDocTemplate(*m_manager, "FormValidation");
+    wxDocument* form = validation->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_TRUE(form);
+    form->SetTitle("People.crf");
+
+    for (const char* page : {"Tutorial/navigate.htm", "Tutorial/click.htm"}) {
+        ASSERT_TRUE(Open(Home(page)));
+        Pump(1000ms);
+        EXPECT_EQ(RecordCount(), 3u) << "the script of " << page << " ran the command";
+    }
+
+    CHtmlReport* refresh = Open(Home("Tutorial/refresh.htm"));
+    ASSERT_TRUE(refresh);
+    Pump(1500ms);
+    EXPECT_EQ(RecordCount(), 3u) << "a refresh ran the command";
+
+    auto click = [&](CHtmlReport* target) {
+        target->GetFrame()->Raise();
+        m_manager->ActivateView(target);
+        Pump(300ms);
+        wxUIActionSimulator input;
+        const wxPoint at = target->WebView()->ClientToScreen(wxPoint(120, 50));
+        input.MouseMove(at);
+        Pump(200ms);
+        input.MouseClick();
+    };
+    CHtmlReport* outside = Open(m_tmp / "elsewhere" / "links.htm");
+    ASSERT_TRUE(outside);
+    click(outside);
+    Pump(1500ms);
+    EXPECT_EQ(RecordCount(), 3u) << "a link of a page outside the program's folders ran";
+
+    CHtmlReport* own = Open(Home("Tutorial/links.htm"));
+    ASSERT_TRUE(own);
+    click(own);
+    Pump(5s, [] { return RecordCount() == 2; });
+    EXPECT_EQ(RecordCount(), 2u) << "the click on the program's own link did not run";
+}
+
+TEST_F(ReportWindow, TheChartScriptDrawsOneMarkPerRecord)
+{
+    std::filesystem::create_directories(Home("Plotlet"));
+    std::filesystem::copy_file(std::filesystem::path(ORDAVO_SOURCE_DIR) / "data/Plotlet/ordavo-chart.js",
+                               Home("Plotlet/ordavo-chart.js"));
+    const std::filesystem::path folder = PathFromText(GetSettingText(Setting::ResultsDirectory));
+    std::filesystem::create_directories(folder);
+    formdb::ReportSource source(g_database.string(), "");
+    for (const int kind : {formdb::kChartLine, formdb::kChartBar, formdb::kChartArea, formdb::kChartPie}) {
+        formdb::ChartSettings settings;
+        settings.kind = kind;
+        auto records = source.OpenRecords();
+        formdb::WriteChartFile((folder / "Chart.htm").string(), *records, {"RecordNumber"}, {"Amount"}, settings);
+        std::string error;
+        ASSERT_TRUE(formdb::PlaceChartScript(folder.string(), error)) << error;
+        CHtmlReport* view = Open(folder / "Chart.htm");
+        ASSERT_TRUE(view);
+        EXPECT_EQ(Script(view, "String(document.querySelectorAll('svg.ordavo-chart').length)"), "1") << kind;
+        EXPECT_EQ(Script(view, "String(document.querySelectorAll('svg.ordavo-chart .ordavo-mark').length)"), "3")
+            << kind;
+        view->GetDocument()->Close();
+        view->GetDocument()->DeleteAllViews();
+        Pump(100ms);
+    }
+}
+
+TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
+{
+    std::filesystem::create_directories(Home("Databases"));
+    std::filesystem::copy_file(g_database, Home("Databases/People.mdb"));
+    ordavo::testsupport::ModalDriver driver;
+
+    CReportDlg report(m_frame);
+    auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
+    ASSERT_TRUE(columns);
+    ASSERT_EQ(columns->GetCount(), 2u);
+    columns->SetSelection(0);
+    columns->SetSelection(1);
+    ordavo::testsupport::Press(report, wxID_OK);
+    const std::filesystem::path results = PathFromText(GetSettingText(Setting::ResultsDirectory));
+    EXPECT_EQ(report.PagePath(), (results / "report.htm").string());
+    EXPECT_NE(ReadFile(results / "report.htm").find("<td>4.50</td>"), std::string::npos);
+
+    CChartDlg chart(m_frame);
+    auto* x = dynamic_cast<wxListBox*>(chart.FindWindow(CChartDlg::kXAxis));
+    auto* image = dynamic_cast<wxChoice*>(chart.FindWindow(CChartDlg::kImage));
+    ASSERT_TRUE(x && image);
+    EXPECT_EQ(image->GetStringSelection(), "No Image");
+    EXPECT_EQ(x->GetCount(), 2u);
+    auto* pie = dynamic_cast<wxRadioButton*>(chart.FindWindow(CChartDlg::kPie));
+    pie->SetValue(true);
+    ordavo::testsupport::Press(chart, CChartDlg::kPie, wxEVT_RADIOBUTTON);
+    EXPECT_EQ(x->GetCount(), 1u); // only RecordNumber
+    ordavo::testsupport::Press(chart, wxID_OK);
+    EXPECT_EQ(chart.PagePath(), (results / "Chart.htm").string());
+    EXPECT_NE(ReadFile(results / "Chart.htm").find("pieApp"), std::string::npos);
+
+    // Both pages are shown in report windows whose documents are the pages.
+    std::vector<std::string> shown;
+    for (wxDocument* doc : m_manager->GetDocumentsVector())
+        if (auto* html = dynamic_cast<CHtmlDoc*>(doc))
+            shown.push_back(html->PagePath());
+    EXPECT_EQ(shown, (std::vector<std::string>{report.PagePath(), chart.PagePath()}));
+}
+
+TEST_F(ReportWindow, SavingAReportThatCannotBeCopiedFails)
+{
+    WriteFile(m_tmp / "page.htm", "<html></html>");
+    std::string error;
+    EXPECT_TRUE(reports::CopyPageFile((m_tmp / "page.htm").string(), (m_tmp / "copy.htm").string(), error));
+    EXPECT_EQ(ReadFile(m_tmp / "copy.htm"), "<html></html>");
+    EXPECT_FALSE(reports::CopyPageFile((m_tmp / "page.htm").string(), (m_tmp / "no/such/copy.htm").string(), error));
+    EXPECT_FALSE(reports::CopyPageFile((m_tmp / "gone.htm").string(), (m_tmp / "copy2.htm").string(), error));
+
+    CHtmlReport* view = Open(m_tmp / "page.htm");
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->GetDocument()->OnSaveDocument((m_tmp / "no/such/copy.htm").string()));
+    ASSERT_FALSE(m_messages.Texts().empty());
+    EXPECT_NE(m_messages.Texts().back().find("Unable to save the report"), std::string::npos);
+    EXPECT_EQ(FromWx(view->GetDocument()->GetFilename()), (m_tmp / "page.htm").string());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportWindow, APasswordIsAskedOnceAndARefusedOneEmptiesTheColumns)
+{
+    std::filesystem::create_directories(Home("Databases"));
+    std::filesystem::copy_file(g_database, Home("Databases/Secret.mdb"));
+    db::ChangeDatabasePassword(Home("Databases/Secret.mdb"), "", "opensesame");
+    ordavo::testsupport::ModalDriver driver;
+    auto answer = [&](const char* password) {
+        driver.Then([password](wxDialog& dialog) {
+            dynamic_cast<wxTextEntryDialog&>(dialog).SetValue(password);
+            return wxID_OK;
+        });
+    };
+    answer("wrong");
+    CReportDlg report(m_frame);
+    auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->GetCount(), 0u);
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Invalid database password was entered!"}));
+
+    answer("opensesame");
+    ordavo::testsupport::Press(report, CReportDlg::kDatabase, wxEVT_CHOICE);
+    ASSERT_EQ(columns->GetCount(), 2u);
+    columns->SetSelection(1);
+    ordavo::testsupport::Press(report, wxID_OK); // written with the password entered
+    EXPECT_FALSE(report.PagePath().empty());
+    EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Database Password", "Database Password"}));
+
+    // Cancelling the question leaves the columns as they were.
+    ordavo::testsupport::Press(report, CReportDlg::kDatabase, wxEVT_CHOICE);
+    EXPECT_EQ(columns->GetCount(), 2u);
+}
+
+} // namespace
