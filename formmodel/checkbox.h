@@ -54,6 +54,11 @@ public:
     BOOL Move(CItemHost* host, int dx, int dy) override;
     void Set(CItemHost* host, const CheckBoxAttributes& attributes, int recognitionFlag);
 
+    // The boxes as the group prints them, one per label in label order, in
+    // form units of unitsPerInch on the stacked form; empty for a group whose
+    // geometry cannot be drawn.
+    std::vector<RECT> BoxRects(double unitsPerInch) const;
+
     // 1-based position of the first label equal to value (case-sensitive); -1 when none is.
     int IndexOfValue(const std::string& value) const;
     // The labels, split at ";".

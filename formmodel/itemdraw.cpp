@@ -461,6 +461,33 @@ void CRegMark::Draw(CDC* dc)
 // ---------------------------------------------------------------------------
 // Check boxes
 
+namespace {
+
+// Box index (label order) of a check-box group as it prints, in form units
+// of u per inch.
+RECT boxRect(const CCheckBox& item, double u, int index)
+{
+    const int X = TruncToInt(u * item.m_x), Y = TruncToInt(u * item.m_y);
+    const int BW = TruncToInt(u * item.m_boxWidth), BH = TruncToInt(u * item.m_boxHeight);
+    const int P = std::max(item.m_boxesPerLine, 1);
+    const int r = index / P, col = index % P;
+    RECT box;
+    if (!item.m_vertical) {
+        box.left = TruncToInt(u * ((item.m_spacing + item.m_boxWidth) * col + item.m_x));
+        box.right = box.left + BW;
+        box.top = Y + r * TruncToInt(u * (item.m_lineSpacing + item.m_boxHeight));
+        box.bottom = box.top + BH;
+    } else {
+        box.top = TruncToInt(u * ((item.m_spacing + item.m_boxHeight) * col + item.m_y));
+        box.bottom = box.top + BH;
+        box.left = X + r * TruncToInt(u * (item.m_lineSpacing + item.m_boxWidth));
+        box.right = box.left + BW;
+    }
+    return box;
+}
+
+} // namespace
+
 void CCheckBox::Draw(CDC* dc)
 {
     if (!dc)
@@ -580,19 +607,7 @@ void CCheckBox::Draw(CDC* dc)
     const int c = std::max(5, TruncToInt(0.25 * lw));
     for (int i = 0; i < count; ++i) {
         const std::string& label = labels[static_cast<std::size_t>(i)];
-        const int r = i / P, col = i % P;
-        RECT box;
-        if (!m_vertical) {
-            box.left = TruncToInt(u * ((m_spacing + m_boxWidth) * col + m_x));
-            box.right = box.left + BW;
-            box.top = Y + r * TruncToInt(u * (m_lineSpacing + m_boxHeight));
-            box.bottom = box.top + BH;
-        } else {
-            box.top = TruncToInt(u * ((m_spacing + m_boxHeight) * col + m_y));
-            box.bottom = box.top + BH;
-            box.left = X + r * TruncToInt(u * (m_lineSpacing + m_boxWidth));
-            box.right = box.left + BW;
-        }
+        const RECT box = boxRect(*this, u, i);
         COLORREF fill = 0xFFFFFF;
         if (showValues && contains(m_selectedValues, label))
             fill = ConfidenceColor(m_confidence);
@@ -707,6 +722,109 @@ std::vector<Piece> piecesFor(int type, int n, int q)
     }
 }
 
+// Geometry of one line of a text box's cells with its marks, in form units
+// of u per inch: the cells as the box prints them, in groups by field type.
+LineLayout layoutTextBoxLine(const CTextBox& box, double u, int line)
+{
+    const int X = TruncToInt(u * box.m_x), Y = TruncToInt(u * box.m_y);
+    const int W = TruncToInt(u * box.m_cellWidth), H = TruncToInt(u * box.m_cellHeight), G = TruncToInt(u * box.m_cellGap);
+    const int halfW = TruncToInt(u * (box.m_cellWidth * 0.5)), halfH = TruncToInt(u * (box.m_cellHeight * 0.5));
+    const int sw = TruncToInt(box.m_cellWidth * (1.0 / 6) * u), sh = TruncToInt(box.m_cellHeight * (1.0 / 6) * u);
+    const int quarterW = TruncToInt(u * (box.m_cellWidth * 0.25)), quarterH = TruncToInt(u * (box.m_cellHeight * 0.25));
+    const int n = std::max(box.m_boxCount, 0), q = std::max(box.m_boxCount2, 0);
+    const std::vector<Piece> pieces = piecesFor(box.m_fieldFormat, n, q);
+    LineLayout out;
+    bool first = true;
+    int next = 0, prevEnd = box.m_vertical ? Y : X;
+    if (!box.m_vertical) {
+        const int t = Y + line * TruncToInt(u * (box.m_cellGap + box.m_cellHeight)), b = t + H;
+        for (const Piece& p : pieces) {
+            switch (p.kind) {
+            case Piece::Cells: {
+                std::vector<RECT> cells;
+                for (int i = 0; i < p.cells; ++i) {
+                    const int left = first ? TruncToInt(u * ((box.m_cellWidth + box.m_cellGap) * i + box.m_x)) : next + i * (W + G);
+                    cells.push_back(RECT{left, t, left + W, b});
+                    prevEnd = left + W;
+                }
+                out.groups.push_back(std::move(cells));
+                first = false;
+                break;
+            }
+            case Piece::Dash: {
+                const int left = prevEnd + sw - sw / 2, top = t + halfH - sh / 2;
+                out.marks.push_back({p.kind, RECT{left, top, left + 2 * sw, top + sh}});
+                next = prevEnd + halfW;
+                break;
+            }
+            case Piece::Dot: {
+                const int left = prevEnd + quarterW - sw / 2, top = b - sh;
+                out.marks.push_back({p.kind, RECT{left, top, left + sw, top + sw}});
+                next = prevEnd + halfW;
+                break;
+            }
+            case Piece::Slash:
+                out.marks.push_back({p.kind, RECT{prevEnd + sw / 2, b - sh / 2, prevEnd + sw / 2 + 2 * sw, t + sh / 2}});
+                next = prevEnd + halfW;
+                break;
+            case Piece::At:
+                out.marks.push_back({p.kind, RECT{prevEnd, t, prevEnd + W, b}});
+                next = prevEnd + W;
+                break;
+            case Piece::Currency:
+                out.marks.push_back({p.kind, RECT{X, t, X + W, b}});
+                next = X + W;
+                first = false;
+                break;
+            }
+        }
+    } else {
+        const int cl = X + line * TruncToInt(u * (box.m_cellGap + box.m_cellWidth));
+        for (const Piece& p : pieces) {
+            switch (p.kind) {
+            case Piece::Cells: {
+                std::vector<RECT> cells;
+                for (int i = 0; i < p.cells; ++i) {
+                    const int top = first ? TruncToInt(u * ((box.m_cellHeight + box.m_cellGap) * i + box.m_y)) : next + i * (H + G);
+                    cells.push_back(RECT{cl, top, cl + W, top + H});
+                    prevEnd = top + H;
+                }
+                out.groups.push_back(std::move(cells));
+                first = false;
+                break;
+            }
+            case Piece::Dash: {
+                const int left = cl + halfW - sw / 2, top = prevEnd + sh - sh / 2;
+                out.marks.push_back({p.kind, RECT{left, top, left + sw, top + 2 * sh}});
+                next = prevEnd + halfH;
+                break;
+            }
+            case Piece::Dot: {
+                const int top = prevEnd + quarterH - sh / 2;
+                out.marks.push_back({p.kind, RECT{cl, top, cl + sw, top + sw}});
+                next = prevEnd + halfH;
+                break;
+            }
+            case Piece::Slash:
+                out.marks.push_back(
+                    {p.kind, RECT{cl + sw / 2, prevEnd + sh / 2, cl + sw / 2 + W - sw, prevEnd + sh / 2 + 2 * sh}});
+                next = prevEnd + halfH;
+                break;
+            case Piece::At:
+                out.marks.push_back({p.kind, RECT{cl, prevEnd, cl + W, prevEnd + H}});
+                next = prevEnd + H;
+                break;
+            case Piece::Currency:
+                out.marks.push_back({p.kind, RECT{cl, Y, cl + W, Y + H}});
+                next = Y + H;
+                first = false;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 // Along-the-cells adjustment of the cell area by field type; D and halfD are
 // the cell size and half of it along the cells.
 int extentAdjustment(int type, int D, int halfD, int G, int G4, int q) noexcept
@@ -796,8 +914,6 @@ void CTextBox::Draw(CDC* dc)
     const int W = TruncToInt(u * m_cellWidth), H = TruncToInt(u * m_cellHeight), G = TruncToInt(u * m_cellGap);
     const int halfW = TruncToInt(u * (m_cellWidth * 0.5)), halfH = TruncToInt(u * (m_cellHeight * 0.5));
     const int G4 = TruncToInt(u * (m_cellGap * 4));
-    const int sw = TruncToInt(m_cellWidth * (1.0 / 6) * u), sh = TruncToInt(m_cellHeight * (1.0 / 6) * u);
-    const int quarterW = TruncToInt(u * (m_cellWidth * 0.25)), quarterH = TruncToInt(u * (m_cellHeight * 0.25));
     const int n = std::max(m_boxCount, 0), q = std::max(m_boxCount2, 0);
     const int L = std::max(m_lineCount, 1), lw = m_lineWidth;
 
@@ -848,100 +964,6 @@ void CTextBox::Draw(CDC* dc)
     dc->SetBkMode(TRANSPARENT);
     const int T = dc->GetTextExtent("This is a test").cy;
 
-    // Geometry of one line of cells with its marks.
-    const std::vector<Piece> pieces = piecesFor(type, n, q);
-    auto layoutLine = [&](int line) {
-        LineLayout out;
-        bool first = true;
-        int next = 0, prevEnd = m_vertical ? Y : X;
-        if (!m_vertical) {
-            const int t = Y + line * TruncToInt(u * (m_cellGap + m_cellHeight)), b = t + H;
-            for (const Piece& p : pieces) {
-                switch (p.kind) {
-                case Piece::Cells: {
-                    std::vector<RECT> cells;
-                    for (int i = 0; i < p.cells; ++i) {
-                        const int left = first ? TruncToInt(u * ((m_cellWidth + m_cellGap) * i + m_x)) : next + i * (W + G);
-                        cells.push_back(RECT{left, t, left + W, b});
-                        prevEnd = left + W;
-                    }
-                    out.groups.push_back(std::move(cells));
-                    first = false;
-                    break;
-                }
-                case Piece::Dash: {
-                    const int left = prevEnd + sw - sw / 2, top = t + halfH - sh / 2;
-                    out.marks.push_back({p.kind, RECT{left, top, left + 2 * sw, top + sh}});
-                    next = prevEnd + halfW;
-                    break;
-                }
-                case Piece::Dot: {
-                    const int left = prevEnd + quarterW - sw / 2, top = b - sh;
-                    out.marks.push_back({p.kind, RECT{left, top, left + sw, top + sw}});
-                    next = prevEnd + halfW;
-                    break;
-                }
-                case Piece::Slash:
-                    out.marks.push_back({p.kind, RECT{prevEnd + sw / 2, b - sh / 2, prevEnd + sw / 2 + 2 * sw, t + sh / 2}});
-                    next = prevEnd + halfW;
-                    break;
-                case Piece::At:
-                    out.marks.push_back({p.kind, RECT{prevEnd, t, prevEnd + W, b}});
-                    next = prevEnd + W;
-                    break;
-                case Piece::Currency:
-                    out.marks.push_back({p.kind, RECT{X, t, X + W, b}});
-                    next = X + W;
-                    first = false;
-                    break;
-                }
-            }
-        } else {
-            const int cl = X + line * TruncToInt(u * (m_cellGap + m_cellWidth));
-            for (const Piece& p : pieces) {
-                switch (p.kind) {
-                case Piece::Cells: {
-                    std::vector<RECT> cells;
-                    for (int i = 0; i < p.cells; ++i) {
-                        const int top = first ? TruncToInt(u * ((m_cellHeight + m_cellGap) * i + m_y)) : next + i * (H + G);
-                        cells.push_back(RECT{cl, top, cl + W, top + H});
-                        prevEnd = top + H;
-                    }
-                    out.groups.push_back(std::move(cells));
-                    first = false;
-                    break;
-                }
-                case Piece::Dash: {
-                    const int left = cl + halfW - sw / 2, top = prevEnd + sh - sh / 2;
-                    out.marks.push_back({p.kind, RECT{left, top, left + sw, top + 2 * sh}});
-                    next = prevEnd + halfH;
-                    break;
-                }
-                case Piece::Dot: {
-                    const int top = prevEnd + quarterH - sh / 2;
-                    out.marks.push_back({p.kind, RECT{cl, top, cl + sw, top + sw}});
-                    next = prevEnd + halfH;
-                    break;
-                }
-                case Piece::Slash:
-                    out.marks.push_back(
-                        {p.kind, RECT{cl + sw / 2, prevEnd + sh / 2, cl + sw / 2 + W - sw, prevEnd + sh / 2 + 2 * sh}});
-                    next = prevEnd + halfH;
-                    break;
-                case Piece::At:
-                    out.marks.push_back({p.kind, RECT{cl, prevEnd, cl + W, prevEnd + H}});
-                    next = prevEnd + H;
-                    break;
-                case Piece::Currency:
-                    out.marks.push_back({p.kind, RECT{cl, Y, cl + W, Y + H}});
-                    next = Y + H;
-                    first = false;
-                    break;
-                }
-            }
-        }
-        return out;
-    };
 
     auto textTop = [&](int cellTop) { return cellTop + (H - T) / 2; };
     auto drawOutline = [&](const RECT& cell) {
@@ -1111,7 +1133,7 @@ void CTextBox::Draw(CDC* dc)
     // Cells, marks and characters, line by line.
     const int lines = isMultiLineType(type) ? L : 1;
     for (int line = 0; line < lines; ++line) {
-        const LineLayout layout = layoutLine(line);
+        const LineLayout layout = layoutTextBoxLine(*this, u, line);
         for (const auto& group : layout.groups)
             for (const RECT& cell : group)
                 drawOutline(cell);
@@ -1179,4 +1201,40 @@ void CTextBox::Draw(CDC* dc)
         m_rect = RECT{border.left, border.top - title.above, r, border.bottom};
         m_recalc = FALSE;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Printed cell geometry
+
+int PrintedOutlineInset(int lineWidth) noexcept
+{
+    // The outline starts max(5, lw / 4) inside the cell and is lw wide.
+    return std::max(5, TruncToInt(0.25 * lineWidth)) + lineWidth;
+}
+
+std::vector<RECT> CTextBox::CellRects(double unitsPerInch) const
+{
+    std::vector<RECT> cells;
+    if (!plausibleUnits(unitsPerInch) || !plausible({m_x, m_y, m_cellWidth, m_cellHeight, m_cellGap})
+        || !plausibleCount(m_boxCount) || !plausibleCount(m_boxCount2) || !plausibleCount(m_lineCount))
+        return cells;
+    const int lines = isMultiLineType(m_fieldFormat) ? std::max(m_lineCount, 1) : 1;
+    for (int line = 0; line < lines; ++line)
+        for (const auto& group : layoutTextBoxLine(*this, unitsPerInch, line).groups)
+            cells.insert(cells.end(), group.begin(), group.end());
+    return cells;
+}
+
+std::vector<RECT> CCheckBox::BoxRects(double unitsPerInch) const
+{
+    std::vector<RECT> boxes;
+    if (!plausibleUnits(unitsPerInch) || !plausible({m_x, m_y, m_boxWidth, m_boxHeight, m_spacing, m_lineSpacing})
+        || !plausibleCount(m_boxesPerLine))
+        return boxes;
+    const std::size_t count = Labels().size();
+    if (count > static_cast<std::size_t>(kMaxLabels))
+        return boxes;
+    for (int i = 0; i < static_cast<int>(count); ++i)
+        boxes.push_back(boxRect(*this, unitsPerInch, i));
+    return boxes;
 }

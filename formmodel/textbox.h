@@ -131,6 +131,11 @@ public:
 
     // TRUE for the free character-type codes (no length limit).
     BOOL IsUnlimitedLength() const noexcept;
+    // The cells as the box prints them, in form units of unitsPerInch on the
+    // stacked form: line by line, each line in its order along the cells
+    // (the marks between the parts of a field type are no cells). Empty for
+    // a box whose geometry cannot be drawn.
+    std::vector<RECT> CellRects(double unitsPerInch) const;
     // Width and height in form units of the area the cells and their
     // separators cover, from the first cell's top-left corner.
     void GetCellExtent(const CItemHost* host, int& width, int& height, BOOL vertical) const;

@@ -150,20 +150,11 @@ InchRect CheckBoxRect(const CCheckBox& box, int index, int unitsPerInch)
 {
     // The box's rectangle in form units exactly as the check box draws it.
     const double u = unitsPerInch;
-    auto trunc = [](double v) { return static_cast<int>(v); };
-    const int X = trunc(u * box.m_x), Y = trunc(u * box.m_y);
-    const int BW = trunc(u * box.m_boxWidth), BH = trunc(u * box.m_boxHeight);
-    const int P = std::max(box.m_boxesPerLine, 1);
-    const int r = index / P, col = index % P;
-    int left, top;
-    if (!box.m_vertical) {
-        left = trunc(u * ((box.m_spacing + box.m_boxWidth) * col + box.m_x));
-        top = Y + r * trunc(u * (box.m_lineSpacing + box.m_boxHeight));
-    } else {
-        top = trunc(u * ((box.m_spacing + box.m_boxHeight) * col + box.m_y));
-        left = X + r * trunc(u * (box.m_lineSpacing + box.m_boxWidth));
-    }
-    return InchRect{left / u, top / u, (left + BW) / u, (top + BH) / u};
+    const std::vector<RECT> boxes = box.BoxRects(u);
+    if (index < 0 || static_cast<std::size_t>(index) >= boxes.size())
+        return InchRect{};
+    const RECT& r = boxes[static_cast<std::size_t>(index)];
+    return InchRect{r.left / u, r.top / u, r.right / u, r.bottom / u};
 }
 
 std::unique_ptr<SyntheticPage> SyntheticPage::Render(const CFormsDoc& form, int page, int dpi, int inkThreshold)

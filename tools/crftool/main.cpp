@@ -8,6 +8,12 @@
 //                           database folder of the program folder)
 //   crftool records DBFILE  prints the rows of a form database, one per line
 //                           (a password comes from ORDAVO_DB_PASSWORD)
+//   crftool render FORM.crf PAGE DPI OUT.png
+//                           the page as printed, as a PNG (needs a display;
+//                           status 2 without one)
+//   crftool cells FORM.crf PAGE DPI
+//                           the writable rectangles of that printed page in
+//                           its pixels: item kind index left top right bottom
 // A file whose name ends in .crf (any case) is read as a whole form; any
 // other as a list of items with an optional bounding rectangle.
 #include <cstring>
@@ -16,6 +22,7 @@
 #include "formmodel/formsdoc.h"
 #include "dbcommands.h"
 #include "itemfile.h"
+#include "pagecommands.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -25,7 +32,9 @@ int usage()
     std::cerr << "usage: crftool dump FILE\n"
                  "       crftool resave IN OUT\n"
                  "       crftool createdb FORM.crf [DBFILE]\n"
-                 "       crftool records DBFILE\n";
+                 "       crftool records DBFILE\n"
+                 "       crftool render FORM.crf PAGE DPI OUT.png\n"
+                 "       crftool cells FORM.crf PAGE DPI\n";
     return 2;
 }
 
@@ -77,6 +86,10 @@ int main(int argc, char** argv)
             return CreateDatabaseCommand(*ReadForm(ReadArchiveFile(argv[2])), argc == 4 ? argv[3] : "");
         if (command == "records" && argc == 3)
             return PrintRecordsCommand(argv[2], std::cout);
+        if (command == "render" && argc == 6)
+            return RenderPageCommand(*ReadForm(ReadArchiveFile(argv[2])), argv[3], argv[4], argv[5], argv[0]);
+        if (command == "cells" && argc == 5)
+            return PrintCellsCommand(*ReadForm(ReadArchiveFile(argv[2])), argv[3], argv[4], std::cout);
     } catch (const db::Error& e) {
         std::cerr << "crftool: " << argv[2] << ": " << e.what() << '\n';
         return 1;
