@@ -148,6 +148,9 @@ void CFormsApp::OnStopTraining(wxCommandEvent&)
 
 bool CFormsApp::ShowHelpPage(const char* name)
 {
+    // Nobody would read it in an unattended run.
+    if (IsUnattended())
+        return false;
     wxBusyCursor busy;
     const std::string path = HelpPage(name);
     if (path.empty())
@@ -169,10 +172,6 @@ bool CFormsApp::ShowHelpPage(const char* name)
         }
         return false;
     }
-    // Nobody would read it in an unattended run; starting a browser there
-    // would leave a process behind.
-    if (IsUnattended())
-        return false;
     // A desktop without a browser is said on standard error: no box stands
     // between the user and the program over a help page.
     wxLogNull quiet;
