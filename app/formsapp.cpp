@@ -2,10 +2,12 @@
 #include "app/viewrecordprinter.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include <wx/docview.h>
 #include <wx/utils.h>
 
+#include "app/desktopentry.h"
 #include "app/headless.h"
 #include "app/jobs.h"
 #include "app/pagehandover.h"
@@ -19,6 +21,7 @@
 #include "documents/formdocument.h"
 #include "documents/ximagedoc.h"
 #include "formmodel/formsdoc.h"
+#include "platform/cp1252.h"
 #include "icrengine/icr.h"
 #include "platform/db/database.h"
 #include "platform/dc/printsink.h"
@@ -48,6 +51,18 @@
 #include "workflow/pageroad.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
+
+namespace {
+
+// The running program's file, as the desktop entry names it.
+std::filesystem::path ProgramExecutable()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("ordavo") : self;
+}
+
+} // namespace
 
 namespace {
 
@@ -303,6 +318,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     BindPageHandOver(*frame);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
+    BindApplicationCommands(*frame);
 
     // Form databases need a recent enough database engine; without one the
     // program still starts, and every database open says why it cannot.
@@ -345,6 +361,9 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     endSplash();
 
     if (!m_options.IsBatchStart()) {
+        // File managers open forms and form images with this program.
+        if (std::string error; !desktop::InstallDesktopEntry(ProgramExecutable(), &error))
+            std::fprintf(stderr, "%s\n", error.c_str());
         frame->Show();
         frame->Refresh();
     }
@@ -421,10 +440,21 @@ int CFormsApp::OnExit()
 
 int OrdavoMain(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Arguments become program text, as the window's start makes them.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(Utf8ToCp1252(argv[i]));
     const CommandOptions options = ParseCommandOptions(args);
     if (options.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.installDesktop) {
+        std::string error;
+        if (!desktop::InstallDesktopEntry(ProgramExecutable(), &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
         return 0;
     }
     // The GUI cannot start without a display; the jobs that need none run without it.

@@ -61,6 +61,9 @@ public:
     // to its form and the reading of its items, with the program's
     // recognisers and dictionaries.
     workflow::PageRoad& PageRoad() noexcept { return *m_pageRoad; }
+    // What the fields are read with: the classifiers and the dictionaries.
+    const processing::Recognisers& Recognisers() const noexcept { return m_recognisers; }
+    processing::DictionarySource& DictionarySource() noexcept { return m_dictionarySource; }
 
     // Opens the form of that file name in the form folder with its database
     // (the "FormValidation" document type), or activates it when it is open.
@@ -77,6 +80,22 @@ public:
     const processing::Recognisers& GetRecognisers() const noexcept { return m_recognisers; }
     bool IsTraining() const noexcept { return m_recognisers.training; }
 
+    // The close-all commands of one document type: with ask, the question
+    // (empty: "Close all forms?") comes first; modified documents are asked
+    // about one by one (reports are closed without a question, the
+    // quick-reference page stays open). False when the user said No or
+    // cancelled a save: then nothing was closed, and a folder move must wait.
+    bool CloseAllForms(bool ask, std::string_view question);
+    bool CloseAllFormValidations(bool ask, std::string_view question);
+    bool CloseAllImageForms(bool ask, std::string_view question);
+    bool CloseAllHtmlReports(bool ask, std::string_view question);
+    // Window/Close All: every document, after the save questions; false when cancelled.
+    bool CloseAllDocuments();
+
+    // Shows a page of the program folder's Tutorial folder in the report view,
+    // or in the desktop's browser while the program has no report view.
+    bool ShowHelpPage(const char* name);
+
     // The program's exit status: 0 unless a job failed.
     void SetExitCode(int code) noexcept { m_exitCode = code; }
     int ExitCode() const noexcept { return m_exitCode; }
@@ -91,6 +110,11 @@ private:
     void OnStartTraining(wxCommandEvent& event);
     void OnStopTraining(wxCommandEvent& event);
     void OnWriteTrainingSets(wxCommandEvent& event);
+    void OnWindowCloseAll(wxCommandEvent& event);
+    void OnQuickReferenceGuide(wxCommandEvent& event);
+    void OnSupport(wxCommandEvent& event);
+    void BindApplicationCommands(CMainFrame& frame);
+    bool CloseAllOfType(const char* typeName, bool ask, std::string_view question);
     void OnHtmlTableReport(wxCommandEvent& event);
     void OnHtmlChart(wxCommandEvent& event);
     void OnPrintRecord(wxCommandEvent& event);

@@ -1,17 +1,21 @@
 #include "app/headless.h"
 
-#include "app/recordjobs.h"
-
+#include <algorithm>
 #include <functional>
 #include <string>
 
+#include "app/batchprocess.h"
+#include "app/recordjobs.h"
+#include "app/startup.h"
 #include "common/programfolder.h"
 #include "designer/formprint.h"
 #include "formmodel/formsdoc.h"
 #include "platform/dc/fontmatch.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
+#include "platform/db/database.h"
 #include "platform/services/messagebox.h"
+#include "shell/dictionary.h"
 
 namespace {
 
@@ -55,7 +59,18 @@ struct Job {
     std::function<int(const CommandOptions&)> run;
 };
 
+// -batchprocess: the page images of the file list into their forms' databases.
+int ProcessFilesJob(const CommandOptions& options)
+{
+    // The fields' dictionaries come from the program folder, as with a display.
+    CDictionaries dictionaries;
+    CDictionarySource source([&dictionaries](std::string_view name) { return dictionaries.LoadDictionary(name); });
+    return BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), nullptr, &source);
+}
+
+// In the order start-up posts the jobs when there is a display.
 const Job kJobs[] = {
+    {[](const CommandOptions& o) { return o.batchProcess; }, ProcessFilesJob},
     {[](const CommandOptions& o) {
          return !o.IsBatchStart() && IsPrintCommand(ParseShellCommand(o.shellParams)) && PrintToFilePath();
      },
@@ -91,9 +106,22 @@ int RunWithoutDisplay(const CommandOptions& options)
     SetUnattended(true);
     // Values are drawn in the value font, which the program folder carries.
     RegisterValueFontFile(ValueFontFile(ProgramFolderPath()));
+    // The steps of start-up that need no window, as a start with a display takes them.
+    if (const std::string problem = db::CheckEngineVersion(); !problem.empty())
+        ShowMessage(problem, MB_OK | MB_ICONEXCLAMATION);
+    RemoveOldCalibrationForms();
+    MigrateEngineMask();
+    // Every job asked for runs, in order; the run fails when any of them failed.
+    int status = 0;
+    bool ran = false;
     for (const Job& job : kJobs)
-        if (job.applies(options))
-            return job.run(options);
-    ShowMessage("This job needs a display.");
-    return 1;
+        if (job.applies(options)) {
+            ran = true;
+            status = std::max(status, job.run(options));
+        }
+    if (!ran) {
+        ShowMessage("This job needs a display.");
+        return 1;
+    }
+    return status;
 }

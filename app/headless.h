@@ -6,6 +6,7 @@
 // succeeded).
 //
 // Jobs run here:
+// - -batchprocess: the page images of the file list into the forms' databases;
 // - printing forms named with /p or /pt while the run prints to a file
 //   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF.
 #pragma once
@@ -15,5 +16,6 @@
 // Whether the options ask for a job that runs here when there is no display.
 bool RunsWithoutDisplay(const CommandOptions& options);
 
-// Runs that job; the program's exit status.
+// Runs every job asked for that runs here, in order, after the steps of
+// start-up that need no window; the program's exit status (the worst of them).
 int RunWithoutDisplay(const CommandOptions& options);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/batchprocess.h"
 #include "app/formsapp.h"
 #include "app/recordjobs.h"
 #include "app/viewrecordprinter.h"
@@ -51,7 +52,16 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
         return [&frame, &app, name](wxCommandEvent&) { NotAvailable(frame, app, name); };
     };
     frame.Bind(wxEVT_MENU, job("batchscan"), cmd::BatchScan);
-    frame.Bind(wxEVT_MENU, job("batchprocess"), cmd::BatchProcess);
+    // The same run as without a display; the job ends the program.
+    frame.Bind(
+        wxEVT_MENU,
+        [&frame, &app](wxCommandEvent&) {
+            const CommandOptions& options = app.Options();
+            app.SetExitCode(BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), &app.Recognisers(),
+                                              &app.DictionarySource()));
+            wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+        },
+        cmd::BatchProcess);
     frame.Bind(EVT_ORDAVO_BATCH_PRINT, [&frame, &app](wxCommandEvent&) {
         ViewRecordFormPrinter printer;
         EndWith(frame, app, BatchPrintRecords(app.Options(), printer));

@@ -98,6 +98,10 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
             o.help = true;
             continue;
         }
+        if (Cp1252ToLower(arg) == "--install-desktop") {
+            o.installDesktop = true;
+            continue;
+        }
         bool flag = !arg.empty() && (arg[0] == '-' || arg[0] == '/');
         // "/" also starts every absolute path here: it marks a flag only in
         // front of a name we know, so a file named on the line stays whole.
@@ -200,5 +204,7 @@ std::string CommandLineHelp()
            "\n"
            "  /p FILE                 print the file\n"
            "  /pt FILE PRINTER DRIVER PORT   print the file on the given printer\n"
+           "  --install-desktop       let the desktop open .crf and .fim files with Ordavo\n"
+           "                          (also done at every start with a window)\n"
            "  --help                  show this text and leave\n";
 }

@@ -34,6 +34,7 @@ struct CommandOptions {
     std::string suggestedValues; // usesugvalues
     int copies = 1;            // copies
     bool help = false;         // --help: print the options and leave
+    bool installDesktop = false; // --install-desktop: the desktop entry and file types, then leave
     std::vector<ShellParam> shellParams;
 
     // A batch start hides the main window, runs its job and ends the program.

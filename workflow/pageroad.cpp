@@ -167,6 +167,7 @@ OpenForm* DirectFormHost::FormFor(CFormImageProcessor& page)
     form->Doc().m_fromScannedPage = TRUE;
     if (m_withDatabase) {
         form->Doc().m_databaseMode = TRUE;
+        form->Database().SetBatchPassword(m_batchPassword);
         if (!form->Database().OpenDatabase(TRUE))
             return nullptr;
     }
@@ -180,6 +181,11 @@ void DirectFormHost::CloseFinished()
         const auto& processed = form->Doc().m_pageProcessed;
         return std::all_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; });
     });
+}
+
+void DirectFormHost::Close(const OpenForm& form)
+{
+    std::erase_if(m_forms, [&form](const std::unique_ptr<OpenForm>& open) { return open.get() == &form; });
 }
 
 } // namespace workflow

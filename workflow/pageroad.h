@@ -86,14 +86,22 @@ bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page);
 // their databases opened when asked for.
 class DirectFormHost final : public FormHost {
 public:
-    explicit DirectFormHost(bool withDatabase) noexcept : m_withDatabase(withDatabase) {}
+    // batchPassword: the password given for the whole run, checked against
+    // each form's own (empty: none given).
+    explicit DirectFormHost(bool withDatabase, std::string batchPassword = {})
+        : m_withDatabase(withDatabase), m_batchPassword(std::move(batchPassword))
+    {
+    }
 
     OpenForm* FormFor(CFormImageProcessor& page) override;
     // Drops the forms whose every page has been processed.
     void CloseFinished();
+    // Drops that form (a filled copy that is finished, whatever pages it got).
+    void Close(const OpenForm& form);
 
 private:
     bool m_withDatabase;
+    std::string m_batchPassword;
     std::vector<std::unique_ptr<OpenForm>> m_forms;
 };
 

@@ -229,8 +229,8 @@ TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
     EXPECT_EQ(boxes.count, 0);
     EXPECT_NE(err.find("Replace the record?"), std::string::npos);
     EXPECT_NE(err.find("The framework could not open a file."), std::string::npos);
-    EXPECT_NE(err.find("batchprocess"), std::string::npos);
-    EXPECT_NE(App().ExitCode(), 0) << "a job that did not run must not end as a success";
+    EXPECT_NE(err.find("Unable to find files " + (m_dir / "none.tif").string()), std::string::npos) << err;
+    EXPECT_NE(App().ExitCode(), 0) << "a job that found nothing must not end as a success";
     App().OnExit();
 }
 
@@ -691,6 +691,48 @@ TEST_F(AppTest, FileNewOpensAFormInTheDesignerWithTheFormMenus)
     frame->Close(true);
     Drain();
     EXPECT_FALSE(frame);
+    App().OnExit();
+}
+
+TEST_F(AppTest, CloseAllReportsACancelledSaveAsNotClosed)
+{
+    MessageRecorder recorder;
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    auto newForm = [&] {
+        wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+        frame->ProcessWindowEvent(fileNew);
+        Drain();
+    };
+    newForm();
+    newForm();
+    ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 2u);
+    App().DocManager()->GetDocumentsVector()[0]->Modify(false);
+    App().DocManager()->GetDocumentsVector()[1]->Modify(true);
+    recorder.Clear();
+
+    // The question first: No keeps everything open.
+    recorder.Answer(IDNO);
+    EXPECT_FALSE(App().CloseAllForms(true, ""));
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"Close all forms?"});
+    EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 2u);
+
+    // A cancelled save closes nothing and says so.
+    recorder.Clear();
+    recorder.Answer(IDCANCEL);
+    EXPECT_FALSE(App().CloseAllForms(false, ""));
+    ASSERT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_EQ(recorder.Texts()[0].rfind("Do you want to save changes to ", 0), 0u);
+    EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 2u);
+
+    // Discarding the changes closes them all.
+    recorder.Answer(IDNO);
+    EXPECT_TRUE(App().CloseAllForms(false, ""));
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+
+    frame->Close(true);
+    Drain();
     App().OnExit();
 }
 

@@ -30,7 +30,7 @@ TEST(ProgramHelp, HelpAmongOtherOptionsStillOnlyPrints)
     EXPECT_NE(run.out.find("Usage: ordavo"), std::string::npos);
 }
 
-TEST(ProgramBatchRun, EndsByItselfAndReportsAJobItCannotRun)
+TEST(ProgramBatchRun, EndsByItselfAndReportsAnEntryThatNamesNothing)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
@@ -38,7 +38,7 @@ TEST(ProgramBatchRun, EndsByItselfAndReportsAJobItCannotRun)
     // keep every box away and end the program.
     const ProgramRun run = RunProgram("-batchprocess -filelist /nonexistent/a.tif", true);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("batchprocess"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Unable to find files /nonexistent/a.tif"), std::string::npos) << run.out;
 }
 
 // A letter form saved in a folder of its own, with a program folder and

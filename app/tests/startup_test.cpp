@@ -50,7 +50,7 @@ TEST(StartUp, EngineMaskMigration)
     fs::remove_all(dir);
 }
 
-TEST(StartUp, OldCalibrationFormsAreDeletedOnceOnly)
+TEST(StartUp, OldCalibrationFormsOfTheProgramFolderAreDeletedOnceOnly)
 {
     const fs::path dir = fs::temp_directory_path() / "ordavo_calibration_test";
     fs::remove_all(dir);
@@ -61,7 +61,9 @@ TEST(StartUp, OldCalibrationFormsAreDeletedOnceOnly)
     auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
     touch(home / "Forms" / "calibration card.CRF"); // names match in any case
     touch(home / "Forms" / "Survey.crf");
-    touch(forms / "Calibration Card.crf");
+    touch(forms / "Calibration Card.crf"); // the user's own form folder
+    fs::create_directories(home / "Own Forms");
+    touch(home / "Own Forms" / "Calibration Card.crf");
     const char* oldHome = std::getenv("ORDAVO_HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     setenv("ORDAVO_HOME", home.c_str(), 1);
@@ -70,13 +72,19 @@ TEST(StartUp, OldCalibrationFormsAreDeletedOnceOnly)
 
     RemoveOldCalibrationForms();
     EXPECT_FALSE(fs::exists(home / "Forms" / "calibration card.CRF"));
-    EXPECT_FALSE(fs::exists(forms / "Calibration Card.crf"));
+    EXPECT_TRUE(fs::exists(forms / "Calibration Card.crf")); // not the program's: kept
     EXPECT_TRUE(fs::exists(home / "Forms" / "Survey.crf"));
     EXPECT_EQ(GetProfileInt("Remove Old Files", "Calibration Card", 1), 0);
 
-    touch(forms / "Calibration Card.crf"); // a new calibration form of the user's own stays
+    touch(home / "Forms" / "Calibration Card.crf"); // a later one is the user's and stays
     RemoveOldCalibrationForms();
-    EXPECT_TRUE(fs::exists(forms / "Calibration Card.crf"));
+    EXPECT_TRUE(fs::exists(home / "Forms" / "Calibration Card.crf"));
+
+    // A form folder inside the program folder is the program's own.
+    WriteProfileInt("Remove Old Files", "Calibration Card", 1);
+    WriteProfileString("Form Control Prefs", "FormDirectory", (home / "Own Forms").string());
+    RemoveOldCalibrationForms();
+    EXPECT_FALSE(fs::exists(home / "Own Forms" / "Calibration Card.crf"));
 
     SetProfilePath({});
     if (oldHome)

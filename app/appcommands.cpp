@@ -1,0 +1,201 @@
+// The application commands that act on all documents of a type (close all),
+// the training switch and the program's help pages.
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include "app/formsapp.h"
+#include "common/programfolder.h"
+#include "platform/cp1252.h"
+#include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
+#include "shell/commandids.h"
+#include "shell/docmanager.h"
+#include "shell/doctemplates.h"
+#include "shell/mainframe.h"
+
+namespace {
+
+constexpr const char kQuickReferencePage[] = "Quick Reference Guide.htm";
+constexpr const char kSupportPage[] = "support.htm";
+
+std::vector<wxDocument*> DocumentsOf(wxDocManager& manager, const wxDocTemplate* docTemplate)
+{
+    std::vector<wxDocument*> docs;
+    for (wxDocument* doc : manager.GetDocumentsVector())
+        if (!docTemplate || doc->GetDocumentTemplate() == docTemplate)
+            docs.push_back(doc);
+    return docs;
+}
+
+// Asks about each modified document through the message service, as the
+// framework's save-all step does: Yes saves, No drops the changes, Cancel
+// stops. False when a save was cancelled or failed.
+bool SaveAllModified(const std::vector<wxDocument*>& docs)
+{
+    for (wxDocument* doc : docs) {
+        if (!doc->IsModified())
+            continue;
+        const int answer = ShowMessage("Do you want to save changes to " + FromWx(doc->GetUserReadableName()) + "?",
+                                       MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES && !doc->Save())
+            return false;
+        if (answer == IDNO)
+            doc->Modify(false);
+    }
+    return true;
+}
+
+void CloseWithoutQuestions(wxDocManager& manager, const std::vector<wxDocument*>& docs)
+{
+    for (wxDocument* doc : docs) {
+        doc->Modify(false);
+        manager.CloseDocument(doc, true);
+    }
+}
+
+// The program's own page of the Tutorial folder (program text), empty after
+// a message when it is missing.
+std::string HelpPage(const char* name)
+{
+    const std::string path = JoinPath(DefaultFolder("Tutorial"), name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(PathFromText(path), ec)) {
+        ShowMessage("The help page " + path + " is missing.", MB_OK | MB_ICONEXCLAMATION);
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+bool CFormsApp::CloseAllOfType(const char* typeName, bool ask, std::string_view question)
+{
+    wxDocTemplate* docTemplate = m_docManager ? FindDocTemplate(*m_docManager, typeName) : nullptr;
+    if (!docTemplate) {
+        ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const std::string text = question.empty() ? std::string("Close all forms?") : std::string(question);
+    if (ask && ShowMessage(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    std::vector<wxDocument*> docs = DocumentsOf(*m_docManager, docTemplate);
+    if (std::string_view(typeName) == "HtmlReport") {
+        // Reports are closed without a question; the quick-reference page stays.
+        std::erase_if(docs, [](wxDocument* doc) { return FromWx(doc->GetUserReadableName()) == kQuickReferencePage; });
+    } else if (!SaveAllModified(docs)) {
+        // A cancelled save closes nothing, and the caller learns that the
+        // documents are still open (a folder move must not go ahead).
+        return false;
+    }
+    CloseWithoutQuestions(*m_docManager, docs);
+    return true;
+}
+
+bool CFormsApp::CloseAllForms(bool ask, std::string_view question)
+{
+    return CloseAllOfType("Form", ask, question);
+}
+
+bool CFormsApp::CloseAllFormValidations(bool ask, std::string_view question)
+{
+    return CloseAllOfType("FormValidation", ask, question);
+}
+
+bool CFormsApp::CloseAllImageForms(bool ask, std::string_view question)
+{
+    return CloseAllOfType("XFormImage", ask, question);
+}
+
+bool CFormsApp::CloseAllHtmlReports(bool ask, std::string_view question)
+{
+    return CloseAllOfType("HtmlReport", ask, question);
+}
+
+bool CFormsApp::CloseAllDocuments()
+{
+    if (!m_docManager)
+        return true;
+    const std::vector<wxDocument*> docs = DocumentsOf(*m_docManager, nullptr);
+    if (!SaveAllModified(docs))
+        return false;
+    CloseWithoutQuestions(*m_docManager, docs);
+    return true;
+}
+
+void CFormsApp::OnWindowCloseAll(wxCommandEvent&)
+{
+    CloseAllDocuments();
+}
+
+bool CFormsApp::ShowHelpPage(const char* name)
+{
+    // Nobody would read it in an unattended run.
+    if (IsUnattended())
+        return false;
+    wxBusyCursor busy;
+    const std::string path = HelpPage(name);
+    if (path.empty())
+        return false;
+    // In the report view when the program has one, else in the desktop's browser.
+    if (wxDocTemplate* report = m_docManager ? FindDocTemplate(*m_docManager, "HtmlReport") : nullptr) {
+        for (wxDocument* doc : DocumentsOf(*m_docManager, report))
+            if (FromWx(doc->GetFilename()) == path) {
+                if (wxView* view = doc->GetFirstView())
+                    m_docManager->ActivateView(view);
+                return true;
+            }
+        if (wxDocument* doc = OpenDocumentWithTemplate(*report, ToWx(path))) {
+            if (wxView* view = doc->GetFirstView())
+                if (wxWindow* frame = view->GetFrame())
+                    if (auto* top = dynamic_cast<wxTopLevelWindow*>(frame))
+                        top->Maximize();
+            return true;
+        }
+        return false;
+    }
+    // A desktop without a browser is said on standard error: no box stands
+    // between the user and the program over a help page.
+    wxLogNull quiet;
+    if (!wxLaunchDefaultBrowser(wxFileName(ToWx(path)).GetFullPath().Prepend("file://"))) {
+        std::fprintf(stderr, "Unable to show the help page %s: the desktop has no web browser.\n",
+                     Cp1252ToUtf8(path).c_str());
+        return false;
+    }
+    return true;
+}
+
+void CFormsApp::OnQuickReferenceGuide(wxCommandEvent&)
+{
+    ShowHelpPage(kQuickReferencePage);
+}
+
+void CFormsApp::OnSupport(wxCommandEvent&)
+{
+    ShowHelpPage(kSupportPage);
+}
+
+void CFormsApp::BindApplicationCommands(CMainFrame& frame)
+{
+    const std::pair<int, void (CFormsApp::*)(wxCommandEvent&)> commands[] = {
+        {cmd::CloseAll, &CFormsApp::OnWindowCloseAll},
+        {cmd::QuickReferenceGuide, &CFormsApp::OnQuickReferenceGuide},
+        {cmd::Support, &CFormsApp::OnSupport},
+    };
+    for (const auto& [id, handler] : commands) {
+        Bind(wxEVT_MENU, handler, this, id);
+        frame.SetCommandAvailable(id);
+    }
+    // Help Topics and F1 open the program's own pages.
+    Bind(wxEVT_MENU, &CFormsApp::OnQuickReferenceGuide, this, wxID_HELP_CONTENTS);
+    Bind(wxEVT_MENU, &CFormsApp::OnQuickReferenceGuide, this, wxID_HELP);
+    frame.SetCommandAvailable(wxID_HELP_CONTENTS);
+}

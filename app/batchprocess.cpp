@@ -1,0 +1,167 @@
+#include "app/batchprocess.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/filesearch.h"
+#include "common/files.h"
+#include "common/programfolder.h"
+#include "common/settings.h"
+#include "common/strings.h"
+#include "database/dbpassword.h"
+#include "formmodel/formsdoc.h"
+#include "platform/services/messagebox.h"
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> BatchEntries(std::string_view fileList)
+{
+    std::vector<std::string> entries;
+    std::vector<int> starts;
+    SplitAtAnyOf(entries, starts, fileList, ";,");
+    return entries;
+}
+
+std::string BatchPassword(const std::string& optionValue)
+{
+    if (!optionValue.empty())
+        return optionValue;
+    return formdb::PasswordFromEnvironment().value_or(std::string());
+}
+
+CBatchProcessor::CBatchProcessor(const processing::Recognisers* recognisers,
+                                 processing::DictionarySource* dictionaries, std::string password)
+    : m_road(recognisers, dictionaries), m_host(true, std::move(password))
+{
+}
+
+void CBatchProcessor::Fail(const std::string& message)
+{
+    ++m_failures;
+    if (!message.empty())
+        ShowMessage(message, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CBatchProcessor::Begin()
+{
+    m_reportWanted = GetSettingInt(Setting::GenScanReport) != 0;
+    if (m_reportWanted && !m_report.Open())
+        Fail({}); // said by the report; the pages are still processed
+}
+
+void CBatchProcessor::End()
+{
+    if (m_report.IsOpen() && !m_report.Close())
+        Fail({});
+}
+
+void CBatchProcessor::FindFilesAndProcess(std::string_view pattern)
+{
+    const std::vector<FileMatch> matches = FindFileMatches(PathFromText(pattern).string());
+    if (matches.empty()) {
+        Fail("Unable to find files " + std::string(pattern));
+        return;
+    }
+    for (const FileMatch& match : matches) {
+        if (match.linkedFolder)
+            std::fprintf(stderr, "Not following the link to a folder %s\n", match.path.string().c_str());
+        else
+            Search(match.path, match.folder);
+    }
+}
+
+void CBatchProcessor::Search(const fs::path& path, bool folder)
+{
+    if (!folder) {
+        if (ImageTypeFromExtension(GetFileExtension(TextFromPath(path))) != kImageTypeUnknown)
+            ProcessFile(path);
+        return; // any other file is no page image
+    }
+    // A folder counts whole, with every folder below it; links to folders
+    // are not followed, so a loop of links ends.
+    for (const FileMatch& entry : ListFolder(path)) {
+        if (entry.linkedFolder)
+            std::fprintf(stderr, "Not following the link to a folder %s\n", entry.path.string().c_str());
+        else
+            Search(entry.path, entry.folder);
+    }
+}
+
+void CBatchProcessor::ProcessFile(const fs::path& file)
+{
+    const std::string fileText = TextFromPath(file);
+    workflow::OpenForm* current = nullptr;
+    std::vector<std::string> pagePaths;
+    int pages = 1;
+    for (int index = 0; index < pages; ++index) {
+        const std::string where = pages > 1 ? fileText + " page " + std::to_string(index + 1) : fileText;
+        std::unique_ptr<CRasterImage> image = workflow::LoadPageImage(file, index);
+        if (!image) {
+            Fail("Unable to read the page image " + where + ".");
+            break;
+        }
+        pages = std::max(image->FrameCount(), 1);
+        if (!workflow::PreparePage(*image, m_resolution)) {
+            Fail("The page " + where + " is not stored.");
+            continue;
+        }
+        CFormImageProcessor processor;
+        if (!m_road.RegisterAndIdentify(processor, *image)) {
+            Fail("The form of " + where + " was not identified; the page is not stored.");
+            continue;
+        }
+        workflow::OpenForm* form = m_road.HandOver(processor, m_host);
+        if (!form) {
+            Fail("The page " + where + " is not stored.");
+            continue;
+        }
+        // A page of another form copy finishes the copy before it.
+        if (current && current != form)
+            AfterFormProcessed(*current, pagePaths);
+        pagePaths.push_back(fileText);
+        current = form;
+        if (form->Doc().m_pageCount == 1) {
+            AfterFormProcessed(*form, pagePaths);
+            current = nullptr;
+        }
+    }
+    // Pages of one form copy from different files make separate records.
+    if (current)
+        AfterFormProcessed(*current, pagePaths);
+}
+
+void CBatchProcessor::AfterFormProcessed(workflow::OpenForm& form, std::vector<std::string>& pagePaths)
+{
+    CFormDatabase& database = form.Database();
+    if (database.IsOpen()) {
+        database.SaveCurrentRecord();
+        if (form.Doc().m_recordChanged)
+            Fail("The record of " + pagePaths.front() + " was not saved.");
+        else
+            m_pagesStored += static_cast<int>(pagePaths.size());
+        if (m_report.IsOpen()) {
+            try {
+                database.WriteRecordHtml(m_report.Writer(), pagePaths, TRUE);
+            } catch (const HtmlWriteError& e) {
+                Fail("Unable to write the scan report " + m_report.Path() + ": " + e.what());
+                m_report.Close();
+            }
+        }
+    }
+    pagePaths.clear();
+    m_host.Close(form);
+}
+
+int BatchProcessFiles(std::string_view fileList, std::string password, const processing::Recognisers* recognisers,
+                      processing::DictionarySource* dictionaries)
+{
+    const std::vector<std::string> entries = BatchEntries(fileList);
+    if (entries.empty())
+        return 0;
+    CBatchProcessor job(recognisers, dictionaries, std::move(password));
+    job.Begin();
+    for (const std::string& entry : entries)
+        job.FindFilesAndProcess(entry);
+    job.End();
+    return job.Failed() ? 1 : 0;
+}

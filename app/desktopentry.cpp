@@ -1,0 +1,141 @@
+#include "app/desktopentry.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "platform/safefile.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+
+namespace {
+
+// A value of the Exec key: quoted, with the characters the entry format
+// reserves escaped, so any folder name stays one argument.
+std::string ExecArgument(const std::string& path)
+{
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += "\\\\";
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the file when its content differs; true when it was written.
+bool Update(const fs::path& path, const std::string& text, bool& changed, std::string* error)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec) && ReadAll(path) == text)
+        return true;
+    fs::create_directories(path.parent_path(), ec);
+    const FileReplace result = WriteFileReplacing(
+        path, [&text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); });
+    if (result != FileReplace::Done) {
+        if (error)
+            *error = "Unable to write " + path.string();
+        return false;
+    }
+    changed = true;
+    return true;
+}
+
+// Runs a tool of the desktop with its arguments (no shell); a tool that is
+// not installed is no error.
+void RunTool(const char* tool, const std::string& argument)
+{
+    std::vector<char*> argv = {const_cast<char*>(tool), const_cast<char*>("-q"), const_cast<char*>(argument.c_str()),
+                               nullptr};
+    if (std::string_view(tool) == "update-mime-database")
+        argv.erase(argv.begin() + 1); // takes no -q
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, tool, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+} // namespace
+
+fs::path DataFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data && fs::path(data).is_absolute())
+        return data;
+    const char* home = std::getenv("HOME");
+    return fs::path(home ? home : "") / ".local" / "share";
+}
+
+std::string DesktopEntryText(const fs::path& program)
+{
+    return std::string("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Ordavo\n"
+                       "GenericName=Form Reader\n"
+                       "Comment=Design paper forms and read filled-in copies into their databases\n"
+                       "Exec=") +
+           ExecArgument(program.string()) +
+           " %f\n"
+           "Terminal=false\n"
+           "Categories=Office;\n"
+           "MimeType=" + kFormType + ";" + kFormImageType + ";\n";
+}
+
+std::string MimePackageText()
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                       "  <mime-type type=\"") +
+           kFormType +
+           "\">\n"
+           "    <comment>Form File</comment>\n"
+           "    <glob pattern=\"*.crf\"/>\n"
+           "  </mime-type>\n"
+           "  <mime-type type=\"" + kFormImageType +
+           "\">\n"
+           "    <comment>Form Image File</comment>\n"
+           "    <sub-class-of type=\"image/bmp\"/>\n"
+           "    <glob pattern=\"*.fim\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+bool InstallDesktopEntry(const fs::path& program, std::string* error)
+{
+    const fs::path data = DataFolder();
+    bool mimeChanged = false;
+    bool entryChanged = false;
+    if (!Update(data / "mime" / "packages" / "ordavo.xml", MimePackageText(), mimeChanged, error))
+        return false;
+    if (!Update(data / "applications" / "ordavo.desktop", DesktopEntryText(program), entryChanged, error))
+        return false;
+    if (mimeChanged)
+        RunTool("update-mime-database", (data / "mime").string());
+    if (entryChanged)
+        RunTool("update-desktop-database", (data / "applications").string());
+    return true;
+}
+
+} // namespace desktop

@@ -1,0 +1,244 @@
+// -batchprocess run as a program without a display, on page-kit pages of two
+// forms: records read back from the databases with the sqlite3 tool, the scan
+// report, and the exit status.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/batchprocess.h"
+#include "app/filesearch.h"
+#include "common/settings.h"
+#include "platform/dc/valuefont.h"
+#include "platform/services/profile.h"
+#include "workflow/tests/roadfixture.h"
+
+using roadtest::Filling;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The form-ID digits are printed in the value font, as the program prints them.
+class ValueFont : public ::testing::Environment {
+public:
+    void SetUp() override { InstallValueFont(fs::path(ORDAVO_SOURCE_DIR) / "data" / "fonts" / kValueFontFileName); }
+};
+const ::testing::Environment* const kValueFont = ::testing::AddGlobalTestEnvironment(new ValueFont);
+
+struct ShellRun {
+    int status = -1;
+    std::string out;
+};
+
+ShellRun Shell(const std::string& command)
+{
+    ShellRun run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return run;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.out.append(buffer.data(), n);
+    const int rc = ::pclose(pipe);
+    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return run;
+}
+
+std::string Quote(const fs::path& p)
+{
+    return "'" + p.string() + "'";
+}
+
+class BatchProcessRun : public roadtest::RoadTest {
+protected:
+    // The program without a display (a server, a cron job); a run that waited
+    // for a person would be stopped by the timeout.
+    ShellRun Program(const std::string& args, const std::string& env = {})
+    {
+        return Shell("timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY ORDAVO_PROFILE=" + Quote(m_tmp / "profile.conf") +
+                     " " + env + " '" ORDAVO_BINARY "' " + args);
+    }
+
+    // Rows of the form's database, as the sqlite3 tool prints them.
+    std::vector<std::string> Rows(const std::string& database, const std::string& columns)
+    {
+        const ShellRun run = Shell("sqlite3 " + Quote(Home("Databases") / (database + ".mdb")) + " 'SELECT " + columns +
+                              " FROM FormDataTable ORDER BY RecordNumber'");
+        EXPECT_EQ(run.status, 0) << run.out;
+        std::vector<std::string> rows;
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);)
+            rows.push_back(line);
+        return rows;
+    }
+
+    std::unique_ptr<CFormsDoc> SaveRoadForm(const std::string& id, int pages, const std::string& name)
+    {
+        auto form = pagekit::MakeRoadForm(id, pages);
+        form->m_formTitle = name;
+        form->m_databaseName = name;
+        SaveForm(*form, name + ".crf");
+        return form;
+    }
+
+    void SavePageFile(CFormsDoc& form, const std::string& digits, const fs::path& file, int type, std::uint32_t seed)
+    {
+        Filling filling;
+        filling.digits = digits;
+        auto page = FilledPage(form, 1, 300, filling, seed);
+        ASSERT_TRUE(page);
+        fs::create_directories(file.parent_path());
+        std::string error;
+        ASSERT_TRUE(pagekit::SavePage(*page, file, type, &error)) << error;
+    }
+
+    std::vector<std::string> Reports()
+    {
+        std::vector<std::string> texts;
+        std::error_code ec;
+        for (fs::directory_iterator it(Home("Reports"), ec), end; !ec && it != end; it.increment(ec)) {
+            std::ifstream in(it->path());
+            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            EXPECT_EQ(it->path().filename().string().rfind("BatchScanDateTime_", 0), 0u);
+        }
+        return texts;
+    }
+
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(BatchProcessRun, StoresEveryPageOfNestedFoldersWithoutADisplay)
+{
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    auto beta = SaveRoadForm("0107", 2, "Beta");
+    const fs::path in = m_tmp / "in";
+    SavePageFile(*alpha, "11111", in / "a" / "P1.TIF", RASTER_FORMAT_TIF, 1);
+    SavePageFile(*alpha, "22222", in / "a" / "deep" / "er" / "p2.Png", RASTER_FORMAT_PNG, 2);
+    // Both pages of a copy of the two-page form in one file: one record.
+    {
+        std::vector<std::unique_ptr<CRasterImage>> images;
+        std::vector<CRasterImage*> pages;
+        for (int p = 1; p <= 2; ++p) {
+            Filling filling;
+            filling.digits = p == 1 ? "33333" : "44444";
+            images.push_back(FilledPage(*beta, p, 300, filling, static_cast<std::uint32_t>(10 + p)));
+            ASSERT_TRUE(images.back());
+            pages.push_back(images.back().get());
+        }
+        fs::create_directories(in / "b");
+        std::string error;
+        ASSERT_TRUE(pagekit::SavePages(pages, in / "b" / "copy.TiFf", &error)) << error;
+    }
+    std::ofstream(in / "b" / "notes.txt") << "not a page";
+    fs::create_directory_symlink(in, in / "a" / "deep" / "loop"); // a loop of links ends
+    WriteSettingInt(Setting::GenScanReport, 1);
+
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(in));
+    EXPECT_EQ(run.status, 0) << run.out;
+
+    EXPECT_EQ(Rows("Alpha", "RecordNumber, Digits"), (std::vector<std::string>{"1|11111", "2|22222"}));
+    EXPECT_EQ(Rows("Beta", "RecordNumber, Digits1, Digits2"), std::vector<std::string>{"1|33333|44444"});
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Ordavo form scanning report"), std::string::npos);
+    EXPECT_EQ(Count(reports[0], "<caption>"), 3) << reports[0];
+    EXPECT_NE(reports[0].find("copy.TiFf"), std::string::npos);
+}
+
+TEST_F(BatchProcessRun, APageOfNoKnownFormFailsTheRunAndTheOthersAreStored)
+{
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    auto stranger = pagekit::MakeRoadForm("0555"); // not in the form folder
+    const fs::path in = m_tmp / "in";
+    SavePageFile(*alpha, "11111", in / "1.tif", RASTER_FORMAT_TIF, 1);
+    SavePageFile(*stranger, "22222", in / "2.tif", RASTER_FORMAT_TIF, 2);
+    SavePageFile(*alpha, "33333", in / "3.tif", RASTER_FORMAT_TIF, 3);
+
+    // A wildcard entry, a missing file and the folder again, in list order.
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(in / "*.TIF") + " -dirlist " +
+                            Quote(m_tmp / "missing.tif"));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("2.tif"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Unable to find files " + (m_tmp / "missing.tif").string()), std::string::npos) << run.out;
+    EXPECT_EQ(Rows("Alpha", "Digits"), (std::vector<std::string>{"11111", "33333"}));
+    EXPECT_TRUE(Reports().empty()); // GenScanReport 0: no report, no report folder
+    EXPECT_FALSE(fs::exists(Home("Reports")));
+}
+
+TEST_F(BatchProcessRun, APasswordComesFromTheEnvironmentAndIsNeverAskedFor)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_formTitle = "Locked";
+    form->m_databaseName = "Locked";
+    form->m_password = "s3cret";
+    SaveForm(*form, "Locked.crf");
+    SavePageFile(*form, "11111", m_tmp / "in" / "1.tif", RASTER_FORMAT_TIF, 1);
+
+    const ShellRun without = Program("-batchprocess -filelist " + Quote(m_tmp / "in"));
+    EXPECT_EQ(without.status, 1) << without.out;
+    EXPECT_EQ(without.out.find("s3cret"), std::string::npos);
+
+    const ShellRun with = Program("-batchprocess -filelist " + Quote(m_tmp / "in"), "ORDAVO_DB_PASSWORD=s3cret");
+    EXPECT_EQ(with.status, 0) << with.out;
+    EXPECT_EQ(with.out.find("s3cret"), std::string::npos);
+    // Encrypted: the plain sqlite3 tool cannot read it.
+    EXPECT_NE(Shell("sqlite3 " + Quote(Home("Databases") / "Locked.mdb") + " 'SELECT * FROM FormDataTable'").status, 0);
+}
+
+TEST(BatchFileList, EntriesAreCutAtSemicolonsAndCommas)
+{
+    const struct {
+        const char* list;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"a.tif;b.tif;D:/Scans", {"a.tif", "b.tif", "D:/Scans"}},
+        {"a.tif;;b.tif", {"a.tif", "", "b.tif"}},
+        {"a.tif;", {"a.tif"}},
+        {"a.tif,b.tif", {"a.tif", "b.tif"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BatchEntries(c.list), c.entries) << c.list;
+}
+
+TEST(BatchFileSearch, WildcardsMatchLetterCaseAsideAndLinkedFoldersAreMarked)
+{
+    TempFolder tmp;
+    for (const char* name : {"PAGE1.TIF", "page2.tif", "page3.png", "notes.txt", "README"})
+        std::ofstream(tmp / name) << "x";
+    fs::create_directory(tmp / "sub.tif");
+    fs::create_directory_symlink(tmp / "sub.tif", tmp / "link.tif");
+
+    auto names = [](const std::vector<FileMatch>& matches) {
+        std::vector<std::string> out;
+        for (const FileMatch& m : matches)
+            out.push_back(m.path.filename().string() + (m.folder ? "/" : "") + (m.linkedFolder ? "@" : ""));
+        return out;
+    };
+    EXPECT_EQ(names(FindFileMatches((tmp / "*.tif").string())),
+              (std::vector<std::string>{"PAGE1.TIF", "link.tif@", "page2.tif", "sub.tif/"}));
+    EXPECT_EQ(names(FindFileMatches((tmp / "page?.*").string())),
+              (std::vector<std::string>{"PAGE1.TIF", "page2.tif", "page3.png"}));
+    EXPECT_EQ(names(FindFileMatches((tmp / "*.*").string())).size(), 7u);
+    EXPECT_EQ(names(FindFileMatches((tmp / "README.*").string())), std::vector<std::string>{"README"});
+    // Named as the entry itself, a link to a folder is that folder.
+    EXPECT_EQ(names(FindFileMatches((tmp / "link.tif").string())), std::vector<std::string>{"link.tif/"});
+    EXPECT_TRUE(FindFileMatches((tmp / "*.jpg").string()).empty());
+    EXPECT_TRUE(FindFileMatches("").empty());
+}

@@ -1,0 +1,42 @@
+// The scan report: one HTML page per run of scanning or processing pages,
+// "BatchScanDateTime_DDMMYYYYHHMMSS.html" in the report folder
+// (ReportDirectory), with the heading line and then one record table per
+// processed form (written by the form's database part through Writer()).
+// Unattended processing, Process All Open Images and the batch scan share it.
+// Nothing here needs a window; failures go through the message service.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "common/htmlwriter.h"
+
+namespace workflow {
+
+class ScanReport {
+public:
+    // The report's file name for a start at that local time.
+    static std::string FileName(const std::tm& localStart);
+
+    // Creates the report folder when missing (a failure there is left to
+    // the file's creation), creates or replaces the report file and writes
+    // the page head and the heading. False, after a message naming the file,
+    // when it cannot be written; the run goes on without a report then.
+    bool Open(const std::tm& localStart);
+    // Opens with the current local time.
+    bool Open();
+    bool IsOpen() const noexcept { return m_writer.IsOpen(); }
+    // The writer the record tables go to; valid while open.
+    CHtmlWriter& Writer() noexcept { return m_writer; }
+    // Writes the page end and closes the file; false, after a message, when
+    // the report could not be written whole.
+    bool Close();
+    // The report file (program text), empty before Open.
+    const std::string& Path() const noexcept { return m_path; }
+
+private:
+    CHtmlWriter m_writer;
+    std::string m_path;
+};
+
+} // namespace workflow
