@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "app/batchscan.h"
 #include "common/programfolder.h"
 #include "designer/formprint.h"
 #include "formmodel/formsdoc.h"
@@ -58,6 +59,8 @@ const Job kJobs[] = {
          return !o.IsBatchStart() && IsPrintCommand(ParseShellCommand(o.shellParams)) && PrintToFilePath();
      },
      PrintFormToFile},
+    {[](const CommandOptions& o) { return o.batchScan; },
+     [](const CommandOptions& o) { return RunBatchScan(o.dbPassword); }},
 };
 
 } // namespace

@@ -7,7 +7,8 @@
 //
 // Jobs run here:
 // - printing forms named with /p or /pt while the run prints to a file
-//   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF.
+//   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF;
+// - -batchscan: one scanning run (batchscan.h).
 #pragma once
 
 #include "shell/commandline.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/batchscan.h"
 #include "app/formsapp.h"
 #include "platform/services/messagebox.h"
 #include "shell/commandids.h"
@@ -41,7 +42,14 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
     auto job = [&frame, &app](const char* name) {
         return [&frame, &app, name](wxCommandEvent&) { NotAvailable(frame, app, name); };
     };
-    frame.Bind(wxEVT_MENU, job("batchscan"), cmd::BatchScan);
+    // -batchscan runs as it runs without a display, then ends the program.
+    frame.Bind(
+        wxEVT_MENU,
+        [&frame, &app](wxCommandEvent&) {
+            app.SetExitCode(RunBatchScan(app.Options().dbPassword));
+            wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+        },
+        cmd::BatchScan);
     frame.Bind(wxEVT_MENU, job("batchprocess"), cmd::BatchProcess);
     frame.Bind(EVT_ORDAVO_BATCH_PRINT, job("printrecords"));
     frame.Bind(EVT_ORDAVO_BATCH_EXPORT, job("exportdata"));

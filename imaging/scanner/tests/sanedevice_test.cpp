@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/scanner/tests/saneconfig.h"
+#include "testsupport/saneconfig.h"
 #include "platform/dib.h"
 
 namespace {
@@ -114,7 +114,7 @@ TEST_F(SaneDeviceTest, AFeederGivesPagesUntilItIsEmpty)
     auto test = session.Open("test:0");
     ASSERT_NE(test, nullptr);
     for (const auto& [name, value] : scan::ParseOptionList("source=Automatic Document Feeder; resolution=20; "
-                                                           "depth=1; br-x=20; br-y=20"))
+                                                           "depth=1; br-x=20; br-y=20; read-delay=yes"))
         ASSERT_TRUE(test->SetFromText(name, value)) << test->Error();
     int pages = 0;
     for (;;) {

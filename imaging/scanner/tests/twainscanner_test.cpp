@@ -5,7 +5,7 @@
 #include <map>
 
 #include "common/settings.h"
-#include "imaging/scanner/tests/saneconfig.h"
+#include "testsupport/saneconfig.h"
 #include "platform/dib.h"
 
 namespace {
@@ -228,7 +228,7 @@ TEST_F(TwainScannerTest, AFeederRunTakesEveryPageAndPagesOfOneFormShareItsBlock)
     WriteSettingInt(Setting::AutoSaveImage, 1);
     WriteSettingInt(Setting::GenScanReport, 1);
     WriteSettingText(Setting::Source, "test:0");
-    WriteSettingText(Setting::ScannerOptions, "source=Automatic Document Feeder;br-x=20;br-y=20;resolution=20");
+    WriteSettingText(Setting::ScannerOptions, "source=Automatic Document Feeder;br-x=20;br-y=20;resolution=20;read-delay=yes");
     m_host.form.pages = 10; // one ten-page form
     m_host.form.parts = "[Form Name]";
     CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");

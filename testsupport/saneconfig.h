@@ -4,8 +4,6 @@
 // tests need no hardware and never see the machine's scanners.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,11 +22,6 @@ public:
             const auto f = std::filesystem::temp_directory_path() / ("ordavo-sane-" + std::to_string(::getpid()));
             WriteFile(f / "dll.conf", "test\npnm\n");
             setenv("SANE_CONFIG_DIR", f.c_str(), 1);
-            // SANE unloads its backends at sane_exit; kept loaded, what the
-            // test backend leaks is named after it (and suppressed) instead
-            // of coming from an unknown module.
-            for (const char* backend : {"libsane-test.so.1", "libsane-pnm.so.1"})
-                dlopen((std::string(ORDAVO_SANE_BACKEND_DIR) + "/" + backend).c_str(), RTLD_NOW | RTLD_NODELETE);
             std::atexit([] {
                 std::error_code ec;
                 std::filesystem::remove_all(std::filesystem::temp_directory_path() /
@@ -41,6 +34,11 @@ public:
     }
     // A folder for this test's pages.
     std::filesystem::path Folder() const { return m_pages.Path(); }
+    // The configuration folder, for programs the test starts.
+    static std::filesystem::path ConfigFolder()
+    {
+        return std::filesystem::temp_directory_path() / ("ordavo-sane-" + std::to_string(::getpid()));
+    }
 
 private:
     TempFolder m_pages;
