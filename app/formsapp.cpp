@@ -7,6 +7,7 @@
 
 #include "app/headless.h"
 #include "app/jobs.h"
+#include "app/scancommands.h"
 #include "app/startup.h"
 #include "app/templates.h"
 #include "app/valuerules.h"
@@ -197,6 +198,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     auto* frame = new CMainFrame(m_docManager.get());
     SetTopWindow(frame);
     BindJobHandlers(*frame, *this);
+    StartScanner(*frame);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
 
@@ -298,6 +300,7 @@ int CFormsApp::OnRun()
 
 int CFormsApp::OnExit()
 {
+    StopScanner();
     SetCellValueRules(nullptr);
     m_valueRules.reset();
     m_dictionaries.Clear();

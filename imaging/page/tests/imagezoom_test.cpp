@@ -1,4 +1,4 @@
-#include "documents/imagezoom.h"
+#include "imaging/page/imagezoom.h"
 
 #include <gtest/gtest.h>
 
