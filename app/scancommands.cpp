@@ -56,11 +56,11 @@ CTwainScanner* Scanner() { return g_scanner.get(); }
 
 void StartScanner(CMainFrame& frame)
 {
-    g_scanner = std::make_unique<CTwainScanner>("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
     auto withHost = [&frame](auto action) {
         return [&frame, action](wxCommandEvent&) {
+            // Made at the first Scan command, kept to exit.
             if (!g_scanner)
-                return;
+                g_scanner = std::make_unique<CTwainScanner>("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
             WindowScanHost host(frame);
             g_scanner->SetHost(&host);
             wxBusyCursor wait;

@@ -1,5 +1,6 @@
 #include "imaging/scanner/sanedevice.h"
 
+#include <dlfcn.h>
 #include <sane/sane.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "platform/dib.h"
 
@@ -15,13 +17,75 @@ namespace scan {
 
 namespace {
 
+// SANE is loaded when the first session starts, as a source manager is, and
+// stays loaded: a program that never scans never loads it (nor the libraries
+// its backends need).
+struct SaneApi {
+    decltype(&::sane_init) init;
+    decltype(&::sane_exit) exit;
+    decltype(&::sane_get_devices) get_devices;
+    decltype(&::sane_open) open;
+    decltype(&::sane_close) close;
+    decltype(&::sane_get_option_descriptor) get_option_descriptor;
+    decltype(&::sane_control_option) control_option;
+    decltype(&::sane_start) start;
+    decltype(&::sane_get_parameters) get_parameters;
+    decltype(&::sane_read) read;
+    decltype(&::sane_cancel) cancel;
+    decltype(&::sane_strstatus) strstatus;
+};
+
+constexpr const char* kSaneLibrary = "libsane.so.1";
+
+// The loaded API, or null with the reason.
+const SaneApi* LoadSane(std::string& error)
+{
+    static SaneApi api{};
+    static bool loaded = false;
+    static std::string failure;
+    if (!loaded && failure.empty()) {
+        void* lib = dlopen(kSaneLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            failure = why ? why : kSaneLibrary;
+        } else {
+            auto sym = [&](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+                if (!fn && failure.empty())
+                    failure = std::string(kSaneLibrary) + " has no " + name;
+            };
+            sym(api.init, "sane_init");
+            sym(api.exit, "sane_exit");
+            sym(api.get_devices, "sane_get_devices");
+            sym(api.open, "sane_open");
+            sym(api.close, "sane_close");
+            sym(api.get_option_descriptor, "sane_get_option_descriptor");
+            sym(api.control_option, "sane_control_option");
+            sym(api.start, "sane_start");
+            sym(api.get_parameters, "sane_get_parameters");
+            sym(api.read, "sane_read");
+            sym(api.cancel, "sane_cancel");
+            sym(api.strstatus, "sane_strstatus");
+            loaded = failure.empty();
+        }
+    }
+    error = failure;
+    return loaded ? &api : nullptr;
+}
+
+const SaneApi& Sane()
+{
+    std::string unused;
+    return *LoadSane(unused); // only reached once a session has loaded it
+}
+
 // Pages larger than this are refused rather than held: an A3 page at
 // 1200 dpi in 24-bit colour is about 800 MB.
 constexpr std::size_t kMaxPageBytes = std::size_t{1} << 30;
 
 SANE_Handle H(void* h) { return static_cast<SANE_Handle>(h); }
 
-std::string StatusText(SANE_Status s) { return sane_strstatus(s); }
+std::string StatusText(SANE_Status s) { return Sane().strstatus(s); }
 
 // SANE number of a boolean, integer or fixed option from a double.
 SANE_Word ToWord(SANE_Value_Type type, double value)
@@ -93,8 +157,10 @@ HGLOBAL MakeDib(int width, int height, int bits, int dpiX, int dpiY)
 
 Session::Session()
 {
+    if (!LoadSane(m_error))
+        return;
     SANE_Int version = 0;
-    const SANE_Status s = sane_init(&version, nullptr);
+    const SANE_Status s = Sane().init(&version, nullptr);
     m_open = s == SANE_STATUS_GOOD;
     if (!m_open)
         m_error = StatusText(s);
@@ -103,7 +169,7 @@ Session::Session()
 Session::~Session()
 {
     if (m_open)
-        sane_exit();
+        Sane().exit();
 }
 
 std::vector<SourceInfo> Session::Sources()
@@ -112,7 +178,7 @@ std::vector<SourceInfo> Session::Sources()
     if (!m_open)
         return out;
     const SANE_Device** list = nullptr;
-    const SANE_Status s = sane_get_devices(&list, SANE_FALSE);
+    const SANE_Status s = Sane().get_devices(&list, SANE_FALSE);
     if (s != SANE_STATUS_GOOD || !list) {
         m_error = StatusText(s);
         return out;
@@ -128,7 +194,7 @@ std::unique_ptr<Device> Session::Open(const std::string& name)
     if (!m_open)
         return nullptr;
     SANE_Handle h = nullptr;
-    const SANE_Status s = sane_open(name.c_str(), &h);
+    const SANE_Status s = Sane().open(name.c_str(), &h);
     if (s != SANE_STATUS_GOOD || !h) {
         m_error = StatusText(s);
         return nullptr;
@@ -141,7 +207,7 @@ std::unique_ptr<Device> Session::Open(const std::string& name)
 Device::~Device()
 {
     EndTransfers();
-    sane_close(H(m_handle));
+    Sane().close(H(m_handle));
 }
 
 int Device::FindOption(const std::string& option) const
@@ -149,7 +215,7 @@ int Device::FindOption(const std::string& option) const
     // Option 0 is the option count; setting options may change the set, so
     // look it up afresh each time.
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(m_handle), i);
+        const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
         if (!d)
             return -1;
         if (d->name && option == d->name && SANE_OPTION_IS_ACTIVE(d->cap) && d->type != SANE_TYPE_GROUP)
@@ -164,11 +230,11 @@ std::optional<double> Device::GetNumber(const std::string& option) const
     const int i = FindOption(option);
     if (i < 0)
         return std::nullopt;
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(m_handle), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
     if (d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)
         return std::nullopt;
     std::vector<SANE_Word> value(std::max<std::size_t>(1, d->size / sizeof(SANE_Word)));
-    if (sane_control_option(H(m_handle), i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
+    if (Sane().control_option(H(m_handle), i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
         return std::nullopt;
     return FromWord(d->type, value[0]);
 }
@@ -178,11 +244,11 @@ std::optional<std::string> Device::GetText(const std::string& option) const
     const int i = FindOption(option);
     if (i < 0)
         return std::nullopt;
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(m_handle), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
     if (d->type != SANE_TYPE_STRING)
         return std::nullopt;
     std::vector<char> value(static_cast<std::size_t>(d->size) + 1, '\0');
-    if (sane_control_option(H(m_handle), i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
+    if (Sane().control_option(H(m_handle), i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
         return std::nullopt;
     return std::string(value.data());
 }
@@ -192,7 +258,7 @@ std::optional<OptionConstraint> Device::Constraint(const std::string& option) co
     const int i = FindOption(option);
     if (i < 0)
         return std::nullopt;
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(m_handle), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
     OptionConstraint c;
     switch (d->constraint_type) {
     case SANE_CONSTRAINT_RANGE:
@@ -220,7 +286,7 @@ std::optional<OptionConstraint> Device::Constraint(const std::string& option) co
 bool Device::InMillimetres(const std::string& option) const
 {
     const int i = FindOption(option);
-    return i > 0 && sane_get_option_descriptor(H(m_handle), i)->unit == SANE_UNIT_MM;
+    return i > 0 && Sane().get_option_descriptor(H(m_handle), i)->unit == SANE_UNIT_MM;
 }
 
 bool Device::SetNumber(const std::string& option, double value)
@@ -230,7 +296,7 @@ bool Device::SetNumber(const std::string& option, double value)
         m_error = "no option " + option;
         return false;
     }
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(m_handle), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
     if (d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) {
         m_error = "option " + option + " is not a number";
         return false;
@@ -241,7 +307,7 @@ bool Device::SetNumber(const std::string& option, double value)
     }
     // Arrays (gamma tables) take the value in every element.
     std::vector<SANE_Word> words(std::max<std::size_t>(1, d->size / sizeof(SANE_Word)), ToWord(d->type, value));
-    const SANE_Status s = sane_control_option(H(m_handle), i, SANE_ACTION_SET_VALUE, words.data(), nullptr);
+    const SANE_Status s = Sane().control_option(H(m_handle), i, SANE_ACTION_SET_VALUE, words.data(), nullptr);
     if (s != SANE_STATUS_GOOD) {
         m_error = option + ": " + StatusText(s);
         return false;
@@ -256,7 +322,7 @@ bool Device::SetText(const std::string& option, const std::string& value)
         m_error = "no option " + option;
         return false;
     }
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(m_handle), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
     if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_SETTABLE(d->cap)) {
         m_error = "option " + option + " cannot take a text";
         return false;
@@ -267,7 +333,7 @@ bool Device::SetText(const std::string& option, const std::string& value)
     }
     std::vector<char> buffer(static_cast<std::size_t>(d->size), '\0');
     std::memcpy(buffer.data(), value.data(), value.size());
-    const SANE_Status s = sane_control_option(H(m_handle), i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr);
+    const SANE_Status s = Sane().control_option(H(m_handle), i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr);
     if (s != SANE_STATUS_GOOD) {
         m_error = option + ": " + StatusText(s);
         return false;
@@ -282,12 +348,12 @@ bool Device::SetFromText(const std::string& option, const std::string& value)
         m_error = "no option " + option;
         return false;
     }
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(m_handle), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
     switch (d->type) {
     case SANE_TYPE_STRING:
         return SetText(option, value);
     case SANE_TYPE_BUTTON: {
-        const SANE_Status s = sane_control_option(H(m_handle), i, SANE_ACTION_SET_VALUE, nullptr, nullptr);
+        const SANE_Status s = Sane().control_option(H(m_handle), i, SANE_ACTION_SET_VALUE, nullptr, nullptr);
         if (s != SANE_STATUS_GOOD)
             m_error = option + ": " + StatusText(s);
         return s == SANE_STATUS_GOOD;
@@ -321,7 +387,7 @@ bool Device::SetFromText(const std::string& option, const std::string& value)
 void Device::EndTransfers()
 {
     if (m_scanning) {
-        sane_cancel(H(m_handle));
+        Sane().cancel(H(m_handle));
         m_scanning = false;
     }
 }
@@ -345,12 +411,12 @@ PageResult Device::ScanPage()
 
     std::vector<Frame> frames;
     for (;;) {
-        const SANE_Status started = sane_start(H(m_handle));
+        const SANE_Status started = Sane().start(H(m_handle));
         if (started != SANE_STATUS_GOOD)
             return fail(statusOf(started), StatusText(started));
         m_scanning = true;
         Frame f;
-        const SANE_Status ps = sane_get_parameters(H(m_handle), &f.params);
+        const SANE_Status ps = Sane().get_parameters(H(m_handle), &f.params);
         if (ps != SANE_STATUS_GOOD)
             return fail(TransferStatus::Failed, StatusText(ps));
         const SANE_Parameters& p = f.params;
@@ -365,7 +431,7 @@ PageResult Device::ScanPage()
         std::array<SANE_Byte, 65536> buffer{};
         for (;;) {
             SANE_Int got = 0;
-            const SANE_Status rs = sane_read(H(m_handle), buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
+            const SANE_Status rs = Sane().read(H(m_handle), buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
             if (rs == SANE_STATUS_EOF)
                 break;
             if (rs != SANE_STATUS_GOOD)

@@ -117,7 +117,7 @@ int CTwainScanner::LoadSourceManager()
         return 1; // still open after a refused close
     auto session = std::make_unique<scan::Session>();
     if (!session->IsOpen()) {
-        ShowMessage("ERROR: Failed to load the source manager: ! libsane (" + session->Error() + ")",
+        ShowMessage("ERROR: Failed to load the source manager: ! libsane.so.1 (" + session->Error() + ")",
                     MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
