@@ -7,6 +7,7 @@
 
 #include "app/headless.h"
 #include "app/jobs.h"
+#include "app/pagehandover.h"
 #include "app/scancommands.h"
 #include "app/startup.h"
 #include "app/templates.h"
@@ -15,7 +16,10 @@
 #include "common/settings.h"
 #include "designer/formprintout.h"
 #include "designer/formsview.h"
+#include "documents/formdocument.h"
+#include "documents/ximagedoc.h"
 #include "formmodel/formsdoc.h"
+#include "icrengine/icr.h"
 #include "platform/db/database.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/valuefont.h"
@@ -33,6 +37,7 @@
 #include "shell/openformdbdlg.h"
 #include "shell/printformdlg.h"
 #include "shell/splashdlg.h"
+#include "workflow/pageroad.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
 
@@ -128,8 +133,15 @@ bool CFormsApp::OpenFormDatabase(std::string_view formFileName)
         m_docManager->ActivateView(view);
         return true;
     }
-    // The form database document opens the form's database as it opens.
-    return OpenDocumentWithTemplate(*validation, ToWx(path)) != nullptr;
+    auto* form = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*validation, ToWx(path)));
+    if (!form)
+        return false;
+    if (!form->Form().Database().OpenDatabase(FALSE)) {
+        form->DeleteAllViews(); // closes the form again
+        return false;
+    }
+    form->UpdateAllViews();
+    return true;
 }
 
 CFormsApp::~CFormsApp()
@@ -188,6 +200,8 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_docManager->LoadRecentFiles();
     splashLine("Register Document Types");
     RegisterDocTemplates(*m_docManager);
+    m_pageRoad = std::make_unique<workflow::PageRoad>(&m_recognisers, &m_dictionarySource);
+    CXImageDoc::SetPageRoad(m_pageRoad.get());
     // Values typed into the designer's and the verification view's editors are
     // checked as the form database checks them.
     m_valueRules = std::make_unique<ProgramValueRules>([this](std::string_view name) { return LoadDictionary(name); });
@@ -198,6 +212,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     auto* frame = new CMainFrame(m_docManager.get());
     SetTopWindow(frame);
     BindJobHandlers(*frame, *this);
+    BindPageHandOver(*frame);
     StartScanner(*frame);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
@@ -303,6 +318,8 @@ int CFormsApp::OnExit()
     StopScanner();
     SetCellValueRules(nullptr);
     m_valueRules.reset();
+    CXImageDoc::SetPageRoad(nullptr);
+    icrUnloadCharSets();
     m_dictionaries.Clear();
     if (m_docManager) {
         m_docManager->SaveRecentFiles();

@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 
+#include "processing/recognisers.h"
 #include "shell/commandline.h"
 #include "shell/dictionary.h"
 
@@ -17,6 +18,10 @@ class CMainFrame;
 class CMultiExtDocManager;
 class ProgramValueRules;
 class wxDocument;
+
+namespace workflow {
+class PageRoad;
+}
 
 class CFormsApp : public wxApp {
 public:
@@ -50,6 +55,11 @@ public:
     void LoadDictionaries();
     const CDictionaries& Dictionaries() const noexcept { return m_dictionaries; }
 
+    // The road every page takes: registration, identification, the hand-over
+    // to its form and the reading of its items, with the program's
+    // recognisers and dictionaries.
+    workflow::PageRoad& PageRoad() noexcept { return *m_pageRoad; }
+
     // Opens the form of that file name in the form folder with its database
     // (the "FormValidation" document type), or activates it when it is open.
     bool OpenFormDatabase(std::string_view formFileName);
@@ -73,6 +83,9 @@ private:
     std::unique_ptr<CMultiExtDocManager> m_docManager;
     std::unique_ptr<ProgramValueRules> m_valueRules;
     CDictionaries m_dictionaries;
+    CDictionarySource m_dictionarySource{[this](std::string_view name) { return LoadDictionary(name); }};
+    processing::Recognisers m_recognisers;
+    std::unique_ptr<workflow::PageRoad> m_pageRoad;
     CommandOptions m_options;
     bool m_openedByShell = false;
     bool m_startUpFinished = false;

@@ -5,5 +5,8 @@
 
 class wxDocManager;
 
-// "Form": the form document (.crf files) in the designer view.
+// "Form": the form document (.crf files) in the designer view;
+// "FormValidation": the form document in its verification view (no file type
+// of its own); "XFormImage": the page-image document in its view (.fim, .bmp,
+// .jpg, .jpeg, .png, .tif, .tiff).
 void RegisterDocTemplates(wxDocManager& manager);

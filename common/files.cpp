@@ -118,3 +118,14 @@ std::vector<std::string> ListDatabaseFiles(bool showError)
                     MB_OK | MB_ICONEXCLAMATION);
     return files;
 }
+
+int ImageTypeFromExtension(std::string_view extension)
+{
+    const std::string ext = Cp1252ToLower(extension);
+    if (ext == "fim") return 0;
+    if (ext == "bmp") return 1;
+    if (ext == "jpg" || ext == "jpeg") return 2;
+    if (ext == "png") return 3;
+    if (ext == "tif" || ext == "tiff") return 4;
+    return kImageTypeUnknown;
+}

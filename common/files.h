@@ -25,3 +25,10 @@ std::vector<std::string> ListDatabaseFiles(bool showError);
 // Full paths of the regular files of folder whose extension (with its dot)
 // matches without regard to case, sorted by name.
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);
+
+// The image type of a file extension (without its dot, any case), as the
+// file dialogs and the page-image documents know them: "fim" 0, "bmp" 1,
+// "jpg" and "jpeg" 2, "png" 3, "tif" and "tiff" 4, anything else
+// kImageTypeUnknown. A .fim file is a BMP file.
+constexpr int kImageTypeUnknown = -5;
+int ImageTypeFromExtension(std::string_view extension);

@@ -8,7 +8,7 @@
 
 #include "designer/formprint.h"
 #include "designer/formsview.h"
-#include "formmodel/formdocument.h"
+#include "documents/formdocument.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"

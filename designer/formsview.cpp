@@ -17,7 +17,7 @@
 #include "designer/formprint.h"
 #include "designer/itemdialogs.h"
 #include "designer/undosteps.h"
-#include "formmodel/formdocument.h"
+#include "documents/formdocument.h"
 #include "platform/dc/wxdc.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"

@@ -1,7 +1,7 @@
 // The document of one form: its items in drawing order, page geometry, grid,
 // margins, colours and fonts, database settings, value-set names, groups, one
 // undo and one redo record. The model needs no window: the document type of
-// the program wraps it (formdocument.h) and the designer talks to it through
+// the program wraps it (documents/formdocument.h) and the designer talks to it through
 // an ItemEditor and a DocumentViews.
 #pragma once
 

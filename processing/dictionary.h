@@ -35,4 +35,14 @@ private:
     std::vector<std::string> m_words;
 };
 
+// Where a field's dictionaries come from: the program's loaded dictionaries,
+// or none. A name is a dictionary name or a path as the form stores it.
+class DictionarySource {
+public:
+    virtual ~DictionarySource() = default;
+    // The dictionary of that name, loading it when needed; null when there is
+    // none or it cannot be read. The dictionary stays valid while the source lives.
+    virtual const Dictionary* LoadDictionary(std::string_view name) = 0;
+};
+
 } // namespace processing

@@ -73,3 +73,28 @@ const WordList* CDictionaries::Add(std::string name, const fs::path& file)
     m_dictionaries.push_back(std::make_unique<CDictionary>(std::move(name), std::move(*words)));
     return &m_dictionaries.back()->Words();
 }
+
+class CDictionarySource::View final : public processing::Dictionary {
+public:
+    explicit View(const WordList& words) : m_words(words) {}
+    std::size_t WordCount() const noexcept override { return m_words.size(); }
+    std::string_view Word(std::size_t i) const noexcept override { return m_words[i]; }
+
+private:
+    const WordList& m_words;
+};
+
+CDictionarySource::CDictionarySource(Loader loader) : m_loader(std::move(loader)) {}
+
+CDictionarySource::~CDictionarySource() = default;
+
+const processing::Dictionary* CDictionarySource::LoadDictionary(std::string_view name)
+{
+    const WordList* words = m_loader ? m_loader(name) : nullptr;
+    if (!words)
+        return nullptr;
+    auto& view = m_views[words];
+    if (!view)
+        view = std::make_unique<View>(*words);
+    return view.get();
+}

@@ -12,11 +12,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "processing/dictionary.h"
 
 using WordList = std::vector<std::string>;
 
@@ -59,4 +63,21 @@ private:
     const WordList* Add(std::string name, const std::filesystem::path& file);
 
     std::vector<std::unique_ptr<CDictionary>> m_dictionaries;
+};
+
+// The dictionaries as the field recognition looks them up: each name goes to
+// a loader (the application's, which loads a word file when needed), and the
+// word list it gives is read in place, not copied.
+class CDictionarySource final : public processing::DictionarySource {
+public:
+    using Loader = std::function<const WordList*(std::string_view)>;
+    explicit CDictionarySource(Loader loader);
+    ~CDictionarySource() override;
+
+    const processing::Dictionary* LoadDictionary(std::string_view name) override;
+
+private:
+    class View;
+    Loader m_loader;
+    std::map<const WordList*, std::unique_ptr<View>> m_views;
 };

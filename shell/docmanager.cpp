@@ -1,6 +1,7 @@
 #include "shell/docmanager.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
@@ -42,6 +43,21 @@ wxDocTemplate* CMultiExtDocManager::FindTemplateForPath(const wxString& path)
         }
     }
     return best;
+}
+
+wxDocTemplate* CMultiExtDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort)
+{
+    std::vector<wxDocTemplate*> offered;
+    for (int i = 0; i < noTemplates; ++i) {
+        auto* multi = dynamic_cast<CMultiExtDocTemplate*>(templates[i]);
+        if (!multi || !multi->GetDocString(kFileNewName).empty())
+            offered.push_back(templates[i]);
+    }
+    if (offered.empty())
+        return nullptr;
+    if (offered.size() == 1)
+        return offered.front();
+    return wxDocManager::SelectDocumentType(offered.data(), static_cast<int>(offered.size()), sort);
 }
 
 void CMultiExtDocManager::LoadRecentFiles()

@@ -16,6 +16,11 @@ public:
     // tie, so a file no template claims opens in the first template ("Form").
     wxDocTemplate* FindTemplateForPath(const wxString& path) override;
 
+    // File New offers only the templates with a new-file name (a page image
+    // or a form's records are never made new); with one such template it is
+    // taken without asking.
+    wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort = false) override;
+
     // The recent-file list in section "Recent File List", values "File1" to "File4".
     void LoadRecentFiles();
     void SaveRecentFiles() const;

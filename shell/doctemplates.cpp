@@ -181,17 +181,6 @@ wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString&
     return doc;
 }
 
-int ImageTypeFromExtension(std::string_view extension)
-{
-    const std::string ext = Cp1252ToLower(extension);
-    if (ext == "fim") return 0;
-    if (ext == "bmp") return 1;
-    if (ext == "jpg" || ext == "jpeg") return 2;
-    if (ext == "png") return 3;
-    if (ext == "tif" || ext == "tiff") return 4;
-    return kTypeUnknown;
-}
-
 int ImageTypeByIndex(int n, bool forOpen, bool imagesOnly) noexcept
 {
     int count = 0;

@@ -8,6 +8,8 @@
 
 #include <wx/docview.h>
 
+#include "common/files.h"
+
 // Resource ids of the five templates, in the order start-up adds them.
 constexpr int kFormTemplateId = 131;
 constexpr int kFormValidationTemplateId = 132;
@@ -75,9 +77,8 @@ constexpr int kTypeSupported = -4;
 constexpr int kTypeForm = -3;
 constexpr int kTypeReport = -2;
 constexpr int kTypeAllImages = -1;
-constexpr int kTypeUnknown = -5;
+constexpr int kTypeUnknown = kImageTypeUnknown;
 
-int ImageTypeFromExtension(std::string_view extension);
 // The type of the n-th row (from 0) that can be opened (forOpen) or saved,
 // starting at the BMP row with imagesOnly; -1 when there is none.
 int ImageTypeByIndex(int n, bool forOpen, bool imagesOnly) noexcept;

@@ -105,6 +105,13 @@ wxDECLARE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_EXPORT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
 
+// Sent (processed at once) to the main frame by a page-image document whose
+// page was identified and is to be handed to its form: the event's client
+// data is the page document (a wxDocument), its string the form ID. The
+// application binds the handler, which attaches the form and processes the
+// page before the event returns.
+wxDECLARE_EVENT(EVT_ORDAVO_PAGE_IDENTIFIED, wxCommandEvent);
+
 class CChildFrame : public wxDocMDIChildFrame {
 public:
     using wxDocMDIChildFrame::wxDocMDIChildFrame;

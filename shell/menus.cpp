@@ -332,6 +332,25 @@ wxMenuBar* CreateFormMenuBar()
     return bar;
 }
 
+wxMenuBar* CreateDocumentMenuBar(bool pageImage)
+{
+    wxMenuBar* bar = CreateNoDocumentMenuBar();
+    wxMenu* file = bar->GetMenu(0);
+    // A document's window can close and save its document.
+    std::size_t at = 0;
+    file->FindChildItem(wxID_OPEN, &at);
+    file->Insert(++at, wxID_CLOSE, "&Close");
+    file->Insert(++at, wxID_SAVE, "&Save\tCtrl+S");
+    file->Insert(++at, wxID_SAVEAS, "Save &As...");
+    if (pageImage) {
+        file->FindChildItem(wxID_PRINT_SETUP, &at);
+        const CommandText* text = FindCommandText(cmd::ProcessFormImage);
+        file->Insert(at + 1, cmd::ProcessFormImage, wxString::FromUTF8(std::string(text->menuText)),
+                     StatusPrompt(text->prompt));
+    }
+    return bar;
+}
+
 wxAcceleratorTable CreateFormAccelerators()
 {
     const wxAcceleratorEntry entries[] = {

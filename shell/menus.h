@@ -25,6 +25,9 @@ constexpr int kIdViewStatusBar = 59393 - 0x8000;
 
 // The menu bar of the main frame while no document is open.
 wxMenuBar* CreateNoDocumentMenuBar();
+// The menu bar of a document's window: the one above with Close, Save and
+// Save As, and for a page image Process Form Image after Print Setup.
+wxMenuBar* CreateDocumentMenuBar(bool pageImage);
 
 // The menu bar of the "Form" document type (the designer), its keys, and the
 // designer's right-button menu ("Element": the items of its Form menu).

@@ -7,6 +7,7 @@
 #include <zint.h>
 
 #include "formmodel/formsdoc.h"
+#include "imaging/library/rastercoders.h"
 #include "imaging/library/rasterimage.h"
 #include "platform/dib.h"
 
@@ -46,6 +47,68 @@ GlyphImage GlyphImage::Digit(int digit)
     if (s & 0x10) fill(0, mid, t, h);
     if (s & 0x20) fill(0, 0, t, mid);
     if (s & 0x40) fill(0, mid - t / 2, w, mid + t / 2);
+    return g;
+}
+
+GlyphImage GlyphImage::Letter(char letter)
+{
+    // Capitals as pen strokes on a grid 4 wide and 6 high, as block letters
+    // are printed by hand; the strokes are 1/5 of the glyph's width thick.
+    struct Stroke {
+        double x0, y0, x1, y1;
+    };
+    static const std::vector<Stroke> kStrokes[26] = {
+        {{0, 6, 2, 0}, {2, 0, 4, 6}, {1, 3.5, 3, 3.5}},                                       // A
+        {{0, 0, 0, 6}, {0, 0, 3, 0}, {3, 0, 3.6, 1.5}, {3.6, 1.5, 3, 3}, {0, 3, 3, 3},
+         {3, 3, 4, 4.5}, {4, 4.5, 3, 6}, {3, 6, 0, 6}},                                        // B
+        {{4, 0, 0, 0}, {0, 0, 0, 6}, {0, 6, 4, 6}},                                            // C
+        {{0, 0, 0, 6}, {0, 0, 2.5, 0}, {2.5, 0, 4, 1.5}, {4, 1.5, 4, 4.5}, {4, 4.5, 2.5, 6},
+         {2.5, 6, 0, 6}},                                                                      // D
+        {{4, 0, 0, 0}, {0, 0, 0, 6}, {0, 6, 4, 6}, {0, 3, 3, 3}},                              // E
+        {{4, 0, 0, 0}, {0, 0, 0, 6}, {0, 3, 3, 3}},                                            // F
+        {{4, 0, 0, 0}, {0, 0, 0, 6}, {0, 6, 4, 6}, {4, 6, 4, 3}, {4, 3, 2, 3}},                // G
+        {{0, 0, 0, 6}, {4, 0, 4, 6}, {0, 3, 4, 3}},                                            // H
+        {{2, 0, 2, 6}, {0.5, 0, 3.5, 0}, {0.5, 6, 3.5, 6}},                                    // I
+        {{4, 0, 4, 6}, {4, 6, 0, 6}, {0, 6, 0, 4}},                                            // J
+        {{0, 0, 0, 6}, {4, 0, 0, 3.5}, {1.2, 2.5, 4, 6}},                                      // K
+        {{0, 0, 0, 6}, {0, 6, 4, 6}},                                                          // L
+        {{0, 6, 0, 0}, {0, 0, 2, 3.5}, {2, 3.5, 4, 0}, {4, 0, 4, 6}},                          // M
+        {{0, 6, 0, 0}, {0, 0, 4, 6}, {4, 6, 4, 0}},                                            // N
+        {{0, 0, 4, 0}, {4, 0, 4, 6}, {4, 6, 0, 6}, {0, 6, 0, 0}},                              // O
+        {{0, 6, 0, 0}, {0, 0, 4, 0}, {4, 0, 4, 3}, {4, 3, 0, 3}},                              // P
+        {{0, 0, 4, 0}, {4, 0, 4, 6}, {4, 6, 0, 6}, {0, 6, 0, 0}, {2.5, 4, 4.5, 6.5}},          // Q
+        {{0, 6, 0, 0}, {0, 0, 4, 0}, {4, 0, 4, 3}, {4, 3, 0, 3}, {1.5, 3, 4, 6}},              // R
+        {{4, 0, 0, 0}, {0, 0, 0, 3}, {0, 3, 4, 3}, {4, 3, 4, 6}, {4, 6, 0, 6}},                // S
+        {{0, 0, 4, 0}, {2, 0, 2, 6}},                                                          // T
+        {{0, 0, 0, 6}, {0, 6, 4, 6}, {4, 6, 4, 0}},                                            // U
+        {{0, 0, 2, 6}, {2, 6, 4, 0}},                                                          // V
+        {{0, 0, 1, 6}, {1, 6, 2, 2.5}, {2, 2.5, 3, 6}, {3, 6, 4, 0}},                          // W
+        {{0, 0, 4, 6}, {4, 0, 0, 6}},                                                          // X
+        {{0, 0, 2, 3}, {4, 0, 2, 3}, {2, 3, 2, 6}},                                            // Y
+        {{0, 0, 4, 0}, {4, 0, 0, 6}, {0, 6, 4, 6}},                                            // Z
+    };
+    GlyphImage g;
+    g.width = 25;
+    g.height = 35;
+    g.ink.assign(static_cast<std::size_t>(g.width * g.height), 0);
+    const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    if (upper < 'A' || upper > 'Z')
+        return g;
+    const double pen = 2.5; // half the stroke, pixels
+    const double sx = (g.width - 2 * pen) / 4.0, sy = (g.height - 2 * pen) / 6.0;
+    for (const Stroke& st : kStrokes[upper - 'A']) {
+        const double ax = pen + st.x0 * sx, ay = pen + st.y0 * sy, bx = pen + st.x1 * sx, by = pen + st.y1 * sy;
+        const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                double t = len2 > 0 ? ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / len2 : 0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double dx = px - (ax + t * (bx - ax)), dy = py - (ay + t * (by - ay));
+                if (dx * dx + dy * dy <= pen * pen)
+                    g.ink[static_cast<std::size_t>(y * g.width + x)] = 1;
+            }
+    }
     return g;
 }
 
@@ -103,14 +166,14 @@ InchRect CheckBoxRect(const CCheckBox& box, int index, int unitsPerInch)
     return InchRect{left / u, top / u, (left + BW) / u, (top + BH) / u};
 }
 
-std::unique_ptr<SyntheticPage> SyntheticPage::Render(const CFormsDoc& form, int page, int dpi)
+std::unique_ptr<SyntheticPage> SyntheticPage::Render(const CFormsDoc& form, int page, int dpi, int inkThreshold)
 {
     std::vector<CFormItem*> items;
     for (const auto& item : form.m_items)
         items.push_back(item.get());
     FormDrawContext ctx = form.MakeDrawContext();
     const GlobalHandle colour = RenderPage(items, form.Geometry(), ctx, page, dpi);
-    const GlobalHandle mono = ThresholdDib(colour.get());
+    const GlobalHandle mono = ThresholdDib(colour.get(), inkThreshold);
     if (!mono)
         return nullptr;
     GlobalLockGuard<BITMAPINFOHEADER> head(mono.get());
@@ -486,6 +549,92 @@ CTextBox* AddFreeDigitField(CFormsDoc& form)
     t.m_cellHeight = 0.45;
     t.m_boxCount = 1;
     return form.AddTextBox(t, 1);
+}
+
+std::unique_ptr<CFormsDoc> MakeRoadForm(const std::string& formId, int pages)
+{
+    auto doc = std::make_unique<CFormsDoc>();
+    doc->m_width = 4500;
+    doc->m_height = 5500;
+    doc->m_pageCount = pages;
+    doc->m_pageProcessed.assign(static_cast<std::size_t>(pages), 0);
+    doc->m_regMarkColor = 0;
+    doc->CreateRegMarks();
+    doc->SetRegMarkColor(0);
+    doc->AddFormIDNumberBoxes(formId);
+    for (int p = 1; p <= pages; ++p) {
+        const double top = doc->PageTop(p);
+        const std::string suffix = pages == 1 ? "" : std::to_string(p);
+        TextBoxAttributes t = TextBoxAttributes::NewField();
+        t.m_title = "";
+        t.m_engineMask = 1;
+        t.m_cellWidth = 0.3;
+        t.m_cellHeight = 0.4;
+        t.m_cellGap = 0.08;
+        t.m_x = 0.8;
+        t.m_fieldName = "Digits" + suffix;
+        t.m_charMask = CM_DIGITS_BOXED;
+        t.m_fieldFormat = FF_NUMBER;
+        t.m_y = top + 1.2;
+        t.m_boxCount = 5;
+        doc->AddTextBox(t, 1);
+        if (p == 1) {
+            t.m_fieldName = "Name";
+            t.m_charMask = CM_UPPER_BOXED;
+            t.m_fieldFormat = FF_TEXT;
+            t.m_y = top + 1.9;
+            t.m_boxCount = 6;
+            doc->AddTextBox(t, 1);
+
+            CheckBoxAttributes c;
+            c.m_titleFont = c.m_labelFont = DefaultTextFont();
+            c.m_fieldName = "Answer";
+            c.m_labels = "Yes;No;Maybe";
+            c.m_labelPosition = LABEL_RIGHT;
+            c.m_x = 0.8;
+            c.m_y = top + 2.7;
+            c.m_boxWidth = c.m_boxHeight = 0.2;
+            c.m_spacing = 0.6;
+            c.m_lineWidth = 20;
+            c.m_boxesPerLine = 3;
+            c.m_engineMask = 1;
+            doc->AddCheckBox(c, 1);
+
+            doc->AddBarCodeBox({.name = "Code",
+                                .x = 0.8,
+                                .y = top + 3.3,
+                                .width = 3.0,
+                                .height = 0.8,
+                                .penWidth = 10,
+                                .penStyle = PS_SOLID,
+                                .color = kDefaultDropoutColor});
+        }
+    }
+    return doc;
+}
+
+bool SavePages(const std::vector<CRasterImage*>& pages, const std::filesystem::path& path, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w+b"); // libtiff reads back what it wrote
+    if (!file) {
+        if (error)
+            *error = "cannot create " + path.string();
+        return false;
+    }
+    bool ok = true;
+    {
+        CRasterFileStream stream(file);
+        CRasterTIF writer;
+        for (std::size_t i = 0; ok && i < pages.size(); ++i) {
+            writer.ShareFrom(*pages[i]);
+            writer.SetCodecOption(kTiffGroup4);
+            ok = writer.Encode(stream, true);
+        }
+        ok = writer.Close() && ok;
+        if (!ok && error)
+            *error = writer.LastError();
+    }
+    return std::fclose(file) == 0 && ok;
 }
 
 bool SavePage(CRasterImage& image, const std::filesystem::path& path, int type, std::string* error)

@@ -32,6 +32,9 @@ struct GlyphImage {
     // A seven-segment digit 0-9 with strokes a fifth of its width thick:
     // easy to draw, and different digits share few pixels.
     static GlyphImage Digit(int digit);
+    // A capital letter A-Z (either case asked) drawn as block capitals with
+    // straight pen strokes; anything else gives an empty glyph.
+    static GlyphImage Letter(char letter);
 };
 
 // The glyph stretched over a w x h grid with a margin of inset times the
@@ -92,8 +95,11 @@ struct ScanTransform {
 class SyntheticPage {
 public:
     // Renders page `page` of the form at dpi with the form's page renderer
-    // (the GUI must be up). Null when the page cannot be rendered.
-    static std::unique_ptr<SyntheticPage> Render(const CFormsDoc& form, int page, int dpi);
+    // (the GUI must be up). Null when the page cannot be rendered. A pixel
+    // is ink when its luminance is below inkThreshold: 128 takes the
+    // renderer's half-covered edge pixels for paper; a higher threshold
+    // prints them, as a printer's toner and a scanner's spread do.
+    static std::unique_ptr<SyntheticPage> Render(const CFormsDoc& form, int page, int dpi, int inkThreshold = 128);
 
     int Width() const noexcept { return m_width; }
     int Height() const noexcept { return m_height; }
@@ -145,6 +151,17 @@ std::unique_ptr<CFormsDoc> MakeSampleForm();
 // below the sample form's barcode box, for digits written with spaces
 // (WriteDigits).
 CTextBox* AddFreeDigitField(CFormsDoc& form);
+
+// A form of the given pages for the whole road: 4.5 x 5.5 in pages with
+// their marks and form-ID boxes of formId; on every page a five-cell digit
+// field "Digits" ("Digits2", ... on the later pages of a form of several
+// pages) at 1.2 in below the page's top; on page 1 also a six-cell upper-case
+// text field "Name", a check-box group "Answer" (Yes, No, Maybe) and a
+// barcode box "Code". Every field is read by the hand-print engine alone.
+std::unique_ptr<CFormsDoc> MakeRoadForm(const std::string& formId, int pages = 1);
+
+// Saves pages as one multi-page TIFF file (Group 4).
+bool SavePages(const std::vector<CRasterImage*>& pages, const std::filesystem::path& path, std::string* error = nullptr);
 
 // Saves an image in any of the library's formats (RASTER_FORMAT_...):
 // TIFF as Group 4, JPEG as 8-bit grey. False with the library's reason in

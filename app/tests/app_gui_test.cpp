@@ -13,6 +13,11 @@
 #include <wx/weakref.h>
 
 #include "common/settings.h"
+#include "documents/formdocument.h"
+#include "documents/formsvalview.h"
+#include "documents/ximagedoc.h"
+#include "imaging/library/rasterimage.h"
+#include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "designer/formsview.h"
@@ -26,6 +31,7 @@
 #include "shell/menus.h"
 #include "shell/splashdlg.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/pagekit.h"
 #include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +57,10 @@ public:
         ASSERT_TRUE(ordavo_test::OpenTestDisplay()) << "no display";
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
         ASSERT_NE(dynamic_cast<CFormsApp*>(wxTheApp), nullptr);
+        // The value font comes from a file that outlives every test: start-up
+        // then finds it and adds none from the test's own program folder,
+        // which goes at the end of each test.
+        InstallValueFont(fs::path(ORDAVO_SOURCE_DIR) / "data" / "fonts" / kValueFontFileName);
     }
     void TearDown() override { wxEntryCleanup(); }
 };
@@ -408,16 +418,177 @@ TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Unable to find any valid form files",
                                                           "Form name is missing!", "Please select a form!"}));
 
-    // Opening a form with its database needs the form database document type.
+    // A form that is not in the form folder is not opened with its database.
     messages.Clear();
     EXPECT_FALSE(App().OpenFormDatabase(""));
     EXPECT_FALSE(App().OpenFormDatabase("Invoice.crf"));
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{"ERROR: Unable to locate form database document template!"}));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Unable to open the form \"", 0), 0u) << messages.Texts()[0];
 
     frame->Close(true);
     Drain();
     App().OnExit();
+}
+
+namespace {
+
+// A filled-in page of the road form (form ID 0042), scanned slightly turned.
+std::unique_ptr<CRasterImage> RoadPage(const CFormsDoc& form, int page, const std::string& digits)
+{
+    auto printed = pagekit::SyntheticPage::Render(form, page, 300, 192);
+    if (!printed)
+        return nullptr;
+    const std::string suffix = form.m_pageCount == 1 ? "" : std::to_string(page);
+    if (auto* field = dynamic_cast<const CTextBox*>(form.FindItem("Digits" + suffix)))
+        for (std::size_t i = 0; i < digits.size(); ++i)
+            printed->WriteCharacter(*field, static_cast<int>(i), pagekit::GlyphImage::Digit(digits[i] - '0'));
+    if (page == 1) {
+        if (auto* answer = dynamic_cast<const CCheckBox*>(form.FindItem("Answer")))
+            printed->TickCheckBox(*answer, 2);
+        if (auto* code = dynamic_cast<const CBarCodeBox*>(form.FindItem("Code")))
+            printed->PlaceBarcode({code->m_x + 0.2, code->m_y + 0.1, code->m_x + 2.8, code->m_y + 0.7}, 20, "ORD-7");
+    }
+    pagekit::ScanSettings scan;
+    scan.angleDegrees = 1.5;
+    scan.noise = 0.002;
+    return printed->Scan(scan);
+}
+
+std::vector<CFormsWxDocument*> ValidationDocuments()
+{
+    std::vector<CFormsWxDocument*> forms;
+    for (wxDocument* doc : wxGetApp().DocManager()->GetDocumentsVector())
+        if (auto* form = dynamic_cast<CFormsWxDocument*>(doc);
+            form && doc->GetDocumentTemplate() && doc->GetDocumentTemplate()->GetDocumentName() == "FormValidation")
+            forms.push_back(form);
+    return forms;
+}
+
+// Closes the main frame and shuts the application down at the end of a test,
+// also when a check ends it early.
+struct RunningApp {
+    RunningApp()
+    {
+        ok = wxGetApp().StartUp({});
+        frame = wxGetApp().MainFrame();
+    }
+    ~RunningApp()
+    {
+        if (frame)
+            frame->Close(true);
+        for (int i = 0; i < 10; ++i) {
+            wxGetApp().ProcessPendingEvents();
+            wxGetApp().ProcessIdle();
+        }
+        wxGetApp().OnExit();
+    }
+    bool ok = false;
+    wxWeakRef<CMainFrame> frame;
+};
+
+std::string TextValue(CFormsDoc& form, const std::string& name)
+{
+    auto* box = dynamic_cast<CTextBox*>(form.FindItem(name));
+    return box ? box->m_textValue : "<no such field>";
+}
+
+} // namespace
+
+TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocumentType)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "road";
+    fs::create_directories(m_dir / "home" / "Forms");
+    form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
+    auto image = RoadPage(*form, 1, "40213");
+    ASSERT_TRUE(image);
+    const fs::path file = m_dir / "page.png";
+    ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+    messages.Clear();
+
+    // File Open: the page is registered and identified.
+    auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetDocumentTemplate()->GetDocumentName(), "XFormImage");
+    EXPECT_TRUE(page->Processor().m_identified);
+    EXPECT_EQ(page->Processor().m_formId, "0042");
+    EXPECT_TRUE(ValidationDocuments().empty());
+
+    // File > Process Form Image hands it to its form.
+    wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+    page->ProcessEvent(process);
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u);
+    CFormsWxDocument& validation = *forms[0];
+    EXPECT_EQ(page->FormDocument(), &validation);
+    EXPECT_NE(dynamic_cast<CFormsValView*>(validation.GetFirstView()), nullptr);
+    CFormsDoc& model = validation.Model();
+    EXPECT_TRUE(model.m_databaseMode);
+    EXPECT_TRUE(model.m_fromScannedPage);
+    EXPECT_TRUE(validation.Form().Database().IsOpen());
+    EXPECT_EQ(model.m_recordNumber, 0);
+    EXPECT_TRUE(model.m_newRecord);
+    EXPECT_EQ(TextValue(model, "Digits"), "40213");
+    auto* answer = dynamic_cast<CCheckBox*>(model.FindItem("Answer"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->m_selectedValues, std::vector<std::string>{"Maybe"});
+    auto* code = dynamic_cast<CBarCodeBox*>(model.FindItem("Code"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->m_decodedText, "ORD-7");
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+    // Closing the form closes the page it took.
+    validation.DeleteAllViews();
+    Drain();
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+}
+
+TEST_F(AppTest, ThePagesOfAMultiPageFileAreOpenedAndProcessedIntoOneCopyOfTheirForm)
+{
+    MessageRecorder messages; // answers the question for the further pages with OK
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    auto form = pagekit::MakeRoadForm("0042", 3);
+    form->m_databaseName = "three";
+    fs::create_directories(m_dir / "home" / "Forms");
+    form->SaveFile((m_dir / "home" / "Forms" / "three.crf").string());
+    const char* digits[] = {"11111", "22222", "33333"};
+    std::vector<std::unique_ptr<CRasterImage>> images;
+    std::vector<CRasterImage*> pages;
+    for (int p = 1; p <= 3; ++p) {
+        images.push_back(RoadPage(*form, p, digits[p - 1]));
+        ASSERT_TRUE(images.back());
+        pages.push_back(images.back().get());
+    }
+    const fs::path file = m_dir / "scan.tif";
+    ASSERT_TRUE(pagekit::SavePages(pages, file));
+    messages.Clear();
+
+    ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(file.string())), nullptr);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File with 3 images. Read all?"});
+    std::vector<CXImageDoc*> opened;
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        if (auto* page = dynamic_cast<CXImageDoc*>(doc))
+            opened.push_back(page);
+    ASSERT_EQ(opened.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(opened[i]->Processor().m_identified) << "page " << i + 1;
+        EXPECT_EQ(opened[i]->Processor().m_page, std::to_string(i + 1));
+    }
+    EXPECT_EQ(opened[2]->GetTitle(), "scan.tif (3)");
+
+    wxCommandEvent all(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(all);
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u) << "the later pages join the first page's copy of the form";
+    CFormsDoc& model = forms[0]->Model();
+    EXPECT_EQ(model.m_pageProcessed, (std::vector<BYTE>{1, 1, 1}));
+    EXPECT_EQ(TextValue(model, "Digits1"), "11111");
+    EXPECT_EQ(TextValue(model, "Digits2"), "22222");
+    EXPECT_EQ(TextValue(model, "Digits3"), "33333");
 }
 
 TEST_F(AppTest, FileNewOpensAFormInTheDesignerWithTheFormMenus)

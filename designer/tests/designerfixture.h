@@ -9,7 +9,7 @@
 #include <wx/scrolwin.h>
 
 #include "designer/formsview.h"
-#include "formmodel/formdocument.h"
+#include "documents/formdocument.h"
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"

@@ -1,14 +1,24 @@
-#include "formmodel/formdocument.h"
+#include "documents/formdocument.h"
+
+#include <algorithm>
+
+#include <wx/app.h>
 
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "common/programfolder.h"
+#include "shell/mainframe.h"
 
 class CFormsWxDocument::Views : public DocumentViews {
 public:
     explicit Views(CFormsWxDocument& doc) : m_doc(doc) {}
     void SetModified(bool modified) override { m_doc.Modify(modified); }
     void UpdateAllViews() override { m_doc.UpdateAllViews(); }
+    void ShowRecordNumber(int n) override
+    {
+        if (auto* main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+            main->m_recordNumber = n;
+    }
 
 private:
     CFormsWxDocument& m_doc;
@@ -17,23 +27,45 @@ private:
 wxIMPLEMENT_DYNAMIC_CLASS(CFormsWxDocument, wxDocument);
 
 CFormsWxDocument::CFormsWxDocument()
-    : m_views(std::make_unique<Views>(*this)), m_model(std::make_unique<CFormsDoc>())
+    : m_views(std::make_unique<Views>(*this)), m_form(std::make_unique<workflow::OpenForm>())
 {
-    m_model->SetViews(m_views.get());
+    Model().SetViews(m_views.get());
 }
 
 CFormsWxDocument::~CFormsWxDocument()
 {
-    m_model->SetViews(nullptr);
+    Model().SetViews(nullptr);
+}
+
+bool CFormsWxDocument::OnCloseDocument()
+{
+    // The pages this form took go with it.
+    const std::vector<wxDocument*> pages = m_pages;
+    m_pages.clear();
+    for (wxDocument* page : pages)
+        page->DeleteAllViews();
+    m_form->Database().CloseDatabase();
+    return wxDocument::OnCloseDocument();
+}
+
+void CFormsWxDocument::LinkPage(wxDocument* page)
+{
+    if (page && std::find(m_pages.begin(), m_pages.end(), page) == m_pages.end())
+        m_pages.push_back(page);
+}
+
+void CFormsWxDocument::UnlinkPage(wxDocument* page)
+{
+    std::erase(m_pages, page);
 }
 
 bool CFormsWxDocument::OnNewDocument()
 {
     if (!wxDocument::OnNewDocument())
         return false;
-    m_model->OnNewDocument();
+    Model().OnNewDocument();
     const std::string path = JoinPath(FormFolder(), FromWx(GetTitle()));
-    m_model->m_pathName = path;
+    Model().m_pathName = path;
     SetFilename(ToWx(path), true);
     if (wxDocManager* manager = GetDocumentManager())
         manager->AddFileToHistory(ToWx(path));
@@ -46,7 +78,7 @@ bool CFormsWxDocument::DoOpenDocument(const wxString& file)
 {
     const std::string path = FromWx(file);
     try {
-        m_model->LoadFile(path);
+        Model().LoadFile(path);
     } catch (const std::exception& e) {
         ShowMessage("Unable to open the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -57,10 +89,10 @@ bool CFormsWxDocument::DoOpenDocument(const wxString& file)
 bool CFormsWxDocument::DoSaveDocument(const wxString& file)
 {
     const std::string path = FromWx(file);
-    if (m_model->m_databaseMode)
-        return true; // the record is saved by the database half
+    if (Model().m_databaseMode)
+        return m_form->Database().OnSaveDocument() != FALSE; // the record, not the form file
     try {
-        m_model->SaveFile(path);
+        Model().SaveFile(path);
     } catch (const std::exception& e) {
         ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
         return false;

@@ -7,7 +7,7 @@
 
 #include <wx/init.h>
 
-#include "formmodel/formdocument.h"
+#include "documents/formdocument.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "testsupport/itemhost.h"

@@ -1,0 +1,52 @@
+// The form's document of the framework, used by the "Form" document type
+// (the designer) and the "FormValidation" type (the verification view): it
+// owns the open form with its parts (the form model, its processing part and
+// its database part) and the list of page-image documents linked to it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/docview.h>
+
+#include "workflow/openform.h"
+
+class CFormsWxDocument : public wxDocument {
+    wxDECLARE_DYNAMIC_CLASS(CFormsWxDocument);
+
+public:
+    CFormsWxDocument();
+    ~CFormsWxDocument() override;
+
+    CFormsDoc& Model() noexcept { return m_form->Doc(); }
+    workflow::OpenForm& Form() noexcept { return *m_form; }
+
+    // A new form gets its title, database name and a path in the form folder.
+    bool OnNewDocument() override;
+    // Closes the linked page documents with the form, and the database.
+    bool OnCloseDocument() override;
+
+    // Page-image documents whose pages this form took (not owned); a page
+    // document leaves the list when it is destroyed.
+    void LinkPage(wxDocument* page);
+    void UnlinkPage(wxDocument* page);
+    const std::vector<wxDocument*>& LinkedPages() const noexcept { return m_pages; }
+
+protected:
+    // Reads the form; a file that is not a readable form is reported and
+    // leaves the document unopened.
+    bool DoOpenDocument(const wxString& file) override;
+    // Outside database mode: warns about items outside the form, then writes
+    // it. In database mode: saves the current record (no form file is written).
+    bool DoSaveDocument(const wxString& file) override;
+
+private:
+    class Views;
+    std::unique_ptr<Views> m_views;
+    std::unique_ptr<workflow::OpenForm> m_form;
+    std::vector<wxDocument*> m_pages;
+};
+
+// Registers the "Form" document type (files *.crf) with the manager; the view
+// class is the designer's.
+wxDocTemplate* AddFormDocTemplate(wxDocManager* manager, wxClassInfo* viewClass);

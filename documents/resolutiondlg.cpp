@@ -1,0 +1,45 @@
+#include "documents/resolutiondlg.h"
+
+#include <cstdlib>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
+
+CResolutionDlg::CResolutionDlg(wxWindow* parent) : wxDialog(parent, 4540, "Invalid Scanner Resolution!")
+{
+    wxArrayString choices;
+    for (int dpi = workflow::kMinPageDpi; dpi <= workflow::kMaxPageDpi; dpi += 50)
+        choices.Add(wxString::Format("%d", dpi));
+    m_combo = new wxComboBox(this, kComboId, "", wxDefaultPosition, wxDefaultSize, choices, wxCB_DROPDOWN | wxCB_SORT);
+    const int preselected = m_combo->FindString("300");
+    m_combo->SetSelection(preselected != wxNOT_FOUND ? preselected : 0);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Enter Correct Image Resolution!"), 0, wxALL, 8);
+    sizer->Add(m_combo, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
+    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+    SetSizerAndFit(sizer);
+    Bind(wxEVT_BUTTON, &CResolutionDlg::OnOK, this, wxID_OK);
+}
+
+void CResolutionDlg::OnOK(wxCommandEvent& event)
+{
+    m_chosen = FromWx(m_combo->GetValue());
+    event.Skip();
+}
+
+std::optional<int> PageResolutionQuestion::AskResolution(int reportedDpi)
+{
+    // Nobody is there to answer: the preselected answer.
+    if (IsUnattended())
+        return workflow::PreselectedResolution().AskResolution(reportedDpi);
+    CResolutionDlg dialog(m_parent);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return static_cast<int>(std::atol(dialog.Chosen().c_str()));
+}

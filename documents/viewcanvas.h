@@ -1,0 +1,19 @@
+// The scrolled window the plain document views draw in: it paints through
+// its view's OnDraw.
+#pragma once
+
+#include <wx/docview.h>
+#include <wx/scrolwin.h>
+
+class CViewCanvas : public wxScrolledWindow {
+public:
+    CViewCanvas(wxView* view, wxWindow* parent);
+    void OnDraw(wxDC& dc) override;
+
+private:
+    wxView* m_view;
+};
+
+// The child frame of a document's view, with the document window's menu
+// bar, in the main frame; null when there is no main frame.
+wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, bool pageImage);

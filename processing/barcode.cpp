@@ -1,0 +1,132 @@
+#include "processing/barcode.h"
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/cp1252.h"
+#include "platform/dib.h"
+
+namespace processing {
+
+namespace {
+
+// The picture as grey levels, rows from the top, 0 ink and 255 paper.
+struct GreyPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    bool Ink(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] < 128; }
+    void Blank(int x, int y) { pixels[static_cast<std::size_t>(y) * width + x] = 255; }
+};
+
+bool ToGrey(HGLOBAL dib, GreyPicture& out)
+{
+    GlobalLockGuard<BITMAPINFOHEADER> h(dib);
+    if (!h || !DibIsWellFormed(h.get(), GlobalSize(dib)))
+        return false;
+    const int bits = h->biBitCount;
+    if (bits != 1 && bits != 8 && bits != 24)
+        return false;
+    const LONG w = DibWidth(h.get()), hh = DibHeight(h.get());
+    if (w <= 0 || hh <= 0)
+        return false;
+    const bool topDown = h->biHeight < 0;
+    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(h.get()) + h->biSize);
+    const int colours = bits <= 8 ? DibPaletteSize(h.get()) / 4 : 0;
+    auto grey = [&](int index) -> std::uint8_t {
+        if (index >= colours)
+            return 0;
+        const RGBQUAD c = palette[index];
+        return static_cast<std::uint8_t>((306 * c.rgbRed + 601 * c.rgbGreen + 117 * c.rgbBlue) / 1024);
+    };
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(hh);
+    out.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(hh), 255);
+    const BYTE* rows = DibBits(h.get());
+    const std::size_t stride = DibRowBytes(w, bits);
+    for (LONG y = 0; y < hh; ++y) {
+        const BYTE* row = rows + stride * static_cast<std::size_t>(topDown ? y : hh - 1 - y);
+        std::uint8_t* target = out.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (LONG x = 0; x < w; ++x) {
+            std::uint8_t v;
+            if (bits == 1)
+                v = grey((row[x / 8] >> (7 - x % 8)) & 1);
+            else if (bits == 8)
+                v = grey(row[x]);
+            else
+                v = static_cast<std::uint8_t>((306 * row[3 * x + 2] + 601 * row[3 * x + 1] + 117 * row[3 * x]) / 1024);
+            target[x] = v < 128 ? 0 : 255;
+        }
+    }
+    return true;
+}
+
+// Blanks the symbol found at position: its bounding box widened by a few
+// pixels, then grown up and down while the rows across it still carry ink
+// (the bars of a linear symbol run beyond the lines the reader looked at),
+// so a second symbol read afterwards is really another one.
+void BlankSymbol(GreyPicture& picture, const ZXing::Position& position)
+{
+    int x0 = picture.width, x1 = -1, y0 = picture.height, y1 = -1;
+    for (const auto& p : position) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const int margin = 3;
+    x0 = std::clamp(x0 - margin, 0, picture.width - 1);
+    x1 = std::clamp(x1 + margin, 0, picture.width - 1);
+    y0 = std::clamp(y0, 0, picture.height - 1);
+    y1 = std::clamp(y1, 0, picture.height - 1);
+    auto rowHasInk = [&](int y) {
+        for (int x = x0; x <= x1; ++x)
+            if (picture.Ink(x, y))
+                return true;
+        return false;
+    };
+    while (y0 > 0 && rowHasInk(y0 - 1))
+        --y0;
+    while (y1 < picture.height - 1 && rowHasInk(y1 + 1))
+        ++y1;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            picture.Blank(x, y);
+}
+
+} // namespace
+
+BarcodeReading ReadBarcodes(HGLOBAL dib)
+{
+    BarcodeReading reading;
+    GreyPicture picture;
+    if (!ToGrey(dib, picture))
+        return reading;
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    // One symbol at a time: a second one is all that is needed to know that
+    // the box does not hold exactly one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum);
+        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+        if (!result.isValid())
+            break;
+        ++reading.count;
+        if (reading.count == 1) {
+            reading.text = Utf8ToCp1252(result.text());
+            reading.symbology = ZXing::ToString(result.format());
+        }
+        BlankSymbol(picture, result.position());
+    }
+    if (reading.count != 1)
+        reading.text.clear(), reading.symbology.clear();
+    return reading;
+}
+
+} // namespace processing

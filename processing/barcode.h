@@ -1,0 +1,27 @@
+// Reading the barcode of a barcode box: the clipped region of the page goes
+// to zxing-cpp, which the program links here and nowhere else.
+//
+// Only the number of symbols matters beyond one, so the reader looks for one
+// symbol at a time: it reads one, blanks the bars it found and reads again.
+// (zxing-cpp 1.4 ends the process when asked for all symbols of a picture
+// that holds several identical linear symbols side by side; reading one at
+// a time never takes that path.)
+#pragma once
+
+#include <string>
+
+#include "platform/globalmem.h"
+
+namespace processing {
+
+struct BarcodeReading {
+    int count = 0;          // 0, 1, or 2 for two or more
+    std::string text;       // of the one symbol, when count is 1
+    std::string symbology;  // its symbology name ("Code128", "QRCode", ...)
+};
+
+// Reads the symbols of a packed DIB (1 or 8 bits with a colour table, or 24
+// bits; ink is the darker colour). A null or malformed block reads nothing.
+BarcodeReading ReadBarcodes(HGLOBAL dib);
+
+} // namespace processing

@@ -1,0 +1,140 @@
+#include "processing/formidentification.h"
+
+#include <memory>
+#include <string>
+
+#include "common/files.h"
+#include "formmodel/formcatalogue.h"
+#include "formmodel/formsdoc.h"
+#include "imaging/library/rasterimage.h"
+#include "platform/services/messagebox.h"
+#include "processing/dictionary.h"
+#include "processing/fieldrecognition.h"
+#include "processing/formprocessing.h"
+#include "processing/leadingnumber.h"
+
+namespace processing {
+
+const char kUnidentifiedPageText[] =
+    "Unable to recognize or read the form ID number from image!\n\n"
+    "Tips:\n"
+    "1) Insure the form is properly positioned in the scanner\n"
+    "   and that form formed identification number is visible in\n"
+    "   the scanned image. Check the Show Scanned Image menu button\n"
+    "   under the scanner menu to show the image after scanning.\n"
+    "2) Calibrate the application for your printer/scanner. See the Help.\n"
+    "3) Use a scanner resolution of 300 DPI for best results.\n"
+    "4) Insure your scanner brightness setting is properly adjusted.\n"
+    "   If set to dark the image may not be readable.\n";
+
+namespace {
+
+constexpr double kMinScale = 0.9;
+constexpr double kMaxScale = 1.1;
+
+void Report(const std::string& text)
+{
+    ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// What reading one candidate form gave.
+enum class Candidate { Matched, NoMatch, Skipped };
+
+Candidate TryForm(CFormImageProcessor& processor, const std::string& path, const Recognisers& recognisers,
+                  const Dictionary& ids)
+{
+    processor.m_formFile = path;
+    CFormsDoc form;
+    try {
+        form.LoadFile(path);
+    } catch (const std::exception&) {
+        Report("Can't open document: " + path);
+        return Candidate::Skipped;
+    }
+    double spanX = 0, spanY = 0;
+    if (!form.GetRegMarkSpan(&spanX, &spanY)) {
+        Report("Can't locate form size in document: " + path);
+        return Candidate::Skipped;
+    }
+    processor.SetScaleFromSpan(spanX, spanY);
+    if (processor.m_scaleX < kMinScale || processor.m_scaleX > kMaxScale || processor.m_scaleY < kMinScale ||
+        processor.m_scaleY > kMaxScale)
+        return Candidate::NoMatch;
+
+    const CFormProcessing layouts(form);
+    const int pageCount = form.m_pageCount;
+    for (int p = 1; p <= pageCount; ++p) {
+        std::string name = "FormIDNumber" + std::to_string(p);
+        ItemFieldLayout field;
+        if (!layouts.GetFieldLayout(name, field)) {
+            if (pageCount != 1) {
+                // A page without its form-ID box cannot be told; the others can.
+                continue;
+            }
+            name = "FormIDNumber";
+            if (!layouts.GetFieldLayout(name, field)) {
+                Report("Can't locate form field info in document: " + path);
+                return Candidate::Skipped;
+            }
+        }
+        // The page's own marks stand in for the page-1 marks.
+        const double shift = (p - 1) * (form.m_height + static_cast<double>(kPageGap)) / form.m_unitsPerInch;
+        field.layout.top -= shift;
+        field.layout.bottom -= shift;
+
+        processor.m_formId = form.GetFormIDNumber();
+        processor.m_page = std::to_string(p);
+        if (processor.m_formId.empty()) {
+            Report("Invalid form ID number: " + path);
+            return Candidate::Skipped;
+        }
+
+        FieldRequest request;
+        request.fieldName = name;
+        request.layout = field.layout;
+        request.layout.vertical = FALSE;
+        request.fieldTypeCode = 2;
+        request.useDictionary = true;
+        request.engineMask = 1;
+        request.charSetFlags = 0;
+        request.dictionary = &ids;
+        const FieldReading reading = RecognizeField(processor, recognisers, request);
+        const std::string& text = reading.text;
+        if (text.empty())
+            continue;
+        std::string pageText(1, text.back());
+        if (LeadingInt(pageText) > pageCount) {
+            // A one-page form takes any higher digit for its page; on a form
+            // of several pages it names no page of the form.
+            if (pageCount != 1)
+                continue;
+            pageText = std::to_string(pageCount);
+        }
+        if (text.compare(0, 4, processor.m_formId) == 0 && text.size() >= 4 && pageText == processor.m_page)
+            return Candidate::Matched;
+    }
+    return Candidate::NoMatch;
+}
+
+} // namespace
+
+BOOL FolderFormIdentification::IdentifyForm(CFormImageProcessor& processor, const CRasterImage& page)
+{
+    processor.m_identified = FALSE;
+    if (!page.IsValid() || !processor.m_registered)
+        return FALSE;
+    const std::vector<std::string> files = ListFormFiles(true);
+    const WordListDictionary ids(ListFormIds());
+    static const Recognisers handPrint{};
+    const Recognisers& recognisers = m_recognisers ? *m_recognisers : handPrint;
+    for (const std::string& path : files) {
+        if (TryForm(processor, path, recognisers, ids) == Candidate::Matched) {
+            processor.m_identified = TRUE;
+            return TRUE;
+        }
+    }
+    Report(kUnidentifiedPageText);
+    return FALSE;
+}
+
+} // namespace processing

@@ -1,0 +1,13 @@
+// Numbers read from the front of a text as the C library's atoi and atof
+// read them (blanks skipped, a sign, then as many digits as follow; nothing
+// readable gives 0), but always in the C locale and without overflow.
+#pragma once
+
+#include <string_view>
+
+namespace processing {
+
+int LeadingInt(std::string_view text) noexcept;
+double LeadingDouble(std::string_view text) noexcept;
+
+} // namespace processing

@@ -1,0 +1,319 @@
+// Item values by class and field type, with the cells read from a script:
+// each part of a field answers the text the script gives for its name.
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "formmodel/formsdoc.h"
+#include "platform/services/messagebox.h"
+#include "processing/confidence.h"
+#include "processing/formprocessing.h"
+
+using processing::FieldReading;
+using processing::FieldRequest;
+
+namespace {
+
+// Answers each part by its name ("" for a part read as nothing) and keeps
+// every request.
+struct Script {
+    std::map<std::string, std::string> texts;
+    std::vector<FieldRequest> requests;
+
+    CFormProcessing::FieldReader Reader()
+    {
+        return [this](CFormImageProcessor&, const FieldRequest& r, std::string* raw, std::vector<std::string>*) {
+            requests.push_back(r);
+            FieldReading reading;
+            const auto it = texts.find(r.fieldName);
+            if (it == texts.end())
+                return reading;
+            reading.text = it->second;
+            for (std::size_t i = 0; i < reading.text.size(); ++i)
+                reading.confidences += i == 0 ? "0.90" : " 0.90";
+            if (raw)
+                *raw = "raw:" + it->second;
+            return reading;
+        };
+    }
+};
+
+CTextBox* AddField(CFormsDoc& doc, const std::string& name, int type, int boxes, int mask = CM_DIGITS_BOXED)
+{
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = name;
+    t.m_charMask = mask;
+    t.m_fieldFormat = type;
+    t.m_x = 1.0;
+    t.m_y = 1.0;
+    t.m_cellWidth = 0.2;
+    t.m_cellHeight = 0.3;
+    t.m_cellGap = 0.05;
+    t.m_boxCount = boxes;
+    t.m_lineCount = 3;
+    return doc.AddTextBox(t, 1);
+}
+
+struct Expected {
+    std::string text;
+    std::string recognized;
+    double number = 0;
+    long whole = 0;
+    std::string date; // "%Y-%m-%d %H:%M:%S" of the date value; "none" for no date; "" not checked
+    int result = 0;
+};
+
+struct Case {
+    const char* what;
+    int type;
+    int boxes;
+    std::map<std::string, std::string> parts; // by part word
+    Expected expected;
+};
+
+std::string DateText(const COleDateTime& d)
+{
+    if (d.m_status == COleDateTime::null)
+        return "none";
+    return d.Format("%Y-%m-%d %H:%M:%S");
+}
+
+} // namespace
+
+TEST(ItemValues, FieldTypesTurnTheirPartsIntoValues)
+{
+    MessageRecorder messages;
+    const Case cases[] = {
+        {"US date", FF_DATE_US, 8, {{"Month", "12"}, {"Day", "25"}, {"Year", "99"}},
+         {"12/25/99", "12/25/1999", 0, 0, "1999-12-25 00:00:00", 3}},
+        {"Euro date", FF_DATE_EURO, 8, {{"Month", "25"}, {"Day", "12"}, {"Year", "99"}},
+         {"25/12/99", "25/12/1999", 0, 0, "1999-12-25 00:00:00", 3}},
+        {"US long date", FF_DATE_US_LONG, 10, {{"Month", "7"}, {"Day", "4"}, {"Year", "2007"}},
+         {"7/4/2007", "7/4/2007", 0, 0, "2007-07-04 00:00:00", 3}},
+        {"Euro long date", FF_DATE_EURO_LONG, 10, {{"Month", "4"}, {"Day", "7"}, {"Year", "2007"}},
+         {"4/7/2007", "4/7/2007", 0, 0, "2007-07-04 00:00:00", 3}},
+        {"two-cell year below 10", FF_DATE_US, 8, {{"Month", "1"}, {"Day", "2"}, {"Year", "7"}},
+         {"1/2/7", "1/2/2007", 0, 0, "2007-01-02 00:00:00", 3}},
+        {"two-cell year 49", FF_DATE_US, 8, {{"Month", "1"}, {"Day", "2"}, {"Year", "49"}},
+         {"1/2/49", "1/2/2049", 0, 0, "2049-01-02 00:00:00", 3}},
+        {"a date with no digits holds no date", FF_DATE_US, 8, {}, {"", "", 0, 0, "none", 0}},
+        {"time with an empty minute", FF_TIME, 8, {{"Hour", "10"}, {"Second", "30"}},
+         {":30", "10:0:30", 0, 0, "1899-12-30 10:00:30", 2}},
+        {"time out of range", FF_TIME, 8, {{"Hour", "25"}, {"Minute", "61"}, {"Second", "5"}},
+         {"25:61:5", "25:61:5", 0, 0, "1899-12-30 00:00:05", 3}},
+        {"-0 with 5", FF_FLOAT_1, 3, {{"", "-0"}, {"Fraction", "5"}}, {"-0.5", "-0.5", -0.5, 0, "", 2}},
+        {"-3 with 5", FF_FLOAT_1, 3, {{"", "-3"}, {"Fraction", "5"}}, {"-3.5", "-3.5", -3.5, 0, "", 2}},
+        {"3 with 25", FF_FLOAT_2, 3, {{"", "3"}, {"Fraction", "25"}}, {"3.25", "3.25", 3.25, 0, "", 2}},
+        {"fraction with empty denominator", FF_FRACTION_2, 2, {{"", "3"}}, {"3/00", "3", 0, 0, "", 1}},
+        {"fraction", FF_FRACTION_1, 2, {{"", "3"}, {"Fraction", "4"}}, {"3/4", "3/4", 0, 0, "", 2}},
+        {"ZIP+4", FF_ZIP4_US, 9, {{"", "12345"}, {"Ext", "6789"}}, {"12345-6789", "12345-6789", 0, 0, "", 2}},
+        {"ZIP+4 without its extension", FF_ZIP4_US, 9, {{"", "12345"}}, {"12345", "12345", 0, 0, "", 1}},
+        {"phone US", FF_PHONE_US, 10, {{"AreaCode", "555"}, {"Prefix", "123"}, {"Suffix", "4567"}},
+         {"555-123-4567", "555-123-4567", 0, 0, "", 3}},
+        {"social security", FF_SOCIAL_SECURITY, 9, {{"Prefix", "123"}, {"Mid", "45"}, {"Suffix", "6789"}},
+         {"123-45-6789", "123-45-6789", 0, 0, "", 3}},
+        {"dollars", FF_DOLLARS_US, 6, {{"", "125"}}, {"125", "raw:125", 125, 0, "", 1}},
+        {"dollars and cents", FF_DOLLARS_CENTS_US, 4, {{"", "12"}, {"Fraction", "05"}},
+         {"12.05", "12.05", 12.05, 0, "", 2}},
+        {"euro and cents", FF_DOLLARS_CENTS_EURO, 4, {{"", "7"}, {"Fraction", "50"}}, {"7.50", "7.50", 7.5, 0, "", 2}},
+        {"number", FF_NUMBER, 5, {{"", "4711"}}, {"4711", "raw:4711", 0, 4711, "", 1}},
+        {"floating point", FF_FLOAT, 6, {{"", "-2.75"}}, {"-2.75", "-2.75", -2.75, 0, "", 1}},
+        {"phone", FF_PHONE, 10, {{"", "5551234"}}, {"5551234", "raw:5551234", 0, 0, "", 1}},
+        {"an empty phone", FF_PHONE, 10, {}, {"", "", 0, 0, "", 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFormsDoc doc;
+        CTextBox* box = AddField(doc, "F", c.type, c.boxes);
+        box->m_recognitionMask = CM_DIGITS_BOXED;
+        // Values of an earlier page that this one must not leave behind.
+        box->m_textValue = "old";
+        box->m_numberValue = 99;
+        box->m_longValue = 99;
+        box->m_dateValue = COleDateTime::FromParts(2001, 1, 1);
+        Script script;
+        for (const auto& [word, text] : c.parts)
+            script.texts["F" + word] = text;
+        CFormProcessing processing(doc);
+        processing.SetFieldReader(script.Reader());
+        CFormImageProcessor page;
+        page.m_page = "1";
+        int cells = 0, misses = 0;
+        const int result = processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+        EXPECT_EQ(result, c.expected.result);
+        EXPECT_EQ(box->m_textValue, c.expected.text);
+        EXPECT_EQ(box->m_recognizedText, c.expected.recognized);
+        EXPECT_DOUBLE_EQ(box->m_numberValue, c.expected.number);
+        EXPECT_EQ(box->m_longValue, c.expected.whole);
+        if (!c.expected.date.empty()) {
+            EXPECT_EQ(DateText(box->m_dateValue), c.expected.date);
+        }
+    }
+    EXPECT_TRUE(messages.Messages().empty()) << "valid dates need no warning";
+}
+
+TEST(ItemValues, TextLinesJoinWhatWasWrittenWithoutALeadingBlank)
+{
+    CFormsDoc doc;
+    CTextBox* box = AddField(doc, "Name", FF_TEXT, 8, CM_UPPER_BOXED);
+    box->m_textValue = "OLD";
+    Script script;
+    int call = 0;
+    CFormProcessing processing(doc);
+    // Only the second of three lines carries ink.
+    processing.SetFieldReader([&](CFormImageProcessor& p, const FieldRequest& r, std::string* raw,
+                                  std::vector<std::string>* list) {
+        script.texts["Name"] = ++call == 2 ? "SMITH" : "";
+        if (call != 2)
+            script.texts.erase("Name");
+        return script.Reader()(p, r, raw, list);
+    });
+    CFormImageProcessor page;
+    page.m_page = "1";
+    int cells = 0, misses = 0;
+    EXPECT_EQ(processing.ProcessItemImage(box, page, 0, 0, &cells, &misses), 1);
+    EXPECT_EQ(box->m_textValue, "SMITH");
+    EXPECT_EQ(box->m_recognizedText, "raw:SMITH");
+    EXPECT_EQ(cells, 8);
+    EXPECT_EQ(misses, 0) << "empty lines are not misses of their own";
+    ASSERT_EQ(script.requests.size(), 3u);
+    EXPECT_NEAR(script.requests[1].layout.top - script.requests[0].layout.top, 0.35, 1e-9) << "one cell and a gap lower";
+}
+
+TEST(ItemValues, PartsLieWhereTheirFieldTypePutsThem)
+{
+    struct Layout {
+        int type;
+        int boxes;
+        std::vector<std::pair<std::string, int>> parts; // name and cells
+        std::vector<double> offsets;                    // left of each part from the field's, inches
+        int cells;
+    };
+    // Cells 0.2 in wide with gaps of 0.05 in.
+    const Layout layouts[] = {
+        {FF_DATE_US, 8, {{"FMonth", 2}, {"FDay", 2}, {"FYear", 2}}, {0, 0.55, 1.1}, 6},
+        {FF_DATE_US_LONG, 10, {{"FMonth", 2}, {"FDay", 2}, {"FYear", 4}}, {0, 0.55, 1.1}, 8},
+        {FF_ZIP4_US, 12, {{"F", 5}, {"FExt", 4}}, {0, 1.3}, 12},
+        {FF_DOLLARS_CENTS_US, 4, {{"F", 4}, {"FFraction", 2}}, {0.2, 1.25}, 6},
+        {FF_PHONE_US, 10, {{"FAreaCode", 3}, {"FPrefix", 3}, {"FSuffix", 4}}, {0, 0.8, 1.6}, 10},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.type);
+        CFormsDoc doc;
+        CTextBox* box = AddField(doc, "F", l.type, l.boxes);
+        Script script;
+        CFormProcessing processing(doc);
+        processing.SetFieldReader(script.Reader());
+        CFormImageProcessor page;
+        page.m_page = "1";
+        int cells = 0, misses = 0;
+        processing.ProcessItemImage(box, page, 0.5, 0.25, &cells, &misses);
+        EXPECT_EQ(cells, l.cells);
+        EXPECT_EQ(misses, static_cast<int>(l.parts.size()));
+        ASSERT_EQ(script.requests.size(), l.parts.size());
+        for (std::size_t i = 0; i < l.parts.size(); ++i) {
+            EXPECT_EQ(script.requests[i].fieldName, l.parts[i].first);
+            EXPECT_EQ(script.requests[i].layout.cells, l.parts[i].second);
+            EXPECT_NEAR(script.requests[i].layout.left, 0.5 + l.offsets[i], 1e-9) << l.parts[i].first;
+            EXPECT_NEAR(script.requests[i].layout.top, 0.75, 1e-9);
+        }
+    }
+}
+
+TEST(ItemValues, AnInvalidDateIsCorrectedAndReportedOnlyForUngroupedFieldsWithWarningsOn)
+{
+    MessageRecorder messages;
+    CFormsDoc doc;
+    CTextBox* box = AddField(doc, "Born", FF_DATE_US, 8);
+    box->m_recognitionMask = CM_DIGITS_BOXED;
+    Script script;
+    script.texts = {{"BornMonth", "13"}, {"BornDay", "40"}, {"BornYear", "7"}};
+    CFormProcessing processing(doc);
+    processing.SetFieldReader(script.Reader());
+    CFormImageProcessor page;
+    page.m_page = "1";
+    int cells = 0, misses = 0;
+    doc.m_showProcessWarnings = TRUE;
+    processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+    const auto today = COleDateTime::Today().GetParts().value();
+    EXPECT_EQ(box->m_recognizedText, std::to_string(today.month) + "/" + std::to_string(today.day) + "/2007");
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "Invalid date found for \"Born\" = 13/40/7");
+
+    messages.Clear();
+    box->SetGroupName("Rows");
+    processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(ItemValues, CheckBoxGroupsTakeTheirMarkedLabels)
+{
+    struct CheckCase {
+        const char* marks;
+        bool multiple;
+        bool warnings;
+        std::vector<std::string> selected;
+        std::vector<std::string> messages;
+    };
+    const CheckCase cases[] = {
+        {"0101", true, false, {"B", "D"}, {}},
+        {"0110", false, false, {"C"}, {}},
+        {"0110", false, true, {"B"}, {"Warning multiple radio buttons checked for Pick!"}},
+        {"1111", false, true, {"D"}, {"Warning multiple radio buttons checked for Pick!"}},
+        {"0000", false, true, {}, {"Warning no radio buttons checked for Pick!"}},
+        {"0000", false, false, {}, {}},
+        {"", true, false, {}, {}},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(std::string(c.marks) + (c.multiple ? " multiple" : " single") + (c.warnings ? " warn" : ""));
+        MessageRecorder messages;
+        CFormsDoc doc;
+        doc.m_showProcessWarnings = c.warnings;
+        CheckBoxAttributes a;
+        a.m_fieldName = "Pick";
+        a.m_labels = "A;B;C;D";
+        a.m_boxWidth = a.m_boxHeight = 0.2;
+        a.m_spacing = 0.3;
+        a.m_boxesPerLine = 3;
+        a.m_lineSpacing = 0.1;
+        a.m_multipleSelection = c.multiple;
+        CCheckBox* box = doc.AddCheckBox(a, 1);
+        box->m_selectedValues = {"old"};
+        std::vector<FieldRequest> requests;
+        std::string marks = c.marks;
+        CFormProcessing processing(doc);
+        processing.SetFieldReader([&](CFormImageProcessor&, const FieldRequest& r, std::string*,
+                                      std::vector<std::string>*) {
+            requests.push_back(r);
+            FieldReading reading;
+            reading.text = marks.substr(0, static_cast<std::size_t>(r.layout.cells));
+            marks.erase(0, reading.text.size());
+            for (std::size_t i = 0; i < reading.text.size(); ++i)
+                reading.confidences += i == 0 ? "0.80" : " 0.80";
+            return reading;
+        });
+        CFormImageProcessor page;
+        page.m_page = "1";
+        int cells = 0, misses = 0;
+        const int result = processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+        EXPECT_EQ(box->m_selectedValues, c.selected);
+        EXPECT_EQ(result, c.selected.empty() ? 0 : 1);
+        EXPECT_EQ(misses, c.selected.empty() ? 1 : 0);
+        EXPECT_EQ(messages.Texts(), c.messages);
+        EXPECT_EQ(cells, 4);
+        ASSERT_EQ(requests.size(), 2u) << "four labels at three per line";
+        EXPECT_EQ(requests[0].layout.cells, 3);
+        EXPECT_EQ(requests[1].layout.cells, 1);
+        EXPECT_NEAR(requests[1].layout.top - requests[0].layout.top, 0.3, 1e-9);
+        EXPECT_EQ(requests[0].fieldTypeCode, 24);
+    }
+}
+
+TEST(ItemValues, ACheckBoxEntryOfZeroDoesNotLowerTheLevel)
+{
+    EXPECT_EQ(processing::ConfidenceLevel("0.00 0.50 0.90 ", 512), 2);
+    EXPECT_EQ(processing::ConfidenceLevel("0.00 0.50 0.90 ", 2), 1);
+}

@@ -1,0 +1,179 @@
+// The road of a page through the library: preparing, identifying, handing
+// over and processing, on pages of the page kit.
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "platform/dc/valuefont.h"
+#include "processing/formidentification.h"
+#include "roadfixture.h"
+#include "workflow/pageroad.h"
+
+using roadtest::Filling;
+using roadtest::RoadTest;
+
+namespace {
+
+// The form-ID digits are printed in the value font, as the program prints them.
+class ValueFont : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        InstallValueFont(std::filesystem::path(ORDAVO_SOURCE_DIR) / "data" / "fonts" / kValueFontFileName);
+    }
+};
+const ::testing::Environment* const kValueFont = ::testing::AddGlobalTestEnvironment(new ValueFont);
+
+// A host that fills one given form.
+class OneForm : public workflow::FormHost {
+public:
+    explicit OneForm(workflow::OpenForm& form) : m_form(form) {}
+    workflow::OpenForm* FormFor(CFormImageProcessor&) override { return &m_form; }
+
+private:
+    workflow::OpenForm& m_form;
+};
+
+struct RefuseResolution : workflow::ResolutionQuestion {
+    std::optional<int> AskResolution(int) override { return std::nullopt; }
+};
+
+} // namespace
+
+TEST_F(RoadTest, APageLeavesNoValueOfThePageBeforeIt)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    TextBoxAttributes phone = TextBoxAttributes::NewField();
+    phone.m_title = "";
+    phone.m_fieldName = "Phone";
+    phone.m_charMask = CM_DIGITS_BOXED;
+    phone.m_fieldFormat = FF_PHONE;
+    phone.m_engineMask = 1;
+    phone.m_x = 0.8;
+    phone.m_y = 4.4;
+    phone.m_cellWidth = 0.3;
+    phone.m_cellHeight = 0.4;
+    phone.m_cellGap = 0.08;
+    phone.m_boxCount = 7;
+    CTextBox* phoneBox = form->AddTextBox(phone, 1);
+    SaveForm(*form, "road.crf");
+
+    workflow::OpenForm open;
+    open.Load((Home("Forms") / "road.crf").string());
+    OneForm host(open);
+    workflow::PageRoad road;
+    auto* code = dynamic_cast<CBarCodeBox*>(open.Doc().FindItem("Code"));
+    auto* phoneField = dynamic_cast<CTextBox*>(open.Doc().FindItem("Phone"));
+    ASSERT_TRUE(code && phoneField);
+
+    // First page: phone and barcode written.
+    {
+        auto printed = pagekit::SyntheticPage::Render(*form, 1, 300, roadtest::kPrintedInk);
+        ASSERT_TRUE(printed);
+        const std::string number = "2741170";
+        for (int i = 0; i < 7; ++i)
+            printed->WriteCharacter(*phoneBox, i, pagekit::GlyphImage::Digit(number[static_cast<std::size_t>(i)] - '0'));
+        ASSERT_TRUE(printed->PlaceBarcode({1.0, 3.4, 3.6, 4.0}, 20, "ORD-1"));
+        auto image = printed->Scan({});
+        CFormImageProcessor page;
+        ASSERT_TRUE(road.RegisterAndIdentify(page, *image));
+        ASSERT_EQ(road.HandOver(page, host), &open);
+        EXPECT_EQ(phoneField->m_textValue, "2741170");
+        EXPECT_EQ(code->m_decodedText, "ORD-1");
+        EXPECT_EQ(code->m_symbology, "Code128");
+    }
+    // Second page: no phone, and two barcodes where one belongs.
+    {
+        open.Doc().m_pageProcessed.assign(1, 0);
+        auto printed = pagekit::SyntheticPage::Render(*form, 1, 300, roadtest::kPrintedInk);
+        ASSERT_TRUE(printed->PlaceBarcode({0.9, 3.35, 2.3, 4.05}, 20, "ORD-2"));
+        ASSERT_TRUE(printed->PlaceBarcode({2.4, 3.35, 3.7, 4.05}, 20, "ORD-2"));
+        auto image = printed->Scan({});
+        CFormImageProcessor page;
+        ASSERT_TRUE(road.RegisterAndIdentify(page, *image));
+        ASSERT_EQ(road.HandOver(page, host), &open);
+        EXPECT_EQ(phoneField->m_textValue, "");
+        EXPECT_EQ(code->m_decodedText, "");
+        EXPECT_EQ(code->m_symbology, "");
+    }
+}
+
+TEST_F(RoadTest, APageDigitAboveThePageCountNamesNoPageOfAFormOfSeveralPages)
+{
+    // Both forms are in the folder's eyes the same form 0042 of the same
+    // size; the page comes from a copy with more pages than the folder's.
+    auto three = pagekit::MakeRoadForm("0042", 3);
+    SaveForm(*three, "three.crf");
+    auto four = pagekit::MakeRoadForm("0042", 4);
+    auto image = FilledPage(*four, 4, 300, Filling{});
+    workflow::PageRoad road;
+    CFormImageProcessor page;
+    EXPECT_FALSE(road.RegisterAndIdentify(page, *image));
+    EXPECT_TRUE(page.m_registered);
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{processing::kUnidentifiedPageText});
+}
+
+TEST_F(RoadTest, AOnePageFormTakesAnyHigherPageDigitForItsPage)
+{
+    auto one = pagekit::MakeRoadForm("0042", 1);
+    SaveForm(*one, "one.crf");
+    auto seven = pagekit::MakeRoadForm("0042", 7);
+    auto image = FilledPage(*seven, 7, 300, Filling{});
+    workflow::PageRoad road;
+    CFormImageProcessor page;
+    EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
+    EXPECT_EQ(page.m_formId, "0042");
+    EXPECT_EQ(page.m_page, "1");
+}
+
+TEST_F(RoadTest, AFailureWhileProcessingLeavesThePageUnprocessedAndSaysSo)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    SaveForm(*form, "road.crf");
+    workflow::OpenForm open;
+    open.Load((Home("Forms") / "road.crf").string());
+    open.Processing().SetFieldReader([](CFormImageProcessor&, const processing::FieldRequest&, std::string*,
+                                        std::vector<std::string>*) -> processing::FieldReading {
+        throw std::runtime_error("out of cells");
+    });
+    OneForm host(open);
+    workflow::PageRoad road;
+    auto image = FilledPage(*form, 1, 300, Filling{});
+    CFormImageProcessor page;
+    ASSERT_TRUE(road.RegisterAndIdentify(page, *image));
+    EXPECT_EQ(road.HandOver(page, host), nullptr);
+    EXPECT_EQ(open.Doc().m_pageProcessed, std::vector<BYTE>{0});
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"The page could not be processed: out of cells"});
+}
+
+TEST_F(RoadTest, APageThatWasNotIdentifiedIsNotHandedOver)
+{
+    workflow::PageRoad road;
+    workflow::OpenForm open;
+    OneForm host(open);
+    CFormImageProcessor page;
+    EXPECT_EQ(road.HandOver(page, host), nullptr);
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{workflow::kNotRegisteredText});
+}
+
+TEST_F(RoadTest, AColourPageOutsideTheResolutionRangeBecomesATwoColourPageOfTheAnswer)
+{
+    CRasterImage colour(300, 200, 24);
+    colour.SetHorzDpi(72);
+    colour.SetVertDpi(72);
+    for (long y = 0; y < 200; ++y)
+        for (long x = 0; x < 300; ++x)
+            colour.StorePixelColor(x, y, RGBQUAD{static_cast<BYTE>(x < 150 ? 20 : 240), 128, 128, 0});
+    workflow::PreselectedResolution preselected;
+    ASSERT_TRUE(workflow::PreparePage(colour, preselected));
+    EXPECT_EQ(colour.BitsPerPixel(), 1);
+    EXPECT_EQ(colour.XDpi(), 300);
+    EXPECT_EQ(colour.YDpi(), 300);
+    EXPECT_NE(colour.PixelIndexAt(10, 10), colour.PixelIndexAt(290, 10)) << "thresholded, not flattened";
+
+    CRasterImage low(100, 100, 1);
+    low.SetHorzDpi(150);
+    RefuseResolution refuse;
+    EXPECT_FALSE(workflow::PreparePage(low, refuse));
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Invalid image resolution: 150"});
+}
