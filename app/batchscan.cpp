@@ -7,13 +7,13 @@
 
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
-#include "database/formdatabase.h"
 #include "formmodel/formcatalogue.h"
 #include "formmodel/formsdoc.h"
 #include "imaging/library/rasterimage.h"
 #include "imaging/page/formimageprocessor.h"
 #include "imaging/scanner/twainscanner.h"
 #include "platform/services/messagebox.h"
+#include "workflow/pageroad.h"
 
 namespace {
 
@@ -29,38 +29,38 @@ std::string NowText()
     return buffer;
 }
 
-// A form of the run: the form read from its file with its database part.
+// A form of the run: the form with its processing and database parts.
 class BatchForm final : public scan::ScannedForm {
 public:
-    explicit BatchForm(std::unique_ptr<CFormsDoc> doc) : m_doc(std::move(doc)), m_database(*m_doc) {}
-    CFormsDoc& Doc() { return *m_doc; }
-    CFormDatabase& Database() { return m_database; }
+    explicit BatchForm(std::unique_ptr<workflow::OpenForm> form) : m_form(std::move(form)) {}
+    workflow::OpenForm& Open() { return *m_form; }
+    CFormsDoc& Doc() { return m_form->Doc(); }
+    CFormDatabase& Database() { return m_form->Database(); }
     bool Closed() const { return m_closed; }
 
-    bool InDatabaseMode() const override { return m_doc->m_databaseMode && !m_closed; }
-    int PageCount() const override { return m_doc->m_pageCount; }
-    std::string SaveNameParts() const override { return m_doc->m_imageNamePattern; }
+    bool InDatabaseMode() const override { return m_form->Doc().m_databaseMode && !m_closed; }
+    int PageCount() const override { return m_form->Doc().m_pageCount; }
+    std::string SaveNameParts() const override { return m_form->Doc().m_imageNamePattern; }
     std::optional<std::string> FieldValueText(const std::string& field) const override
     {
         std::string text;
-        if (!m_database.IsOpen() || !m_database.GetFieldValueText(field, text))
+        if (!m_form->Database().IsOpen() || !m_form->Database().GetFieldValueText(field, text))
             return std::nullopt;
         return text;
     }
-    bool SaveRecord() override { return m_database.OnSaveDocument() != FALSE; }
+    bool SaveRecord() override { return m_form->Database().OnSaveDocument() != FALSE; }
     void WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, bool saved) override
     {
-        m_database.WriteRecordHtml(writer, imagePaths, saved ? TRUE : FALSE);
+        m_form->Database().WriteRecordHtml(writer, imagePaths, saved ? TRUE : FALSE);
     }
     void Close() override
     {
-        m_database.CloseDatabase();
+        m_form->Database().CloseDatabase();
         m_closed = true;
     }
 
 private:
-    std::unique_ptr<CFormsDoc> m_doc;
-    CFormDatabase m_database;
+    std::unique_ptr<workflow::OpenForm> m_form;
     bool m_closed = false;
 };
 
@@ -73,55 +73,57 @@ struct BatchPage {
     std::string created = NowText();
 };
 
-// The forms of the run, read from their files with their databases open.
-class BatchForms {
+// The forms of the run, read from their files with their databases open; a
+// page joins the open copy of its form when it can.
+class BatchForms final : public workflow::FormHost {
 public:
     explicit BatchForms(std::string password) : m_password(std::move(password)) {}
     const std::string& Password() const { return m_password; }
     void SetPassword(std::string password) { m_password = std::move(password); }
+    workflow::PageRoad& Road() { return m_road; }
 
-    // The open form a page of this form file joins, or the form read anew;
-    // null after a message when it cannot be read or its database opened.
-    BatchForm* FormFor(const std::string& formPath)
+    workflow::OpenForm* FormFor(CFormImageProcessor& page) override
     {
         for (const auto& form : m_forms)
-            if (!form->Closed() && form->Doc().m_pathName == formPath)
-                return form.get();
-        auto doc = std::make_unique<CFormsDoc>();
+            if (!form->Closed() && workflow::CanJoin(form->Doc(), page))
+                return &form->Open();
+        auto open = std::make_unique<workflow::OpenForm>();
         try {
-            doc->LoadFile(formPath);
+            open->Load(page.m_formFile);
         } catch (const std::exception& e) {
-            ShowMessage("Can't open document: " + formPath + "\n" + e.what(), MB_OK | MB_ICONEXCLAMATION);
+            ShowMessage("Can't open document: " + page.m_formFile + "\n" + e.what(), MB_OK | MB_ICONEXCLAMATION);
             return nullptr;
         }
-        doc->m_fromScannedPage = TRUE;
-        doc->m_databaseMode = TRUE;
-        auto form = std::make_unique<BatchForm>(std::move(doc));
-        form->Database().SetBatchPassword(m_password);
-        if (!form->Database().OpenDatabase(TRUE))
+        open->Doc().m_fromScannedPage = TRUE;
+        open->Doc().m_databaseMode = TRUE;
+        open->Database().SetBatchPassword(m_password);
+        if (!open->Database().OpenDatabase(TRUE))
             return nullptr;
-        m_forms.push_back(std::move(form));
-        return m_forms.back().get();
+        m_forms.push_back(std::make_unique<BatchForm>(std::move(open)));
+        return &m_forms.back()->Open();
+    }
+    BatchForm* Find(workflow::OpenForm* open)
+    {
+        for (const auto& form : m_forms)
+            if (&form->Open() == open)
+                return form.get();
+        return nullptr;
     }
 
 private:
     std::string m_password;
+    workflow::PageRoad m_road;
     std::vector<std::unique_ptr<BatchForm>> m_forms;
 };
 
 // The page road of a scanned page, in one call: registration and
 // identification, and for an identified page its form found or opened and
 // filled. The form, or null when the page reached none.
-//
-// The program's form identification and page processing are not part of
-// this build yet: a page is registered, and with no identification it
-// reaches no form. This is the one place that hands them the page.
 BatchForm* HandOverToPageRoad(BatchPage& page, BatchForms& forms)
 {
-    page.processor.FindRegistrationMarks(&page.image);
-    if (!page.processor.m_identified)
+    if (!forms.Road().RegisterAndIdentify(page.processor, page.image))
         return nullptr;
-    return forms.FormFor(page.processor.GetFormPath());
+    return forms.Find(forms.Road().HandOver(page.processor, forms));
 }
 
 class BatchScanHost final : public scan::ScanHost {

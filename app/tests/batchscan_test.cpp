@@ -59,3 +59,66 @@ TEST_F(BatchScanRun, APageOfNoKnownFormIsScannedAndTheRunFails)
 }
 
 } // namespace
+
+#include "workflow/tests/roadfixture.h"
+
+namespace {
+
+class BatchScanPage : public roadtest::RoadTest {
+protected:
+    SaneConfig m_sane; // made before SetUp fills the program folder
+};
+
+TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "road";
+    SaveForm(*form, "road.crf");
+    auto page = FilledPage(*form, 1, 300, roadtest::Filling{});
+    ASSERT_TRUE(page);
+    // The page as the pnm scanner reads it: a PBM file.
+    const long w = page->Width(), h = page->Height();
+    std::vector<bool> black(static_cast<std::size_t>(w * h));
+    const int ink = page->InkIndex();
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x)
+            black[static_cast<std::size_t>(y * w + x)] = page->PixelIndexAt(x, h - 1 - y) == ink;
+    WriteFile(m_tmp / "page.pbm", PbmBytes(static_cast<int>(w), static_cast<int>(h), black));
+
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_tmp / "page.pbm").string());
+    WriteSettingInt(Setting::AutoSaveImage, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    const ProgramRun run = RunProgram("-batchscan", false,
+                                      "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
+                                          "' ORDAVO_HOME='" + Home().string() + "' SANE_CONFIG_DIR='" +
+                                          SaneConfig::ConfigFolder().string() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    std::vector<std::filesystem::path> saved, reports;
+    for (const auto& e : std::filesystem::directory_iterator(Home("Images")))
+        saved.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(Home("Reports")))
+        reports.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".fim");
+    CRasterImage fim;
+    ASSERT_TRUE(fim.LoadFromFile(saved[0], 1));
+    EXPECT_EQ(fim.BitsPerPixel(), 1);
+    EXPECT_EQ(fim.XDpi(), 300);
+    ASSERT_EQ(fim.Width(), w);
+    ASSERT_EQ(fim.Height(), h);
+    long wrong = 0;
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x)
+            wrong += (fim.PixelIndexAt(x, y) == fim.InkIndex()) != (page->PixelIndexAt(x, y) == ink);
+    EXPECT_EQ(wrong, 0);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].filename().string().starts_with("BatchScanDateTime_"));
+    const std::string html = ReadFile(reports[0]);
+    EXPECT_NE(html.find("Ordavo form scanning report"), std::string::npos);
+    EXPECT_NE(html.find(saved[0].filename().string()), std::string::npos) << html;
+}
+
+} // namespace
