@@ -11,6 +11,7 @@
 #include "app/headless.h"
 #include "app/jobs.h"
 #include "app/pagehandover.h"
+#include "app/scancommands.h"
 #include "app/startup.h"
 #include "app/templates.h"
 #include "app/valuerules.h"
@@ -316,6 +317,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     SetTopWindow(frame);
     BindJobHandlers(*frame, *this);
     BindPageHandOver(*frame);
+    StartScanner(*frame);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
     BindApplicationCommands(*frame);
@@ -424,6 +426,7 @@ int CFormsApp::OnRun()
 
 int CFormsApp::OnExit()
 {
+    StopScanner();
     SetCellValueRules(nullptr);
     m_valueRules.reset();
     CXImageDoc::SetPageRoad(nullptr);

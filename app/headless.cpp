@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/batchprocess.h"
+#include "app/batchscan.h"
 #include "app/recordjobs.h"
 #include "app/startup.h"
 #include "common/programfolder.h"
@@ -75,6 +76,8 @@ const Job kJobs[] = {
          return !o.IsBatchStart() && IsPrintCommand(ParseShellCommand(o.shellParams)) && PrintToFilePath();
      },
      PrintFormToFile},
+    {[](const CommandOptions& o) { return o.batchScan; },
+     [](const CommandOptions& o) { return RunBatchScan(o.dbPassword); }},
     {[](const CommandOptions& o) { return o.exportData; }, BatchExportData},
     {[](const CommandOptions& o) { return o.importData; }, BatchImportData},
     {[](const CommandOptions& o) { return o.printRecords && PrintToFilePath(); },

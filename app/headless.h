@@ -8,7 +8,8 @@
 // Jobs run here:
 // - -batchprocess: the page images of the file list into the forms' databases;
 // - printing forms named with /p or /pt while the run prints to a file
-//   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF.
+//   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF;
+// - -batchscan: one scanning run (batchscan.h).
 #pragma once
 
 #include "shell/commandline.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/batchprocess.h"
+#include "app/batchscan.h"
 #include "app/formsapp.h"
 #include "app/recordjobs.h"
 #include "app/viewrecordprinter.h"
@@ -28,15 +29,6 @@ void PostCommandLineJobs(CMainFrame& frame, const CommandOptions& options)
 
 namespace {
 
-// The unattended jobs are not part of this build yet: each says so and ends
-// the run as every job does, with a failure status.
-void NotAvailable(CMainFrame& frame, CFormsApp& app, const char* job)
-{
-    ShowMessage(std::string("The ") + job + " job is not available in this version of Ordavo.");
-    app.SetExitCode(1);
-    wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
-}
-
 // Runs a job and ends the program with its status.
 void EndWith(CMainFrame& frame, CFormsApp& app, int status)
 {
@@ -48,10 +40,14 @@ void EndWith(CMainFrame& frame, CFormsApp& app, int status)
 
 void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
 {
-    auto job = [&frame, &app](const char* name) {
-        return [&frame, &app, name](wxCommandEvent&) { NotAvailable(frame, app, name); };
-    };
-    frame.Bind(wxEVT_MENU, job("batchscan"), cmd::BatchScan);
+    // -batchscan runs as it runs without a display, then ends the program.
+    frame.Bind(
+        wxEVT_MENU,
+        [&frame, &app](wxCommandEvent&) {
+            app.SetExitCode(RunBatchScan(app.Options().dbPassword));
+            wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+        },
+        cmd::BatchScan);
     // The same run as without a display; the job ends the program.
     frame.Bind(
         wxEVT_MENU,

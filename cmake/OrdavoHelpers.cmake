@@ -1,19 +1,26 @@
 # Small helpers shared by every folder's CMakeLists.
 
-# ordavo_add_test(NAME SOURCES src... LIBS lib...)
-# A GoogleTest program whose cases are each registered with CTest.
+# ordavo_add_test(NAME SOURCES src... LIBS lib... [SET_ENV NAME=VALUE])
+# A GoogleTest program whose cases are each registered with CTest. SET_ENV
+# sets one more environment variable for every case.
 function(ordavo_add_test name)
   if(NOT ORDAVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SET_ENV" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ordavo::testdisplay GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORDAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORDAVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  set(more)
+  if(T_SET_ENV)
+    # (a second ENVIRONMENT entry would not survive test discovery)
+    string(REGEX REPLACE "^([^=]*)=(.*)$" "\\1=set:\\2" modification "${T_SET_ENV}")
+    set(more ENVIRONMENT_MODIFICATION "${modification}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORDAVO_UNATTENDED=1")
+    PROPERTIES ENVIRONMENT "ORDAVO_UNATTENDED=1" ${more})
 endfunction()
 
 # ordavo_add_fuzzer(NAME LIBS lib... [SOURCES extra...])

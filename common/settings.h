@@ -52,6 +52,7 @@ enum class Setting {
     GenScanReport,
     ReportDirectory,
     ResultsDirectory,
+    ScannerOptions,
     // "App Control Prefs"
     ShowTutorialOnStart,
     // "Application Prefs"

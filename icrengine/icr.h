@@ -47,9 +47,37 @@ ICR_API void icrUnloadCharSets(void);
  * as they were. */
 ICR_API void icrProcessFieldBmp(HGLOBAL dib, int reserved, int mode, char** labels, char** confidences, int* count);
 
+/* A list of name/value pairs: num entries of capacity alloc; a value may be
+ * null. Every string, both arrays and the record itself are malloc'ed: the
+ * receiver frees them with free(). */
+typedef struct NVRec {
+    int alloc;
+    int num;
+    char** names;
+    char** values;
+} NVRec;
+
+/* Recognises a whole form page (a packed DIB, stays the caller's) in one call:
+ * registers it against the four reference positions of the registration-point
+ * file (a list file of four integers: left, right, top, bottom; offsets of up
+ * to 38 pixels are taken), cuts every field of the field template (groups of
+ * five integers: field 1..200, left, top, right, bottom in page pixels) out
+ * of the registered page, removes the box lines, and reads fields 1, 23, 45,
+ * ... as upper-case and the others as digit fields with its own copies of
+ * the digit and upper sets, loaded from the folder last given to
+ * icrLoadCharSets (which must have succeeded). Writes one line per field,
+ * "fld_N labels" or "fld_N", to imageName cut at its last "." followed by
+ * ".hyp", and the confidences likewise to ".con"; the same pairs come back
+ * in *labels and *confidences.
+ * Returns 1 on success; 0 when a file cannot be read or written, the page
+ * cannot be registered or anything else fails (no output file is written,
+ * both records are null, icrGetLastError says why). */
+ICR_API int icrProessImageBMP(HGLOBAL dib, const char* imageName, const char* regPointsFile,
+                              const char* templateFile, NVRec** labels, NVRec** confidences);
+
 /* Text of the last failure of any call above; "" after a call that succeeded.
  * The text belongs to the engine and lives until the next call of
- * icrLoadCharSets, icrUnloadCharSets or icrProcessFieldBmp, which replaces it:
+ * icrLoadCharSets, icrUnloadCharSets, icrProcessFieldBmp or icrProessImageBMP, which replaces it:
  * copy it to keep it. */
 ICR_API const char* icrGetLastError(void);
 

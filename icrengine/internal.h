@@ -11,3 +11,4 @@
 #include "icrengine/normalise.h"
 #include "icrengine/segment.h"
 #include "icrengine/support.h"
+#include "icrengine/wholeform.h"

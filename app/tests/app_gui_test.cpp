@@ -236,12 +236,13 @@ TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
 
 TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
 {
-    struct Case { const char* name; std::vector<std::string> args; int showTutorial; bool posted; };
+    // dialogs: -scan starts Scan New Image, whose calibration help comes first.
+    struct Case { const char* name; std::vector<std::string> args; int showTutorial; bool posted; int dialogs; };
     const Case cases[] = {
-        {"plain start", {}, -1, true},
-        {"scan", {"-scan"}, -1, true},
-        {"switched off", {}, 0, false},
-        {"batch start", {"-exportdata", "Survey"}, 1, false},
+        {"plain start", {}, -1, true, 0},
+        {"scan", {"-scan"}, -1, true, 1},
+        {"switched off", {}, 0, false, 0},
+        {"batch start", {"-exportdata", "Survey"}, 1, false, 0},
     };
     for (const auto& c : cases) {
         SetUnattended(false);
@@ -257,7 +258,7 @@ TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
         Drain();
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(posted, c.posted ? 1 : 0) << c.name;
-        EXPECT_EQ(boxes.count, 0) << c.name;
+        EXPECT_EQ(boxes.count, c.dialogs) << c.name << ": " << boxes.lastTitle;
         if (frame)
             frame->Close(true);
         Drain();
@@ -394,7 +395,9 @@ TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
     for (int id : {cmd::CalibrationHelp, cmd::PrintForms, cmd::OpenFormDatabase, cmd::DictionaryEditor,
                    cmd::PrintRecord, cmd::ExportData, cmd::ImportData})
         EXPECT_TRUE(enabled(id)) << id;
-    EXPECT_FALSE(enabled(cmd::ScanNewImage)) << "commands not built yet stay disabled";
+    for (int id : {cmd::SelectScanner, cmd::DeselectScanner, cmd::ScanNewImage})
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(cmd::SaveAllScannedImages)) << "commands not built yet stay disabled";
 
     ModalDriver driver;
     driver.Then([](wxDialog& dialog) {

@@ -53,6 +53,7 @@ const Expected kExpected[] = {
     {"Scan Control Prefs", "GenScanReport", 0},
     {"Scan Control Prefs", "ReportDirectory", Folder{"Reports"}},
     {"Scan Control Prefs", "ResultsDirectory", Folder{"Analysis"}},
+    {"Scan Control Prefs", "ScannerOptions", ""},
     {"App Control Prefs", "ShowTutorialOnStart", 1},
     {"Application Prefs", "WindowPos", ""},
     {"Calibration", "HideHelpMsg", 0},

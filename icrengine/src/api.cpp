@@ -2,18 +2,41 @@
 // the boundary where every engine error becomes an empty result and a text.
 #include "icrengine/icr.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
+#include <fstream>
+#include <sstream>
+
 #include "icrengine/field.h"
+#include "icrengine/wholeform.h"
 
 namespace {
 
 std::unique_ptr<icr::LoadedSets> g_sets;   // non-null while loaded
 std::string g_lastError;
+std::string g_folder;                       // of the last successful load
+
+void freeNvrec(NVRec* rec)
+{
+    if (!rec)
+        return;
+    for (int i = 0; i < rec->alloc; ++i) {
+        if (rec->names)
+            std::free(rec->names[i]);
+        if (rec->values)
+            std::free(rec->values[i]);
+    }
+    std::free(rec->names);
+    std::free(rec->values);
+    std::free(rec);
+}
 
 char* duplicate(const std::string& s)
 {
@@ -41,6 +64,44 @@ bool guarded(const char* routine, F f)
     return false;
 }
 
+std::string readWholeFile(const std::string& path, const char* routine)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        icr::systemError(routine, "fopen", path.c_str(), errno);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A record of the values, named fld_0, fld_1, ...
+NVRec* makeNvrec(const std::vector<std::optional<std::string>>& values)
+{
+    auto* rec = static_cast<NVRec*>(std::calloc(1, sizeof(NVRec)));
+    if (!rec)
+        throw std::bad_alloc();
+    const std::size_t n = values.size();
+    rec->names = static_cast<char**>(std::calloc(n ? n : 1, sizeof(char*)));
+    rec->values = static_cast<char**>(std::calloc(n ? n : 1, sizeof(char*)));
+    rec->alloc = static_cast<int>(n);
+    if (!rec->names || !rec->values) {
+        freeNvrec(rec);
+        throw std::bad_alloc();
+    }
+    try {
+        for (std::size_t i = 0; i < n; ++i) {
+            rec->names[i] = duplicate("fld_" + std::to_string(i));
+            ++rec->num;
+            if (values[i])
+                rec->values[i] = duplicate(*values[i]);
+        }
+    } catch (...) {
+        freeNvrec(rec);
+        throw;
+    }
+    return rec;
+}
+
 } // namespace
 
 extern "C" {
@@ -66,6 +127,7 @@ ICR_API int icrLoadCharSets(const char* folder)
     if (!ok)
         return 0;
     g_sets = std::move(sets);
+    g_folder = folder;
     return 1;
 }
 
@@ -129,6 +191,64 @@ ICR_API void icrProcessFieldBmp(HGLOBAL dib, int reserved, int mode, char** labe
     *labels = l;
     *confidences = c;
     *count = n;
+}
+
+ICR_API int icrProessImageBMP(HGLOBAL dib, const char* imageName, const char* regPointsFile,
+                              const char* templateFile, NVRec** labels, NVRec** confidences)
+{
+    g_lastError.clear();
+    if (labels)
+        *labels = nullptr;
+    if (confidences)
+        *confidences = nullptr;
+    if (!imageName || !regPointsFile || !templateFile) {
+        g_lastError = icr::fatalText("icrProessImageBMP", "no file name given", nullptr);
+        return 0;
+    }
+    if (g_folder.empty()) {
+        g_lastError = icr::fatalText("icrProessImageBMP", "character sets are not loaded", nullptr);
+        return 0;
+    }
+    NVRec* l = nullptr;
+    NVRec* c = nullptr;
+    const bool ok = guarded("icrProessImageBMP", [&] {
+        const icr::RegPoints reference =
+            icr::parseRegPoints(readWholeFile(regPointsFile, "readintlist"), regPointsFile);
+        const std::vector<icr::FieldBox> fields =
+            icr::parseFieldTemplate(readWholeFile(templateFile, "readtemplate"), templateFile);
+        // Its own copies of the two sets: the program's loaded sets stay as they are.
+        const icr::CharSet digits = icr::loadCharSet(icr::SetDigit, g_folder);
+        const icr::CharSet uppers = icr::loadCharSet(icr::SetUpper, g_folder);
+        std::string root = imageName;
+        if (const auto dot = root.find_last_of('.'); dot != std::string::npos)
+            root.erase(dot);
+        const icr::Image page = icr::convertDibToImage(dib);
+        const auto result = icr::processWholeForm(page, reference, fields, digits, uppers);
+        if (!result)
+            icr::fatal("register_form", "Form Registration Failed", imageName);
+        for (const auto& [ext, values] : {std::pair{".hyp", &result->labels}, std::pair{".con", &result->confidences}}) {
+            const std::string path = root + ext;
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            if (!out || !(out << icr::nvrecFileText(*values)) || !out.flush())
+                icr::systemError("writenvrecfile", "fopen", path.c_str(), errno);
+        }
+        l = makeNvrec(result->labels);
+        c = makeNvrec(result->confidences);
+    });
+    if (!ok) {
+        freeNvrec(l);
+        freeNvrec(c);
+        return 0;
+    }
+    if (labels)
+        *labels = l;
+    else
+        freeNvrec(l);
+    if (confidences)
+        *confidences = c;
+    else
+        freeNvrec(c);
+    return 1;
 }
 
 ICR_API const char* icrGetLastError(void)

@@ -1,0 +1,16 @@
+// The Scan menu in the program's window: Select Scanner chooses the SANE
+// source (by name, else from the list of installed sources) and stores it as
+// "Source"; Deselect Scanner closes it; Scan New Image runs one scanning run,
+// each page going to a new page-image document ("XFormImage"). The one
+// scanner controller lives from start-up to exit.
+#pragma once
+
+class CMainFrame;
+class CTwainScanner;
+
+// Creates the controller and binds the Scan commands on the frame.
+void StartScanner(CMainFrame& frame);
+// Deletes the controller (at exit).
+void StopScanner();
+// The controller while the program runs; null before start-up and after exit.
+CTwainScanner* Scanner();

@@ -1,0 +1,124 @@
+// -batchscan as a user starts it, from SANE's own virtual scanners: every run
+// ends by itself, and one that scans nothing useful says why and fails.
+#include <gtest/gtest.h>
+
+#include "common/settings.h"
+#include "platform/services/profile.h"
+#include "testsupport/saneconfig.h"
+#include "testsupport/testfolder.h"
+
+#include "app/tests/programrun.h"
+
+namespace {
+
+class BatchScanRun : public testing::Test {
+protected:
+    BatchScanRun() { SetProfilePath(m_tmp / "profile.conf"); }
+    ~BatchScanRun() override { SetProfilePath({}); }
+
+    ProgramRun Run(const std::string& source, const std::string& options)
+    {
+        WriteSettingText(Setting::Source, source);
+        WriteSettingText(Setting::ScannerOptions, options);
+        // SANE's test scanner keeps a buffer per scan: no leak report from it.
+        return RunProgram("-batchscan", false,
+                          "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
+                              "' ORDAVO_HOME='" + (m_tmp / "home").string() + "' SANE_CONFIG_DIR='" +
+                              SaneConfig::ConfigFolder().string() + "'");
+    }
+
+    TempFolder m_tmp;
+    SaneConfig m_sane;
+};
+
+TEST_F(BatchScanRun, NoSourceACancelOrAFailedTransferEndTheRunWithStatusOne)
+{
+    const struct {
+        const char* source;
+        std::string options;
+        const char* said;
+    } cases[] = {
+        {"", "", "no scanner source is chosen"},
+        {"nosuch:0", "", "nosuch:0 could not be opened"},
+        {"test:0", "read-return-value=SANE_STATUS_CANCELLED", "the scan was cancelled"},
+        {"pnm:0", "filename=" + (m_tmp / "missing.pnm").string(), "the scan failed"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Run(c.source, c.options);
+        EXPECT_EQ(run.status, 1) << c.source << " " << c.options << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(BatchScanRun, APageOfNoKnownFormIsScannedAndTheRunFails)
+{
+    WriteFile(m_tmp / "page.pbm", PbmBytes(64, 48, Pattern(64, 48)));
+    const ProgramRun run = Run("pnm:0", "filename=" + (m_tmp / "page.pbm").string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("None of the scanned pages could be identified"), std::string::npos) << run.out;
+}
+
+} // namespace
+
+#include "workflow/tests/roadfixture.h"
+
+namespace {
+
+class BatchScanPage : public roadtest::RoadTest {
+protected:
+    SaneConfig m_sane; // made before SetUp fills the program folder
+};
+
+TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "road";
+    SaveForm(*form, "road.crf");
+    auto page = FilledPage(*form, 1, 300, roadtest::Filling{});
+    ASSERT_TRUE(page);
+    // The page as the pnm scanner reads it: a PBM file.
+    const long w = page->Width(), h = page->Height();
+    std::vector<bool> black(static_cast<std::size_t>(w * h));
+    const int ink = page->InkIndex();
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x)
+            black[static_cast<std::size_t>(y * w + x)] = page->PixelIndexAt(x, h - 1 - y) == ink;
+    WriteFile(m_tmp / "page.pbm", PbmBytes(static_cast<int>(w), static_cast<int>(h), black));
+
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_tmp / "page.pbm").string());
+    WriteSettingInt(Setting::AutoSaveImage, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    const ProgramRun run = RunProgram("-batchscan", false,
+                                      "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
+                                          "' ORDAVO_HOME='" + Home().string() + "' SANE_CONFIG_DIR='" +
+                                          SaneConfig::ConfigFolder().string() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    std::vector<std::filesystem::path> saved, reports;
+    for (const auto& e : std::filesystem::directory_iterator(Home("Images")))
+        saved.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(Home("Reports")))
+        reports.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".fim");
+    CRasterImage fim;
+    ASSERT_TRUE(fim.LoadFromFile(saved[0], 1));
+    EXPECT_EQ(fim.BitsPerPixel(), 1);
+    EXPECT_EQ(fim.XDpi(), 300);
+    ASSERT_EQ(fim.Width(), w);
+    ASSERT_EQ(fim.Height(), h);
+    long wrong = 0;
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x)
+            wrong += (fim.PixelIndexAt(x, y) == fim.InkIndex()) != (page->PixelIndexAt(x, y) == ink);
+    EXPECT_EQ(wrong, 0);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].filename().string().starts_with("BatchScanDateTime_"));
+    const std::string html = ReadFile(reports[0]);
+    EXPECT_NE(html.find("Ordavo form scanning report"), std::string::npos);
+    EXPECT_NE(html.find(saved[0].filename().string()), std::string::npos) << html;
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+// The resolutions a page may be given when its image reports one outside
+// 200-600 dpi: the values the resolution question offers, and the reading of
+// what was chosen or typed there, which takes only those values.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// "200", "250", ... "600": 200 to 600 dpi in steps of 50.
+const std::vector<int>& OfferedResolutions();
+// The dpi of a chosen or typed text, blanks around it ignored; nothing for
+// any text that is not one of the offered values.
+std::optional<int> OfferedResolution(std::string_view text);

@@ -1,0 +1,244 @@
+#include "imaging/scanner/twainscanner.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/settings.h"
+#include "testsupport/saneconfig.h"
+#include "platform/dib.h"
+
+namespace {
+
+// A form document as the run sees it.
+class FakeForm : public scan::ScannedForm {
+public:
+    bool InDatabaseMode() const override { return true; }
+    int PageCount() const override { return pages; }
+    std::string SaveNameParts() const override { return parts; }
+    std::optional<std::string> FieldValueText(const std::string& field) const override
+    {
+        const auto it = values.find(field);
+        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool SaveRecord() override
+    {
+        ++recordsSaved;
+        return true;
+    }
+    void WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, bool saved) override
+    {
+        blocks.push_back(imagePaths);
+        writer.WriteText("block " + std::to_string(imagePaths.size()) + (saved ? " saved" : ""), 10, 0, "Arial", 0, 0);
+    }
+    void Close() override { ++closed; }
+
+    int pages = 1;
+    std::string parts = "[Form Name];LastName;[None];[Current Date Time]";
+    std::map<std::string, std::string> values;
+    int recordsSaved = 0, closed = 0;
+    std::vector<std::vector<std::string>> blocks;
+};
+
+class FakePage : public scan::ScannedPage {
+public:
+    FakePage(FakeForm* form, bool identified, std::string time) : m_form(form), m_identified(identified), m_time(std::move(time)) {}
+    bool Identified() const override { return m_identified; }
+    std::string FormPath() const override { return "/forms/Patient Intake.crf"; }
+    std::string CreationTime() const override { return m_time; }
+    void SetTitle(const std::string&) override {}
+    void SetPathName(const std::string&) override {}
+    scan::ScannedForm* NotifyFormIdentified() override { return m_form; }
+    bool SaveAs(const std::string& path) override
+    {
+        WriteFile(path, "page");
+        return true;
+    }
+    void Close() override {}
+
+private:
+    FakeForm* m_form;
+    bool m_identified;
+    std::string m_time;
+};
+
+class FakeHost : public scan::ScanHost {
+public:
+    std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL dib, bool) override
+    {
+        GlobalLockGuard<BITMAPINFOHEADER> h(dib);
+        dibs.push_back(*h.get());
+        return std::make_unique<FakePage>(&form, identify, "13122026014500");
+    }
+    bool AnyFormHasDatabasePassword() override { return false; }
+    std::optional<std::string> AskBatchPassword() override { return std::nullopt; }
+    std::optional<std::string> ChooseSource(const std::vector<std::string>&) override
+    {
+        ++chooserCalls;
+        return std::nullopt;
+    }
+    bool IsBatchScan() const override { return batch; }
+
+    FakeForm form;
+    bool identify = true, batch = true;
+    int chooserCalls = 0;
+    std::vector<BITMAPINFOHEADER> dibs;
+};
+
+class TwainScannerTest : public ProgramFolderTest {
+protected:
+    TwainScannerTest() { WriteFile(m_tmp / "page.pbm", PbmBytes(40, 30, Pattern(40, 30))); }
+    void UsePnmPage() { WriteSettingText(Setting::ScannerOptions, "filename=" + (m_tmp / "page.pbm").string()); }
+
+    SaneConfig m_sane;
+    FakeHost m_host;
+};
+
+TEST(ScannerThreshold, BrightnessAndContrastFollowTheThreshold)
+{
+    const std::pair<int, int> cases[] = {{0, -1000}, {128, 0}, {255, 992}, {100, -218}, {129, 7}};
+    for (const auto& [threshold, brightness] : cases)
+        EXPECT_EQ(BrightnessFromThreshold(threshold), brightness) << threshold;
+}
+
+TEST_F(TwainScannerTest, AutoSaveNamesJoinTheirPartsAndNeverLeaveTheImageFolder)
+{
+    FakeForm form;
+    const std::string dir = (m_tmp / "Images").string();
+    struct Case {
+        std::string parts;
+        std::map<std::string, std::string> values;
+        std::string name;
+    } cases[] = {
+        {"[Form Name];LastName;[None];[Current Date Time]", {{"LastName", "Smith"}}, "Patient Intake_Smith_13122026014500"},
+        {"[Form Name];LastName;[Current Date Time]", {}, "Patient Intake_13122026014500"},
+        {"[None];LastName", {{"LastName", "../../etc/passwd"}}, "____etc_passwd"},
+        {"LastName", {{"LastName", ".."}}, "_"},
+        {"LastName;[Form Name]", {{"LastName", "a\\b\nc"}}, "a_b_c_Patient Intake"},
+    };
+    for (const Case& c : cases) {
+        form.values = c.values;
+        EXPECT_EQ(AutoSaveImageName(dir, "Patient Intake", c.parts, "13122026014500", form), dir + "/" + c.name + ".fim")
+            << c.parts;
+    }
+    // A page saved in the same second does not replace the one before it.
+    form.values = {{"LastName", "Smith"}};
+    const std::string parts = "[Form Name];LastName;[Current Date Time]";
+    const std::string first = AutoSaveImageName(dir, "Patient Intake", parts, "13122026014500", form);
+    WriteFile(first, "x");
+    const std::string second = AutoSaveImageName(dir, "Patient Intake", parts, "13122026014500", form);
+    EXPECT_EQ(second, dir + "/Patient Intake_Smith_13122026014500_2.fim");
+    WriteFile(second, "x");
+    EXPECT_EQ(AutoSaveImageName(dir, "Patient Intake", parts, "13122026014500", form),
+              dir + "/Patient Intake_Smith_13122026014500_3.fim");
+}
+
+TEST_F(TwainScannerTest, SelectionOpensTheNamedSourceAndStoresIt)
+{
+    CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+    scanner.SetHost(&m_host);
+    EXPECT_EQ(scanner.SelectScanner("pnm:0"), "pnm:0");
+    EXPECT_TRUE(scanner.IsSourceOpen());
+    EXPECT_EQ(GetSettingText(Setting::Source), "pnm:0");
+    // pnm offers its own list of resolutions; the test backend a range of step 1.
+    auto list = scanner.GetResolutionList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->front(), 75);
+    EXPECT_EQ(list->back(), 300);
+
+    EXPECT_EQ(scanner.SelectScanner("test:0"), "test:0");
+    EXPECT_EQ(*scanner.GetResolutionList(), (std::vector<int>{300, 350, 400, 450, 500, 550, 600}));
+
+    // A closed source cannot be closed under an enabled one; CloseAll disables first.
+    EXPECT_TRUE(scanner.EnableSource());
+    EXPECT_FALSE(scanner.CloseSource());
+    EXPECT_TRUE(scanner.IsSourceOpen());
+    scanner.CloseAll();
+    EXPECT_FALSE(scanner.IsSourceOpen());
+    EXPECT_EQ(scanner.GetResolutionList(), nullptr);
+}
+
+TEST_F(TwainScannerTest, AnUnknownSourceInAnUnattendedRunOpensNothingAndAsksNobody)
+{
+    SetUnattended(true);
+    CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+    scanner.SetHost(&m_host);
+    EXPECT_EQ(scanner.SelectScanner("nosuch:0"), "");
+    EXPECT_FALSE(scanner.IsSourceOpen());
+    EXPECT_EQ(m_host.chooserCalls, 0);
+    scanner.ScanNewImage();
+    EXPECT_EQ(scanner.LastRunPages(), 0);
+    EXPECT_FALSE(scanner.LastRunError().empty());
+}
+
+TEST_F(TwainScannerTest, AScanHandsThePageOverWithTheResolutionTheSourceReports)
+{
+    WriteSettingInt(Setting::ScannerResolution, 600); // pnm scans at 300 at most
+    WriteSettingInt(Setting::AutoSaveImage, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    WriteSettingText(Setting::Source, "pnm:0");
+    UsePnmPage();
+    m_host.form.values = {{"LastName", "Smith"}};
+    CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+    scanner.SetHost(&m_host);
+    scanner.ScanNewImage();
+    EXPECT_EQ(scanner.LastRunError(), "");
+    EXPECT_EQ(scanner.LastRunPages(), 1);
+    ASSERT_EQ(m_host.dibs.size(), 1u);
+    EXPECT_EQ(m_host.dibs[0].biXPelsPerMeter, 11820);
+    EXPECT_EQ(m_host.dibs[0].biBitCount, 1);
+    EXPECT_EQ(scanner.GetResolution(), 300);
+    // One form of one page: saved, reported with its image, closed.
+    EXPECT_EQ(m_host.form.recordsSaved, 1);
+    EXPECT_EQ(m_host.form.closed, 1);
+    ASSERT_EQ(m_host.form.blocks.size(), 1u);
+    ASSERT_EQ(m_host.form.blocks[0].size(), 1u);
+    EXPECT_TRUE(m_host.form.blocks[0][0].ends_with("/Patient Intake_Smith_13122026014500.fim"));
+    ASSERT_FALSE(scanner.LastReportPath().empty());
+    EXPECT_NE(scanner.LastReportPath().find("/BatchScanDateTime_"), std::string::npos);
+    const std::string report = ReadFile(scanner.LastReportPath());
+    EXPECT_NE(report.find("Ordavo form scanning report"), std::string::npos);
+    EXPECT_NE(report.find("block 1 saved"), std::string::npos);
+    EXPECT_FALSE(scanner.IsSourceOpen()); // closed after the run
+}
+
+TEST_F(TwainScannerTest, ACancelledOrFailedTransferEndsTheRunWithAReason)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"test:0", "read-return-value=SANE_STATUS_CANCELLED"},
+        {"test:0", "read-return-value=SANE_STATUS_JAMMED"},
+        {"pnm:0", "filename=/nonexistent/page.pbm"},
+    };
+    for (const auto& [source, options] : cases) {
+        SCOPED_TRACE(options);
+        WriteSettingText(Setting::Source, source);
+        WriteSettingText(Setting::ScannerOptions, options);
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        scanner.ScanNewImage();
+        EXPECT_EQ(scanner.LastRunPages(), 0);
+        EXPECT_FALSE(scanner.LastRunError().empty());
+        EXPECT_FALSE(scanner.IsSourceOpen());
+    }
+    EXPECT_TRUE(m_host.dibs.empty());
+}
+
+TEST_F(TwainScannerTest, AFeederRunTakesEveryPageAndPagesOfOneFormShareItsBlock)
+{
+    WriteSettingInt(Setting::AutoSaveImage, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    WriteSettingText(Setting::Source, "test:0");
+    WriteSettingText(Setting::ScannerOptions, "source=Automatic Document Feeder;br-x=20;br-y=20;resolution=20;read-delay=yes");
+    m_host.form.pages = 10; // one ten-page form
+    m_host.form.parts = "[Form Name]";
+    CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+    scanner.SetHost(&m_host);
+    scanner.ScanNewImage();
+    EXPECT_EQ(scanner.LastRunError(), "");
+    EXPECT_EQ(scanner.LastRunPages(), 10);
+    ASSERT_EQ(m_host.form.blocks.size(), 1u);
+    EXPECT_EQ(m_host.form.blocks[0].size(), 10u); // ten distinct names, none overwritten
+    EXPECT_TRUE(m_host.form.blocks[0][1].ends_with("/Patient Intake_2.fim"));
+}
+
+} // namespace

@@ -1,0 +1,628 @@
+#include "imaging/scanner/twainscanner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "common/programfolder.h"
+#include "common/settings.h"
+#include "common/strings.h"
+#include "platform/dib.h"
+#include "platform/services/messagebox.h"
+
+namespace {
+
+constexpr double kPelsPerInch = 39.4; // pixels per metre for one dpi, as the program converts
+
+bool ContainsNoCase(const std::string& text, const char* word)
+{
+    std::string a = text, b = word;
+    auto lower = [](std::string& s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    };
+    lower(a);
+    lower(b);
+    return a.find(b) != std::string::npos;
+}
+
+bool IsFeederText(const std::string& value)
+{
+    return ContainsNoCase(value, "feeder") || ContainsNoCase(value, "adf");
+}
+
+// A field value as one component of a file name.
+std::string SafeNameComponent(const std::string& value)
+{
+    std::string out;
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += (c < 0x20 || c == 0x7F || ch == '/' || ch == '\\') ? '_' : ch;
+    }
+    // ".." anywhere (and a component made only of dots) cannot reach a parent.
+    for (std::size_t p; (p = out.find("..")) != std::string::npos;)
+        out.replace(p, 2, "_");
+    if (out == ".")
+        out = "_";
+    return out;
+}
+
+std::string LocalTimeText(const char* format)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, format, &tm);
+    return buffer;
+}
+
+} // namespace
+
+int BrightnessFromThreshold(int threshold) noexcept
+{
+    return static_cast<int>((threshold - 128) * 7.8125);
+}
+
+std::string AutoSaveImageName(const std::string& imageDirectory, const std::string& title,
+                              const std::string& parts, const std::string& creationTime,
+                              const scan::ScannedForm& form)
+{
+    std::vector<std::string> tokens;
+    SplitString(tokens, parts, ";");
+    std::string stem;
+    std::string separator;
+    for (const std::string& part : tokens) {
+        if (part == "[None]")
+            continue;
+        if (part == "[Form Name]")
+            stem += separator + SafeNameComponent(title);
+        else if (part == "[Current Date Time]")
+            stem += separator + SafeNameComponent(creationTime);
+        else if (!part.empty()) {
+            if (const auto value = form.FieldValueText(part))
+                stem += separator + SafeNameComponent(*value);
+        } else
+            continue;
+        separator = "_";
+    }
+    const std::string base = imageDirectory + "/" + stem;
+    std::string name = base + ".fim";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(PathFromText(name), ec); ++n)
+        name = base + "_" + std::to_string(n) + ".fim";
+    return name;
+}
+
+// ---------------------------------------------------------------------------
+
+CTwainScanner::CTwainScanner(std::string product, std::string family, std::string manufacturer, int major,
+                             int minor, std::string versionText)
+    : m_product(std::move(product)), m_family(std::move(family)), m_manufacturer(std::move(manufacturer)),
+      m_versionText(std::move(versionText)), m_major(major), m_minor(minor)
+{
+    m_reportFlag = GetSettingInt(Setting::GenScanReport);
+    m_showUI = GetSettingInt(Setting::ShowScannerUI) == 1 ? 1 : 0;
+    m_sourceName = GetSettingText(Setting::Source);
+}
+
+CTwainScanner::~CTwainScanner() { CloseAll(); }
+
+int CTwainScanner::LoadSourceManager()
+{
+    if (m_session)
+        return 1; // still open after a refused close
+    auto session = std::make_unique<scan::Session>();
+    if (!session->IsOpen()) {
+        ShowMessage("ERROR: Failed to load the source manager: ! libsane.so.1 (" + session->Error() + ")",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    m_session = std::move(session);
+    return 0;
+}
+
+int CTwainScanner::SelectSource(const std::string& name, std::string& outName)
+{
+    if (!m_session)
+        return 1;
+    const std::vector<scan::SourceInfo> sources = m_session->Sources();
+    if (!name.empty()) {
+        if (sources.empty()) {
+            ShowMessage("Unable to find any sources\nPlease install a scanner!", MB_OK | MB_ICONEXCLAMATION);
+            return 1;
+        }
+        for (const scan::SourceInfo& s : sources) {
+            if (s.name != name)
+                continue;
+            m_sourceName = s.name;
+            if (OpenSource()) {
+                outName = s.name;
+                return 0;
+            }
+        }
+    }
+    // No name, or none of that name could be opened: the user chooses. An
+    // unattended run never waits for a choice.
+    if (IsUnattended() || !m_host)
+        return 1;
+    std::vector<std::string> names;
+    for (const scan::SourceInfo& s : sources)
+        names.push_back(s.name);
+    const auto chosen = m_host->ChooseSource(names);
+    if (!chosen)
+        return 1;
+    m_sourceName = *chosen;
+    OpenSource();
+    outName = *chosen;
+    return 0;
+}
+
+std::string CTwainScanner::SelectScanner(const std::string& name)
+{
+    CloseAll();
+    std::string selected;
+    if (LoadSourceManager() == 0 && SelectSource(name, selected) == 0) {
+        WriteSettingText(Setting::Source, selected);
+        m_sourceName = selected;
+    }
+    const int t = GetSettingInt(Setting::ScannerThreshold);
+    SetBitDepthReduction();
+    SetThreshold(t);
+    SetBrightness(BrightnessFromThreshold(t));
+    SetContrast(BrightnessFromThreshold(t));
+    const int r = GetSettingInt(Setting::ScannerResolution);
+    m_xResolution = m_yResolution = r;
+    SetXResolution(r);
+    SetYResolution(r);
+    return IsSourceOpen() ? selected : std::string();
+}
+
+bool CTwainScanner::OpenSource()
+{
+    if (!m_session || m_source)
+        return false;
+    m_source = m_session->Open(m_sourceName);
+    if (!m_source) {
+        ShowMessage("Failed to open selected scanner source!", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    SetPixelType();
+    SetAutoBrightness();
+    int mn, mx, st, def, cur;
+    if (GetThresholdRange(mn, mx, st, def, cur))
+        SetThreshold(def);
+    else {
+        SetBrightness(0);
+        SetContrast(0);
+    }
+    SetBitDepth();
+    SetTransferFileFormat();
+    SetUnits();
+    SetXResolution(m_xResolution);
+    SetYResolution(m_yResolution);
+    QueryPhysicalWidth();
+    QueryPhysicalHeight();
+    QueryPixelFlavor();
+    SetImageLayout(m_frame[0], m_frame[1], m_frame[2], m_frame[3]);
+    return true;
+}
+
+bool CTwainScanner::EnableSource()
+{
+    if (!m_session || !m_source || m_sourceEnabled)
+        return false;
+    m_sourceEnabled = true;
+    return true;
+}
+
+bool CTwainScanner::DisableSource()
+{
+    if (!m_session || !m_source || !m_sourceEnabled)
+        return false;
+    m_source->EndTransfers();
+    m_sourceEnabled = false;
+    return true;
+}
+
+bool CTwainScanner::CloseSource()
+{
+    if (m_sourceEnabled)
+        return false;
+    m_source.reset();
+    return true;
+}
+
+bool CTwainScanner::CloseSourceManager()
+{
+    if (m_source)
+        return false;
+    m_session.reset();
+    return true;
+}
+
+void CTwainScanner::CloseAll()
+{
+    DisableSource();
+    CloseSource();
+    CloseSourceManager();
+}
+
+// --- capabilities ----------------------------------------------------------
+
+bool CTwainScanner::SetScaled(const char* option, double value, double capabilityMax)
+{
+    if (!m_source || !m_source->HasOption(option))
+        return false;
+    const auto c = m_source->Constraint(option);
+    double v = value;
+    if (c && c->kind == scan::OptionConstraint::Kind::Range) {
+        if (capabilityMax > 0 && c->max > 0)
+            v = value * c->max / capabilityMax;
+        v = std::clamp(v, c->min, c->max);
+    }
+    return m_source->SetNumber(option, v);
+}
+
+bool CTwainScanner::SetPixelType()
+{
+    if (!m_source)
+        return false;
+    if (const auto c = m_source->Constraint("mode"); c && c->kind == scan::OptionConstraint::Kind::Texts) {
+        for (const char* want : {"Lineart", "Binary", "Black & White", "Gray"})
+            for (const std::string& t : c->texts)
+                if (ContainsNoCase(t, want))
+                    return m_source->SetText("mode", t);
+    }
+    return false;
+}
+
+bool CTwainScanner::SetAutoBrightness()
+{
+    return m_source && m_source->HasOption("auto-brightness") && m_source->SetNumber("auto-brightness", 0);
+}
+
+bool CTwainScanner::GetThresholdRange(int& min, int& max, int& step, int& def, int& current)
+{
+    if (!m_source)
+        return false;
+    const auto c = m_source->Constraint("threshold");
+    const auto now = m_source->GetNumber("threshold");
+    if (!c || c->kind != scan::OptionConstraint::Kind::Range || !now)
+        return false;
+    min = static_cast<int>(c->min);
+    max = static_cast<int>(c->max);
+    step = static_cast<int>(c->step);
+    def = current = static_cast<int>(*now); // SANE keeps no default apart from the value
+    return true;
+}
+
+bool CTwainScanner::SetThreshold(int value) { return SetScaled("threshold", value, 255); }
+bool CTwainScanner::SetBrightness(int value) { return SetScaled("brightness", value, 1000); }
+bool CTwainScanner::SetContrast(int value) { return SetScaled("contrast", value, 1000); }
+
+bool CTwainScanner::SetBitDepth()
+{
+    if (!m_source || !m_source->HasOption("depth"))
+        return false;
+    if (const auto c = m_source->Constraint("depth"); c && c->kind == scan::OptionConstraint::Kind::List &&
+                                                     std::find(c->values.begin(), c->values.end(), 1.0) ==
+                                                         c->values.end())
+        return false;
+    return m_source->SetNumber("depth", 1);
+}
+
+// A SANE page always arrives as a packed DIB, with its geometry in the
+// source's own units: these two have nothing to negotiate.
+bool CTwainScanner::SetTransferFileFormat() { return m_source != nullptr; }
+bool CTwainScanner::SetUnits() { return m_source != nullptr; }
+// The threshold is the only reduction a two-colour SANE scan has.
+bool CTwainScanner::SetBitDepthReduction() { return m_source != nullptr; }
+
+bool CTwainScanner::SetXResolution(int dpi)
+{
+    if (!m_source)
+        return false;
+    if (m_source->HasOption("resolution"))
+        return m_source->SetNumber("resolution", dpi);
+    return m_source->SetNumber("x-resolution", dpi);
+}
+
+bool CTwainScanner::SetYResolution(int dpi)
+{
+    if (!m_source)
+        return false;
+    if (m_source->HasOption("resolution"))
+        return m_source->SetNumber("resolution", dpi);
+    return m_source->SetNumber("y-resolution", dpi);
+}
+
+bool CTwainScanner::QueryPhysicalWidth()
+{
+    const auto c = m_source ? m_source->Constraint("br-x") : std::nullopt;
+    if (!c || c->kind != scan::OptionConstraint::Kind::Range || !m_source->InMillimetres("br-x"))
+        return false;
+    m_frame[2] = static_cast<float>(c->max / 25.4);
+    return true;
+}
+
+bool CTwainScanner::QueryPhysicalHeight()
+{
+    const auto c = m_source ? m_source->Constraint("br-y") : std::nullopt;
+    if (!c || c->kind != scan::OptionConstraint::Kind::Range || !m_source->InMillimetres("br-y"))
+        return false;
+    m_frame[3] = static_cast<float>(c->max / 25.4);
+    return true;
+}
+
+bool CTwainScanner::QueryPixelFlavor()
+{
+    // SANE's two-colour frames always mark ink with a set bit.
+    m_pixelFlavor = 1;
+    return m_source != nullptr;
+}
+
+std::string CTwainScanner::FeederSourceValue() const
+{
+    if (!m_source)
+        return {};
+    const auto c = m_source->Constraint("source");
+    if (!c || c->kind != scan::OptionConstraint::Kind::Texts)
+        return {};
+    for (const std::string& t : c->texts)
+        if (IsFeederText(t) && !ContainsNoCase(t, "duplex"))
+            return t;
+    for (const std::string& t : c->texts)
+        if (IsFeederText(t))
+            return t;
+    return {};
+}
+
+bool CTwainScanner::QueryFeederEnabled() { return !FeederSourceValue().empty(); }
+
+int CTwainScanner::IsFeederLoaded()
+{
+    if (!m_source)
+        return 0;
+    for (const char* sensor : {"page-loaded", "adf-loaded"})
+        if (const auto v = m_source->GetNumber(sensor))
+            return *v != 0 ? 1 : 0;
+    // Without a sensor: the feeder counts as loaded while it is the chosen source.
+    const auto now = m_source->GetText("source");
+    return now && IsFeederText(*now) ? 1 : 0;
+}
+
+bool CTwainScanner::EnableFeeder()
+{
+    if (!m_source)
+        return false;
+    if (const auto now = m_source->GetText("source"); now && IsFeederText(*now))
+        return true; // keep a feeder already chosen (a duplex one, say)
+    const std::string feeder = FeederSourceValue();
+    return !feeder.empty() && m_source->SetText("source", feeder);
+}
+
+bool CTwainScanner::SetImageLayout(float left, float top, float right, float bottom)
+{
+    if (!m_session || !m_source || m_sourceEnabled)
+        return false;
+    bool ok = true;
+    const std::pair<const char*, float> edges[] = {{"tl-x", left}, {"tl-y", top}, {"br-x", right}, {"br-y", bottom}};
+    for (const auto& [option, inches] : edges) {
+        if (!m_source->InMillimetres(option)) {
+            ok = false;
+            continue;
+        }
+        double mm = inches * 25.4;
+        if (const auto c = m_source->Constraint(option); c && c->kind == scan::OptionConstraint::Kind::Range)
+            mm = std::clamp(mm, c->min, c->max);
+        ok = m_source->SetNumber(option, mm) && ok;
+    }
+    return ok;
+}
+
+bool CTwainScanner::ApplyScannerOptions()
+{
+    if (!m_source)
+        return false;
+    bool ok = true;
+    for (const auto& [name, value] : scan::ParseOptionList(GetSettingText(Setting::ScannerOptions))) {
+        if (!m_source->SetFromText(name, value)) {
+            ShowMessage("Unable to set the scanner option " + name + ": " + m_source->Error(),
+                        MB_OK | MB_ICONEXCLAMATION);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+std::unique_ptr<std::vector<int>> CTwainScanner::GetResolutionList()
+{
+    if (!m_source)
+        return nullptr;
+    auto list = std::make_unique<std::vector<int>>();
+    const char* option = m_source->HasOption("resolution") ? "resolution" : "x-resolution";
+    const auto c = m_source->Constraint(option);
+    if (!c)
+        return list;
+    if (c->kind == scan::OptionConstraint::Kind::Range) {
+        const int step = c->step > 50 ? 100 : 50;
+        for (int dpi = 300; dpi <= 600; dpi += step)
+            list->push_back(dpi);
+    } else if (c->kind == scan::OptionConstraint::Kind::List) {
+        for (const double v : c->values)
+            list->push_back(static_cast<int>(v));
+    }
+    return list;
+}
+
+// --- the scanning run --------------------------------------------------------
+
+void CTwainScanner::ScanNewImage()
+{
+    m_runPages = 0;
+    m_runError.clear();
+    if (GetSettingInt(Setting::HideHelpMsg) == 0 && m_host && !IsUnattended())
+        m_host->ShowCalibrationHelp();
+    if (!IsSourceOpen())
+        SelectScanner(m_sourceName);
+    if (!IsSourceOpen()) {
+        m_runError = m_sourceName.empty() ? "no scanner source is chosen"
+                                          : "the scanner source " + m_sourceName + " could not be opened";
+        return;
+    }
+    if (QueryFeederEnabled() && IsFeederLoaded() != 0)
+        EnableFeeder();
+    if (!IsSourceEnabled())
+        EnableSource();
+    TransferImages();
+    DisableSource();
+}
+
+bool CTwainScanner::TransferImages()
+{
+    if (!m_source)
+        return false;
+    m_runPages = 0;
+    m_runError.clear();
+    ApplyScannerOptions();
+    const bool feeder = QueryFeederEnabled() && IsFeederLoaded() != 0 && EnableFeeder();
+
+    if (m_host && m_host->AnyFormHasDatabasePassword())
+        if (const auto password = m_host->AskBatchPassword())
+            m_batchPassword = *password;
+
+    m_reportPath.clear();
+    if (m_reportFlag) {
+        const std::string folder = GetSettingText(Setting::ReportDirectory);
+        std::error_code ec;
+        std::filesystem::create_directory(PathFromText(folder), ec);
+        const std::string path = folder + "/BatchScanDateTime_" + LocalTimeText("%d%m%Y%H%M%S") + ".html";
+        try {
+            if (m_reportWriter.Open(path, "Scan Report")) {
+                m_reportPath = path;
+                m_reportWriter.WriteText("Ordavo form scanning report\n", 12, 0, "Arial", 1, 0);
+                m_reportWriter.WriteBreak();
+            }
+        } catch (const HtmlWriteError&) {
+            m_reportPath.clear();
+        }
+    }
+
+    bool lastDone = false;
+    for (bool pending = true; pending;) {
+        scan::PageResult page = m_source->ScanPage();
+        if (page.status != scan::TransferStatus::Done) {
+            // An empty feeder after pages is the normal end of a feeder run.
+            if (!(page.status == scan::TransferStatus::NoPages && m_runPages > 0))
+                m_runError = page.status == scan::TransferStatus::NoPages     ? "the scanner has no pages"
+                             : page.status == scan::TransferStatus::Cancelled ? "the scan was cancelled"
+                                                                              : "the scan failed: " + page.error;
+            m_source->EndTransfers();
+            break;
+        }
+        GlobalHandle dib(page.dib);
+        {
+            // The page keeps the resolution the source reports; only a source
+            // that reports none gets the one asked of it.
+            GlobalLockGuard<BITMAPINFOHEADER> hdr(dib.get());
+            const int x = page.dpiX > 0 ? page.dpiX : m_xResolution;
+            const int y = page.dpiY > 0 ? page.dpiY : m_yResolution;
+            m_xResolution = x;
+            m_yResolution = y;
+            hdr->biXPelsPerMeter = static_cast<LONG>(x * kPelsPerInch);
+            hdr->biYPelsPerMeter = static_cast<LONG>(y * kPelsPerInch);
+            if (hdr->biSizeImage == 0)
+                hdr->biSizeImage = static_cast<DWORD>(DibRowBytes(hdr->biWidth, hdr->biBitCount) *
+                                                      static_cast<std::size_t>(std::abs(hdr->biHeight)));
+        }
+        ++m_runPages;
+        lastDone = true;
+        HandOverImage(dib.get());
+        pending = feeder;
+        if (!pending)
+            m_source->EndTransfers();
+    }
+
+    FinishFormDocument();
+    DisableSource();
+    CloseSource();
+    m_batchPassword.clear();
+    if (m_reportWriter.IsOpen()) {
+        try {
+            m_reportWriter.Close();
+        } catch (const HtmlWriteError&) {
+        }
+    }
+    return lastDone && m_runError.empty();
+}
+
+void CTwainScanner::HandOverImage(HGLOBAL dib)
+{
+    if (!m_host || !dib)
+        return;
+    const bool showImage = GetSettingInt(Setting::ShowImage) != 0;
+    const bool autoSaveImage = GetSettingInt(Setting::AutoSaveImage) != 0;
+    const bool autoCloseImage = GetSettingInt(Setting::AutoCloseImage) != 0;
+    const bool autoCloseForm = GetSettingInt(Setting::AutoCloseForm) != 0;
+    const bool batch = m_host->IsBatchScan();
+
+    std::unique_ptr<scan::ScannedPage> page = m_host->NewPageDocument(dib, showImage);
+    if (!page)
+        return;
+    if (page->Identified()) {
+        const std::string title = FileTitleFromPath(page->FormPath(), true);
+        page->SetTitle(title);
+        const std::string imageDirectory = GetSettingText(Setting::ImageDirectory);
+        page->SetPathName(imageDirectory + "/" + title);
+        scan::ScannedForm* form = page->NotifyFormIdentified();
+        if (form) {
+            if (m_currentForm && m_currentForm != form)
+                FinishFormDocument();
+            m_currentForm = form;
+            if (autoSaveImage) {
+                std::error_code ec;
+                std::filesystem::create_directories(PathFromText(imageDirectory), ec);
+                const std::string name =
+                    AutoSaveImageName(imageDirectory, title, form->SaveNameParts(), page->CreationTime(), *form);
+                if (page->SaveAs(name))
+                    m_savedImageNames.push_back(name);
+                else
+                    ShowMessage("Unable to save the scanned page as " + name, MB_OK | MB_ICONEXCLAMATION);
+            }
+            if (form->PageCount() == 1)
+                FinishFormDocument();
+        }
+    }
+    if (!autoCloseForm && !batch && (!showImage || autoCloseImage))
+        page->Close();
+}
+
+void CTwainScanner::FinishFormDocument()
+{
+    if (!m_currentForm)
+        return;
+    const bool autoSaveToDB = GetSettingInt(Setting::AutoSaveToDB) != 0;
+    const bool autoCloseForm = GetSettingInt(Setting::AutoCloseForm) != 0;
+    const bool batch = m_host && m_host->IsBatchScan();
+    scan::ScannedForm* form = m_currentForm;
+    bool saved = batch || autoSaveToDB;
+    if (saved && form->InDatabaseMode() && !form->SaveRecord()) {
+        saved = false;
+        if (m_runError.empty())
+            m_runError = "a record could not be saved";
+    }
+    if (m_reportFlag && m_reportWriter.IsOpen() && form->InDatabaseMode()) {
+        try {
+            form->WriteRecordHtml(m_reportWriter, m_savedImageNames, saved);
+        } catch (const HtmlWriteError&) {
+        }
+    }
+    m_savedImageNames.clear();
+    if ((batch || autoCloseForm) && form->InDatabaseMode())
+        form->Close();
+    m_currentForm = nullptr;
+}

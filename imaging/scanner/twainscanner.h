@@ -1,0 +1,155 @@
+// The scanner controller: chooses a source, negotiates a two-colour scan and
+// runs the transfer of pages, handing each page to a new page document.
+//
+// The scanner interface is SANE (through our layer in sanedevice.h), in place
+// of a TWAIN source manager:
+// - "loading the source manager" starts SANE; a source is chosen by its SANE
+//   device name ("Source"), else by the host's chooser (never in unattended
+//   runs);
+// - the capabilities map onto the source's SANE options: mode (Lineart, else
+//   Gray with depth 1), depth, threshold, brightness, contrast, resolution,
+//   the scan area (tl-x ... br-y), and the feeder as a "source" value naming a
+//   document feeder (a duplex feeder is chosen through ScannerOptions). A
+//   capability the source lacks is skipped, as a refused one would be;
+// - "ScannerOptions" of "Scan Control Prefs" holds name=value pairs separated
+//   by ";" that are set on the opened source before every run, so any option
+//   of a device is reachable;
+// - SANE sources have no dialog of their own and send no events: there is no
+//   message hook. Scan New Image enables the source and transfers its pages at
+//   once, in the same call, until the source has no more (one page from a
+//   flatbed, every page of a feeder);
+// - every page carries the resolution the source reports for it.
+//
+// Messages go through the message service; nothing blocks an unattended run.
+// All calls come from one thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/htmlwriter.h"
+#include "imaging/scanner/sanedevice.h"
+#include "imaging/scanner/scanhost.h"
+#include "platform/globalmem.h"
+
+// Brightness and contrast that go with a threshold of 0..255: (t - 128) x
+// 7.8125, truncated toward zero (0 gives -1000, 255 gives 992).
+int BrightnessFromThreshold(int threshold) noexcept;
+
+// The name under which an identified page is saved: imageDirectory, "/", and
+// the parts of the form's save name ("[Form Name]", "[Current Date Time]",
+// "[None]" or a field name) joined by "_", then ".fim". A field value never
+// takes the name out of the folder: separators, control characters and ".."
+// become "_". A name already taken gets "_2", "_3", ... before ".fim".
+std::string AutoSaveImageName(const std::string& imageDirectory, const std::string& title,
+                              const std::string& parts, const std::string& creationTime,
+                              const scan::ScannedForm& form);
+
+class CTwainScanner {
+public:
+    // The application's identity (kept for the record; SANE asks for none).
+    CTwainScanner(std::string product, std::string family, std::string manufacturer, int major, int minor,
+                  std::string versionText);
+    virtual ~CTwainScanner();
+    CTwainScanner(const CTwainScanner&) = delete;
+    CTwainScanner& operator=(const CTwainScanner&) = delete;
+
+    // The documents the run hands pages to (not owned). Without a host pages
+    // are dropped.
+    void SetHost(scan::ScanHost* host) noexcept { m_host = host; }
+
+    // Starts SANE: 0 when started, else non-zero after the failure message.
+    int LoadSourceManager();
+    // Opens the source of that device name, else the one the host's chooser
+    // picks: 0 when a source was opened (outName its name), else 1.
+    int SelectSource(const std::string& name, std::string& outName);
+    // The whole selection: close all, start, select, store Source, then
+    // threshold, brightness, contrast and resolution from the settings. The
+    // selected name, "" when none.
+    std::string SelectScanner(const std::string& name);
+    bool OpenSource();
+    bool EnableSource();
+    bool DisableSource();
+    bool CloseSource();
+    bool CloseSourceManager();
+    void CloseAll();
+
+    bool IsSourceOpen() const noexcept { return m_source != nullptr; }
+    bool IsSourceEnabled() const noexcept { return m_sourceEnabled; }
+    int GetResolution() const noexcept { return m_xResolution; }
+    void SetShowUI(int show) noexcept { m_showUI = show; }
+    const std::string& SourceName() const noexcept { return m_sourceName; }
+    // The scan area in inches: left, top, right, bottom.
+    const float* Frame() const noexcept { return m_frame; }
+
+    // The source's threshold as a range; false when it has none.
+    bool GetThresholdRange(int& min, int& max, int& step, int& def, int& current);
+    // The resolutions the source offers; null when no source is open.
+    std::unique_ptr<std::vector<int>> GetResolutionList();
+
+    // Capabilities; each false when no source is open or the source refuses.
+    bool SetPixelType();
+    bool SetAutoBrightness();
+    bool SetThreshold(int value);
+    bool SetBrightness(int value);
+    bool SetContrast(int value);
+    bool SetBitDepth();
+    bool SetTransferFileFormat();
+    bool SetUnits();
+    bool SetBitDepthReduction();
+    bool SetXResolution(int dpi);
+    bool SetYResolution(int dpi);
+    bool QueryPhysicalWidth();
+    bool QueryPhysicalHeight();
+    bool QueryPixelFlavor();
+    bool QueryFeederEnabled();
+    int IsFeederLoaded();
+    bool EnableFeeder();
+    bool SetImageLayout(float left, float top, float right, float bottom);
+    // Sets the pairs of ScannerOptions on the open source; false (after a
+    // message naming the option) when one could not be set.
+    bool ApplyScannerOptions();
+
+    // The scanning run.
+    void ScanNewImage();
+    bool TransferImages();
+    void HandOverImage(HGLOBAL dib);
+    void FinishFormDocument();
+    std::string GetBatchPassword() const { return m_batchPassword; }
+
+    // How the last run went: the pages transferred, and why it stopped short
+    // ("" when it ran to the end of the source's pages).
+    int LastRunPages() const noexcept { return m_runPages; }
+    const std::string& LastRunError() const noexcept { return m_runError; }
+    // The scan report of the last run ("" when none was written).
+    const std::string& LastReportPath() const noexcept { return m_reportPath; }
+    // The pages saved for the current form.
+    const std::vector<std::string>& SavedImageNames() const noexcept { return m_savedImageNames; }
+
+private:
+    // The SANE option behind a two-colour, threshold, etc. capability; sets a
+    // numeric value scaled from the capability's own range onto the option's.
+    bool SetScaled(const char* option, double value, double capabilityMax);
+    std::string FeederSourceValue() const;
+
+    scan::ScanHost* m_host = nullptr;
+    CHtmlWriter m_reportWriter;
+    int m_reportFlag = 0;
+    std::string m_reportPath;
+    std::unique_ptr<scan::Session> m_session;
+    std::unique_ptr<scan::Device> m_source;
+    bool m_sourceEnabled = false;
+    int m_showUI = 0;
+    int m_xResolution = 300, m_yResolution = 300;
+    float m_frame[4] = {0, 0, 8.5f, 11};
+    std::string m_sourceName;
+    std::string m_batchPassword;
+    std::vector<std::string> m_savedImageNames;
+    scan::ScannedForm* m_currentForm = nullptr;
+    int m_pixelFlavor = 0;
+    std::string m_product, m_family, m_manufacturer, m_versionText;
+    int m_major = 1, m_minor = 0;
+    int m_runPages = 0;
+    std::string m_runError;
+};
