@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "workflow/pageroad.h"
-#include "workflow/scanreport.h"
+#include "common/scanreport.h"
 
 namespace processing {
 class DictionarySource;
@@ -63,7 +63,7 @@ private:
     workflow::PageRoad m_road;
     workflow::DirectFormHost m_host;
     workflow::PreselectedResolution m_resolution;
-    workflow::ScanReport m_report;
+    ScanReport m_report;
     bool m_reportWanted = false;
     int m_failures = 0;
     int m_pagesStored = 0;

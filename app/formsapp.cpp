@@ -11,6 +11,7 @@
 #include "app/headless.h"
 #include "app/jobs.h"
 #include "app/pagehandover.h"
+#include "app/preferences.h"
 #include "app/scancommands.h"
 #include "app/startup.h"
 #include "app/templates.h"
@@ -38,7 +39,6 @@
 #include "shell/devicehelpers.h"
 #include "shell/dictionarydlg.h"
 #include "shell/docmanager.h"
-#include "app/preferences.h"
 #include "records/dbpassworddlg.h"
 #include "records/exportdatadlg.h"
 #include "records/importdatadlg.h"
@@ -164,6 +164,10 @@ void CFormsApp::OnApplicationPreferences(wxCommandEvent&)
     PreferencesHost host;
     host.closeDocuments = [this](PrefsDocuments kind, const std::string& question) {
         return CloseDocumentsOfKind(*m_docManager, kind, question);
+    };
+    host.reloadClassifierSets = [this] {
+        m_charSets.Unload(-1, "");
+        LoadCharSets();
     };
     CPrefsPropSht sheet("Application Preferences", GetTopWindow(), host);
     sheet.ShowModal();

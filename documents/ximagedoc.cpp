@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
+#include "common/scanreport.h"
 #include "common/settings.h"
 #include "common/strings.h"
 #include "documents/formdocument.h"
@@ -223,29 +224,19 @@ CFormsWxDocument* CXImageDoc::AttachFormDocument(bool noFirstRecord)
 
 void CXImageDoc::OnProcessFormImage(wxCommandEvent&)
 {
-    const bool report = GetSettingInt(Setting::GenScanReport) != 0;
-    CHtmlWriter writer;
-    if (report) {
-        const std::string folder = GetSettingText(Setting::ReportDirectory);
-        std::error_code ignored;
-        std::filesystem::create_directory(PathFromText(folder), ignored);
-        const std::string path = JoinPath(folder, "BatchScanDateTime_" + LocalTimeText("%d%m%Y%H%M%S") + ".html");
-        if (writer.Open(path, "Scan Report")) {
-            writer.WriteText("Ordavo form scanning report\n", 12, 0, "Arial", 1, 0);
-            writer.WriteBreak();
-        }
-    }
+    ScanReport report;
+    if (GetSettingInt(Setting::GenScanReport) != 0)
+        report.Open();
     NotifyFormIdentified();
     const bool autoSave = GetSettingInt(Setting::AutoSaveToDB) != 0;
     if (m_formDoc) {
         CFormDatabase& database = m_formDoc->Form().Database();
         if (autoSave)
             database.OnSaveDocument();
-        if (writer.IsOpen())
-            database.WriteRecordHtml(writer, {}, autoSave ? TRUE : FALSE);
+        if (report.IsOpen())
+            database.WriteRecordHtml(report.Writer(), {}, autoSave ? TRUE : FALSE);
     }
-    if (writer.IsOpen())
-        writer.Close();
+    report.Close();
 }
 
 void CXImageDoc::OnUpdateProcessFormImage(wxUpdateUIEvent& event)

@@ -790,8 +790,16 @@ TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
     frame->ProcessWindowEvent(fileNew);
     Drain();
     WriteFile(from / "Invoice.crf", "form");
-    ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
-    wxDocument* doc = App().DocManager()->GetDocumentsVector()[0];
+    // A start with a window may show the quick-reference page beside the form.
+    const auto forms = [] {
+        std::vector<wxDocument*> found;
+        for (wxDocument* open : App().DocManager()->GetDocumentsVector())
+            if (open->GetDocumentTemplate() == FindDocTemplate("Form"))
+                found.push_back(open);
+        return found;
+    };
+    ASSERT_EQ(forms().size(), 1u);
+    wxDocument* doc = forms()[0];
     doc->Modify(true);
 
     messages.Answer(IDYES); // close the open forms
@@ -807,7 +815,7 @@ TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
     Drain();
 
     EXPECT_TRUE(driver.AllStepsTaken());
-    EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(forms().size(), 1u);
     EXPECT_TRUE(fs::exists(from / "Invoice.crf"));
     EXPECT_EQ(GetSettingText(Setting::FormDirectory), from.string());
     ASSERT_EQ(messages.Texts().size(), 2u) << testing::PrintToString(messages.Texts());

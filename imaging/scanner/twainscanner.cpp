@@ -50,15 +50,6 @@ std::string SafeNameComponent(const std::string& value)
     return out;
 }
 
-std::string LocalTimeText(const char* format)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buffer[64];
-    std::strftime(buffer, sizeof buffer, format, &tm);
-    return buffer;
-}
 
 } // namespace
 
@@ -496,21 +487,8 @@ bool CTwainScanner::TransferImages()
             m_batchPassword = *password;
 
     m_reportPath.clear();
-    if (m_reportFlag) {
-        const std::string folder = GetSettingText(Setting::ReportDirectory);
-        std::error_code ec;
-        std::filesystem::create_directory(PathFromText(folder), ec);
-        const std::string path = folder + "/BatchScanDateTime_" + LocalTimeText("%d%m%Y%H%M%S") + ".html";
-        try {
-            if (m_reportWriter.Open(path, "Scan Report")) {
-                m_reportPath = path;
-                m_reportWriter.WriteText("Ordavo form scanning report\n", 12, 0, "Arial", 1, 0);
-                m_reportWriter.WriteBreak();
-            }
-        } catch (const HtmlWriteError&) {
-            m_reportPath.clear();
-        }
-    }
+    if (m_reportFlag && m_report.Open())
+        m_reportPath = m_report.Path();
 
     bool lastDone = false;
     for (bool pending = true; pending;) {
@@ -551,12 +529,8 @@ bool CTwainScanner::TransferImages()
     DisableSource();
     CloseSource();
     m_batchPassword.clear();
-    if (m_reportWriter.IsOpen()) {
-        try {
-            m_reportWriter.Close();
-        } catch (const HtmlWriteError&) {
-        }
-    }
+    if (m_report.IsOpen() && !m_report.Close())
+        m_reportPath.clear();
     return lastDone && m_runError.empty();
 }
 
@@ -615,9 +589,9 @@ void CTwainScanner::FinishFormDocument()
         if (m_runError.empty())
             m_runError = "a record could not be saved";
     }
-    if (m_reportFlag && m_reportWriter.IsOpen() && form->InDatabaseMode()) {
+    if (m_reportFlag && m_report.IsOpen() && form->InDatabaseMode()) {
         try {
-            form->WriteRecordHtml(m_reportWriter, m_savedImageNames, saved);
+            form->WriteRecordHtml(m_report.Writer(), m_savedImageNames, saved);
         } catch (const HtmlWriteError&) {
         }
     }

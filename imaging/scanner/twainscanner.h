@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "common/htmlwriter.h"
+#include "common/scanreport.h"
 #include "imaging/scanner/sanedevice.h"
 #include "imaging/scanner/scanhost.h"
 #include "platform/globalmem.h"
@@ -134,7 +134,7 @@ private:
     std::string FeederSourceValue() const;
 
     scan::ScanHost* m_host = nullptr;
-    CHtmlWriter m_reportWriter;
+    ScanReport m_report;
     int m_reportFlag = 0;
     std::string m_reportPath;
     std::unique_ptr<scan::Session> m_session;

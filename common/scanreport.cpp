@@ -1,4 +1,4 @@
-#include "workflow/scanreport.h"
+#include "common/scanreport.h"
 
 #include <filesystem>
 #include <system_error>
@@ -6,8 +6,6 @@
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "platform/services/messagebox.h"
-
-namespace workflow {
 
 std::string ScanReport::FileName(const std::tm& localStart)
 {
@@ -56,5 +54,3 @@ bool ScanReport::Close()
     }
     return true;
 }
-
-} // namespace workflow

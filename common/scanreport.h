@@ -2,7 +2,8 @@
 // "BatchScanDateTime_DDMMYYYYHHMMSS.html" in the report folder
 // (ReportDirectory), with the heading line and then one record table per
 // processed form (written by the form's database part through Writer()).
-// Unattended processing, Process All Open Images and the batch scan share it.
+// Unattended processing, Process Form Image, Process All Open Images and
+// the scanner share it.
 // Nothing here needs a window; failures go through the message service.
 #pragma once
 
@@ -10,8 +11,6 @@
 #include <string>
 
 #include "common/htmlwriter.h"
-
-namespace workflow {
 
 class ScanReport {
 public:
@@ -38,5 +37,3 @@ private:
     CHtmlWriter m_writer;
     std::string m_path;
 };
-
-} // namespace workflow
