@@ -169,6 +169,8 @@ void CFormsApp::OnApplicationPreferences(wxCommandEvent&)
         m_charSets.Unload(-1, "");
         LoadCharSets();
     };
+    if (wxWindow* top = GetTopWindow())
+        ConnectScannerPreferences(host, *top);
     CPrefsPropSht sheet("Application Preferences", GetTopWindow(), host);
     sheet.ShowModal();
 }

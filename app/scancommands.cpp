@@ -11,6 +11,7 @@
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
+#include "shell/prefsheet.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ private:
     wxWindow& m_parent;
 };
 
+// Made at the first use, kept to exit.
+CTwainScanner& TheScanner()
+{
+    if (!g_scanner)
+        g_scanner = std::make_unique<CTwainScanner>("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+    return *g_scanner;
+}
+
 } // namespace
 
 CTwainScanner* Scanner() { return g_scanner.get(); }
@@ -58,14 +67,12 @@ void StartScanner(CMainFrame& frame)
 {
     auto withHost = [&frame](auto action) {
         return [&frame, action](wxCommandEvent&) {
-            // Made at the first Scan command, kept to exit.
-            if (!g_scanner)
-                g_scanner = std::make_unique<CTwainScanner>("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+            CTwainScanner& scanner = TheScanner();
             WindowScanHost host(frame);
-            g_scanner->SetHost(&host);
+            scanner.SetHost(&host);
             wxBusyCursor wait;
-            action(*g_scanner);
-            g_scanner->SetHost(nullptr);
+            action(scanner);
+            scanner.SetHost(nullptr);
         };
     };
     // Select Scanner always lets the user choose among the installed sources.
@@ -77,3 +84,25 @@ void StartScanner(CMainFrame& frame)
 }
 
 void StopScanner() { g_scanner.reset(); }
+
+void ConnectScannerPreferences(PreferencesHost& host, wxWindow& parent)
+{
+    host.selectScanner = [&parent]() -> std::optional<std::string> {
+        CTwainScanner& scanner = TheScanner();
+        WindowScanHost scanHost(parent);
+        scanner.SetHost(&scanHost);
+        std::string name = scanner.SelectScanner("");
+        scanner.SetHost(nullptr);
+        if (name.empty())
+            return std::nullopt;
+        return name;
+    };
+    host.setShowScannerUI = [](bool show) {
+        if (g_scanner)
+            g_scanner->SetShowUI(show ? 1 : 0);
+    };
+    host.closeScanner = [] {
+        if (g_scanner)
+            g_scanner->CloseAll();
+    };
+}

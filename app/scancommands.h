@@ -7,6 +7,8 @@
 
 class CMainFrame;
 class CTwainScanner;
+class wxWindow;
+struct PreferencesHost;
 
 // Creates the controller and binds the Scan commands on the frame.
 void StartScanner(CMainFrame& frame);
@@ -14,3 +16,7 @@ void StartScanner(CMainFrame& frame);
 void StopScanner();
 // The controller while the program runs; null before start-up and after exit.
 CTwainScanner* Scanner();
+// The scanner parts of the preferences sheet over the same controller:
+// Select chooses among the installed sources (the chosen name, or nothing),
+// the "show the scanner's interface" switch, and closing the source at OK.
+void ConnectScannerPreferences(PreferencesHost& host, wxWindow& parent);

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <wx/checkbox.h>
+#include <wx/choicdlg.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -36,6 +40,7 @@
 #include "shell/splashdlg.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/pagekit.h"
+#include "testsupport/saneconfig.h"
 #include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
@@ -768,6 +773,57 @@ TEST_F(AppTest, TheReportDialogsAndReportPagesAreReachedFromTheProgram)
     EXPECT_EQ(doc->GetDocumentTemplate(), FindDocTemplate("HtmlReport"));
     EXPECT_TRUE(doc->GetFirstView());
 
+    frame->Close(true);
+    Drain();
+    App().OnExit();
+}
+
+TEST_F(AppTest, PreferencesSelectTheScannerAmongTheInstalledSources)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    SetUnattended(false); // the chooser waits for a person
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+
+    std::string shown;
+    ModalDriver driver;
+    driver.Then([&](wxDialog& sheet) -> int {
+        wxWindow* page = sheet.FindWindow(CPrefsScanCtrlPage::kSelect);
+        while (page && !dynamic_cast<CPrefsScanCtrlPage*>(page))
+            page = page->GetParent();
+        if (!page) {
+            ADD_FAILURE() << "no scan page";
+            return wxID_CANCEL;
+        }
+        Press(*page, CPrefsScanCtrlPage::kSelect);
+        shown = ControlText(sheet.FindWindow(CPrefsScanCtrlPage::kSource));
+        Press(sheet, wxID_OK);
+        return sheet.GetReturnCode();
+    });
+    driver.Then([](wxDialog& chooser) -> int { // the installed sources
+        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&chooser);
+        EXPECT_TRUE(choice);
+        if (!choice)
+            return wxID_CANCEL;
+        choice->SetSelection(0);
+        return wxID_OK;
+    });
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // A SANE backend keeps a copy of a device name it never frees.
+        __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+        wxCommandEvent preferences(wxEVT_MENU, cmd::ApplicationPreferences);
+        frame->ProcessWindowEvent(preferences);
+        Drain();
+    }
+
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(GetSettingText(Setting::Source), shown);
     frame->Close(true);
     Drain();
     App().OnExit();

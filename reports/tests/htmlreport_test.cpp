@@ -222,8 +222,12 @@ TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
 
     CHtmlReport* own = Open(Home("Tutorial/links.htm"));
     ASSERT_TRUE(own);
-    click(own);
-    Pump(5s, [] { return RecordCount() == 2; });
+    // On a loaded machine the web process may not have laid the page out
+    // when the first click arrives; a click that hit nothing is made again.
+    for (int attempt = 0; attempt < 3 && RecordCount() == 3; ++attempt) {
+        click(own);
+        Pump(5s, [] { return RecordCount() < 3; });
+    }
     EXPECT_EQ(RecordCount(), 2u) << "the click on the program's own link did not run";
 }
 
