@@ -13,15 +13,13 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "app/batchprocess.h"
 #include "formmodel/formsdoc.h"
 #include "imaging/library/rasterimage.h"
-#include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "testsupport/benchgui.h"
 #include "testsupport/pagekit.h"
 
 namespace fs = std::filesystem;
@@ -88,23 +86,9 @@ struct Workspace {
     }
 };
 
-void StartGui()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    static char name[] = "batchprocess-bench";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new wxApp);
-    wxEntryStart(argc, argv);
-    InstallValueFont(fs::path(ORDAVO_SOURCE_DIR) / "data" / "fonts" / kValueFontFileName);
-}
-
 void BM_BatchProcess(benchmark::State& state)
 {
-    StartGui();
+    ordavo_test::StartBenchGui(ORDAVO_SOURCE_DIR);
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();

@@ -14,14 +14,12 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "formmodel/formsdoc.h"
 #include "imaging/library/rasterimage.h"
-#include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "testsupport/benchgui.h"
 #include "testsupport/pagekit.h"
 #include "workflow/pageroad.h"
 
@@ -134,20 +132,6 @@ struct Workspace {
     }
 };
 
-void StartGui()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    static char name[] = "pageroad-bench";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new wxApp);
-    wxEntryStart(argc, argv);
-    InstallValueFont(fs::path(ORDAVO_SOURCE_DIR) / "data" / "fonts" / kValueFontFileName);
-}
-
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -155,7 +139,7 @@ double Ms(Clock::duration d)
 
 void BM_PageRoad(benchmark::State& state)
 {
-    StartGui();
+    ordavo_test::StartBenchGui(ORDAVO_SOURCE_DIR);
     Workspace work;
     workflow::PageRoad road;
     workflow::DirectFormHost host(false);
