@@ -480,6 +480,18 @@ std::unique_ptr<CRasterImage> SyntheticPage::Scan(const ScanSettings& s, ScanTra
     return image;
 }
 
+CBarCodeBox* AddCodeBox(CFormsDoc& form, double y)
+{
+    return form.AddBarCodeBox({.name = "Code",
+                               .x = 0.8,
+                               .y = y,
+                               .width = 3.0,
+                               .height = 0.8,
+                               .penWidth = 10,
+                               .penStyle = PS_SOLID,
+                               .color = kDefaultDropoutColor});
+}
+
 std::unique_ptr<CFormsDoc> MakeSampleForm()
 {
     auto doc = std::make_unique<CFormsDoc>();
@@ -516,14 +528,7 @@ std::unique_ptr<CFormsDoc> MakeSampleForm()
     c.m_lineSpacing = 0.2;
     doc->AddCheckBox(c, 1);
 
-    doc->AddBarCodeBox({.name = "Code",
-                        .x = 0.8,
-                        .y = 3.4,
-                        .width = 3.0,
-                        .height = 0.8,
-                        .penWidth = 10,
-                        .penStyle = PS_SOLID,
-                        .color = kDefaultDropoutColor});
+    AddCodeBox(*doc, 3.4);
     return doc;
 }
 
@@ -591,14 +596,7 @@ std::unique_ptr<CFormsDoc> MakeRoadForm(const std::string& formId, int pages)
             c.m_engineMask = 1;
             doc->AddCheckBox(c, 1);
 
-            doc->AddBarCodeBox({.name = "Code",
-                                .x = 0.8,
-                                .y = top + 3.3,
-                                .width = 3.0,
-                                .height = 0.8,
-                                .penWidth = 10,
-                                .penStyle = PS_SOLID,
-                                .color = kDefaultDropoutColor});
+            AddCodeBox(*doc, top + 3.3);
         }
     }
     return doc;

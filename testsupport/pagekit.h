@@ -14,6 +14,7 @@
 
 #include "platform/win32types.h"
 
+class CBarCodeBox;
 class CCheckBox;
 class CFormsDoc;
 class CRasterImage;
@@ -147,6 +148,9 @@ private:
 // check-box group "Answer" of three boxes of 0.2 in at (0.8, 2.6) in, 0.6 in
 // apart; and a barcode box "Code" of 3 x 0.8 in at (0.8, 3.4) in.
 std::unique_ptr<CFormsDoc> MakeSampleForm();
+// Adds the kit's barcode box "Code" of 3 x 0.8 in at (0.8, y) in, drawn in
+// the drop-out colour.
+CBarCodeBox* AddCodeBox(CFormsDoc& form, double y);
 // Adds a one-cell free digit field "Free" of 1.6 x 0.45 in at (0.8, 4.3) in,
 // below the sample form's barcode box, for digits written with spaces
 // (WriteDigits).

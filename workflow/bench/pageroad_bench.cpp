@@ -75,14 +75,7 @@ std::unique_ptr<CFormsDoc> MakeLetterForm()
     c.m_boxesPerLine = 5;
     c.m_engineMask = 1;
     doc->AddCheckBox(c, 1);
-    doc->AddBarCodeBox({.name = "Code",
-                        .x = 0.8,
-                        .y = 9.4,
-                        .width = 3.0,
-                        .height = 0.8,
-                        .penWidth = 10,
-                        .penStyle = PS_SOLID,
-                        .color = kDefaultDropoutColor});
+    pagekit::AddCodeBox(*doc, 9.4);
     return doc;
 }
 
