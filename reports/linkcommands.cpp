@@ -22,13 +22,6 @@ namespace reports {
 
 namespace {
 
-// The framework's record-move commands (59648 to 59651), brought below
-// 0x8000 as the toolbar toggles are.
-constexpr int kRecordFirst = 59648 - 0x8000;
-constexpr int kRecordLast = 59649 - 0x8000;
-constexpr int kRecordNext = 59650 - 0x8000;
-constexpr int kRecordPrev = 59651 - 0x8000;
-
 // Counts the forms "File New" creates in this run.
 int g_newFormCount = 0;
 
@@ -244,8 +237,8 @@ void RunLinkCommand(const LinkCommand& command, wxView* /*from*/)
     static const std::map<std::string, int> recordCommands = {
         {"Save Database Record", cmd::SaveRecord}, {"New Database Record", cmd::AddRecord},
         {"Delete Database Record", cmd::DeleteRecord}, {"Cancel Database Edit", cmd::CancelEdits},
-        {"First Database Record", kRecordFirst}, {"Previous Database Record", kRecordPrev},
-        {"Next Database Record", kRecordNext}, {"Last Database Record", kRecordLast},
+        {"First Database Record", cmd::FirstRecord}, {"Previous Database Record", cmd::PrevRecord},
+        {"Next Database Record", cmd::NextRecord}, {"Last Database Record", cmd::LastRecord},
     };
 
     if (name == "File New") {

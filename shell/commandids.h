@@ -105,6 +105,13 @@ constexpr int BatchProcess = WxCommandId(36990);
 // menus.h it is brought below 0x8000 by taking 0x8000 off.
 constexpr int PrintDirect = 57608 - 0x8000;
 
+// The framework's record-move commands of the Database menu and toolbar
+// (59648 to 59651), brought below 0x8000 the same way.
+constexpr int FirstRecord = 59648 - 0x8000;
+constexpr int LastRecord = 59649 - 0x8000;
+constexpr int NextRecord = 59650 - 0x8000;
+constexpr int PrevRecord = 59651 - 0x8000;
+
 // The program's own commands other than CalibrationHelp lie in this range,
 // which holds no standard id.
 constexpr int FirstOwnRange = QuickReferenceGuide;
