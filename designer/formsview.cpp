@@ -24,6 +24,7 @@
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 #include "shell/viewcommand.h"
+#include "shell/viewscroll.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFormsView, wxView);
 
@@ -332,25 +333,8 @@ void CFormsView::ZoomAll()
 
 void CFormsView::ScrollPage(int command)
 {
-    if (!m_canvas)
-        return;
-    int ux = 0, uy = 0;
-    m_canvas->GetScrollPixelsPerUnit(&ux, &uy);
-    uy = std::max(uy, 1);
-    int x = 0, y = 0;
-    m_canvas->GetViewStart(&x, &y);
-    const int page = std::max(1, m_canvas->GetClientSize().y / uy);
-    const int last = std::max(0, (m_canvas->GetVirtualSize().y - m_canvas->GetClientSize().y + uy - 1) / uy);
-    if (command == cmd::PageUp)
-        y -= page;
-    else if (command == cmd::PageDown)
-        y += page;
-    else if (command == cmd::Top)
-        y = 0;
-    else if (command == cmd::End)
-        y = last;
-    m_canvas->Scroll(x, std::clamp(y, 0, last));
-    m_canvas->Update();
+    if (m_canvas)
+        ScrollViewPage(*m_canvas, command);
 }
 
 void CFormsView::Invalidate()
