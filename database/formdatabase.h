@@ -101,6 +101,11 @@ public:
     void OnNextRecord();
     void OnLastRecord();
     BOOL FindRecord(const std::string& filter, db::FindType direction);
+    // A value typed into the record was stored in its item: the record set
+    // starts editing the row the items show, or a new row numbered next when
+    // the table is empty, and the record-changed flag is set, so that the
+    // next Save Record writes the change. Nothing without a record set.
+    void BeginRecordChange();
     void RequeryRecord();
     void SaveCurrentRecord() { OnSaveRecord(); }
     // The document's save in database mode: saves the record, writes no form file.

@@ -346,6 +346,30 @@ BOOL CFormDatabase::FindRecord(const std::string& filter, db::FindType direction
     return TRUE;
 }
 
+void CFormDatabase::BeginRecordChange()
+{
+    if (!m_recordset)
+        return;
+    db::Recordset& rs = *m_recordset;
+    try {
+        if (rs.IsBOF() && rs.IsEOF()) {
+            rs.AddNew();
+            m_doc.m_recordNumber = GetNextRecordNumber();
+            m_doc.ShowRecordNumber(m_doc.m_recordNumber);
+        } else if (m_doc.m_recordNumber != 0 && !rs.IsBOF() && !rs.IsEOF() &&
+                   rs.GetEditMode() == db::dbEditNone) {
+            rs.Edit();
+        }
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to edit the record.", e);
+        return;
+    }
+    // Every stored change marks the record, also one made while an edit is
+    // pending or to values that are no row yet: a change the flag does not
+    // mark would never be saved.
+    m_doc.m_recordChanged = 1;
+}
+
 void CFormDatabase::RequeryRecord()
 {
     if (!m_database || !m_recordset)

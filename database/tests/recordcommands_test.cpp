@@ -130,4 +130,38 @@ TEST_F(RecordCommands, ARequeryKeepsTheRowTheItemsShow)
     EXPECT_EQ(TextIn(Rows()[0], "Name"), "N1");
 }
 
+TEST_F(RecordCommands, ATypedChangeEditsTheShownRowOrStartsRecordOneInAnEmptyTable)
+{
+    Fill(2);
+    fdb.BeginRecordChange();
+    EXPECT_EQ(fdb.Recordset()->GetEditMode(), db::dbEditInProgress);
+    EXPECT_TRUE(doc.m_recordChanged);
+    name->m_textValue = "Typed";
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(TextIn(Rows()[0], "Name"), "Typed");
+
+    // Values that are no row yet (the changes of a page were dropped) are
+    // still marked, and saving adds them as a new record.
+    doc.m_recordNumber = 0;
+    doc.m_recordChanged = 0;
+    fdb.BeginRecordChange();
+    EXPECT_TRUE(doc.m_recordChanged);
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Rows().size(), 3u);
+
+    fdb.OnFirstRecord();
+    for (int i = 0; i < 3; ++i)
+        fdb.OnDeleteRecord();
+    ASSERT_TRUE(Rows().empty());
+    fdb.BeginRecordChange();
+    EXPECT_EQ(doc.m_recordNumber, 1);
+    EXPECT_EQ(fdb.Recordset()->GetEditMode(), db::dbEditAdd);
+    name->m_textValue = "First";
+    fdb.OnSaveRecord();
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(TextIn(Rows()[0], "Name"), "First");
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+}
+
 } // namespace
