@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include <wx/odcombo.h>
+#include <wx/combo.h>
+#include <wx/intl.h>
 #include <wx/datectrl.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -239,12 +241,31 @@ void CCellDateTimeCtrl::SetValue(const COleDateTime& value)
         static_cast<wxDatePickerCtrl*>(Window())->SetValue(when);
 }
 
+wxTextEntry* CCellDateTimeCtrl::TypedEntry() const
+{
+    if (!IsOpen() || m_time)
+        return nullptr;
+    for (wxWindow* child : Window()->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child); combo && combo->GetTextCtrl())
+            return combo->GetTextCtrl();
+    return nullptr;
+}
+
 std::string CCellDateTimeCtrl::GetText() const
 {
     if (!IsOpen())
         return {};
     const wxDateTime when = m_time ? static_cast<wxTimePickerCtrl*>(Window())->GetValue()
                                    : static_cast<wxDatePickerCtrl*>(Window())->GetValue();
+    if (const wxTextEntry* entry = TypedEntry()) {
+        // The picker shows its date in the locale's short form, the year
+        // with its century.
+        wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
+        format.Replace("%y", "%Y");
+        const wxString typed = entry->GetValue().Strip(wxString::both);
+        if (!when.IsValid() || typed != when.Format(format))
+            return FromWx(typed);
+    }
     if (!when.IsValid())
         return {};
     char text[32];

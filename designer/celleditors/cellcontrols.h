@@ -23,6 +23,7 @@ class wxControl;
 class wxDatePickerCtrl;
 class wxListBox;
 class wxTextCtrl;
+class wxTextEntry;
 class wxTimePickerCtrl;
 class wxWindow;
 struct COleDateTime;
@@ -104,8 +105,14 @@ public:
     void Create(wxWindow* parent, const wxRect& rect, bool time, const CellKeyForward& keys);
     bool IsTime() const noexcept { return m_time; }
     void SetValue(const COleDateTime& value);
+    // The text field of a date picker that has one (the picker of GTK does),
+    // into which a date can be typed; null for a time picker or a picker
+    // without one.
+    wxTextEntry* TypedEntry() const;
     // The date as year-month-day ("2005-07-04") or the time as "13:45:30",
-    // which read back in any locale.
+    // which read back in any locale. A text typed into the date field that
+    // is not the date the picker shows is given as it was typed, so that the
+    // commit checks what the user sees.
     std::string GetText() const;
 
 private:
