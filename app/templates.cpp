@@ -3,12 +3,12 @@
 #include "designer/formsview.h"
 #include "designer/itemdialogs.h"
 #include "documents/formdocument.h"
-#include "documents/formsvalview.h"
 #include "documents/ximagedoc.h"
 #include "documents/ximageview.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
 #include "shell/doctemplates.h"
+#include "verification/formsvalview.h"
 
 void RegisterDocTemplates(wxDocManager& manager)
 {

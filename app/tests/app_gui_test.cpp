@@ -12,14 +12,17 @@
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/textentry.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
 #include "common/settings.h"
+#include "database/formdatabase.h"
+#include "platform/dc/recorddc.h"
 #include "documents/formdocument.h"
-#include "documents/formsvalview.h"
 #include "documents/ximagedoc.h"
 #include "imaging/library/rasterimage.h"
 #include "platform/dc/valuefont.h"
@@ -42,6 +45,7 @@
 #include "testsupport/pagekit.h"
 #include "testsupport/saneconfig.h"
 #include "testsupport/testfolder.h"
+#include "verification/formsvalview.h"
 
 namespace fs = std::filesystem;
 
@@ -628,6 +632,106 @@ TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocument
     validation.DeleteAllViews();
     Drain();
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+}
+
+TEST_F(AppTest, AProcessedPageIsCheckedCorrectedAndSavedInTheVerificationView)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "checked";
+    TextBoxAttributes date = TextBoxAttributes::NewField();
+    date.m_fieldName = "Born";
+    date.m_fieldFormat = FF_DATE_US;
+    date.m_charMask = CM_DIGITS_BOXED;
+    date.m_engineMask = 1;
+    date.m_x = 0.8;
+    date.m_y = 4.3;
+    date.m_cellWidth = 0.25;
+    date.m_cellHeight = 0.35;
+    date.m_cellGap = 0.05;
+    date.m_boxCount = 6;
+    form->AddTextBox(date, 1);
+    fs::create_directories(m_dir / "home" / "Forms");
+    form->SaveFile((m_dir / "home" / "Forms" / "checked.crf").string());
+    auto image = RoadPage(*form, 1, "40213");
+    ASSERT_TRUE(image);
+    const fs::path file = m_dir / "page.png";
+    ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+    auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
+    ASSERT_NE(page, nullptr);
+    wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+    page->ProcessEvent(process);
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u);
+    auto* view = dynamic_cast<CFormsValView*>(forms[0]->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    Drain();
+    CFormsDoc& model = view->Doc();
+    auto* digits = dynamic_cast<CTextBox*>(model.FindItem("Digits"));
+    auto* born = dynamic_cast<CTextBox*>(model.FindItem("Born"));
+    ASSERT_TRUE(digits && born);
+    ASSERT_EQ(digits->m_textValue, "40213");
+    messages.Clear();
+
+    // The values are drawn in the colour of their confidence.
+    auto drawnIn = [&](COLORREF colour) {
+        CRecordingDC dc;
+        view->Draw(dc);
+        std::string drawn;
+        for (const DrawCall& call : dc.CallsOf(DrawCall::Text))
+            if (call.textColor == colour)
+                drawn += call.text;
+        return drawn;
+    };
+    EXPECT_NE(drawnIn(ConfidenceColor(digits->m_confidence1)).find("40213"), std::string::npos);
+    digits->m_confidence1 = 1;
+    EXPECT_NE(drawnIn(RGB(180, 0, 0)).find("40213"), std::string::npos);
+
+    // A right click shows the five cells of the page the digits came from.
+    auto centre = [&](const CFormItem* item) {
+        double x = 0, y = 0;
+        GetItemPosition(*item, x, y);
+        const LONG fx = static_cast<LONG>(x * model.m_unitsPerInch) + 40;
+        const LONG fy = static_cast<LONG>(y * model.m_unitsPerInch) + 40;
+        return view->FormToClient(RECT{fx, fy, fx, fy}).GetPosition();
+    };
+    view->RightDown(centre(digits));
+    EXPECT_EQ(view->FieldImages().size(), 5u);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+    // A wrong date is refused with its message and the editor stays.
+    view->LeftDown(centre(born));
+    EXPECT_TRUE(view->FieldImages().empty());
+    ASSERT_TRUE(view->Editors().DateTime().IsOpen());
+    wxTextEntry* entry = view->Editors().DateTime().TypedEntry();
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue("13/45/2020");
+    view->KeyDown(WXK_TAB, false);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Invalid US Date entered!"});
+    EXPECT_EQ(view->Editors().Item(), born);
+    messages.Clear();
+    wxString shown = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
+    shown.Replace("%y", "%Y");
+    entry->ChangeValue(wxDateTime(4, wxDateTime::Jul, 2005).Format(shown));
+    view->KeyDown(WXK_RETURN, false);
+
+    // The digits corrected, then the record saved: both are in the database.
+    view->LeftDown(centre(digits));
+    view->Editors().TextEdit().SetText("40214");
+    view->KeyDown(WXK_TAB, false);
+    wxCommandEvent save(wxEVT_MENU, cmd::SaveRecord);
+    view->ProcessEvent(save);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_FALSE(model.m_recordChanged);
+    db::Database database;
+    database.Open(*view->Database().DatabasePath(), "");
+    auto rows = database.OpenRecordset("FormDataTable", "RecordNumber");
+    ASSERT_EQ(rows->RecordCount(), 1u);
+    rows->MoveFirst();
+    EXPECT_EQ(std::get<LONG>(rows->GetFieldValue("Digits")), 40214);
+    EXPECT_EQ(db::DateToStoredText(std::get<COleDateTime>(rows->GetFieldValue("Born"))).substr(0, 10), "2005-07-04");
 }
 
 TEST_F(AppTest, ThePagesOfAMultiPageFileAreOpenedAndProcessedIntoOneCopyOfTheirForm)

@@ -1,0 +1,766 @@
+// The verification view: its window, mapping, zoom and scrolling, drawing,
+// the in-place editors, field images, record commands and the "record
+// saved" notice that reaches every verification view.
+#include "verification/formsvalview.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+
+#include "database/formdatabase.h"
+#include "designer/formprint.h"
+#include "documents/formdocument.h"
+#include "documents/viewcanvas.h"
+#include "documents/ximagedoc.h"
+#include "imaging/page/imagezoom.h"
+#include "platform/dc/wxdc.h"
+#include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
+#include "records/dbpassworddlg.h"
+#include "shell/commandids.h"
+#include "shell/mainframe.h"
+#include "shell/viewcommand.h"
+#include "shell/viewscroll.h"
+#include "verification/fieldimages.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CFormsValView, wxView);
+
+namespace {
+
+constexpr const char kExpectedValues[] = "<Expected Values>";
+constexpr COLORREF kOutlineColor = RGB(20, 0, 0);
+constexpr int kOutlineWidth = 20;
+constexpr COLORREF kScoreColor = RGB(255, 0, 0);
+
+// Has any verification view been activated in this run?
+bool g_valViewActivated = false;
+
+// The verification views that are open, for the "record saved" notice.
+std::vector<CFormsValView*>& OpenViews()
+{
+    static std::vector<CFormsValView*> views;
+    return views;
+}
+
+CMainFrame* MainFrameOf(wxWindow* window)
+{
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CMainFrame*>(w))
+            return frame;
+    return dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+}
+
+// The password dialog over the view's window; an unattended run is never
+// asked (the database then stays closed).
+class ViewPasswordPrompt final : public DatabasePasswordPrompt {
+public:
+    explicit ViewPasswordPrompt(wxWindow* parent) : m_dialog(parent) {}
+    std::optional<std::string> AskPassword(bool batch) override
+    {
+        if (IsUnattended())
+            return std::nullopt;
+        return m_dialog.AskPassword(batch);
+    }
+
+private:
+    WxPasswordPrompt m_dialog;
+};
+
+// The canvas of a view: paints it and hands mouse and key events to it.
+class ValCanvas final : public wxScrolledWindow {
+public:
+    ValCanvas(CFormsValView& view, wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxHSCROLL | wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+          m_view(&view)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        SetScrollRate(10, 10);
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxAutoBufferedPaintDC dc(this);
+            DoPrepareDC(dc);
+            dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE)));
+            dc.Clear();
+            if (m_view)
+                m_view->OnDraw(&dc);
+        });
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+            SetFocus();
+            if (m_view)
+                m_view->LeftDown(e.GetPosition());
+        });
+        Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+            if (m_view)
+                m_view->RightDown(e.GetPosition());
+        });
+        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+            if (m_view)
+                m_view->MouseMove(e.GetPosition());
+        });
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            const int key = e.GetKeyCode();
+            const bool ours = key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE;
+            if (!m_view || !ours || e.ControlDown() || e.AltDown()) {
+                e.Skip();
+                return;
+            }
+            m_view->KeyDown(key == WXK_NUMPAD_ENTER ? int(WXK_RETURN) : key, e.ShiftDown());
+        });
+    }
+    void Detach() noexcept { m_view = nullptr; }
+
+private:
+    CFormsValView* m_view;
+};
+
+// Keys of the verification view's window: save, the page keys and help.
+wxAcceleratorTable ValidationAccelerators()
+{
+    const wxAcceleratorEntry entries[] = {
+        {wxACCEL_CTRL, 'S', wxID_SAVE},
+        {wxACCEL_NORMAL, WXK_PAGEUP, cmd::PageUp},
+        {wxACCEL_NORMAL, WXK_PAGEDOWN, cmd::PageDown},
+        {wxACCEL_CTRL, WXK_HOME, cmd::Top},
+        {wxACCEL_CTRL, WXK_END, cmd::End},
+        {wxACCEL_NORMAL, WXK_F1, wxID_HELP_CONTENTS},
+    };
+    return wxAcceleratorTable(static_cast<int>(std::size(entries)), entries);
+}
+
+bool IsValueItem(const CFormItem* item) noexcept
+{
+    return dynamic_cast<const CCheckBox*>(item) || dynamic_cast<const CBarCodeBox*>(item) ||
+           dynamic_cast<const CImageBox*>(item) || dynamic_cast<const CTextBox*>(item);
+}
+
+// A rectangle drawn with one pen and the white brush; nothing when the pen
+// cannot be made.
+void FramedRect(CDC& dc, int style, int width, COLORREF color, const RECT& r)
+{
+    CPen pen;
+    if (!pen.CreatePen(style, width, color))
+        return;
+    CBrush white;
+    white.CreateSolidBrush(RGB(255, 255, 255));
+    const CPen oldPen = dc.SelectObject(pen);
+    const CBrush oldBrush = dc.SelectObject(white);
+    dc.Rectangle(r);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+} // namespace
+
+CFormsValView::CFormsValView() : m_editors(std::make_unique<CCellEditors>(static_cast<CellEditorHost&>(*this)))
+{
+    OpenViews().push_back(this);
+}
+
+CFormsValView::~CFormsValView()
+{
+    std::erase(OpenViews(), this);
+    if (m_findDialog)
+        m_findDialog->Destroy();
+    m_editors.reset();
+    if (m_canvas)
+        static_cast<ValCanvas*>(m_canvas.get())->Detach();
+}
+
+CFormsDoc& CFormsValView::Doc() const
+{
+    return WxDoc()->Model();
+}
+
+CFormsWxDocument* CFormsValView::WxDoc() const
+{
+    return static_cast<CFormsWxDocument*>(GetDocument());
+}
+
+CFormDatabase& CFormsValView::Database() const
+{
+    return WxDoc()->Form().Database();
+}
+
+bool CFormsValView::OnCreate(wxDocument* doc, long flags)
+{
+    if (!wxView::OnCreate(doc, flags) || !dynamic_cast<CFormsWxDocument*>(doc))
+        return false;
+    // The form shows its values and keeps its records.
+    Doc().m_databaseMode = TRUE;
+    Database().SetRecordSavedNotice(&CFormsValView::NotifyRecordSaved);
+    wxFrame* frame = CreateViewFrame(doc, this, false);
+    m_passwordPrompt = std::make_unique<ViewPasswordPrompt>(frame);
+    Database().SetPasswordPrompt(m_passwordPrompt.get());
+    if (!frame)
+        return true; // no window: the document still works
+    SetFrame(frame);
+    m_canvas = new ValCanvas(*this, frame);
+    m_canvas->SetAcceleratorTable(ValidationAccelerators());
+    {
+        wxClientDC dc(m_canvas);
+        const wxSize ppi = dc.GetPPI();
+        m_screenPPI = ppi.y > 0 ? ppi.y : 96;
+    }
+    BindCommands();
+    frame->Show();
+    return true;
+}
+
+bool CFormsValView::OnClose(bool deleteWindow)
+{
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+    CloseEditors();
+    ClearFieldImages();
+    if (m_findDialog) {
+        m_findDialog->Destroy();
+        m_findDialog = nullptr;
+    }
+    Database().SetPasswordPrompt(nullptr);
+    if (m_canvas)
+        static_cast<ValCanvas*>(m_canvas.get())->Detach();
+    Activate(false);
+    if (deleteWindow && GetFrame()) {
+        GetFrame()->Destroy();
+        SetFrame(nullptr);
+    }
+    return true;
+}
+
+void CFormsValView::OnUpdate(wxView*, wxObject*)
+{
+    if (!m_initialised) {
+        InitialUpdate();
+        return;
+    }
+    // An item an editor edits may have left the form: the editor goes
+    // without committing into it.
+    if (m_editors->IsOpen() && !IsInForm(m_editors->Item()))
+        CloseEditors();
+    Invalidate();
+}
+
+void CFormsValView::InitialUpdate()
+{
+    m_initialised = true;
+    UpdateScrollSizes();
+    CFormsDoc& doc = Doc();
+    doc.m_databaseMode = TRUE;
+    if (wxWindow* frame = GetFrame())
+        if (CMainFrame* main = MainFrameOf(frame))
+            FitFrameToView(*main, frame);
+    OnChangeFilename();
+    const auto& sets = doc.m_valueSetNames;
+    if (!doc.m_fromScannedPage && std::find(sets.begin(), sets.end(), kExpectedValues) != sets.end()) {
+        doc.LoadExpectedValues(kExpectedValues);
+        doc.m_scoreMode = 1;
+    }
+    Invalidate();
+}
+
+void CFormsValView::OnChangeFilename()
+{
+    // The window says whose database it shows; the document keeps the form's
+    // file title, by which the program finds it again.
+    if (auto* frame = dynamic_cast<wxTopLevelWindow*>(GetFrame()); frame && GetDocument())
+        frame->SetTitle(ToWx("Database: " + Doc().m_databaseName));
+}
+
+void CFormsValView::OnActivateView(bool activate, wxView* activeView, wxView* deactiveView)
+{
+    wxView::OnActivateView(activate, activeView, deactiveView);
+    if (!activate) {
+        // The find dialog goes when another window takes over.
+        if (m_findDialog && activeView && activeView != this)
+            m_findDialog->Hide();
+        return;
+    }
+    CMainFrame* main = MainFrameOf(m_canvas);
+    if (main) {
+        main->m_cursorInInches = true;
+        // The first verification view of the run shows the Database toolbar.
+        if (!g_valViewActivated && Doc().m_databaseMode) {
+            wxUpdateUIEvent state(cmd::DatabaseToolbar);
+            main->ProcessWindowEvent(state);
+            if (state.GetEnabled() && state.GetSetChecked() && !state.GetChecked())
+                wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::DatabaseToolbar));
+        }
+    }
+    g_valViewActivated = true;
+}
+
+// ---- mapping, zoom, scrolling -------------------------------------------------
+
+double CFormsValView::DevicePerThousand() const noexcept
+{
+    const int u = Doc().m_unitsPerInch > 0 ? Doc().m_unitsPerInch : 1000;
+    return m_screenPPI * m_zoom * CDC::kUnitsPerInch / u;
+}
+
+POINT CFormsValView::ClientToForm(wxPoint client) const
+{
+    const wxPoint v = m_canvas ? m_canvas->CalcUnscrolledPosition(client) : client;
+    const double scale = CDC::kUnitsPerInch / DevicePerThousand();
+    return POINT{ClampToInt(std::llround(v.x * scale)), ClampToInt(std::llround(v.y * scale))};
+}
+
+wxRect CFormsValView::FormToClient(const RECT& form) const
+{
+    const double scale = DevicePerThousand() / CDC::kUnitsPerInch;
+    auto at = [&](LONG x, LONG y) {
+        const wxPoint v(ClampToInt(std::llround(x * scale)), ClampToInt(std::llround(y * scale)));
+        return m_canvas ? m_canvas->CalcScrolledPosition(v) : v;
+    };
+    const wxPoint a = at(form.left, form.top), b = at(form.right, form.bottom);
+    return wxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+void CFormsValView::UpdateScrollSizes()
+{
+    if (!m_canvas)
+        return;
+    const CFormsDoc& doc = Doc();
+    const double scale = DevicePerThousand() / CDC::kUnitsPerInch;
+    const double height = static_cast<double>(doc.m_pageCount) * (doc.m_height + kPageGap);
+    m_canvas->SetVirtualSize(ClampToInt(std::llround(doc.m_width * scale)), ClampToInt(std::llround(height * scale)));
+}
+
+void CFormsValView::SetZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, imagezoom::kMinZoom, imagezoom::kMaxZoom);
+    UpdateScrollSizes();
+    Invalidate();
+}
+
+void CFormsValView::ZoomIn()
+{
+    SetZoom(imagezoom::ZoomIn(m_zoom, imagezoom::Style::Older));
+}
+
+void CFormsValView::ZoomOut()
+{
+    SetZoom(imagezoom::ZoomOut(m_zoom, imagezoom::Style::Older));
+}
+
+void CFormsValView::Zoom100()
+{
+    SetZoom(1.0);
+}
+
+void CFormsValView::ZoomAll()
+{
+    if (!m_canvas)
+        return;
+    CFormsDoc& doc = Doc();
+    {
+        wxBitmap bitmap(1, 1);
+        wxMemoryDC mem(bitmap);
+        CWxDC dc(mem, DevicePerThousand(), DevicePerThousand(), false);
+        formprint::MeasureItems(dc, doc, doc.m_items);
+    }
+    // The client area in form units, and everything on the form.
+    const long long ppi = std::max<long long>(1, std::llround(m_screenPPI));
+    const wxSize client = m_canvas->GetClientSize();
+    const long long cw = client.x * static_cast<long long>(doc.m_unitsPerInch) / ppi;
+    const long long ch = client.y * static_cast<long long>(doc.m_unitsPerInch) / ppi;
+    RECT r{0, 0, 1, 1};
+    for (const auto& item : doc.m_items) {
+        const RECT& i = item->m_rect;
+        r = RECT{std::min({r.left, i.left, i.right}), std::min({r.top, i.top, i.bottom}),
+                 std::max({r.right, i.left, i.right}), std::max({r.bottom, i.top, i.bottom})};
+    }
+    SetZoom(imagezoom::ZoomAll(m_zoom, ClampToInt(cw), ClampToInt(ch), static_cast<long>(r.right) - r.left,
+                               static_cast<long>(r.bottom) - r.top, imagezoom::Style::Older));
+}
+
+void CFormsValView::ScrollPage(int command)
+{
+    if (m_canvas)
+        ScrollViewPage(*m_canvas, command);
+}
+
+void CFormsValView::Invalidate()
+{
+    if (m_canvas)
+        m_canvas->Refresh(false);
+}
+
+bool CFormsValView::IsInForm(const CFormItem* item) const
+{
+    return item && Doc().IndexOf(item) >= 0;
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+void CFormsValView::OnDraw(wxDC* dc)
+{
+    if (!dc || !GetDocument())
+        return;
+    CWxDC device(*dc, DevicePerThousand(), DevicePerThousand(), false);
+    Draw(device);
+}
+
+void CFormsValView::Draw(CDC& dc)
+{
+    CFormsDoc& doc = Doc();
+    const bool printing = dc.IsPrinting() != FALSE;
+    const int W = doc.m_width, H = doc.m_height;
+    for (int k = 0; k < doc.m_pageCount; ++k) {
+        const long long top = static_cast<long long>(k) * (H + kPageGap);
+        if (top > INT_MAX - H)
+            break;
+        const int t = static_cast<int>(top);
+        if (!printing)
+            FramedRect(dc, PS_INSIDEFRAME, kOutlineWidth, kOutlineColor, RECT{0, t, W, t + H});
+        if (doc.m_formBorderWidth != 0)
+            FramedRect(dc, PS_INSIDEFRAME, doc.m_formBorderWidth, doc.m_formBorderColor,
+                       RECT{250, t + 250, W - 250, t + H - 500});
+    }
+
+    // A record read from the database shows the top group's copies and the
+    // ungrouped items; a scanned page shows every group it filled.
+    const std::string top = doc.GetTopGroupName();
+    FormDrawContext ctx = doc.MakeDrawContext();
+    CDCAttachment* previous = dc.GetAttachment();
+    dc.SetAttachment(&ctx);
+    for (const auto& item : doc.m_items) {
+        if (!doc.m_fromScannedPage && item->HasGroup() && item->GetGroupName() != top)
+            continue;
+        item->Draw(&dc);
+    }
+    doc.m_scoreErrors = ctx.scoreErrors;
+
+    if (doc.m_scoreMode) {
+        LOGFONT lf = doc.m_valueFont;
+        lf.lfHeight = -213;
+        CFont font;
+        font.CreateFontIndirect(lf);
+        const CFont oldFont = dc.SelectObject(font);
+        const COLORREF oldColor = dc.SetTextColor(kScoreColor);
+        const int total = doc.m_scoreTotal, right = total - doc.m_scoreErrors;
+        char text[96];
+        std::snprintf(text, sizeof text, "%d/%d = %3.2f%%", right, total,
+                      total == 0 ? 0.0 : static_cast<double>(right) / total * 100.0);
+        dc.TextOut(750, 400, text);
+        dc.SetTextColor(oldColor);
+        dc.SelectObject(oldFont);
+    }
+
+    // The field images cover the form and its values.
+    for (const auto& image : m_fieldImages)
+        image->Draw(&dc);
+    dc.SetAttachment(previous);
+}
+
+// ---- mouse and keys -------------------------------------------------------------
+
+CFormItem* CFormsValView::HitTestItem(wxPoint client) const
+{
+    CFormsDoc& doc = Doc();
+    {
+        // Rectangles of items changed since they were drawn are made anew.
+        wxBitmap bitmap(1, 1);
+        wxMemoryDC mem(bitmap);
+        CWxDC dc(mem, DevicePerThousand(), DevicePerThousand(), false);
+        formprint::MeasureItems(dc, doc, doc.m_items);
+    }
+    const POINT p = ClientToForm(client);
+    for (auto it = doc.m_items.rbegin(); it != doc.m_items.rend(); ++it) {
+        const RECT& r = (*it)->m_rect;
+        if (IsValueItem(it->get()) && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
+            return it->get();
+    }
+    return nullptr;
+}
+
+bool CFormsValView::Qualifies(const CFormItem* item) const
+{
+    if (!item || IsFormIdItem(item))
+        return false;
+    const CFormsDoc& doc = Doc();
+    return !item->HasGroup() || doc.m_fromScannedPage || item->GetGroupName() == doc.GetTopGroupName();
+}
+
+void CFormsValView::LeftDown(wxPoint client)
+{
+    if (ClearFieldImages())
+        Invalidate();
+    CFormItem* item = HitTestItem(client);
+    if (Qualifies(item))
+        ActivateItem(item);
+    else
+        CommitEditorValue();
+}
+
+void CFormsValView::RightDown(wxPoint client)
+{
+    ShowFieldImages(HitTestItem(client));
+}
+
+void CFormsValView::MouseMove(wxPoint client)
+{
+    const CFormsDoc& doc = Doc();
+    if (!doc.m_databaseMode)
+        return;
+    CMainFrame* main = MainFrameOf(m_canvas);
+    if (!main)
+        return;
+    const POINT p = ClientToForm(client);
+    double x = p.x / static_cast<double>(doc.m_unitsPerInch);
+    double y = p.y / static_cast<double>(doc.m_unitsPerInch);
+    if (doc.m_metricUnits == 1) {
+        x *= 2.54;
+        y *= 2.54;
+    }
+    main->m_cursorXInches = x;
+    main->m_cursorYInches = y;
+    main->m_recordNumber = doc.m_recordNumber;
+}
+
+void CFormsValView::KeyDown(int key, bool shift)
+{
+    if (key == WXK_ESCAPE) {
+        CloseEditors();
+        if (ClearFieldImages())
+            Invalidate();
+    } else if (key == WXK_TAB || key == WXK_RETURN) {
+        MoveToNextField(shift);
+    }
+}
+
+void CFormsValView::MoveToNextField(bool previous)
+{
+    double x = 0, y = 0;
+    if (m_editors->IsOpen()) {
+        if (CFormItem* item = m_editors->Item(); IsInForm(item))
+            GetItemPosition(*item, x, y);
+        if (!CommitEditorValue())
+            return;
+    } else if (!m_fieldImages.empty()) {
+        GetItemPosition(*m_fieldImages.front(), x, y);
+    }
+    const CFormsDoc& doc = Doc();
+    CFormItem* next = previous ? doc.FindPrevDataField(x, y, FALSE) : doc.FindNextDataField(x, y, FALSE);
+    if (!next)
+        return;
+    if (!m_fieldImages.empty())
+        ShowFieldImages(next);
+    else
+        OpenItemEditor(next);
+}
+
+// ---- editors ----------------------------------------------------------------------
+
+wxWindow* CFormsValView::EditorParent()
+{
+    return m_canvas;
+}
+
+void CFormsValView::PrepareForEditor()
+{
+    if (m_zoom != 1.0)
+        SetZoom(1.0);
+}
+
+wxRect CFormsValView::EditorRect(const RECT& formRect)
+{
+    return FormToClient(formRect);
+}
+
+void CFormsValView::OnEditorKey(int key, bool shift)
+{
+    KeyDown(key, shift);
+}
+
+void CFormsValView::OpenItemEditor(CFormItem* item)
+{
+    if (m_canvas && IsInForm(item))
+        m_editors->Open(item, Doc());
+}
+
+void CFormsValView::ActivateItem(CFormItem* item)
+{
+    if (ClearFieldImages())
+        Invalidate();
+    if (!item || !CommitEditorValue())
+        return;
+    OpenItemEditor(item);
+}
+
+void CFormsValView::CloseEditors()
+{
+    m_editors->Close();
+}
+
+bool CFormsValView::CommitEditorValue()
+{
+    CFormItem* item = m_editors->Item();
+    if (!item)
+        return true;
+    if (!IsInForm(item)) {
+        CloseEditors();
+        return true;
+    }
+    if (!m_editors->Commit())
+        return false;
+    ClearFieldImages();
+    // The record is being edited now (a new one in an empty table).
+    Database().BeginRecordChange();
+    Invalidate();
+    return true;
+}
+
+// ---- field images ---------------------------------------------------------------------
+
+bool CFormsValView::ClearFieldImages()
+{
+    const bool had = !m_fieldImages.empty();
+    m_fieldImages.clear();
+    return had;
+}
+
+void CFormsValView::ShowFieldImages(CFormItem* item)
+{
+    CloseEditors();
+    ClearFieldImages();
+    if (!Qualifies(item)) {
+        Invalidate();
+        return;
+    }
+    CFormsDoc& doc = Doc();
+    const int page = doc.GetItemPage(item);
+    CXImageDoc* image = nullptr;
+    for (wxDocument* linked : WxDoc()->LinkedPages())
+        if (auto* candidate = dynamic_cast<CXImageDoc*>(linked);
+            candidate && std::atoi(candidate->Processor().m_page.c_str()) == page)
+            image = candidate;
+    if (!image) {
+        ShowMessage("Unable to locate processed field images the for field \"" + item->GetDisplayName() +
+                        "\".\n\nAre you sure this page was processed?",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    double mx = 0, my = 0;
+    doc.GetRegMarkPos("TopLeft1", &mx, &my);
+    const int n = std::atoi(image->Processor().m_page.c_str());
+    const double po = (doc.m_height + kPageGap) / static_cast<double>(doc.m_unitsPerInch) * (n - 1);
+    for (verification::CellRun& run : verification::FieldCellRuns(*item)) {
+        FieldLayout& l = run.layout;
+        l.left -= mx;
+        l.right -= mx;
+        l.top -= my + po;
+        l.bottom -= my + po;
+        image->Processor().ClipFieldImages(m_fieldImages, mx, my + po, run.name, l);
+    }
+    Invalidate();
+}
+
+// ---- records ----------------------------------------------------------------------------
+
+void CFormsValView::RecordCommand(int command)
+{
+    CFormDatabase& database = Database();
+    // An entry still in an editor belongs to the record shown: it is
+    // committed first, or dropped when the record's edits are cancelled or
+    // the record deleted.
+    if (command == cmd::CancelEdits || command == cmd::DeleteRecord)
+        CloseEditors();
+    else if (!CommitEditorValue())
+        return;
+    if (command == cmd::SaveRecord)
+        database.OnSaveRecord();
+    else if (command == cmd::AddRecord)
+        database.OnAddRecord();
+    else if (command == cmd::DeleteRecord)
+        database.OnDeleteRecord();
+    else if (command == cmd::CancelEdits)
+        database.OnCancelEdits();
+    else if (command == cmd::FirstRecord)
+        database.OnFirstRecord();
+    else if (command == cmd::PrevRecord)
+        database.OnPrevRecord();
+    else if (command == cmd::NextRecord)
+        database.OnNextRecord();
+    else if (command == cmd::LastRecord)
+        database.OnLastRecord();
+    else if (command == cmd::FindRecord)
+        OnFindRecord();
+    Invalidate();
+}
+
+CFindRecordDlg* CFormsValView::FindDialog() const noexcept
+{
+    return m_findDialog.get();
+}
+
+void CFormsValView::OnFindRecord()
+{
+    if (!Database().IsOpen())
+        return;
+    if (!m_findDialog)
+        m_findDialog = new CFindRecordDlg(Database(), GetFrame());
+    m_findDialog->Show();
+    m_findDialog->Raise();
+}
+
+void CFormsValView::OnRecordSaved()
+{
+    if (GetDocument())
+        Database().RequeryRecord();
+}
+
+void CFormsValView::NotifyRecordSaved()
+{
+    // A view may close while another reads its records: work on a copy.
+    const std::vector<CFormsValView*> views = OpenViews();
+    for (CFormsValView* view : views)
+        if (std::find(OpenViews().begin(), OpenViews().end(), view) != OpenViews().end())
+            view->OnRecordSaved();
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void CFormsValView::BindCommands()
+{
+    auto when = [this](int id, auto enabled) {
+        Bind(wxEVT_UPDATE_UI, [enabled](wxUpdateUIEvent& e) { e.Enable(enabled()); }, id);
+    };
+    for (int id : {cmd::ZoomIn, cmd::ZoomOut, cmd::ZoomAll, cmd::Zoom100})
+        when(id, [this] { return !m_editors->BlocksZoom(); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomIn(); }, cmd::ZoomIn);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomOut(); }, cmd::ZoomOut);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomAll(); }, cmd::ZoomAll);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Zoom100(); }, cmd::Zoom100);
+    for (int id : {cmd::PageUp, cmd::PageDown, cmd::Top, cmd::End}) {
+        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { ScrollPage(id); }, id);
+        when(id, [] { return true; });
+    }
+
+    // The Database menu and toolbar, and File Save, which saves the record.
+    for (int id : {cmd::SaveRecord, cmd::AddRecord, cmd::DeleteRecord, cmd::CancelEdits, cmd::FirstRecord,
+                   cmd::PrevRecord, cmd::NextRecord, cmd::LastRecord, cmd::FindRecord}) {
+        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { RecordCommand(id); }, id);
+        when(id, [this] { return Database().OnUpdateDatabaseCommand() != FALSE; });
+    }
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CommitEditorValue())
+            Database().OnSaveDocument();
+        Invalidate();
+    }, wxID_SAVE);
+
+    // A link of an HTML page finds the first record its condition matches.
+    Bind(EVT_ORDAVO_VIEW_COMMAND, [this](CViewCommandEvent& e) {
+        if (FromWx(e.GetString()) != "Find Record" || !CommitEditorValue())
+            return;
+        Database().FindRecord(FromWx(e.Argument()), db::FindFirst);
+        Invalidate();
+    });
+}

@@ -1,0 +1,410 @@
+// The verification view over a form and its database: the values in their
+// confidence colours, the editors reached by click, Tab and Enter, the check
+// of a typed value, the record commands and the notice of a saved record.
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/datectrl.h>
+#include <wx/intl.h>
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
+#include <wx/textentry.h>
+
+#include "database/fieldentry.h"
+#include "database/formdatabase.h"
+#include "designer/celleditors/cellvaluerules.h"
+#include "documents/formdocument.h"
+#include "platform/dc/recorddc.h"
+#include "shell/commandids.h"
+#include "shell/docmanager.h"
+#include "shell/doctemplates.h"
+#include "shell/mainframe.h"
+#include "shell/viewcommand.h"
+#include "testsupport/guienv.h"
+#include "testsupport/testfolder.h"
+#include "verification/formsvalview.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The checks of typed values that the program installs for the editors.
+class FieldTypeRules : public CellValueRules {
+public:
+    FieldTypeRules() { SetCellValueRules(this); }
+    ~FieldTypeRules() override { SetCellValueRules(nullptr); }
+    std::string CommitTextBox(CTextBox& box, std::string entry) override
+    {
+        return formdb::CommitTextBoxValue(box, std::move(entry));
+    }
+    std::string CommitCheckBox(CCheckBox& box, const std::vector<std::string>& chosen) override
+    {
+        return formdb::CommitCheckBoxValue(box, chosen);
+    }
+    const std::vector<std::string>* DictionaryWords(std::string_view) override { return nullptr; }
+};
+
+class ValViewTest : public ProgramFolderTest {
+protected:
+    ValViewTest()
+    {
+        m_manager = new CMultiExtDocManager;
+        m_template = new CMultiExtDocTemplate(m_manager, kFormValidationTemplateId, CLASSINFO(CFormsWxDocument),
+                                              CLASSINFO(CFormsValView));
+        m_frame = new CMainFrame(m_manager);
+        wxTheApp->SetTopWindow(m_frame);
+        m_frame->SetSize(1200, 900);
+        m_frame->Show();
+        Pump();
+    }
+    ~ValViewTest() override
+    {
+        for (wxDocument* doc : m_manager->GetDocumentsVector())
+            doc->Modify(false);
+        m_manager->CloseDocuments(true);
+        m_frame->Destroy();
+        wxTheApp->SetTopWindow(nullptr);
+        Pump();
+        delete m_manager;
+    }
+
+    static void Pump()
+    {
+        for (int i = 0; i < 3; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+
+    // The survey form: Name and Age on one row, Born (Date US) below them,
+    // then the check boxes Answer (Yes, No).
+    static std::unique_ptr<CFormsDoc> SurveyForm()
+    {
+        auto form = std::make_unique<CFormsDoc>();
+        form->m_databaseName = "survey";
+        auto field = [&](const char* name, int type, int mask, double x, double y, int cells) {
+            TextBoxAttributes t = TextBoxAttributes::NewField();
+            t.m_fieldName = name;
+            t.m_fieldFormat = type;
+            t.m_charMask = mask;
+            t.m_verify = FALSE;
+            t.m_x = x;
+            t.m_y = y;
+            t.m_cellWidth = 0.25;
+            t.m_cellHeight = 0.3;
+            t.m_cellGap = 0.05;
+            t.m_boxCount = cells;
+            form->AddTextBox(t, 1);
+        };
+        field("Name", FF_TEXT, 64, 1, 1, 6);
+        field("Age", FF_NUMBER, 2, 4, 1, 3);
+        field("Born", FF_DATE_US, 2, 1, 2, 6);
+        CheckBoxAttributes c;
+        c.m_fieldName = "Answer";
+        c.m_labels = "Yes;No";
+        c.m_boxesPerLine = 2;
+        c.m_x = 1;
+        c.m_y = 3;
+        c.m_boxWidth = 0.2;
+        c.m_boxHeight = 0.2;
+        c.m_spacing = 0.5;
+        form->AddCheckBox(c, 1);
+        return form;
+    }
+
+    // Saves the form in the form folder and opens it in the verification
+    // view with its database, the first record read.
+    CFormsValView* Open(CFormsDoc& form, const char* name = "survey")
+    {
+        fs::create_directories(Home("Forms"));
+        const fs::path path = Home("Forms") / (std::string(name) + ".crf");
+        form.SaveFile(path.string());
+        auto* doc = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*m_template, ToWxPath(path)));
+        if (!doc || !doc->Form().Database().OpenDatabase(FALSE))
+            return nullptr;
+        Pump();
+        return dynamic_cast<CFormsValView*>(doc->GetFirstView());
+    }
+    static wxString ToWxPath(const fs::path& path) { return wxString::FromUTF8(path.string()); }
+
+    static CTextBox* Field(CFormsValView* view, const char* name)
+    {
+        return dynamic_cast<CTextBox*>(view->Doc().FindItem(name));
+    }
+    // A point just inside the item's first cell or box.
+    static wxPoint Centre(CFormsValView* view, const CFormItem* item)
+    {
+        double x = 0, y = 0;
+        GetItemPosition(*item, x, y);
+        const int u = view->Doc().m_unitsPerInch;
+        const LONG fx = static_cast<LONG>(x * u) + 40, fy = static_cast<LONG>(y * u) + 40;
+        return view->FormToClient(RECT{fx, fy, fx, fy}).GetPosition();
+    }
+    static void Command(CFormsValView* view, int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(view->GetFrame());
+        view->ProcessEvent(e);
+    }
+    static bool Enabled(CFormsValView* view, int id)
+    {
+        wxUpdateUIEvent e(id);
+        e.Enable(false);
+        view->ProcessEvent(e);
+        return e.GetEnabled();
+    }
+    // The rows of the form's table as the database holds them now.
+    static std::vector<std::map<std::string, db::Value>> Rows(CFormsValView* view)
+    {
+        std::vector<std::map<std::string, db::Value>> rows;
+        db::Database d;
+        d.Open(*view->Database().DatabasePath(), view->Doc().m_password);
+        auto rs = d.OpenRecordset("FormDataTable", "RecordNumber");
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            std::map<std::string, db::Value> row;
+            for (const db::FieldInfo& f : rs->Fields())
+                row[f.name] = rs->GetFieldValue(f.name);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static std::string Text(const db::Value& v)
+    {
+        if (const auto* s = std::get_if<std::string>(&v))
+            return *s;
+        if (const auto* n = std::get_if<LONG>(&v))
+            return std::to_string(*n);
+        if (const auto* d = std::get_if<COleDateTime>(&v))
+            return db::DateToStoredText(*d);
+        return "<null>";
+    }
+
+    FieldTypeRules m_rules;
+    CMultiExtDocManager* m_manager = nullptr;
+    wxDocTemplate* m_template = nullptr;
+    CMainFrame* m_frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(ValViewTest, ValuesAreDrawnInTheColourOfTheirConfidence)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr) << testing::PrintToString(m_messages.Texts());
+    EXPECT_TRUE(view->Doc().m_databaseMode);
+    EXPECT_EQ(dynamic_cast<wxFrame*>(view->GetFrame())->GetTitle(), "Database: survey");
+    CTextBox* name = Field(view, "Name");
+    CTextBox* age = Field(view, "Age");
+    name->m_textValue = "ZED";
+    name->m_confidence1 = 1;
+    age->m_textValue = "42";
+    age->m_longValue = 42;
+    age->m_confidence1 = 2;
+
+    CRecordingDC dc;
+    view->Draw(dc);
+    auto colourOf = [&](const std::string& text) {
+        for (const DrawCall& call : dc.CallsOf(DrawCall::Text))
+            if (call.text.find(text) != std::string::npos)
+                return call.textColor;
+        return COLORREF(0xFFFFFFFF);
+    };
+    EXPECT_EQ(colourOf("Z"), RGB(180, 0, 0)) << testing::PrintToString(dc.Texts());
+    EXPECT_EQ(colourOf("4"), RGB(180, 90, 0));
+    age->m_confidence1 = 3;
+    dc.Clear();
+    view->Draw(dc);
+    EXPECT_EQ(colourOf("4"), RGB(0, 0, 0));
+    // The page's outline is drawn on screen, not on paper.
+    EXPECT_FALSE(dc.CallsOf(DrawCall::Rectangle).empty());
+    CRecordingDC paper(true);
+    view->Draw(paper);
+    EXPECT_EQ(paper.CallsOf(DrawCall::Rectangle).size(), dc.CallsOf(DrawCall::Rectangle).size() - 1);
+}
+
+TEST_F(ValViewTest, TabAndEnterGoThroughTheFieldsInReadingOrderAndEscKeepsTheValue)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    CCellEditors& editors = view->Editors();
+
+    view->KeyDown(WXK_TAB, false); // from the top of the form
+    ASSERT_EQ(editors.Item(), view->Doc().FindItem("Name"));
+    editors.TextEdit().SetText("ZED");
+    view->KeyDown(WXK_TAB, false);
+    EXPECT_EQ(Field(view, "Name")->m_textValue, "ZED");
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Age"));
+    view->KeyDown(WXK_TAB, true); // Shift+Tab: back
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Name"));
+    view->KeyDown(WXK_RETURN, false);
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Age"));
+    view->KeyDown(WXK_RETURN, false);
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Born"));
+    EXPECT_TRUE(editors.DateTime().IsOpen());
+    view->KeyDown(WXK_ESCAPE, false);
+    EXPECT_FALSE(editors.IsOpen());
+
+    // An editor's own Tab reaches the view once the editor's handling returned.
+    view->OpenItemEditor(Field(view, "Age"));
+    editors.TextEdit().SetText("7");
+    wxKeyEvent tab(wxEVT_CHAR_HOOK);
+    tab.m_keyCode = WXK_TAB;
+    tab.SetEventObject(editors.TextEdit().Edit());
+    editors.TextEdit().Edit()->GetEventHandler()->ProcessEvent(tab);
+    Pump();
+    EXPECT_EQ(Field(view, "Age")->m_longValue, 7);
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Born"));
+
+    // A click opens the clicked field's editor after committing the open one.
+    view->LeftDown(Centre(view, view->Doc().FindItem("Name")));
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Name"));
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+}
+
+TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSaved)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    CCellEditors& editors = view->Editors();
+    CTextBox* born = Field(view, "Born");
+    view->LeftDown(Centre(view, born));
+    ASSERT_TRUE(editors.DateTime().IsOpen());
+    wxTextEntry* entry = editors.DateTime().TypedEntry();
+    ASSERT_NE(entry, nullptr) << "the date picker has no text field to type into";
+
+    const std::string before = born->m_textValue;
+    entry->ChangeValue("13/45/2020");
+    view->KeyDown(WXK_TAB, false);
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Invalid US Date entered!"});
+    EXPECT_EQ(m_messages.Messages().back().type & 0xF0, 0x30u) << "with the exclamation icon";
+    EXPECT_TRUE(editors.DateTime().IsOpen());
+    EXPECT_EQ(editors.Item(), born);
+    EXPECT_EQ(born->m_textValue, before);
+    EXPECT_FALSE(view->Doc().m_recordChanged);
+    bool focused = false;
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        focused = focused || w == editors.DateTime().Window();
+    EXPECT_TRUE(focused) << "the editor keeps the focus";
+
+    // The date as the picker shows it passes, starts record 1 of the empty
+    // table and is in the database once saved.
+    wxString shown = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
+    shown.Replace("%y", "%Y");
+    entry->ChangeValue(wxDateTime(4, wxDateTime::Jul, 2005).Format(shown));
+    m_messages.Clear();
+    view->KeyDown(WXK_TAB, false);
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    EXPECT_NE(editors.Item(), born);
+    EXPECT_TRUE(view->Doc().m_recordChanged);
+    EXPECT_EQ(view->Doc().m_recordNumber, 1);
+    EXPECT_EQ(m_frame->m_recordNumber, 1);
+    Command(view, cmd::SaveRecord);
+    const auto rows = Rows(view);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Text(rows[0].at("RecordNumber")), "1");
+    EXPECT_EQ(Text(rows[0].at("Born")).substr(0, 10), "2005-07-04");
+    EXPECT_FALSE(view->Doc().m_recordChanged);
+}
+
+TEST_F(ValViewTest, RecordCommandsRunFromTheViewAndEverySavedRecordReachesTheOtherViews)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    // A second window on the same database, which must see what the first saves.
+    auto other = SurveyForm();
+    other->m_databaseName = "survey";
+    CFormsValView* second = Open(*other, "copy");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(Enabled(view, cmd::SaveRecord));
+    EXPECT_TRUE(Enabled(view, cmd::FirstRecord));
+
+    CTextBox* name = Field(view, "Name");
+    for (const char* value : {"ANN", "BEA", "CY"}) {
+        m_messages.Answer(IDYES); // "Clear form fields?"
+        Command(view, cmd::AddRecord);
+        view->OpenItemEditor(name);
+        view->Editors().TextEdit().SetText(value);
+        Command(view, cmd::SaveRecord); // commits the open editor first
+    }
+    ASSERT_EQ(Rows(view).size(), 3u);
+    EXPECT_EQ(second->Database().Recordset()->RecordCount(), 3u) << "the other view read its records again";
+
+    Command(view, cmd::FirstRecord);
+    EXPECT_EQ(name->m_textValue, "ANN");
+    Command(view, cmd::NextRecord);
+    EXPECT_EQ(name->m_textValue, "BEA");
+    Command(view, cmd::LastRecord);
+    EXPECT_EQ(name->m_textValue, "CY");
+    Command(view, cmd::PrevRecord);
+    EXPECT_EQ(view->Doc().m_recordNumber, 2);
+
+    // A typed change dropped by Cancel Edits, after the question.
+    view->OpenItemEditor(name);
+    view->Editors().TextEdit().SetText("BOB");
+    view->KeyDown(WXK_RETURN, false);
+    EXPECT_EQ(name->m_textValue, "BOB");
+    m_messages.Answer(IDNO); // "Save changes to current record?"
+    Command(view, cmd::CancelEdits);
+    EXPECT_EQ(name->m_textValue, "BEA");
+
+    // Find Record: the dialog of the document, and a link's condition.
+    Command(view, cmd::FindRecord);
+    ASSERT_NE(view->FindDialog(), nullptr);
+    EXPECT_TRUE(view->FindDialog()->IsShown());
+    CFindRecordDlg* dialog = view->FindDialog();
+    Command(view, cmd::FindRecord);
+    EXPECT_EQ(view->FindDialog(), dialog) << "made once, shown again";
+    dialog->ValueEdit(1)->SetValue("3");
+    dialog->FindRecord(db::FindFirst);
+    EXPECT_EQ(name->m_textValue, "CY");
+    CViewCommandEvent link(EVT_ORDAVO_VIEW_COMMAND, "Find Record", "[Name] = 'ANN'");
+    view->ProcessEvent(link);
+    EXPECT_EQ(view->Doc().m_recordNumber, 1);
+
+    Command(view, cmd::DeleteRecord);
+    EXPECT_EQ(Rows(view).size(), 2u);
+    EXPECT_EQ(name->m_textValue, "BEA");
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Clear form fields?", "Clear form fields?",
+                                                            "Clear form fields?", "Save changes to current record?"}));
+}
+
+TEST_F(ValViewTest, ZoomStaysInItsLimitsAndEditorsOpenAtFullSize)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 12; ++i)
+        Command(view, cmd::ZoomIn);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 32.0);
+    for (int i = 0; i < 24; ++i)
+        Command(view, cmd::ZoomOut);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0 / 32);
+    Command(view, cmd::Zoom100);
+    Command(view, cmd::ZoomIn);
+    view->OpenItemEditor(Field(view, "Name"));
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+    EXPECT_FALSE(Enabled(view, cmd::ZoomIn)) << "no zoom while an editor is open";
+    view->CloseEditors();
+    EXPECT_TRUE(Enabled(view, cmd::ZoomAll));
+    Command(view, cmd::ZoomAll);
+    EXPECT_GT(view->Zoom(), 1.0 / 32);
+    EXPECT_LT(view->Zoom(), 32.0);
+}
+
+TEST_F(ValViewTest, FieldImagesOfAFormWithoutItsPageSaySoByTheFieldsName)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    view->RightDown(Centre(view, Field(view, "Age")));
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Unable to locate processed field images the for field "
+                                                           "\"Age\".\n\nAre you sure this page was processed?"});
+    EXPECT_TRUE(view->FieldImages().empty());
+}
