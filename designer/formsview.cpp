@@ -18,6 +18,7 @@
 #include "designer/itemdialogs.h"
 #include "designer/undosteps.h"
 #include "documents/formdocument.h"
+#include "documents/formmapping.h"
 #include "platform/dc/wxdc.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
@@ -243,29 +244,22 @@ void CFormsView::OnActivateView(bool activate, wxView* activeView, wxView* deact
 
 double CFormsView::DevicePerThousand() const noexcept
 {
-    const int u = Doc().m_unitsPerInch > 0 ? Doc().m_unitsPerInch : 1000;
-    return m_screenPPI * m_zoom * CDC::kUnitsPerInch / u;
+    return FormDevicePerThousand(m_screenPPI, m_zoom, Doc().m_unitsPerInch);
 }
 
 POINT CFormsView::ClientToForm(wxPoint client) const
 {
-    const wxPoint v = m_canvas ? m_canvas->CalcUnscrolledPosition(client) : client;
-    const double scale = CDC::kUnitsPerInch / DevicePerThousand();
-    return POINT{ClampToInt(std::llround(v.x * scale)), ClampToInt(std::llround(v.y * scale))};
+    return FormPointFromClient(m_canvas, client, DevicePerThousand());
 }
 
 wxPoint CFormsView::FormToClient(POINT form) const
 {
-    const double scale = DevicePerThousand() / CDC::kUnitsPerInch;
-    const wxPoint v(ClampToInt(std::llround(form.x * scale)), ClampToInt(std::llround(form.y * scale)));
-    return m_canvas ? m_canvas->CalcScrolledPosition(v) : v;
+    return FormPointToClient(m_canvas, form, DevicePerThousand());
 }
 
 wxRect CFormsView::FormToClient(const RECT& form) const
 {
-    const wxPoint a = FormToClient(POINT{form.left, form.top});
-    const wxPoint b = FormToClient(POINT{form.right, form.bottom});
-    return wxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    return FormRectToClient(m_canvas, form, DevicePerThousand());
 }
 
 POINT CFormsView::ViewCentre() const
@@ -278,12 +272,8 @@ POINT CFormsView::ViewCentre() const
 
 void CFormsView::UpdateScrollSizes()
 {
-    if (!m_canvas)
-        return;
-    const CFormsDoc& doc = Doc();
-    const double scale = DevicePerThousand() / CDC::kUnitsPerInch;
-    const double height = static_cast<double>(doc.m_pageCount) * (doc.m_height + kPageGap);
-    m_canvas->SetVirtualSize(ClampToInt(std::llround(doc.m_width * scale)), ClampToInt(std::llround(height * scale)));
+    if (m_canvas)
+        SetFormScrollSizes(*m_canvas, Doc(), DevicePerThousand());
 }
 
 void CFormsView::SetZoom(double zoom)
@@ -409,18 +399,8 @@ void CFormsView::Paint(wxDC& dc)
 
 void CFormsView::ShowCursorPosition(POINT form)
 {
-    CMainFrame* main = MainFrameOf(m_canvas);
-    if (!main)
-        return;
-    const CFormsDoc& doc = Doc();
-    double x = form.x / static_cast<double>(doc.m_unitsPerInch);
-    double y = form.y / static_cast<double>(doc.m_unitsPerInch);
-    if (doc.m_metricUnits == 1) {
-        x *= 2.54;
-        y *= 2.54;
-    }
-    main->m_cursorXInches = x;
-    main->m_cursorYInches = y;
+    if (CMainFrame* main = MainFrameOf(m_canvas))
+        ShowFormCursorPosition(*main, Doc(), form);
 }
 
 // ---- editors' host ------------------------------------------------------------
