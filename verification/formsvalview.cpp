@@ -12,12 +12,14 @@
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/print.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 
 #include "database/formdatabase.h"
 #include "designer/formprint.h"
 #include "documents/formdocument.h"
+#include "documents/formmapping.h"
 #include "documents/viewcanvas.h"
 #include "documents/ximagedoc.h"
 #include "imaging/page/imagezoom.h"
@@ -156,6 +158,44 @@ void FramedRect(CDC& dc, int style, int width, COLORREF color, const RECT& r)
     dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);
 }
+
+// The record printed onto its form through the framework's printing and
+// print preview.
+class ValPrintout final : public wxPrintout {
+public:
+    explicit ValPrintout(CFormsValView& view)
+        : wxPrintout(view.GetDocument() ? view.GetDocument()->GetUserReadableName() : wxString("Record")),
+          m_view(view)
+    {
+    }
+    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override
+    {
+        *minPage = *pageFrom = 1;
+        *maxPage = *pageTo = Pages();
+    }
+    bool HasPage(int page) override { return page >= 1 && page <= Pages(); }
+    bool OnPrintPage(int page) override
+    {
+        wxDC* dc = GetDC();
+        int ppiX = 0, ppiY = 0, pageW = 0, pageH = 0, dcW = 0, dcH = 0;
+        GetPPIPrinter(&ppiX, &ppiY);
+        GetPageSizePixels(&pageW, &pageH);
+        if (!dc || ppiX <= 0 || ppiY <= 0 || pageW <= 0 || pageH <= 0)
+            return false;
+        // Drawing is in printer pixels; a preview's DC is smaller and scales them.
+        dc->GetSize(&dcW, &dcH);
+        dc->SetUserScale(static_cast<double>(dcW) / pageW, static_cast<double>(dcW) / pageW);
+        const double u = m_view.Doc().m_unitsPerInch > 0 ? m_view.Doc().m_unitsPerInch : 1000;
+        const wxRect paper = GetPaperRectPixels(); // relative to the printable area
+        CWxDC cdc(*dc, ppiX * CDC::kUnitsPerInch / u, ppiY * CDC::kUnitsPerInch / u, true);
+        m_view.PrintPage(cdc, page, POINT{TruncToInt(-paper.x * u / ppiX), TruncToInt(-paper.y * u / ppiY)});
+        return true;
+    }
+
+private:
+    int Pages() const { return std::max(1, m_view.Doc().m_pageCount); }
+    CFormsValView& m_view;
+};
 
 } // namespace
 
@@ -301,36 +341,23 @@ void CFormsValView::OnActivateView(bool activate, wxView* activeView, wxView* de
 
 double CFormsValView::DevicePerThousand() const noexcept
 {
-    const int u = Doc().m_unitsPerInch > 0 ? Doc().m_unitsPerInch : 1000;
-    return m_screenPPI * m_zoom * CDC::kUnitsPerInch / u;
+    return FormDevicePerThousand(m_screenPPI, m_zoom, Doc().m_unitsPerInch);
 }
 
 POINT CFormsValView::ClientToForm(wxPoint client) const
 {
-    const wxPoint v = m_canvas ? m_canvas->CalcUnscrolledPosition(client) : client;
-    const double scale = CDC::kUnitsPerInch / DevicePerThousand();
-    return POINT{ClampToInt(std::llround(v.x * scale)), ClampToInt(std::llround(v.y * scale))};
+    return FormPointFromClient(m_canvas, client, DevicePerThousand());
 }
 
 wxRect CFormsValView::FormToClient(const RECT& form) const
 {
-    const double scale = DevicePerThousand() / CDC::kUnitsPerInch;
-    auto at = [&](LONG x, LONG y) {
-        const wxPoint v(ClampToInt(std::llround(x * scale)), ClampToInt(std::llround(y * scale)));
-        return m_canvas ? m_canvas->CalcScrolledPosition(v) : v;
-    };
-    const wxPoint a = at(form.left, form.top), b = at(form.right, form.bottom);
-    return wxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    return FormRectToClient(m_canvas, form, DevicePerThousand());
 }
 
 void CFormsValView::UpdateScrollSizes()
 {
-    if (!m_canvas)
-        return;
-    const CFormsDoc& doc = Doc();
-    const double scale = DevicePerThousand() / CDC::kUnitsPerInch;
-    const double height = static_cast<double>(doc.m_pageCount) * (doc.m_height + kPageGap);
-    m_canvas->SetVirtualSize(ClampToInt(std::llround(doc.m_width * scale)), ClampToInt(std::llround(height * scale)));
+    if (m_canvas)
+        SetFormScrollSizes(*m_canvas, Doc(), DevicePerThousand());
 }
 
 void CFormsValView::SetZoom(double zoom)
@@ -360,12 +387,7 @@ void CFormsValView::ZoomAll()
     if (!m_canvas)
         return;
     CFormsDoc& doc = Doc();
-    {
-        wxBitmap bitmap(1, 1);
-        wxMemoryDC mem(bitmap);
-        CWxDC dc(mem, DevicePerThousand(), DevicePerThousand(), false);
-        formprint::MeasureItems(dc, doc, doc.m_items);
-    }
+    MeasureItems();
     // The client area in form units, and everything on the form.
     const long long ppi = std::max<long long>(1, std::llround(m_screenPPI));
     const wxSize client = m_canvas->GetClientSize();
@@ -460,18 +482,48 @@ void CFormsValView::Draw(CDC& dc)
     dc.SetAttachment(previous);
 }
 
+wxPrintout* CFormsValView::OnCreatePrintout()
+{
+    return new ValPrintout(*this);
+}
+
+void CFormsValView::PrintPage(CDC& dc, int page, POINT paperOffset)
+{
+    const CFormsDoc& doc = Doc();
+    const POINT saved = dc.GetScrollOrigin();
+    const LONG ox = saved.x + paperOffset.x, oy = saved.y + paperOffset.y;
+    if (doc.m_pageCount <= 1) {
+        dc.SetScrollOrigin(POINT{ox, oy});
+        Draw(dc);
+    } else if (page >= 1 && page <= doc.m_pageCount) {
+        const long long top = static_cast<long long>(page - 1) * (doc.m_height + kPageGap);
+        if (top <= INT_MAX - 2LL * doc.m_height) {
+            const auto F = static_cast<LONG>(top);
+            dc.SetScrollOrigin(POINT{ox, oy + F});
+            const CDC::ClipState clip = dc.GetClip();
+            dc.IntersectClipRect(RECT{-doc.m_width, F - doc.m_height, 2 * doc.m_width, F + doc.m_height});
+            Draw(dc);
+            dc.SelectClip(clip);
+        }
+    }
+    dc.SetScrollOrigin(saved);
+}
+
+void CFormsValView::MeasureItems() const
+{
+    // Rectangles of items changed since they were drawn are made anew.
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC mem(bitmap);
+    CWxDC dc(mem, DevicePerThousand(), DevicePerThousand(), false);
+    formprint::MeasureItems(dc, Doc(), Doc().m_items);
+}
+
 // ---- mouse and keys -------------------------------------------------------------
 
 CFormItem* CFormsValView::HitTestItem(wxPoint client) const
 {
     CFormsDoc& doc = Doc();
-    {
-        // Rectangles of items changed since they were drawn are made anew.
-        wxBitmap bitmap(1, 1);
-        wxMemoryDC mem(bitmap);
-        CWxDC dc(mem, DevicePerThousand(), DevicePerThousand(), false);
-        formprint::MeasureItems(dc, doc, doc.m_items);
-    }
+    MeasureItems();
     const POINT p = ClientToForm(client);
     for (auto it = doc.m_items.rbegin(); it != doc.m_items.rend(); ++it) {
         const RECT& r = (*it)->m_rect;
@@ -513,15 +565,7 @@ void CFormsValView::MouseMove(wxPoint client)
     CMainFrame* main = MainFrameOf(m_canvas);
     if (!main)
         return;
-    const POINT p = ClientToForm(client);
-    double x = p.x / static_cast<double>(doc.m_unitsPerInch);
-    double y = p.y / static_cast<double>(doc.m_unitsPerInch);
-    if (doc.m_metricUnits == 1) {
-        x *= 2.54;
-        y *= 2.54;
-    }
-    main->m_cursorXInches = x;
-    main->m_cursorYInches = y;
+    ShowFormCursorPosition(*main, doc, ClientToForm(client));
     main->m_recordNumber = doc.m_recordNumber;
 }
 

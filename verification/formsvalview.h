@@ -54,6 +54,9 @@ public:
     void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
     // The window's title names the database it shows.
     void OnChangeFilename() override;
+    // File Print and Print Preview print the record onto its form, a page of
+    // the form per sheet.
+    wxPrintout* OnCreatePrintout() override;
 
     CFormsDoc& Doc() const;
     CFormsWxDocument* WxDoc() const;
@@ -77,6 +80,11 @@ public:
     // and the ungrouped items), the score and the field images, on a device
     // whose logical units are the form's.
     void Draw(CDC& dc);
+    // Draws page `page` (1-based) of the form on a printing device whose
+    // logical (0, 0) is the printable area's top-left corner, paperOffset
+    // (form units) from the paper's corner, so that each point prints at its
+    // distance from the paper's edge; the next page stays off the sheet.
+    void PrintPage(CDC& dc, int page, POINT paperOffset);
 
     // ---- mouse and keys ----------------------------------------------------
     // The top-most check box, barcode box, image box or text box under a
@@ -136,6 +144,7 @@ private:
     void OnEditorKey(int key, bool shift) override;
 
     void InitialUpdate();
+    void MeasureItems() const;
     void BindCommands();
     void SetZoom(double zoom);
     void Invalidate();

@@ -18,12 +18,15 @@
 #include "designer/celleditors/cellvaluerules.h"
 #include "documents/formdocument.h"
 #include "platform/dc/recorddc.h"
+#include "platform/services/messagebox.h"
 #include "shell/commandids.h"
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
 #include "shell/viewcommand.h"
+#include "records/dbpassworddlg.h"
 #include "testsupport/guienv.h"
+#include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
 #include "verification/formsvalview.h"
 
@@ -407,4 +410,82 @@ TEST_F(ValViewTest, FieldImagesOfAFormWithoutItsPageSaySoByTheFieldsName)
     EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Unable to locate processed field images the for field "
                                                            "\"Age\".\n\nAre you sure this page was processed?"});
     EXPECT_TRUE(view->FieldImages().empty());
+}
+
+TEST_F(ValViewTest, AProtectedDatabaseOpensInTheWindowOnceItsPasswordIsTyped)
+{
+    auto form = SurveyForm();
+    form->m_password = "secret";
+    const bool unattended = IsUnattended();
+    SetUnattended(false);
+    ordavo::testsupport::ModalDriver driver;
+    auto type = [&driver](const char* password) {
+        driver.Then([password](wxDialog& dialog) {
+            auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDbPasswordDlg::kPasswordEditId));
+            if (!edit)
+                return int(wxID_CANCEL);
+            edit->SetValue(password);
+            return int(wxID_OK);
+        });
+    };
+    type("wrong");
+    EXPECT_EQ(Open(*form), nullptr);
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"ERROR: Invalid password!"});
+    m_manager->CloseDocuments(true);
+
+    type("secret");
+    CFormsValView* view = Open(*form);
+    SetUnattended(unattended);
+    ASSERT_NE(view, nullptr) << testing::PrintToString(m_messages.Texts());
+    EXPECT_TRUE(view->Database().IsOpen());
+    EXPECT_EQ(driver.Titles(), std::vector<std::string>(2, "Database Password"));
+    for (const std::string& text : m_messages.Texts())
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+}
+
+TEST_F(ValViewTest, EachPageOfTheRecordPrintsAtItsDistanceFromThePapersEdge)
+{
+    auto form = SurveyForm();
+    form->m_pageCount = 2;
+    form->m_pageProcessed.assign(2, 0);
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Later";
+    t.m_fieldFormat = FF_TEXT;
+    t.m_x = 1;
+    t.m_y = (form->m_height + kPageGap) / 1000.0 + 1; // one inch down page 2
+    t.m_cellWidth = 0.25;
+    t.m_cellHeight = 0.3;
+    t.m_boxCount = 4;
+    form->AddTextBox(t, 1);
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    Field(view, "Later")->m_textValue = "QQ";
+    Field(view, "Name")->m_textValue = "PP";
+    // Where a value lands on the sheet: its logical point less the origin
+    // the page was printed with (the paper's offset and the page's top).
+    auto printedAt = [&](int page, const std::string& text) {
+        CRecordingDC paper(true);
+        view->PrintPage(paper, page, POINT{250, 200});
+        const LONG top = (page - 1) * (view->Doc().m_height + kPageGap);
+        for (const DrawCall& call : paper.CallsOf(DrawCall::Text))
+            if (call.text.find(text) != std::string::npos && !call.points.empty())
+                return POINT{call.points[0].x - 250, call.points[0].y - 200 - top};
+        return POINT{-1, -1};
+    };
+    const POINT later = printedAt(2, "Q");
+    EXPECT_GT(later.y, 1000 - 200);
+    EXPECT_LT(later.y, 1300 - 200) << "page 2 prints at the top of its sheet, less the printer's margin";
+    EXPECT_GT(later.x, 1000 - 250);
+    // Sheet 2 is cut off where page 2 ends, below the printer's margin.
+    CRecordingDC sheet(true);
+    view->PrintPage(sheet, 2, POINT{250, 200});
+    const std::vector<DrawCall> clips = sheet.CallsOf(DrawCall::Clip);
+    ASSERT_FALSE(clips.empty());
+    EXPECT_EQ(clips.front().rect.bottom, view->Doc().m_height - 200);
+    const POINT name = printedAt(1, "P");
+    EXPECT_GT(name.y, 1000 - 200);
+    EXPECT_LT(name.y, 1300 - 200);
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    EXPECT_TRUE(printout->HasPage(2));
+    EXPECT_FALSE(printout->HasPage(3));
 }
