@@ -307,7 +307,8 @@ TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSave
     EXPECT_TRUE(view->Doc().m_recordChanged);
     EXPECT_EQ(view->Doc().m_recordNumber, 1);
     EXPECT_EQ(m_frame->m_recordNumber, 1);
-    Command(view, cmd::SaveRecord);
+    Command(view, wxID_SAVE); // File > Save saves the record
+
     const auto rows = Rows(view);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(Text(rows[0].at("RecordNumber")), "1");
