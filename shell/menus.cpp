@@ -109,6 +109,19 @@ void AppendOwn(wxMenu* menu, int id, wxItemKind kind = wxITEM_NORMAL)
     menu->Append(id, FromView(text->menuText), FromView(PromptOf(id)), kind);
 }
 
+constexpr int kSeparator = 0;
+
+// Commands of the command table, in order; kSeparator between groups.
+void AppendOwn(wxMenu* menu, std::initializer_list<int> ids)
+{
+    for (int id : ids) {
+        if (id == kSeparator)
+            menu->AppendSeparator();
+        else
+            AppendOwn(menu, id);
+    }
+}
+
 bool IsPageImage(MenuKind kind)
 {
     return kind == MenuKind::XFormImage || kind == MenuKind::FormImage;
@@ -120,18 +133,10 @@ wxMenu* FileMenu(MenuKind kind)
     if (kind == MenuKind::NoDocument) {
         m->Append(wxID_NEW, "New");
         m->Append(wxID_OPEN, "&Open...\tCtrl+O");
-        m->AppendSeparator();
-        AppendOwn(m, cmd::PrintForms);
-        AppendOwn(m, cmd::PrintRecord);
+        AppendOwn(m, {kSeparator, cmd::PrintForms, cmd::PrintRecord});
         m->Append(wxID_PRINT_SETUP, "P&rint Setup...");
-        m->AppendSeparator();
-        AppendOwn(m, cmd::SaveAllProcessedForms);
-        AppendOwn(m, cmd::PrintAllProcessedForms);
-        m->AppendSeparator();
-        AppendOwn(m, cmd::SaveAllScannedImages);
-        AppendOwn(m, cmd::ProcessAllOpenImages);
-        m->AppendSeparator();
-        AppendOwn(m, cmd::DictionaryEditor);
+        AppendOwn(m, {kSeparator, cmd::SaveAllProcessedForms, cmd::PrintAllProcessedForms, kSeparator,
+                      cmd::SaveAllScannedImages, cmd::ProcessAllOpenImages, kSeparator, cmd::DictionaryEditor});
     } else {
         m->Append(wxID_NEW, "&New...\tCtrl+N");
         m->Append(wxID_OPEN, "&Open...\tCtrl+O");
@@ -139,15 +144,10 @@ wxMenu* FileMenu(MenuKind kind)
         m->Append(wxID_SAVE, "&Save\tCtrl+S");
         if (kind != MenuKind::FormValidation)
             m->Append(wxID_SAVEAS, "Save &As...");
-        AppendOwn(m, cmd::SaveAllProcessedForms);
-        AppendOwn(m, cmd::PrintAllProcessedForms);
-        m->AppendSeparator();
-        AppendOwn(m, cmd::SaveAllScannedImages);
-        AppendOwn(m, cmd::ProcessAllOpenImages);
-        m->AppendSeparator();
+        AppendOwn(m, {cmd::SaveAllProcessedForms, cmd::PrintAllProcessedForms, kSeparator, cmd::SaveAllScannedImages,
+                      cmd::ProcessAllOpenImages, kSeparator});
         m->Append(wxID_PRINT, "&Print...\tCtrl+P");
-        AppendOwn(m, cmd::PrintForms);
-        AppendOwn(m, cmd::PrintRecord);
+        AppendOwn(m, {cmd::PrintForms, cmd::PrintRecord});
         m->Append(wxID_PREVIEW, "Print Pre&view");
         m->Append(wxID_PRINT_SETUP, "P&rint Setup...");
         if (IsPageImage(kind))
@@ -171,19 +171,12 @@ wxMenu* EditMenu(MenuKind kind)
     switch (kind) {
     case MenuKind::Form:
         AppendClipboard(m);
-        m->AppendSeparator();
-        AppendOwn(m, cmd::Undo);
-        AppendOwn(m, cmd::Redo);
-        m->AppendSeparator();
-        AppendOwn(m, cmd::SelectAll);
-        AppendOwn(m, cmd::DeselectAll);
-        m->AppendSeparator();
+        AppendOwn(m, {kSeparator, cmd::Undo, cmd::Redo, kSeparator, cmd::SelectAll, cmd::DeselectAll, kSeparator});
         break;
     case MenuKind::XFormImage:
     case MenuKind::FormImage:
     case MenuKind::HtmlReport:
-        AppendOwn(m, cmd::StandardUndo);
-        m->AppendSeparator();
+        AppendOwn(m, {cmd::StandardUndo, kSeparator});
         AppendClipboard(m);
         m->AppendSeparator();
         break;
@@ -199,37 +192,25 @@ wxMenu* ViewMenu(bool zoom)
 {
     auto* m = new wxMenu;
     m->AppendCheckItem(kIdViewToolbar, "&Toolbar");
-    AppendOwn(m, cmd::FormToolbar, wxITEM_CHECK);
-    AppendOwn(m, cmd::HtmlToolbar, wxITEM_CHECK);
-    AppendOwn(m, cmd::DatabaseToolbar, wxITEM_CHECK);
+    for (int id : {cmd::FormToolbar, cmd::HtmlToolbar, cmd::DatabaseToolbar})
+        AppendOwn(m, id, wxITEM_CHECK);
     m->AppendCheckItem(kIdViewStatusBar, "&Status Bar");
-    if (zoom) {
-        m->AppendSeparator();
-        AppendOwn(m, cmd::ZoomIn);
-        AppendOwn(m, cmd::ZoomOut);
-        AppendOwn(m, cmd::ZoomAll);
-        AppendOwn(m, cmd::Zoom100);
-    }
+    if (zoom)
+        AppendOwn(m, {kSeparator, cmd::ZoomIn, cmd::ZoomOut, cmd::ZoomAll, cmd::Zoom100});
     return m;
 }
 
 wxMenu* ScanMenu()
 {
     auto* m = new wxMenu;
-    AppendOwn(m, cmd::SelectScanner);
-    AppendOwn(m, cmd::DeselectScanner);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::ScanNewImage);
-    AppendOwn(m, cmd::CalibrationHelp);
+    AppendOwn(m, {cmd::SelectScanner, cmd::DeselectScanner, kSeparator, cmd::ScanNewImage, cmd::CalibrationHelp});
     return m;
 }
 
 wxMenu* TrainingMenu(bool characterNames)
 {
     auto* m = new wxMenu;
-    AppendOwn(m, cmd::StartTraining);
-    AppendOwn(m, cmd::StopTraining);
-    AppendOwn(m, cmd::WriteTrainingSets);
+    AppendOwn(m, {cmd::StartTraining, cmd::StopTraining, cmd::WriteTrainingSets});
     if (characterNames)
         AppendOwn(m, cmd::SetCharacterNames);
     return m;
@@ -238,88 +219,48 @@ wxMenu* TrainingMenu(bool characterNames)
 wxMenu* AnalyzeMenu(bool htmlCommands)
 {
     auto* m = new wxMenu;
-    AppendOwn(m, cmd::HtmlTableReport);
-    AppendOwn(m, cmd::HtmlChart);
-    if (htmlCommands) {
-        m->AppendSeparator();
-        AppendOwn(m, cmd::HtmlHome);
-        AppendOwn(m, cmd::HtmlRefresh);
-        AppendOwn(m, cmd::HtmlBack);
-        AppendOwn(m, cmd::HtmlForward);
-    }
+    AppendOwn(m, {cmd::HtmlTableReport, cmd::HtmlChart});
+    if (htmlCommands)
+        AppendOwn(m, {kSeparator, cmd::HtmlHome, cmd::HtmlRefresh, cmd::HtmlBack, cmd::HtmlForward});
     return m;
 }
 
 wxMenu* DatabaseMenu(bool records)
 {
     auto* m = new wxMenu;
-    AppendOwn(m, cmd::OpenFormDatabase);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::ImportData);
-    AppendOwn(m, cmd::ExportData);
-    if (records) {
-        m->AppendSeparator();
-        for (int id : {cmd::SaveRecord, cmd::AddRecord, cmd::DeleteRecord, cmd::CancelEdits})
-            AppendOwn(m, id);
-        m->AppendSeparator();
-        for (int id : {cmd::FirstRecord, cmd::PrevRecord, cmd::NextRecord, cmd::LastRecord})
-            AppendOwn(m, id);
-        m->AppendSeparator();
-        AppendOwn(m, cmd::FindRecord);
-    }
+    AppendOwn(m, {cmd::OpenFormDatabase, kSeparator, cmd::ImportData, cmd::ExportData});
+    if (records)
+        AppendOwn(m, {kSeparator, cmd::SaveRecord, cmd::AddRecord, cmd::DeleteRecord, cmd::CancelEdits, kSeparator,
+                      cmd::FirstRecord, cmd::PrevRecord, cmd::NextRecord, cmd::LastRecord, kSeparator,
+                      cmd::FindRecord});
     return m;
 }
 
 // The designer's Form menu, which is also its right-button menu.
 wxMenu* FormMenu()
 {
+    const auto submenu = [](std::initializer_list<int> ids) {
+        auto* sub = new wxMenu;
+        AppendOwn(sub, ids);
+        return sub;
+    };
     auto* m = new wxMenu;
-    AppendOwn(m, cmd::FormAttributes);
-    AppendOwn(m, cmd::EngineSettings);
-    AppendOwn(m, cmd::FormColors);
+    AppendOwn(m, {cmd::FormAttributes, cmd::EngineSettings, cmd::FormColors, kSeparator});
+    m->AppendSubMenu(submenu({cmd::AddCustomTemplate, cmd::SaveCustomTemplate}), "&Templates");
     m->AppendSeparator();
-    auto* templates = new wxMenu;
-    AppendOwn(templates, cmd::AddCustomTemplate);
-    AppendOwn(templates, cmd::SaveCustomTemplate);
-    m->AppendSubMenu(templates, "&Templates");
+    m->AppendSubMenu(submenu({cmd::AddBox, cmd::AddLine, cmd::AddText, cmd::AddBitmap, kSeparator, cmd::AddCheckbox,
+                              cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::CreateGroupBox}),
+                     "&Item");
     m->AppendSeparator();
-    auto* items = new wxMenu;
-    for (int id : {cmd::AddBox, cmd::AddLine, cmd::AddText, cmd::AddBitmap})
-        AppendOwn(items, id);
-    items->AppendSeparator();
-    for (int id : {cmd::AddCheckbox, cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::CreateGroupBox})
-        AppendOwn(items, id);
-    m->AppendSubMenu(items, "&Item");
-    m->AppendSeparator();
-    auto* group = new wxMenu;
-    for (int id : {cmd::GroupSelectedItems, cmd::UngroupSelectedItems, cmd::DuplicateGroup})
-        AppendOwn(group, id);
-    m->AppendSubMenu(group, "&Group");
-    m->AppendSeparator();
-    for (int id : {cmd::EditObject, cmd::MoveObject, cmd::DeleteObject})
-        AppendOwn(m, id);
-    m->AppendSeparator();
-    auto* values = new wxMenu;
-    AppendOwn(values, cmd::EditValue);
-    values->AppendSeparator();
-    for (int id : {cmd::SaveValueSet, cmd::LoadValueSet, cmd::DeleteValueSet})
-        AppendOwn(values, id);
-    values->AppendSeparator();
-    AppendOwn(values, cmd::HideSelectedValues);
-    AppendOwn(values, cmd::ShowSelectedValues);
-    values->AppendSeparator();
-    AppendOwn(values, cmd::SetFieldPoints);
-    m->AppendSubMenu(values, "&Values");
-    m->AppendSeparator();
-    AppendOwn(m, cmd::SendToBack);
-    AppendOwn(m, cmd::SendToFront);
-    m->AppendSeparator();
+    m->AppendSubMenu(submenu({cmd::GroupSelectedItems, cmd::UngroupSelectedItems, cmd::DuplicateGroup}), "&Group");
+    AppendOwn(m, {kSeparator, cmd::EditObject, cmd::MoveObject, cmd::DeleteObject, kSeparator});
+    m->AppendSubMenu(submenu({cmd::EditValue, kSeparator, cmd::SaveValueSet, cmd::LoadValueSet, cmd::DeleteValueSet,
+                              kSeparator, cmd::HideSelectedValues, cmd::ShowSelectedValues, kSeparator,
+                              cmd::SetFieldPoints}),
+                     "&Values");
+    AppendOwn(m, {kSeparator, cmd::SendToBack, cmd::SendToFront, kSeparator});
     AppendOwn(m, cmd::SnapToGrid, wxITEM_CHECK);
-    AppendOwn(m, cmd::ShowGrid);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::SetImageName);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::DictionaryEditor);
+    AppendOwn(m, {cmd::ShowGrid, kSeparator, cmd::SetImageName, kSeparator, cmd::DictionaryEditor});
     return m;
 }
 
@@ -337,13 +278,8 @@ wxMenu* HelpMenu()
 {
     auto* m = new wxMenu;
     m->Append(wxID_HELP_CONTENTS, "&Help Topics...");
-    m->AppendSeparator();
-    AppendOwn(m, cmd::QuickReferenceGuide);
-    AppendOwn(m, cmd::ExampleForms);
-    AppendOwn(m, cmd::ExampleImages);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::Support);
-    m->AppendSeparator();
+    AppendOwn(m, {kSeparator, cmd::QuickReferenceGuide, cmd::ExampleForms, cmd::ExampleImages, kSeparator,
+                  cmd::Support, kSeparator});
     m->Append(wxID_ABOUT, "&About Ordavo(TM)...");
     return m;
 }
