@@ -123,20 +123,6 @@ private:
     CFormsValView* m_view;
 };
 
-// Keys of the verification view's window: save, the page keys and help.
-wxAcceleratorTable ValidationAccelerators()
-{
-    const wxAcceleratorEntry entries[] = {
-        {wxACCEL_CTRL, 'S', wxID_SAVE},
-        {wxACCEL_NORMAL, WXK_PAGEUP, cmd::PageUp},
-        {wxACCEL_NORMAL, WXK_PAGEDOWN, cmd::PageDown},
-        {wxACCEL_CTRL, WXK_HOME, cmd::Top},
-        {wxACCEL_CTRL, WXK_END, cmd::End},
-        {wxACCEL_NORMAL, WXK_F1, wxID_HELP_CONTENTS},
-    };
-    return wxAcceleratorTable(static_cast<int>(std::size(entries)), entries);
-}
-
 bool IsValueItem(const CFormItem* item) noexcept
 {
     return dynamic_cast<const CCheckBox*>(item) || dynamic_cast<const CBarCodeBox*>(item) ||
@@ -243,7 +229,6 @@ bool CFormsValView::OnCreate(wxDocument* doc, long flags)
         return true; // no window: the document still works
     SetFrame(frame);
     m_canvas = new ValCanvas(*this, frame);
-    m_canvas->SetAcceleratorTable(ValidationAccelerators());
     {
         wxClientDC dc(m_canvas);
         const wxSize ppi = dc.GetPPI();
@@ -327,12 +312,8 @@ void CFormsValView::OnActivateView(bool activate, wxView* activeView, wxView* de
     if (main) {
         main->m_cursorInInches = true;
         // The first verification view of the run shows the Database toolbar.
-        if (!g_valViewActivated && Doc().m_databaseMode) {
-            wxUpdateUIEvent state(cmd::DatabaseToolbar);
-            main->ProcessWindowEvent(state);
-            if (state.GetEnabled() && state.GetSetChecked() && !state.GetChecked())
-                wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::DatabaseToolbar));
-        }
+        if (!g_valViewActivated && Doc().m_databaseMode && !main->IsDatabaseBarVisible())
+            wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::DatabaseToolbar));
     }
     g_valViewActivated = true;
 }

@@ -23,6 +23,7 @@
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
+#include "shell/menus.h"
 #include "shell/viewcommand.h"
 #include "records/dbpassworddlg.h"
 #include "testsupport/guienv.h"
@@ -489,4 +490,19 @@ TEST_F(ValViewTest, EachPageOfTheRecordPrintsAtItsDistanceFromThePapersEdge)
     std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
     EXPECT_TRUE(printout->HasPage(2));
     EXPECT_FALSE(printout->HasPage(3));
+}
+
+TEST_F(ValViewTest, TheFirstVerificationViewOfTheRunShowsTheDatabaseToolbarOnce)
+{
+    m_frame->ShowBar(ToolBarKind::Database, false);
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    view->OnActivateView(true, view, nullptr);
+    Pump();
+    EXPECT_TRUE(m_frame->IsDatabaseBarVisible());
+    m_frame->ShowBar(ToolBarKind::Database, false);
+    view->OnActivateView(true, view, nullptr);
+    Pump();
+    EXPECT_FALSE(m_frame->IsDatabaseBarVisible());
 }
