@@ -11,6 +11,7 @@
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
 #include <wx/print.h>
 
@@ -215,7 +216,7 @@ void CPageView::ScrollPage(int command)
     else if (command == cmd::End)
         wanted = last;
     wanted = std::clamp(wanted, 0, last);
-    m_canvas->Scroll(x, (wanted + kLineSize - 1) / kLineSize);
+    m_canvas->Scroll(x, (wanted + kLineSize / 2) / kLineSize);
     // Shown at once.
     Invalidate();
     m_canvas->Update();
@@ -236,7 +237,10 @@ bool CPageView::CopyToClipboard()
     auto file = std::make_unique<wxCustomDataObject>(BmpFormat());
     file->SetData(bytes.size(), bytes.data());
     both->Add(file.release(), true);
-    // The same picture for programs that take only the desktop's own image type.
+    // The same picture for programs that take only the desktop's own image
+    // type, which the clipboard carries as PNG.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     wxMemoryInputStream in(bytes.data(), bytes.size());
     const wxImage image(in, wxBITMAP_TYPE_BMP);
     if (image.IsOk())
