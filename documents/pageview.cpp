@@ -16,8 +16,12 @@
 #include <wx/print.h>
 
 #include "documents/viewcanvas.h"
+#include "common/programfolder.h"
+#include "platform/dc/pdfdc.h"
+#include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"
 #include "platform/dib.h"
+#include "platform/services/messagebox.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
@@ -253,6 +257,33 @@ bool CPageView::CopyToClipboard()
     return true;
 }
 
+bool CPageView::Print(bool prompt)
+{
+    const wxSize page = PageSize();
+    if (page.x <= 0 || page.y <= 0)
+        return false;
+    if (CPdfDocument* pdf = PrintToFileDocument()) {
+        constexpr double kWidthInches = 8.5;
+        const double heightInches = kWidthInches * page.y / page.x;
+        if (pdf->IsOk() && pdf->BeginSheet(kWidthInches, heightInches)) {
+            {
+                CPdfDC dc(*pdf); // logical units of 1/1000 inch
+                DrawPage(dc, 0, 0, std::lround(kWidthInches * CDC::kUnitsPerInch),
+                         std::lround(heightInches * CDC::kUnitsPerInch));
+            }
+            pdf->EndSheet();
+        }
+        if (pdf->IsOk())
+            return true;
+        ShowMessage("Unable to print to " + TextFromPath(pdf->Path()) + ": " + pdf->Error(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    wxPrinter printer;
+    const std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+    return printer.Print(GetFrame(), printout.get(), prompt);
+}
+
 void CPageView::ShowCursorPosition(wxPoint client)
 {
     CMainFrame* main = ProgramMainFrame();
@@ -283,14 +314,10 @@ void CPageView::BindSharedCommands()
         on(id, [this, id] { ScrollPage(id); });
         when(id, always);
     }
-    // File > Print goes through the framework (OnCreatePrintout); printing
-    // direct skips the printer dialog.
-    on(cmd::PrintDirect, [this] {
-        wxPrinter printer;
-        std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
-        printer.Print(GetFrame(), printout.get(), false);
-    });
-    when(cmd::PrintDirect, [this] { return PageSize().x > 0; });
+    on(wxID_PRINT, [this] { Print(true); });
+    on(cmd::PrintDirect, [this] { Print(false); });
+    for (int id : {int(wxID_PRINT), cmd::PrintDirect})
+        when(id, [this] { return PageSize().x > 0; });
     on(wxID_COPY, [this] { CopyToClipboard(); });
     when(wxID_COPY, [this] { return PageSize().x > 0; });
 }

@@ -3,7 +3,8 @@
 // imaging/page/imagezoom.h), pages through it with Page Up, Page Down,
 // Ctrl+Home and Ctrl+End, reports the page pixel under the cursor to the main
 // frame's status bar, copies the page to the clipboard as a 1-bit image and
-// prints it across the full width of the paper. Each view says how its
+// prints it across the full width of the paper (print preview is the
+// framework's, over OnCreatePrintout). Each view says how its
 // document holds the page and how a zoom command takes effect.
 //
 // Sizes and positions are pixels: page pixels for the page, canvas pixels for
@@ -52,6 +53,11 @@ public:
     // Edit > Copy: the page as a 1-bit image on the clipboard. False when
     // there is no page or the clipboard did not take it.
     bool CopyToClipboard();
+    // File > Print (with the printer dialog when prompt is set) and printing
+    // direct: the page across the paper's width. While the run prints to a
+    // file (ORDAVO_PRINT_TO_FILE) the page goes into it as one sheet 8.5
+    // inches wide, with no printer or dialog. False when nothing was printed.
+    bool Print(bool prompt);
     // The page pixel under a point of the canvas's client area goes to the
     // main frame's cursor position, in pixels.
     void ShowCursorPosition(wxPoint client);

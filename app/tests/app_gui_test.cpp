@@ -477,6 +477,17 @@ std::unique_ptr<CRasterImage> RoadPage(const CFormsDoc& form, int page, const st
     return printed->Scan(scan);
 }
 
+// The road form (database "road") saved as road.crf in the form folder of the
+// program folder home, and its first page filled in with the digits 40213.
+std::unique_ptr<CRasterImage> SavedRoadFormPage(const fs::path& home)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "road";
+    fs::create_directories(home / "Forms");
+    form->SaveFile((home / "Forms" / "road.crf").string());
+    return RoadPage(*form, 1, "40213");
+}
+
 std::vector<CFormsWxDocument*> ValidationDocuments()
 {
     std::vector<CFormsWxDocument*> forms;
@@ -584,11 +595,7 @@ TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocument
     MessageRecorder messages;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    auto form = pagekit::MakeRoadForm("0042");
-    form->m_databaseName = "road";
-    fs::create_directories(m_dir / "home" / "Forms");
-    form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
-    auto image = RoadPage(*form, 1, "40213");
+    const auto image = SavedRoadFormPage(m_dir / "home");
     ASSERT_TRUE(image);
     const fs::path file = m_dir / "page.png";
     ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
@@ -889,11 +896,7 @@ TEST_F(AppTest, FileOpenOffersTheOlderPageDocumentThroughItsFilterAndItsPageReac
     MessageRecorder messages;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    auto form = pagekit::MakeRoadForm("0042");
-    form->m_databaseName = "road";
-    fs::create_directories(m_dir / "home" / "Forms");
-    form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
-    auto image = RoadPage(*form, 1, "40213");
+    const auto image = SavedRoadFormPage(m_dir / "home");
     ASSERT_TRUE(image);
     const fs::path file = m_dir / "page.fim";
     ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_BMP));
@@ -932,11 +935,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     MessageRecorder messages;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    auto form = pagekit::MakeRoadForm("0042");
-    form->m_databaseName = "road";
-    fs::create_directories(m_dir / "home" / "Forms");
-    form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
-    auto image = RoadPage(*form, 1, "40213");
+    const auto image = SavedRoadFormPage(m_dir / "home");
     ASSERT_TRUE(image);
     WriteFile(m_dir / "page.pbm", PbmBytes(*image));
     WriteSettingText(Setting::Source, "pnm:0");
@@ -971,6 +970,26 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     ASSERT_EQ(forms.size(), 1u);
     EXPECT_EQ(page.FormDocument(), forms[0]);
     EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "40213");
+
+    // Without ShowImage the page's document has no window and is closed
+    // once its form has the page; a one-page form opens anew.
+    WriteSettingInt(Setting::ShowImage, 0);
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
+        app.frame->ProcessWindowEvent(scan);
+        Drain();
+    }
+    std::size_t pageDocuments = 0;
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        pageDocuments += dynamic_cast<CXImageDoc*>(doc) != nullptr;
+    EXPECT_EQ(pageDocuments, 1u);
+    const std::vector<CFormsWxDocument*> both = ValidationDocuments();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(TextValue(both[1]->Model(), "Digits"), "40213");
+    EXPECT_TRUE(both[1]->LinkedPages().empty()) << "the closed page left its form";
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 

@@ -28,7 +28,9 @@
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
 #include "testsupport/guienv.h"
+#include "platform/dc/printsink.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/pdftools.h"
 #include "testsupport/profilesandbox.h"
 #include "testsupport/testfolder.h"
 
@@ -83,6 +85,12 @@ protected:
             wxTheApp->ProcessIdle();
         }
     }
+    // The view of a page file opened as a document of that type.
+    static CPageView* Open(wxDocTemplate& type, const fs::path& file)
+    {
+        wxDocument* doc = OpenDocumentWithTemplate(type, ToWx(file.string()));
+        return doc ? dynamic_cast<CPageView*>(doc->GetFirstView()) : nullptr;
+    }
     static void Command(wxView& view, int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -127,10 +135,9 @@ TEST_F(PageViews, ZoomCommandsSetTheScrollAreaAndTheDrawnSize)
     const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
     for (wxDocTemplate* type : {m_xFormImage, m_formImage}) {
         SCOPED_TRACE(type->GetDocumentName().utf8_string());
-        wxDocument* doc = OpenDocumentWithTemplate(*type, ToWx(file.string()));
-        ASSERT_NE(doc, nullptr);
-        auto* view = dynamic_cast<CPageView*>(doc->GetFirstView());
+        CPageView* view = Open(*type, file);
         ASSERT_NE(view, nullptr);
+        wxDocument* doc = view->GetDocument();
         EXPECT_EQ(view->PageSize(), wxSize(200, 100));
         const bool live = type == m_xFormImage;
         const wxSize client = view->Canvas()->GetClientSize();
@@ -168,10 +175,9 @@ TEST_F(PageViews, ZoomCommandsSetTheScrollAreaAndTheDrawnSize)
 TEST_F(PageViews, TheLiveViewDisablesZoomBeyondItsLimitsAndPagesThroughTheZoomedPage)
 {
     const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
-    wxDocument* doc = OpenDocumentWithTemplate(*m_xFormImage, ToWx(file.string()));
-    ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CXImageView*>(doc->GetFirstView());
+    auto* view = dynamic_cast<CXImageView*>(Open(*m_xFormImage, file));
     ASSERT_NE(view, nullptr);
+    wxDocument* doc = view->GetDocument();
     for (int i = 0; i < 11; ++i) // 1.41^10 is about 31.1, the eleventh step passes 32
         Command(*view, cmd::ZoomIn);
     EXPECT_NEAR(view->Zoom(), 43.8, 0.1);
@@ -215,10 +221,9 @@ TEST_F(PageViews, TheLiveViewDisablesZoomBeyondItsLimitsAndPagesThroughTheZoomed
 TEST_F(PageViews, AMaximisedFrameIsNeverResizedByZooming)
 {
     const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
-    wxDocument* doc = OpenDocumentWithTemplate(*m_xFormImage, ToWx(file.string()));
-    ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CXImageView*>(doc->GetFirstView());
+    auto* view = dynamic_cast<CXImageView*>(Open(*m_xFormImage, file));
     ASSERT_NE(view, nullptr);
+    wxDocument* doc = view->GetDocument();
     auto* frame = dynamic_cast<wxFrame*>(view->GetFrame());
     ASSERT_NE(frame, nullptr);
     frame->Maximize();
@@ -235,10 +240,9 @@ TEST_F(PageViews, CopyPutsTheOneBitPageOnTheClipboard)
     const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
     for (wxDocTemplate* type : {m_xFormImage, m_formImage}) {
         SCOPED_TRACE(type->GetDocumentName().utf8_string());
-        wxDocument* doc = OpenDocumentWithTemplate(*type, ToWx(file.string()));
-        ASSERT_NE(doc, nullptr);
-        auto* view = dynamic_cast<CPageView*>(doc->GetFirstView());
+        CPageView* view = Open(*type, file);
         ASSERT_NE(view, nullptr);
+        wxDocument* doc = view->GetDocument();
         EXPECT_TRUE(Enabled(*view, wxID_COPY));
         ASSERT_TRUE(view->CopyToClipboard());
 
@@ -333,6 +337,32 @@ TEST_F(PageViews, TheOlderDocumentReadsBmpFilesAndSaysWhatItCannotRead)
     ASSERT_TRUE(reread.LoadFromFile(copy, RASTER_FORMAT_BMP));
     EXPECT_EQ(reread.Width(), 200);
     EXPECT_EQ(reread.BitsPerPixel(), 1);
+}
+
+TEST_F(PageViews, PrintingToAFileGivesEachPageOneSheetAcrossItsWidth)
+{
+    const fs::path pdf = m_tmp.Path() / "printed.pdf";
+    setenv("ORDAVO_PRINT_TO_FILE", pdf.c_str(), 1);
+    const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
+    for (wxDocTemplate* type : {m_xFormImage, m_formImage}) {
+        CPageView* view = Open(*type, file);
+        ASSERT_NE(view, nullptr);
+        wxDocument* doc = view->GetDocument();
+        EXPECT_TRUE(Enabled(*view, wxID_PRINT));
+        EXPECT_TRUE(view->Print(true)) << "no dialog while printing to a file";
+        doc->DeleteAllViews();
+    }
+    std::string error;
+    EXPECT_TRUE(FinishPrintToFile(&error)) << error;
+    unsetenv("ORDAVO_PRINT_TO_FILE");
+    EXPECT_EQ(pdftools::PageCount(pdf), 2);
+    // 8.5 x 4.25 inches: the square's centre, at pixel (50, 30) of 200 x 100,
+    // lies at (2.125, 1.275) inches.
+    const pdftools::GreyPage sheet = pdftools::Rasterise(pdf, 1, 40);
+    ASSERT_EQ(sheet.width, 340);
+    EXPECT_NEAR(sheet.height, 170, 1);
+    EXPECT_LT(sheet.At(85, 51), 64) << "ink";
+    EXPECT_GT(sheet.At(20, 20), 192) << "paper";
 }
 
 TEST_F(PageViews, TheResolutionQuestionTakesOnlyTheResolutionsItOffers)
