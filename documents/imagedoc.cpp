@@ -51,11 +51,6 @@ void CImageDoc::Clear() noexcept
     m_kind = kOther;
 }
 
-void CImageDoc::SetDib(HGLOBAL dib) noexcept
-{
-    m_dib.reset(dib);
-}
-
 bool CImageDoc::InitImageInfo()
 {
     m_palette.DeleteObject();

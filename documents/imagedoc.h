@@ -37,8 +37,6 @@ public:
     int Resolution() const noexcept { return m_resolution; }
     Kind ImageKind() const noexcept { return m_kind; }
 
-    // Replaces the page's DIB, which the document owns from then on (Paste).
-    void SetDib(HGLOBAL dib) noexcept;
     // Takes size, palette, resolution and kind from the DIB: a resolution
     // outside 200-600 dpi is asked for (anything but an offered answer gives
     // 300 dpi). A DIB with a negative width or height (after "Image is too

@@ -1,10 +1,5 @@
 #include "documents/imageview.h"
 
-#include <sstream>
-#include <string>
-
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/scrolwin.h>
 
 #include "documents/imagedoc.h"
@@ -57,42 +52,11 @@ int CImageView::PageStep() const
     return canvas ? std::max(1, canvas->GetClientSize().y) : 1;
 }
 
-bool CImageView::PasteFromClipboard()
-{
-    CImageDoc* doc = Doc();
-    if (!doc)
-        return false;
-    wxCustomDataObject file{wxDataFormat("image/bmp")};
-    {
-        wxClipboardLocker open;
-        if (!open || !wxTheClipboard->IsSupported(file.GetFormat()) || !wxTheClipboard->GetData(file))
-            return false;
-    }
-    std::istringstream in(std::string(static_cast<const char*>(file.GetData()), file.GetSize()));
-    const HGLOBAL dib = ReadDibFile(in);
-    if (!dib)
-        return false;
-    doc->SetDib(dib);
-    if (!doc->InitImageInfo())
-        return false;
-    doc->Modify(true);
-    // The new page is registered as an opened one is, so the form's fields
-    // are never cut from it with the old page's marks.
-    doc->RegisterPage();
-    SetScrollSizes();
-    doc->UpdateAllViews();
-    return true;
-}
-
 void CImageView::BindCommands()
 {
     // No limits shown: a step at the limit stays there.
     for (int id : {cmd::ZoomIn, cmd::ZoomOut})
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, id);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { PasteFromClipboard(); }, wxID_PASTE);
-    // Asking the clipboard at every idle time would wait on the display
-    // server; Paste says nothing when it offers no picture.
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wxID_PASTE);
 }
 
 void CImageView::OnUpdate(wxView*, wxObject*)

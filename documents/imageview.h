@@ -3,8 +3,7 @@
 // Zoom All fits 98 % of the client area, and a zoom takes effect in this view
 // alone (no hint to the others, no frame sizing). Page Up and Page Down move
 // by the client height. Copy puts the DIB on
-// the clipboard without a message when that fails; Paste replaces the page
-// with the clipboard's picture. The rest is the shared page view's
+// the clipboard without a message when that fails. The rest is the shared page view's
 // (documents/pageview.h).
 #pragma once
 
@@ -21,10 +20,6 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
     wxSize PageSize() const override;
     void DrawPage(CDC& dc, long left, long top, long width, long height) const override;
-
-    // Edit > Paste: a picture on the clipboard becomes the document's page.
-    // False when the clipboard offers none.
-    bool PasteFromClipboard();
 
 protected:
     imagezoom::Style ZoomStyle() const noexcept override { return imagezoom::Style::Older; }

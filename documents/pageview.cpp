@@ -44,7 +44,6 @@ wxAcceleratorTable PageAccelerators()
         {wxACCEL_NORMAL, WXK_PAGEUP, cmd::PageUp},   {wxACCEL_NORMAL, WXK_PAGEDOWN, cmd::PageDown},
         {wxACCEL_CTRL, WXK_HOME, cmd::Top},          {wxACCEL_CTRL, WXK_END, cmd::End},
         {wxACCEL_CTRL, 'C', wxID_COPY},              {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},
-        {wxACCEL_CTRL, 'V', wxID_PASTE},             {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE},
         {wxACCEL_CTRL, 'P', wxID_PRINT},
     };
     return wxAcceleratorTable(static_cast<int>(std::size(entries)), entries);
