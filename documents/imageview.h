@@ -8,6 +8,7 @@
 #pragma once
 
 #include "documents/pageview.h"
+#include "shell/menus.h"
 
 class CImageDoc;
 
@@ -22,6 +23,7 @@ public:
     void DrawPage(CDC& dc, long left, long top, long width, long height) const override;
 
 protected:
+    MenuKind Menus() const noexcept override { return MenuKind::FormImage; }
     imagezoom::Style ZoomStyle() const noexcept override { return imagezoom::Style::Older; }
     void ApplyZoom(double zoom) override;
     HGLOBAL CopyPageDib() const override;

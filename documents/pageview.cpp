@@ -97,7 +97,7 @@ bool CPageView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
-    wxFrame* frame = CreateViewFrame(doc, this, true);
+    wxFrame* frame = CreateViewFrame(doc, this, Menus());
     if (!frame)
         return true;
     SetFrame(frame);

@@ -19,6 +19,7 @@
 
 class CDC;
 class CMainFrame;
+enum class MenuKind;
 class wxScrolledWindow;
 
 class CPageView : public wxView {
@@ -70,6 +71,8 @@ protected:
 
     // How the view's zoom steps go.
     virtual imagezoom::Style ZoomStyle() const noexcept = 0;
+    // The menus and keys of the view's document type.
+    virtual MenuKind Menus() const noexcept = 0;
     // Takes a new zoom factor into effect.
     virtual void ApplyZoom(double zoom) = 0;
     // A packed-DIB copy of the page for the clipboard (the caller owns it);

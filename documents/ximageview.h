@@ -11,6 +11,7 @@
 #pragma once
 
 #include "documents/pageview.h"
+#include "shell/menus.h"
 
 class CXImageDoc;
 
@@ -25,6 +26,7 @@ public:
     void DrawPage(CDC& dc, long left, long top, long width, long height) const override;
 
 protected:
+    MenuKind Menus() const noexcept override { return MenuKind::XFormImage; }
     imagezoom::Style ZoomStyle() const noexcept override { return imagezoom::Style::Live; }
     void ApplyZoom(double zoom) override;
     HGLOBAL CopyPageDib() const override;
