@@ -17,7 +17,7 @@ namespace {
 // The form of a page in the window: its "FormValidation" document.
 class WindowFormHost final : public workflow::FormHost {
 public:
-    explicit WindowFormHost(CXImageDoc& page) : m_page(page) {}
+    explicit WindowFormHost(CPageDocument& page) : m_page(page) {}
 
     workflow::OpenForm* FormFor(CFormImageProcessor&) override
     {
@@ -40,17 +40,18 @@ public:
     }
 
 private:
-    CXImageDoc& m_page;
+    CPageDocument& m_page;
     CFormsWxDocument* m_form = nullptr;
 };
 
 void OnPageIdentified(wxCommandEvent& event)
 {
-    auto* page = dynamic_cast<CXImageDoc*>(static_cast<wxDocument*>(event.GetClientData()));
+    // Either page-image document: the older one hands its page over alike.
+    auto* page = dynamic_cast<CPageDocument*>(static_cast<wxDocument*>(event.GetClientData()));
     if (!page)
         return;
     WindowFormHost host(*page);
-    CXImageDoc::PageRoad().HandOver(page->Processor(), host);
+    CPageDocument::PageRoad().HandOver(page->Processor(), host);
 }
 
 } // namespace

@@ -1,15 +1,22 @@
 #include "app/scancommands.h"
 
+#include <functional>
+#include <vector>
 #include <memory>
 
 #include <wx/choicdlg.h>
+#include <wx/weakref.h>
 
 #include "common/settings.h"
+#include "documents/formdocument.h"
+#include "documents/ximagedoc.h"
 #include "formmodel/formcatalogue.h"
 #include "imaging/scanner/twainscanner.h"
+#include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
+#include "shell/doctemplates.h"
 #include "shell/mainframe.h"
 #include "shell/prefsheet.h"
 
@@ -17,15 +24,113 @@ namespace {
 
 std::unique_ptr<CTwainScanner> g_scanner;
 
-// The documents of a scanning run in the window.
+// A form document of the window that took scanned pages ("FormValidation").
+// It may be closed under the run (with AutoCloseForm, or by its pages' form
+// closing it): then it is no longer in database mode and does nothing.
+class WindowScannedForm final : public scan::ScannedForm {
+public:
+    explicit WindowScannedForm(CFormsWxDocument& form) : m_form(&form) {}
+    bool Is(const CFormsWxDocument& form) const { return m_form.get() == &form; }
+
+    bool InDatabaseMode() const override { return m_form && m_form->Model().m_databaseMode; }
+    int PageCount() const override { return m_form ? m_form->Model().m_pageCount : 0; }
+    std::string SaveNameParts() const override { return m_form ? m_form->Model().m_imageNamePattern : std::string(); }
+    std::optional<std::string> FieldValueText(const std::string& field) const override
+    {
+        std::string text;
+        if (!m_form || !m_form->Form().Database().IsOpen() || !m_form->Form().Database().GetFieldValueText(field, text))
+            return std::nullopt;
+        return text;
+    }
+    bool SaveRecord() override
+    {
+        if (!m_form || !m_form->Form().Database().OnSaveDocument())
+            return false;
+        m_form->UpdateAllViews();
+        return true;
+    }
+    void WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, bool saved) override
+    {
+        if (m_form)
+            m_form->Form().Database().WriteRecordHtml(writer, imagePaths, saved ? TRUE : FALSE);
+    }
+    void Close() override
+    {
+        if (m_form)
+            m_form->DeleteAllViews(); // with the page documents linked to it
+    }
+
+private:
+    wxWeakRef<CFormsWxDocument> m_form;
+};
+
+// A scanned page in its "XFormImage" document; the document may go with its
+// form before the handle does.
+class WindowScannedPage final : public scan::ScannedPage {
+public:
+    using FormFor = std::function<scan::ScannedForm*(CFormsWxDocument&)>;
+    WindowScannedPage(CXImageDoc& page, FormFor formFor) : m_page(&page), m_formFor(std::move(formFor)) {}
+
+    bool Identified() const override { return m_page && m_page->Processor().m_identified; }
+    std::string FormPath() const override { return m_page ? m_page->Processor().GetFormPath() : std::string(); }
+    std::string CreationTime() const override { return m_page ? m_page->CreationTime() : std::string(); }
+    void SetTitle(const std::string& title) override
+    {
+        if (m_page)
+            m_page->SetTitle(ToWx(title));
+    }
+    void SetPathName(const std::string& path) override
+    {
+        if (m_page)
+            m_page->SetFilename(ToWx(path), true);
+    }
+    scan::ScannedForm* NotifyFormIdentified() override
+    {
+        if (!m_page)
+            return nullptr;
+        m_page->NotifyFormIdentified();
+        CFormsWxDocument* form = m_page ? m_page->FormDocument() : nullptr;
+        return form ? m_formFor(*form) : nullptr;
+    }
+    bool SaveAs(const std::string& path) override { return m_page && m_page->OnSaveDocument(ToWx(path)); }
+    void Close() override
+    {
+        if (m_page)
+            m_page->DeleteAllViews(); // which deletes the document
+    }
+
+private:
+    wxWeakRef<CXImageDoc> m_page;
+    FormFor m_formFor;
+};
+
+// The documents of a scanning run in the window: each page opens in a new
+// "XFormImage" document (with a window when ShowImage asks for one), which
+// registers and identifies it; an identified page goes to its form through
+// the main frame, as Process Form Image sends it.
 class WindowScanHost final : public scan::ScanHost {
 public:
     explicit WindowScanHost(wxWindow& parent) : m_parent(parent) {}
 
-    // Pages go to documents of the "XFormImage" type. That type does not
-    // take scanned pages in this build yet, so a page is dropped, as a run
-    // drops it when the type is missing.
-    std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL, bool) override { return nullptr; }
+    std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL dib, bool visible) override
+    {
+        wxDocTemplate* images = FindDocTemplate("XFormImage");
+        if (!images)
+            return nullptr; // the page is dropped
+        CXImageDoc* page = visible ? dynamic_cast<CXImageDoc*>(images->CreateDocument(wxString(), wxDOC_NEW))
+                                   : NewHiddenDocument(*images);
+        if (!page) {
+            ShowMessage("Unable to create image document", MB_OK | MB_ICONEXCLAMATION);
+            return nullptr;
+        }
+        page->SetDocumentName(images->GetDocumentName());
+        if (!page->LoadFromDib(dib, "ImageFile")) {
+            page->DeleteAllViews(); // the document goes with them
+            return nullptr;
+        }
+        page->Modify(false);
+        return std::make_unique<WindowScannedPage>(*page, [this](CFormsWxDocument& form) { return FormOf(form); });
+    }
     bool AnyFormHasDatabasePassword() override { return ::AnyFormHasDatabasePassword(); }
     std::optional<std::string> AskBatchPassword() override { return std::nullopt; }
     void ShowCalibrationHelp() override
@@ -48,7 +153,31 @@ public:
     bool IsBatchScan() const override { return false; }
 
 private:
+    // A page document without a window: the run closes it after the
+    // hand-over, or its form does.
+    static CXImageDoc* NewHiddenDocument(wxDocTemplate& images)
+    {
+        auto* page = dynamic_cast<CXImageDoc*>(images.GetDocClassInfo()->CreateObject());
+        if (!page)
+            return nullptr;
+        page->SetDocumentTemplate(&images);
+        if (wxDocManager* manager = images.GetDocumentManager())
+            manager->AddDocument(page);
+        return page;
+    }
+
+    // One handle per open form document, kept for the whole run.
+    scan::ScannedForm* FormOf(CFormsWxDocument& form)
+    {
+        for (const auto& handle : m_forms)
+            if (handle->Is(form))
+                return handle.get();
+        m_forms.push_back(std::make_unique<WindowScannedForm>(form));
+        return m_forms.back().get();
+    }
+
     wxWindow& m_parent;
+    std::vector<std::unique_ptr<WindowScannedForm>> m_forms;
 };
 
 // Made at the first use, kept to exit.

@@ -1,7 +1,9 @@
 // The Scan menu in the program's window: Select Scanner chooses the SANE
 // source (by name, else from the list of installed sources) and stores it as
 // "Source"; Deselect Scanner closes it; Scan New Image runs one scanning run,
-// each page going to a new page-image document ("XFormImage"). The one
+// each page going to a new page-image document ("XFormImage", in a window
+// when ShowImage is set), which registers and identifies it and hands an
+// identified page to its form through the main frame. The one
 // scanner controller lives from start-up to exit.
 #pragma once
 

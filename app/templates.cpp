@@ -3,6 +3,8 @@
 #include "designer/formsview.h"
 #include "designer/itemdialogs.h"
 #include "documents/formdocument.h"
+#include "documents/imagedoc.h"
+#include "documents/imageview.h"
 #include "documents/ximagedoc.h"
 #include "documents/ximageview.h"
 #include "reports/htmldoc.h"
@@ -16,6 +18,12 @@ void RegisterDocTemplates(wxDocManager& manager)
     new CMultiExtDocTemplate(&manager, kFormTemplateId, CLASSINFO(CFormsWxDocument), CLASSINFO(CFormsView));
     new CMultiExtDocTemplate(&manager, kFormValidationTemplateId, CLASSINFO(CFormsWxDocument),
                              CLASSINFO(CFormsValView));
+    // The older page document: no extension claims it, but File Open offers
+    // it under its filter name, "Form Image Files (*.fim; *.bmp)".
+    auto* formImage =
+        new CMultiExtDocTemplate(&manager, kFormImageTemplateId, CLASSINFO(CImageDoc), CLASSINFO(CImageView));
+    formImage->SetFileFilter("*.fim;*.bmp");
+    formImage->SetFlags(wxTEMPLATE_VISIBLE);
     new CMultiExtDocTemplate(&manager, kHtmlReportTemplateId, CLASSINFO(CHtmlDoc), CLASSINFO(CHtmlReport));
     new CMultiExtDocTemplate(&manager, kXFormImageTemplateId, CLASSINFO(CXImageDoc), CLASSINFO(CXImageView));
     // The designer's item dialogs open over the view's window.

@@ -7,7 +7,8 @@ class wxDocManager;
 
 // "Form": the form document (.crf files) in the designer view;
 // "FormValidation": the form document in its verification view (no file type
-// of its own); "HtmlReport": HTML pages (.html, .htm) in the report view;
+// of its own); "FormImage": the older page document in its view (.fim and
+// .bmp, only when chosen by its filter in File Open); "HtmlReport": HTML pages (.html, .htm) in the report view;
 // "XFormImage": the page-image document in its view (.fim, .bmp, .jpg, .jpeg,
 // .png, .tif, .tiff).
 void RegisterDocTemplates(wxDocManager& manager);

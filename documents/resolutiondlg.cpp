@@ -1,19 +1,18 @@
 #include "documents/resolutiondlg.h"
 
-#include <cstdlib>
-
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "imaging/page/offeredresolution.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 
 CResolutionDlg::CResolutionDlg(wxWindow* parent) : wxDialog(parent, 4540, "Invalid Scanner Resolution!")
 {
     wxArrayString choices;
-    for (int dpi = workflow::kMinPageDpi; dpi <= workflow::kMaxPageDpi; dpi += 50)
+    for (const int dpi : OfferedResolutions())
         choices.Add(wxString::Format("%d", dpi));
     m_combo = new wxComboBox(this, kComboId, "", wxDefaultPosition, wxDefaultSize, choices, wxCB_DROPDOWN | wxCB_SORT);
     const int preselected = m_combo->FindString("300");
@@ -29,7 +28,15 @@ CResolutionDlg::CResolutionDlg(wxWindow* parent) : wxDialog(parent, 4540, "Inval
 
 void CResolutionDlg::OnOK(wxCommandEvent& event)
 {
-    m_chosen = FromWx(m_combo->GetValue());
+    const std::string text = FromWx(m_combo->GetValue());
+    const std::optional<int> dpi = OfferedResolution(text);
+    if (!dpi) {
+        // Any other value would give the page a resolution it was not scanned at.
+        ShowMessage(kOnlyOfferedText, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_chosen = text;
+    m_dpi = *dpi;
     event.Skip();
 }
 
@@ -41,5 +48,5 @@ std::optional<int> PageResolutionQuestion::AskResolution(int reportedDpi)
     CResolutionDlg dialog(m_parent);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
-    return static_cast<int>(std::atol(dialog.Chosen().c_str()));
+    return dialog.ChosenDpi();
 }

@@ -27,8 +27,3 @@ wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, MenuKind kind)
     frame->UseMenus(kind);
     return frame;
 }
-
-wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, bool pageImage)
-{
-    return CreateViewFrame(doc, view, pageImage ? MenuKind::XFormImage : MenuKind::FormValidation);
-}

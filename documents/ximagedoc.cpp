@@ -1,42 +1,18 @@
 #include "documents/ximagedoc.h"
 
-#include <chrono>
-#include <filesystem>
-#include <system_error>
-
 #include <wx/app.h>
-#include <wx/utils.h>
 
 #include "common/files.h"
-#include "common/htmlwriter.h"
 #include "common/programfolder.h"
-#include "common/scanreport.h"
-#include "common/settings.h"
 #include "common/strings.h"
-#include "documents/formdocument.h"
 #include "documents/resolutiondlg.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
-#include "shell/commandids.h"
-#include "shell/doctemplates.h"
-#include "shell/mainframe.h"
 #include "workflow/pageroad.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CXImageDoc, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CXImageDoc, CPageDocument);
 
 namespace {
-
-workflow::PageRoad* g_pageRoad = nullptr;
-
-std::string LocalTimeText(const char* format)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, format, &local);
-    return text;
-}
 
 wxWindow* MainWindow()
 {
@@ -45,35 +21,11 @@ wxWindow* MainWindow()
 
 } // namespace
 
-CXImageDoc::CXImageDoc() : m_creationTime(LocalTimeText("%d%m%Y%H%M%S"))
-{
-    Bind(wxEVT_MENU, &CXImageDoc::OnProcessFormImage, this, cmd::ProcessFormImage);
-    Bind(wxEVT_UPDATE_UI, &CXImageDoc::OnUpdateProcessFormImage, this, cmd::ProcessFormImage);
-}
-
-CXImageDoc::~CXImageDoc()
-{
-    if (m_formDoc)
-        m_formDoc->UnlinkPage(this);
-}
-
-void CXImageDoc::SetPageRoad(workflow::PageRoad* road) noexcept
-{
-    g_pageRoad = road;
-}
-
-workflow::PageRoad& CXImageDoc::PageRoad()
-{
-    static workflow::PageRoad handPrintOnly;
-    return g_pageRoad ? *g_pageRoad : handPrintOnly;
-}
-
 bool CXImageDoc::TakePage(std::unique_ptr<CRasterImage> image)
 {
     m_image = std::move(image);
-    UpdateAllViews();
+    UpdateAllViews(nullptr, PageChangedHint());
     PageRoad().RegisterAndIdentify(m_processor, *m_image);
-    UpdateAllViews();
     return true;
 }
 
@@ -87,10 +39,7 @@ bool CXImageDoc::LoadPage(const std::filesystem::path& path, int index)
         return false;
     m_sourceFile = path;
     m_sourcePage = index;
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(path, error);
-    if (!error)
-        m_fileTime = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+    SetFileTime(TextFromPath(path));
     return TakePage(std::move(image));
 }
 
@@ -146,7 +95,6 @@ void CXImageDoc::OfferFurtherPages(const std::filesystem::path& path, int count)
             continue;
         }
         page->Modify(false);
-        page->UpdateAllViews();
     }
 }
 
@@ -162,84 +110,4 @@ bool CXImageDoc::DoSaveDocument(const wxString& file)
         return false;
     }
     return true;
-}
-
-void CXImageDoc::NotifyFormIdentified()
-{
-    if (!m_processor.m_identified) {
-        ShowMessage(workflow::kNotRegisteredText, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    wxWindow* main = MainWindow();
-    if (!main)
-        return;
-    wxCommandEvent event(EVT_ORDAVO_PAGE_IDENTIFIED);
-    event.SetClientData(static_cast<wxDocument*>(this));
-    event.SetString(ToWx(m_processor.m_formId));
-    // Handled before this returns: the page is processed by then.
-    main->GetEventHandler()->ProcessEvent(event);
-}
-
-CFormsWxDocument* CXImageDoc::AttachFormDocument(bool noFirstRecord)
-{
-    if (m_formDoc)
-        return m_formDoc;
-    wxDocTemplate* validation = FindDocTemplate("FormValidation");
-    if (!validation) {
-        ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    // A further page of a form of several pages joins the copy of the form
-    // that has not had this page yet.
-    if (wxDocManager* manager = validation->GetDocumentManager()) {
-        for (wxDocument* doc : manager->GetDocumentsVector()) {
-            auto* form = dynamic_cast<CFormsWxDocument*>(doc);
-            if (!form || doc->GetDocumentTemplate() != validation || !workflow::CanJoin(form->Model(), m_processor))
-                continue;
-            m_formDoc = form;
-            form->LinkPage(this);
-            wxView* view = form->GetFirstView();
-            if (!view)
-                return nullptr;
-            if (wxWindow* frame = view->GetFrame())
-                frame->Raise();
-            return form;
-        }
-    }
-    auto* form = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*validation, ToWx(m_processor.m_formFile)));
-    if (!form)
-        return nullptr;
-    m_formDoc = form;
-    form->LinkPage(this);
-    form->Model().m_fromScannedPage = TRUE;
-    CFormDatabase& database = form->Form().Database();
-    if (!database.IsOpen() && !database.OpenDatabase(noFirstRecord ? TRUE : FALSE)) {
-        m_formDoc = nullptr;
-        form->UnlinkPage(this);
-        form->DeleteAllViews(); // closes the form document
-        return nullptr;
-    }
-    return form;
-}
-
-void CXImageDoc::OnProcessFormImage(wxCommandEvent&)
-{
-    ScanReport report;
-    if (GetSettingInt(Setting::GenScanReport) != 0)
-        report.Open();
-    NotifyFormIdentified();
-    const bool autoSave = GetSettingInt(Setting::AutoSaveToDB) != 0;
-    if (m_formDoc) {
-        CFormDatabase& database = m_formDoc->Form().Database();
-        if (autoSave)
-            database.OnSaveDocument();
-        if (report.IsOpen())
-            database.WriteRecordHtml(report.Writer(), {}, autoSave ? TRUE : FALSE);
-    }
-    report.Close();
-}
-
-void CXImageDoc::OnUpdateProcessFormImage(wxUpdateUIEvent& event)
-{
-    event.Enable(m_image && m_image->IsValid());
 }

@@ -1,80 +1,128 @@
 #include "documents/ximageview.h"
 
-#include <algorithm>
+#include <wx/frame.h>
+#include <wx/scrolwin.h>
 
-#include <wx/dc.h>
-#include <wx/image.h>
-
-#include "documents/viewcanvas.h"
 #include "documents/ximagedoc.h"
+#include "platform/dc/dc.h"
+#include "platform/services/messagebox.h"
+#include "shell/commandids.h"
+#include "shell/mainframe.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CXImageView, wxView);
+wxIMPLEMENT_DYNAMIC_CLASS(CXImageView, CPageView);
 
-namespace {
-
-// The page shown at a quarter of its pixels or less: one page pixel in four
-// (or more) either way, ink where any of them is ink.
-wxBitmap PagePicture(const CRasterImage& page)
+CXImageDoc* CXImageView::Doc() const
 {
-    const long step = std::max(1L, page.Width() / 800);
-    const long w = page.Width() / step, h = page.Height() / step;
-    if (w <= 0 || h <= 0 || page.BitsPerPixel() != 1)
-        return wxBitmap();
-    wxImage image(static_cast<int>(w), static_cast<int>(h));
-    const int ink = page.InkIndex();
-    unsigned char* rgb = image.GetData();
-    for (long y = 0; y < h; ++y)
-        for (long x = 0; x < w; ++x) {
-            bool dark = false;
-            for (long dy = 0; dy < step && !dark; ++dy)
-                for (long dx = 0; dx < step && !dark; ++dx)
-                    dark = page.PixelIndexAt(x * step + dx, page.Height() - 1 - (y * step + dy)) == ink;
-            unsigned char* p = rgb + 3 * (y * w + x);
-            p[0] = p[1] = p[2] = dark ? 0 : 255;
-        }
-    return wxBitmap(image);
+    return dynamic_cast<CXImageDoc*>(GetDocument());
 }
 
-} // namespace
-
-bool CXImageView::OnCreate(wxDocument* doc, long flags)
+wxSize CXImageView::PageSize() const
 {
-    if (!wxView::OnCreate(doc, flags))
-        return false;
-    wxFrame* frame = CreateViewFrame(doc, this, true);
-    if (!frame)
-        return true;
-    SetFrame(frame);
-    m_canvas = new CViewCanvas(this, frame);
-    frame->Show();
-    return true;
+    const CXImageDoc* doc = Doc();
+    if (!doc || !doc->HasPage())
+        return {0, 0};
+    return {static_cast<int>(doc->Image()->Width()), static_cast<int>(doc->Image()->Height())};
 }
 
-void CXImageView::OnUpdate(wxView*, wxObject*)
+void CXImageView::DrawPage(CDC& dc, long left, long top, long width, long height) const
 {
-    auto* doc = dynamic_cast<CXImageDoc*>(GetDocument());
-    m_picture = doc && doc->Image() ? PagePicture(*doc->Image()) : wxBitmap();
-    if (!m_canvas)
+    const CXImageDoc* doc = Doc();
+    if (!doc || !doc->HasPage())
         return;
-    if (m_picture.IsOk())
-        static_cast<CViewCanvas*>(m_canvas)->SetVirtualSize(m_picture.GetWidth(), m_picture.GetHeight());
-    m_canvas->Refresh();
-}
-
-void CXImageView::OnDraw(wxDC* dc)
-{
-    if (dc && m_picture.IsOk())
-        dc->DrawBitmap(m_picture, 0, 0);
-}
-
-bool CXImageView::OnClose(bool deleteWindow)
-{
-    if (!wxView::OnClose(deleteWindow))
-        return false;
-    Activate(false);
-    if (deleteWindow && GetFrame()) {
-        GetFrame()->Destroy();
-        SetFrame(nullptr);
+    const CRasterImage& page = *doc->Image();
+    const auto l = static_cast<int>(left), t = static_cast<int>(top);
+    const auto w = static_cast<int>(width), h = static_cast<int>(height);
+    if (!dc.IsPrinting()) {
+        // Pixel for pixel at 100 %, otherwise only the visible part resampled.
+        if (m_zoom == 1.0)
+            page.DrawToDevice(&dc, l, t);
+        else
+            page.DrawToDevice(&dc, l, t, w, h);
+        return;
     }
-    return true;
+    if (!page.HasAlphaPlane() && !page.PaletteHasAlpha()) {
+        page.StretchToDevice(&dc, l, t, w, h, SRCCOPY);
+        return;
+    }
+    CRasterImage flat(page);
+    flat.FlattenAlpha();
+    flat.StretchToDevice(&dc, l, t, w, h, SRCCOPY);
+}
+
+void CXImageView::ApplyZoom(double zoom)
+{
+    m_zoom = zoom;
+    if (wxDocument* doc = GetDocument())
+        doc->UpdateAllViews(nullptr, PageChangedHint());
+}
+
+HGLOBAL CXImageView::CopyPageDib() const
+{
+    const CXImageDoc* doc = Doc();
+    return doc && doc->HasPage() ? doc->Image()->CopyToGlobalDib() : nullptr;
+}
+
+void CXImageView::ReportCopyFailure()
+{
+    ShowMessage("Unable to set Clipboard data", MB_OK);
+}
+
+void CXImageView::BindCommands()
+{
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(imagezoom::CanZoomIn(m_zoom)); }, cmd::ZoomIn);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(imagezoom::CanZoomOut(m_zoom)); }, cmd::ZoomOut);
+}
+
+void CXImageView::OnUpdate(wxView*, wxObject* hint)
+{
+    wxScrolledWindow* canvas = Canvas();
+    if (!canvas)
+        return;
+    if (!m_fitted) {
+        // The first update: the window fills the main frame's client area.
+        m_fitted = true;
+        FitFrameToView();
+    }
+    if (PageSize().x <= 0) {
+        Invalidate();
+        return;
+    }
+    if (hint != PageChangedHint()) {
+        SetScrollSizes();
+        Invalidate();
+        return;
+    }
+    // The same part of the page stays in view as far as the new size allows.
+    int unitsX = 0, unitsY = 0;
+    canvas->GetViewStart(&unitsX, &unitsY);
+    const wxSize oldTotal = canvas->GetVirtualSize();
+    SetScrollSizes();
+    const wxSize total = ZoomedSize();
+    const wxSize client = GetFrame() ? GetFrame()->GetClientSize() : canvas->GetClientSize();
+    if (oldTotal.x > 0 && oldTotal.y > 0) {
+        const long long x = client.x < total.x ? static_cast<long long>(unitsX) * total.x / oldTotal.x : 0;
+        const long long y = client.y < total.y ? static_cast<long long>(unitsY) * total.y / oldTotal.y : 0;
+        canvas->Scroll(static_cast<int>(x), static_cast<int>(y));
+    }
+    FitFrameToPage();
+    Invalidate();
+}
+
+void CXImageView::FitFrameToPage()
+{
+    auto* frame = dynamic_cast<wxFrame*>(GetFrame());
+    CMainFrame* main = ProgramMainFrame();
+    if (!frame || !main || frame->IsIconized() || frame->IsMaximized())
+        return;
+    wxWindow* area = main->GetClientWindow();
+    if (!area)
+        return;
+    const wxRect at = frame->GetRect();
+    const wxSize client = frame->GetClientSize();
+    const wxSize room = area->GetClientSize();
+    const wxSize total = ZoomedSize();
+    const imagezoom::FrameSize size = imagezoom::FrameForPage(at.x, at.y, at.width, at.height, client.x, client.y,
+                                                              room.x, room.y, total.x, total.y);
+    // Not moved, its place among the windows kept.
+    frame->SetSize(size.width, size.height);
 }

@@ -328,11 +328,6 @@ wxMenuBar* CreateMenuBar(MenuKind kind)
     return bar;
 }
 
-wxMenuBar* CreateDocumentMenuBar(bool pageImage)
-{
-    return CreateMenuBar(pageImage ? MenuKind::XFormImage : MenuKind::FormValidation);
-}
-
 std::vector<wxAcceleratorEntry> AcceleratorEntries(MenuKind kind)
 {
     const wxAcceleratorEntry clipboard[] = {

@@ -55,10 +55,6 @@ wxAcceleratorTable CreateAccelerators(MenuKind kind);
 // The designer's right-button menu ("Element": the items of its Form menu).
 wxMenu* CreateFormContextMenu();
 
-// The window menus of the verification (false) or the page-image (true)
-// document type; kept for views that still choose by this flag.
-wxMenuBar* CreateDocumentMenuBar(bool pageImage);
-
 // The four toolbars, in the order the main frame lays them out side by side.
 enum class ToolBarKind { Standard, Form, Html, Database };
 constexpr int kToolBarCount = 4;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/library/rasterimage.h"
 #include "testsupport/testfolder.h"
 
 // SANE reads where its configuration lies once per process, so the folder is
@@ -69,4 +70,16 @@ inline std::vector<bool> Pattern(int width, int height)
                 x == 0 || y == 0 || x == width - 1 || y == height - 1 || x == y ||
                 (x > width / 2 && y > height / 2 && (x + y) % 3 == 0);
     return black;
+}
+
+// A two-colour page as the pnm scanner reads it: a PBM file of its ink.
+inline std::string PbmBytes(const CRasterImage& page)
+{
+    const long w = page.Width(), h = page.Height();
+    std::vector<bool> black(static_cast<std::size_t>(w * h));
+    const int ink = page.InkIndex();
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x)
+            black[static_cast<std::size_t>(y * w + x)] = page.PixelIndexAt(x, h - 1 - y) == ink;
+    return PbmBytes(static_cast<int>(w), static_cast<int>(h), black);
 }

@@ -29,6 +29,7 @@
 #include "records/dbpassworddlg.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
+#include "shell/menus.h"
 #include "shell/viewcommand.h"
 #include "shell/viewscroll.h"
 #include "verification/fieldimages.h"
@@ -222,7 +223,7 @@ bool CFormsValView::OnCreate(wxDocument* doc, long flags)
     // The form shows its values and keeps its records.
     Doc().m_databaseMode = TRUE;
     Database().SetRecordSavedNotice(&CFormsValView::NotifyRecordSaved);
-    wxFrame* frame = CreateViewFrame(doc, this, false);
+    wxFrame* frame = CreateViewFrame(doc, this, MenuKind::FormValidation);
     m_passwordPrompt = std::make_unique<ViewPasswordPrompt>(frame);
     Database().SetPasswordPrompt(m_passwordPrompt.get());
     if (!frame)

@@ -23,6 +23,7 @@
 #include "database/formdatabase.h"
 #include "platform/dc/recorddc.h"
 #include "documents/formdocument.h"
+#include "documents/imagedoc.h"
 #include "documents/ximagedoc.h"
 #include "imaging/library/rasterimage.h"
 #include "platform/dc/valuefont.h"
@@ -480,6 +481,17 @@ std::unique_ptr<CRasterImage> RoadPage(const CFormsDoc& form, int page, const st
     return printed->Scan(scan);
 }
 
+// The road form (database "road") saved as road.crf in the form folder of the
+// program folder home, and its first page filled in with the digits 40213.
+std::unique_ptr<CRasterImage> SavedRoadFormPage(const fs::path& home)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "road";
+    fs::create_directories(home / "Forms");
+    form->SaveFile((home / "Forms" / "road.crf").string());
+    return RoadPage(*form, 1, "40213");
+}
+
 std::vector<CFormsWxDocument*> ValidationDocuments()
 {
     std::vector<CFormsWxDocument*> forms;
@@ -609,11 +621,7 @@ TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocument
     MessageRecorder messages;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    auto form = pagekit::MakeRoadForm("0042");
-    form->m_databaseName = "road";
-    fs::create_directories(m_dir / "home" / "Forms");
-    form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
-    auto image = RoadPage(*form, 1, "40213");
+    const auto image = SavedRoadFormPage(m_dir / "home");
     ASSERT_TRUE(image);
     const fs::path file = m_dir / "page.png";
     ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
@@ -1029,3 +1037,106 @@ TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
     Drain();
     App().OnExit();
 }
+
+TEST_F(AppTest, FileOpenOffersTheOlderPageDocumentThroughItsFilterAndItsPageReachesItsForm)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const auto image = SavedRoadFormPage(m_dir / "home");
+    ASSERT_TRUE(image);
+    const fs::path file = m_dir / "page.fim";
+    ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_BMP));
+    messages.Clear();
+
+    // File Open lists it under its own filter; by extension a .fim stays a
+    // page of the live type.
+    wxDocTemplate* older = FindDocTemplate("FormImage");
+    ASSERT_NE(older, nullptr);
+    EXPECT_TRUE(older->IsVisible());
+    EXPECT_EQ(older->GetDescription(), "Form Image Files (*.fim; *.bmp)");
+    EXPECT_TRUE(older->FileMatchesTemplate(wxString::FromUTF8(file.string())));
+    EXPECT_EQ(App().DocManager()->FindTemplateForPath(wxString::FromUTF8(file.string())),
+              FindDocTemplate("XFormImage"));
+
+    // Chosen by that filter: registered and identified as it opens.
+    auto* page = dynamic_cast<CImageDoc*>(OpenDocumentWithTemplate(*older, wxString::FromUTF8(file.string())));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Resolution(), 300);
+    EXPECT_TRUE(page->Processor().m_identified);
+    EXPECT_EQ(page->Processor().m_formId, "0042");
+
+    // File > Process Form Image hands it to its form like a live page.
+    wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+    page->ProcessEvent(process);
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(page->FormDocument(), forms[0]);
+    EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "40213");
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
+TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
+{
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const auto image = SavedRoadFormPage(m_dir / "home");
+    ASSERT_TRUE(image);
+    WriteFile(m_dir / "page.pbm", PbmBytes(*image));
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_dir / "page.pbm").string());
+    WriteSettingInt(Setting::ShowImage, 1);
+    WriteSettingInt(Setting::HideHelpMsg, 1);
+    messages.Clear();
+
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // A SANE backend keeps a copy of a device name it never frees.
+        __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
+        app.frame->ProcessWindowEvent(scan);
+        Drain();
+    }
+
+    std::vector<CXImageDoc*> pages;
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        if (auto* page = dynamic_cast<CXImageDoc*>(doc))
+            pages.push_back(page);
+    ASSERT_EQ(pages.size(), 1u) << testing::PrintToString(messages.Texts());
+    CXImageDoc& page = *pages[0];
+    EXPECT_EQ(page.GetDocumentTemplate(), FindDocTemplate("XFormImage"));
+    EXPECT_NE(page.GetFirstView(), nullptr) << "shown, as ShowImage asks";
+    ASSERT_TRUE(page.HasPage());
+    EXPECT_EQ(page.Image()->BitsPerPixel(), 1);
+    EXPECT_EQ(page.Image()->XDpi(), 300);
+    EXPECT_EQ(page.GetTitle(), "road");
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(page.FormDocument(), forms[0]);
+    EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "40213");
+
+    // Without ShowImage the page's document has no window and is closed
+    // once its form has the page; a one-page form opens anew.
+    WriteSettingInt(Setting::ShowImage, 0);
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
+        app.frame->ProcessWindowEvent(scan);
+        Drain();
+    }
+    std::size_t pageDocuments = 0;
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        pageDocuments += dynamic_cast<CXImageDoc*>(doc) != nullptr;
+    EXPECT_EQ(pageDocuments, 1u);
+    const std::vector<CFormsWxDocument*> both = ValidationDocuments();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(TextValue(both[1]->Model(), "Digits"), "40213");
+    EXPECT_TRUE(both[1]->LinkedPages().empty()) << "the closed page left its form";
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+

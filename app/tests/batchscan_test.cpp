@@ -78,12 +78,8 @@ TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
     ASSERT_TRUE(page);
     // The page as the pnm scanner reads it: a PBM file.
     const long w = page->Width(), h = page->Height();
-    std::vector<bool> black(static_cast<std::size_t>(w * h));
     const int ink = page->InkIndex();
-    for (long y = 0; y < h; ++y)
-        for (long x = 0; x < w; ++x)
-            black[static_cast<std::size_t>(y * w + x)] = page->PixelIndexAt(x, h - 1 - y) == ink;
-    WriteFile(m_tmp / "page.pbm", PbmBytes(static_cast<int>(w), static_cast<int>(h), black));
+    WriteFile(m_tmp / "page.pbm", PbmBytes(*page));
 
     WriteSettingText(Setting::Source, "pnm:0");
     WriteSettingText(Setting::ScannerOptions, "filename=" + (m_tmp / "page.pbm").string());

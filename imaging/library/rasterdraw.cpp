@@ -84,7 +84,23 @@ int CRasterImage::DrawToDevice(CDC* dc, int x, int y, int cx, int cy, const RECT
     const bool blended = keyed || m_alpha || m_info.paletteAlpha || m_info.alphaMax < 255;
     if (!blended && dw == width && dh == height) {
         dc->SetStretchBltMode(COLORONCOLOR);
-        return dc->SetDIBitsToDevice(x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+        // Only the rows and columns the device shows: a whole page at 100 %
+        // in a window costs the window's pixels, not the page's.
+        const RECT whole{origin.x, origin.y, saturate(static_cast<long long>(origin.x) + width),
+                         saturate(static_cast<long long>(origin.y) + height)};
+        const RECT shown = IntersectRect(whole, dc->GetDeviceClipBox());
+        if (shown.IsEmpty())
+            return 1;
+        if (shown == whole)
+            return dc->SetDIBitsToDevice(x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                                         static_cast<UINT>(height), m_info.pixels, header, DIB_RGB_COLORS) > 0
+                       ? 1
+                       : 0;
+        const POINT at = dc->DPtoLP(POINT{shown.left, shown.top});
+        // The source's lower-left corner, counted from the bottom row.
+        const LONG srcY = height - (shown.bottom - origin.y);
+        return dc->SetDIBitsToDevice(at.x, at.y, static_cast<DWORD>(shown.Width()),
+                                     static_cast<DWORD>(shown.Height()), shown.left - origin.x, srcY, 0,
                                      static_cast<UINT>(height), m_info.pixels, header, DIB_RGB_COLORS) > 0
                    ? 1
                    : 0;

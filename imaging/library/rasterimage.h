@@ -206,8 +206,8 @@ public:
     // Drawing. Positions and sizes are logical units of the device; a
     // negative cx or cy is the image's own width or height in device pixels.
     // Drawn pixel for pixel when the destination covers as many device
-    // pixels as the image has, otherwise resampled nearest-neighbour over the
-    // visible part only. A transparent index (the transparent colour at 24
+    // pixels as the image has, otherwise resampled nearest-neighbour; either
+    // way only the part the device shows is copied. A transparent index (the transparent colour at 24
     // bits) leaves the device's pixels showing; the alpha plane, palette alpha
     // and the alpha maximum blend over them. The clip rectangle, when given,
     // narrows the device's clip for this call only. 0 when nothing could be

@@ -35,4 +35,15 @@ double ZoomAll(double zoom, int clientWidth, int clientHeight, long imageWidth, 
     return std::clamp(fit, kMinZoom, kMaxZoom);
 }
 
+FrameSize FrameForPage(int frameLeft, int frameTop, int frameWidth, int frameHeight, int clientWidth,
+                       int clientHeight, int mainWidth, int mainHeight, long pageWidth, long pageHeight) noexcept
+{
+    const long roomAcross = static_cast<long>(mainWidth) - frameLeft - 12;
+    const long roomDown = static_cast<long>(mainHeight) - frameTop - 12;
+    const long width = std::min(roomAcross, pageWidth) + (frameWidth - clientWidth) + 4;
+    const long height = std::min(roomDown, pageHeight) + (frameHeight - clientHeight) + 4;
+    constexpr long kMost = 32767; // the most a display server takes
+    return {static_cast<int>(std::clamp(width, 1L, kMost)), static_cast<int>(std::clamp(height, 1L, kMost))};
+}
+
 } // namespace imagezoom

@@ -31,4 +31,19 @@ double ZoomOut(double zoom, Style style) noexcept;
 double ZoomAll(double zoom, int clientWidth, int clientHeight, long imageWidth, long imageHeight,
                Style style) noexcept;
 
+// The size of a page window's frame (pixels) that shows a zoomed page of
+// pageWidth x pageHeight pixels whole but stays inside the main window: its
+// client area takes the page's size, at most the room from the frame's left
+// and top edges to the main window's client right and bottom edges less 12
+// pixels; the frame adds its own border and 4 pixels to that. The frame is
+// frameWidth x frameHeight around a client area of clientWidth x clientHeight
+// and stands at (frameLeft, frameTop) in the main window's client area of
+// mainWidth x mainHeight.
+struct FrameSize {
+    int width = 0, height = 0;
+    bool operator==(const FrameSize&) const = default;
+};
+FrameSize FrameForPage(int frameLeft, int frameTop, int frameWidth, int frameHeight, int clientWidth,
+                       int clientHeight, int mainWidth, int mainHeight, long pageWidth, long pageHeight) noexcept;
+
 } // namespace imagezoom

@@ -172,6 +172,28 @@ TEST(RasterDraw, ResamplingBuildsOnlyTheVisiblePart)
     EXPECT_TRUE(small.Calls().empty());
 }
 
+TEST(RasterDraw, PixelForPixelCopiesOnlyTheVisiblePart)
+{
+    // A 16 x 16 image at its own size, hanging off the left and top of a
+    // 10 x 8 surface by 3 and 2 pixels: only the 10 x 8 pixels shown are copied.
+    const CRasterImage img = Numbered(16, 16);
+    CRecordingDC dc;
+    dc.SetSurface(10, 8, kGreen);
+    ASSERT_EQ(img.DrawToDevice(&dc, -3, -2), 1);
+    ASSERT_EQ(dc.Calls().size(), 1u);
+    EXPECT_FALSE(dc.Calls()[0].stretched);
+    EXPECT_EQ(dc.Calls()[0].rect, (RECT{0, 0, 10, 8}));
+    EXPECT_EQ(dc.Calls()[0].source, (RECT{3, 2, 13, 10}));
+    // Device (0, 0) shows image column 3 of the third row from the top.
+    EXPECT_EQ(SourceOf(dc, 0, 0), (15 - 2) * 16 + 3);
+    EXPECT_EQ(SourceOf(dc, 9, 7), (15 - 9) * 16 + 12);
+
+    // Entirely outside: nothing drawn.
+    dc.Clear();
+    EXPECT_EQ(img.DrawToDevice(&dc, 40, 0), 1);
+    EXPECT_TRUE(dc.Calls().empty());
+}
+
 TEST(RasterDraw, ClipRectangleHoldsForTheCallOnly)
 {
     const CRasterImage img = Numbered(4, 4);

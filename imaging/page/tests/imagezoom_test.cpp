@@ -60,4 +60,24 @@ TEST(ImageZoom, ZoomAllFitsTheWholePageWithinTheLimits)
             << c.cw << "x" << c.ch << " " << c.iw << "x" << c.ih;
 }
 
+TEST(ImageZoom, TheFrameTakesThePageButStaysInsideTheMainWindow)
+{
+    // A frame of 400 x 300 around a client of 390 x 270 at (20, 10) in a main
+    // client area of 1000 x 800: 10 across and 30 down of border.
+    struct Case {
+        long pw, ph;
+        imagezoom::FrameSize expected;
+    } cases[] = {
+        {200, 100, {200 + 10 + 4, 100 + 30 + 4}},         // small page: the page's size
+        {5000, 6000, {1000 - 20 - 12 + 14, 800 - 10 - 12 + 34}}, // large page: the room left
+        {5000, 100, {968 + 14, 100 + 34}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imagezoom::FrameForPage(20, 10, 400, 300, 390, 270, 1000, 800, c.pw, c.ph), c.expected)
+            << c.pw << "x" << c.ph;
+    // A frame standing beyond the main window's edge keeps a size of at least one pixel.
+    const imagezoom::FrameSize off = imagezoom::FrameForPage(2000, 2000, 400, 300, 400, 300, 1000, 800, 100, 100);
+    EXPECT_EQ(off, (imagezoom::FrameSize{1, 1}));
+}
+
 } // namespace

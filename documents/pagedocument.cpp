@@ -1,0 +1,153 @@
+#include "documents/pagedocument.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include <wx/app.h>
+
+#include "common/files.h"
+#include "common/programfolder.h"
+#include "common/scanreport.h"
+#include "common/settings.h"
+#include "documents/formdocument.h"
+#include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
+#include "shell/commandids.h"
+#include "shell/doctemplates.h"
+#include "shell/mainframe.h"
+#include "workflow/pageroad.h"
+
+wxIMPLEMENT_ABSTRACT_CLASS(CPageDocument, wxDocument);
+
+namespace {
+
+workflow::PageRoad* g_pageRoad = nullptr;
+
+std::string LocalTimeText(const char* format)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+} // namespace
+
+wxObject* PageChangedHint()
+{
+    static wxObject hint;
+    return &hint;
+}
+
+CPageDocument::CPageDocument() : m_creationTime(LocalTimeText("%d%m%Y%H%M%S"))
+{
+    Bind(wxEVT_MENU, &CPageDocument::OnProcessFormImage, this, cmd::ProcessFormImage);
+    Bind(wxEVT_UPDATE_UI, &CPageDocument::OnUpdateProcessFormImage, this, cmd::ProcessFormImage);
+}
+
+CPageDocument::~CPageDocument()
+{
+    if (m_formDoc)
+        m_formDoc->UnlinkPage(this);
+}
+
+void CPageDocument::SetPageRoad(workflow::PageRoad* road) noexcept
+{
+    g_pageRoad = road;
+}
+
+workflow::PageRoad& CPageDocument::PageRoad()
+{
+    static workflow::PageRoad handPrintOnly;
+    return g_pageRoad ? *g_pageRoad : handPrintOnly;
+}
+
+void CPageDocument::SetFileTime(const std::string& path)
+{
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(PathFromText(path), error);
+    m_fileTime = error ? 0 : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+}
+
+void CPageDocument::NotifyFormIdentified()
+{
+    if (!m_processor.m_identified) {
+        ShowMessage(workflow::kNotRegisteredText, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!main)
+        return;
+    wxCommandEvent event(EVT_ORDAVO_PAGE_IDENTIFIED);
+    event.SetClientData(static_cast<wxDocument*>(this));
+    event.SetString(ToWx(m_processor.m_formId));
+    // Handled before this returns: the page is processed by then.
+    main->GetEventHandler()->ProcessEvent(event);
+}
+
+CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
+{
+    if (m_formDoc)
+        return m_formDoc;
+    wxDocTemplate* validation = FindDocTemplate("FormValidation");
+    if (!validation) {
+        ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    // A further page of a form of several pages joins the copy of the form
+    // that has not had this page yet.
+    if (wxDocManager* manager = validation->GetDocumentManager()) {
+        for (wxDocument* doc : manager->GetDocumentsVector()) {
+            auto* form = dynamic_cast<CFormsWxDocument*>(doc);
+            if (!form || doc->GetDocumentTemplate() != validation || !workflow::CanJoin(form->Model(), m_processor))
+                continue;
+            m_formDoc = form;
+            form->LinkPage(this);
+            wxView* view = form->GetFirstView();
+            if (!view)
+                return nullptr;
+            if (wxWindow* frame = view->GetFrame())
+                frame->Raise();
+            return form;
+        }
+    }
+    auto* form = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*validation, ToWx(m_processor.m_formFile)));
+    if (!form)
+        return nullptr;
+    m_formDoc = form;
+    form->LinkPage(this);
+    form->Model().m_fromScannedPage = TRUE;
+    CFormDatabase& database = form->Form().Database();
+    if (!database.IsOpen() && !database.OpenDatabase(noFirstRecord ? TRUE : FALSE)) {
+        m_formDoc = nullptr;
+        form->UnlinkPage(this);
+        form->DeleteAllViews(); // closes the form document
+        return nullptr;
+    }
+    return form;
+}
+
+void CPageDocument::OnProcessFormImage(wxCommandEvent&)
+{
+    ScanReport report;
+    if (GetSettingInt(Setting::GenScanReport) != 0)
+        report.Open();
+    NotifyFormIdentified();
+    const bool autoSave = GetSettingInt(Setting::AutoSaveToDB) != 0;
+    if (m_formDoc) {
+        CFormDatabase& database = m_formDoc->Form().Database();
+        if (autoSave)
+            database.OnSaveDocument();
+        if (report.IsOpen())
+            database.WriteRecordHtml(report.Writer(), {}, autoSave ? TRUE : FALSE);
+    }
+    report.Close();
+}
+
+void CPageDocument::OnUpdateProcessFormImage(wxUpdateUIEvent& event)
+{
+    event.Enable(HasPage());
+}
