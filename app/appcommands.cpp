@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
@@ -28,6 +29,7 @@
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
 #include "shell/folderbrowser.h"
+#include "shell/imagefiledialog.h"
 #include "shell/mainframe.h"
 
 namespace {
@@ -257,14 +259,43 @@ void CFormsApp::OnUpdateOpenImages(wxUpdateUIEvent& event)
     event.Enable(images && !DocumentsOf(*m_docManager, images).empty());
 }
 
+void CFormsApp::OpenFromDialog(std::string fileName, int type)
+{
+    std::vector<std::string> chosen;
+    if (!PromptImageFileName(fileName, wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, &type, &chosen, GetTopWindow()))
+        return;
+    // Each in its own document type, by its extension; one that cannot be
+    // opened says so and the others still open.
+    for (const std::string& path : chosen)
+        OpenDocumentFile(ToWx(path));
+}
+
+void CFormsApp::OnFileOpen(wxCommandEvent&)
+{
+    OpenFromDialog(JoinPath(FormFolder(), "*.crf"), kTypeForm);
+}
+
+void CFormsApp::OnExampleImages(wxCommandEvent&)
+{
+    OpenFromDialog(JoinPath(DefaultFolder("Example Images"), "*.fim"), 0);
+}
+
 void CFormsApp::BindApplicationCommands(CMainFrame& frame)
 {
+    // File > Open replaces the document manager's own, which takes one file
+    // and knows nothing of forms and page images together; the manager sees
+    // the command first, so it is bound there.
+    if (m_docManager)
+        m_docManager->Bind(wxEVT_MENU, &CFormsApp::OnFileOpen, this, wxID_OPEN);
+
     const std::pair<int, void (CFormsApp::*)(wxCommandEvent&)> commands[] = {
         {cmd::CloseAll, &CFormsApp::OnWindowCloseAll},
         {cmd::QuickReferenceGuide, &CFormsApp::OnQuickReferenceGuide},
         {cmd::Support, &CFormsApp::OnSupport},
         {cmd::SaveAllScannedImages, &CFormsApp::OnSaveAllScannedImages},
         {cmd::ProcessAllOpenImages, &CFormsApp::OnProcessAllOpenImages},
+        {cmd::ExampleForms, &CFormsApp::OnFileOpen},
+        {cmd::ExampleImages, &CFormsApp::OnExampleImages},
     };
     for (const auto& [id, handler] : commands) {
         Bind(wxEVT_MENU, handler, this, id);

@@ -124,6 +124,13 @@ private:
     void OnQuickReferenceGuide(wxCommandEvent& event);
     void OnSupport(wxCommandEvent& event);
     void OnSaveAllScannedImages(wxCommandEvent& event);
+    // File > Open and Help > Example Forms: the open dialog in the form
+    // folder with the form files preselected; Example Images: in the program
+    // folder's Example Images with the .fim files. Several files may be
+    // chosen; each opens in its document type.
+    void OnFileOpen(wxCommandEvent& event);
+    void OnExampleImages(wxCommandEvent& event);
+    void OpenFromDialog(std::string fileName, int type);
     // File > Process All Open Images: ProcessOpenImages with the scan report
     // when GenScanReport is set (written, not shown).
     void OnProcessAllOpenImages(wxCommandEvent& event);

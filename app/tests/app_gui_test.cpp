@@ -11,6 +11,7 @@
 #endif
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
+#include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -856,6 +857,50 @@ TEST_F(AppTest, SaveAllScannedImagesKeepsEveryNameInTheFolderAndReplacesNoFile)
 
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
         doc->Modify(false);
+}
+
+TEST_F(AppTest, FileOpenAndTheExamplesOfferFormsPagesAndReportsAndAllowSeveralFiles)
+{
+    using ordavo::testsupport::ModalDriver;
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    for (const char* folder : {"Forms", "Example Images"})
+        fs::create_directories(m_dir / "home" / folder);
+    struct Seen {
+        std::string title;
+        std::string folder;
+        std::string wildcard;
+        int filter = -1;
+        bool several = false;
+    };
+    std::vector<Seen> seen;
+    ModalDriver driver;
+    for (int i = 0; i < 3; ++i)
+        driver.Then([&seen](wxDialog& dialog) {
+            auto& files = dynamic_cast<wxFileDialog&>(dialog);
+            seen.push_back({files.GetMessage().utf8_string(), files.GetDirectory().utf8_string(), files.GetWildcard().utf8_string(),
+                            files.GetFilterIndex(), files.HasFlag(wxFD_MULTIPLE)});
+            return wxID_CANCEL;
+        });
+    for (int id : {int(wxID_OPEN), cmd::ExampleForms, cmd::ExampleImages}) {
+        EXPECT_TRUE(CommandEnabled(*app.frame, id)) << id;
+        wxCommandEvent command(wxEVT_MENU, id);
+        app.frame->ProcessWindowEvent(command);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.title, "Open image file");
+        EXPECT_EQ(s.wildcard, BuildImageFileFilter(true, false));
+        EXPECT_TRUE(s.several);
+    }
+    EXPECT_EQ(seen[0].folder, (m_dir / "home" / "Forms").string());
+    EXPECT_EQ(seen[0].filter, 1) << "Form files (*.crf)";
+    EXPECT_EQ(seen[1].filter, 1);
+    EXPECT_EQ(seen[2].folder, (m_dir / "home" / "Example Images").string());
+    EXPECT_EQ(seen[2].filter, 4) << "Form image files (*.fim)";
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST_F(AppTest, FileNewOpensAFormInTheDesignerWithTheFormMenus)
