@@ -805,6 +805,51 @@ TEST_F(AppTest, AFormOpensInItsFrameAndProcessAllOpenImagesFinishesEachFormCopy)
     Drain();
 }
 
+TEST_F(AppTest, AFormClosedByProcessAllOpenImagesTakesItsLaterPagesOutOfTheRun)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    auto twoPages = pagekit::MakeRoadForm("0042", 2);
+    twoPages->m_databaseName = "two";
+    fs::create_directories(home / "Forms");
+    twoPages->SaveFile((home / "Forms" / "two.crf").string());
+    auto single = SaveRoadForm(home, "0107", "single");
+    // Made (and so ordered) first page, the other form's page, second page;
+    // both pages of the two-page form already went to one copy of it.
+    for (int p = 1; p <= 2; ++p) {
+        auto image = RoadPage(*twoPages, p, p == 1 ? "11111" : "22222");
+        ASSERT_TRUE(image && pagekit::SavePage(*image, m_dir / ("p" + std::to_string(p) + ".png"), RASTER_FORMAT_PNG));
+        if (p == 1) {
+            ASSERT_TRUE(SaveRoadPage(*single, "33333", m_dir / "q.png"));
+        }
+    }
+    std::vector<CXImageDoc*> opened;
+    for (const char* name : {"p1.png", "q.png", "p2.png"}) {
+        opened.push_back(dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string()))));
+        ASSERT_NE(opened.back(), nullptr) << name;
+    }
+    for (CXImageDoc* page : {opened[0], opened[2]}) {
+        wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+        page->ProcessEvent(process);
+    }
+    ASSERT_NE(opened[0]->FormDocument(), nullptr);
+    ASSERT_EQ(opened[0]->FormDocument(), opened[2]->FormDocument());
+    messages.Clear();
+
+    // The other form's page finishes the copy, which closes both its pages;
+    // the second page is not touched after that.
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+    EXPECT_EQ(StoredDigits(home, "single"), std::vector<std::string>{"33333"});
+}
+
 TEST_F(AppTest, SaveAllScannedImagesKeepsEveryNameInTheFolderAndReplacesNoFile)
 {
     using ordavo::testsupport::ModalDriver;
