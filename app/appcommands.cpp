@@ -1,23 +1,35 @@
-// The application commands that act on all documents of a type (close all),
-// the training switch and the program's help pages.
+// The application commands that act on all documents of a type (close all,
+// process and save all open page images), the training switch and the
+// program's help pages.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "app/formsapp.h"
+#include "app/pagehandover.h"
 #include "common/programfolder.h"
+#include "common/scanreport.h"
+#include "common/settings.h"
+#include "common/strings.h"
+#include "documents/formdocument.h"
+#include "documents/ximagedoc.h"
+#include "imaging/scanner/twainscanner.h"
 #include "platform/cp1252.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
+#include "shell/folderbrowser.h"
+#include "shell/imagefiledialog.h"
 #include "shell/mainframe.h"
 
 namespace {
@@ -183,17 +195,116 @@ void CFormsApp::OnSupport(wxCommandEvent&)
     ShowHelpPage(kSupportPage);
 }
 
+void CFormsApp::SaveAllScannedImages()
+{
+    if (!m_docManager || !FindDocTemplate(*m_docManager, "XFormImage")) {
+        ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CFolderBrowser browser("");
+    if (browser.Browse() != 1)
+        return;
+    SaveAllScannedImagesTo(browser.m_selectedPath);
+}
+
+void CFormsApp::SaveAllScannedImagesTo(const std::string& folder)
+{
+    wxDocTemplate* images = m_docManager ? FindDocTemplate(*m_docManager, "XFormImage") : nullptr;
+    if (!images)
+        return;
+    for (wxDocument* doc : DocumentsOf(*m_docManager, images)) {
+        auto* page = dynamic_cast<CXImageDoc*>(doc);
+        if (!page)
+            continue;
+        // The names are those of the scanner's automatic saves: they stay in
+        // the folder whatever a field holds, and a name that is taken gets
+        // "_2", "_3", ... instead of replacing the file.
+        std::string path;
+        if (CFormsWxDocument* form = page->FormDocument()) {
+            const CFormDatabase& database = form->Form().Database();
+            path = AutoSaveImageName(folder, FileTitleFromPath(page->Processor().GetFormPath(), true),
+                                     form->Model().m_imageNamePattern, page->CreationTime(),
+                                     [&database](const std::string& field) -> std::optional<std::string> {
+                                         std::string text;
+                                         if (!database.GetFieldValueText(field, text))
+                                             return std::nullopt;
+                                         return text;
+                                     });
+        } else {
+            path = UniqueImageFileName(folder, "Image_" + page->CreationTime());
+        }
+        // A page that cannot be written says so; the others are still saved.
+        page->OnSaveDocument(ToWx(path));
+    }
+}
+
+void CFormsApp::OnSaveAllScannedImages(wxCommandEvent&)
+{
+    SaveAllScannedImages();
+}
+
+void CFormsApp::OnProcessAllOpenImages(wxCommandEvent&)
+{
+    ScanReport report;
+    if (GetSettingInt(Setting::GenScanReport) != 0)
+        report.Open(); // a report that cannot be written has said so; the pages are still processed
+    ProcessOpenImages(report.IsOpen() ? &report : nullptr);
+    if (report.IsOpen())
+        report.Close();
+}
+
+void CFormsApp::OnUpdateOpenImages(wxUpdateUIEvent& event)
+{
+    wxDocTemplate* images = m_docManager ? FindDocTemplate(*m_docManager, "XFormImage") : nullptr;
+    event.Enable(images && !DocumentsOf(*m_docManager, images).empty());
+}
+
+void CFormsApp::OpenFromDialog(std::string fileName, int type)
+{
+    std::vector<std::string> chosen;
+    if (!PromptImageFileName(fileName, wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, &type, &chosen, GetTopWindow()))
+        return;
+    // Each in its own document type, by its extension; one that cannot be
+    // opened says so and the others still open.
+    for (const std::string& path : chosen)
+        OpenDocumentFile(ToWx(path));
+}
+
+void CFormsApp::OnFileOpen(wxCommandEvent&)
+{
+    OpenFromDialog(JoinPath(FormFolder(), "*.crf"), kTypeForm);
+}
+
+void CFormsApp::OnExampleImages(wxCommandEvent&)
+{
+    OpenFromDialog(JoinPath(DefaultFolder("Example Images"), "*.fim"), 0);
+}
+
 void CFormsApp::BindApplicationCommands(CMainFrame& frame)
 {
+    // File > Open replaces the document manager's own, which takes one file
+    // and knows nothing of forms and page images together; the manager sees
+    // the command first, so it is bound there.
+    if (m_docManager)
+        m_docManager->Bind(wxEVT_MENU, &CFormsApp::OnFileOpen, this, wxID_OPEN);
+
     const std::pair<int, void (CFormsApp::*)(wxCommandEvent&)> commands[] = {
         {cmd::CloseAll, &CFormsApp::OnWindowCloseAll},
         {cmd::QuickReferenceGuide, &CFormsApp::OnQuickReferenceGuide},
         {cmd::Support, &CFormsApp::OnSupport},
+        {cmd::SaveAllScannedImages, &CFormsApp::OnSaveAllScannedImages},
+        {cmd::ProcessAllOpenImages, &CFormsApp::OnProcessAllOpenImages},
+        {cmd::ExampleForms, &CFormsApp::OnFileOpen},
+        {cmd::ExampleImages, &CFormsApp::OnExampleImages},
     };
     for (const auto& [id, handler] : commands) {
         Bind(wxEVT_MENU, handler, this, id);
         frame.SetCommandAvailable(id);
     }
+    // Enabled while a page image is open; bound on the frame, whose own
+    // handler of the program's commands would answer first otherwise.
+    for (int id : {cmd::SaveAllScannedImages, cmd::ProcessAllOpenImages})
+        frame.Bind(wxEVT_UPDATE_UI, &CFormsApp::OnUpdateOpenImages, this, id);
     // Help Topics and F1 open the program's own pages.
     Bind(wxEVT_MENU, &CFormsApp::OnQuickReferenceGuide, this, wxID_HELP_CONTENTS);
     Bind(wxEVT_MENU, &CFormsApp::OnQuickReferenceGuide, this, wxID_HELP);

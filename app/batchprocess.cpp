@@ -31,7 +31,8 @@ std::string BatchPassword(const std::string& optionValue)
 
 CBatchProcessor::CBatchProcessor(const processing::Recognisers* recognisers,
                                  processing::DictionarySource* dictionaries, std::string password)
-    : m_road(recognisers, dictionaries), m_host(true, std::move(password))
+    : m_road(recognisers, dictionaries), m_host(true, std::move(password)),
+      m_copies(true, &m_report, [this](workflow::OpenForm& form) { m_host.Close(form); })
 {
 }
 
@@ -90,8 +91,6 @@ void CBatchProcessor::Search(const fs::path& path, bool folder)
 void CBatchProcessor::ProcessFile(const fs::path& file)
 {
     const std::string fileText = TextFromPath(file);
-    workflow::OpenForm* current = nullptr;
-    std::vector<std::string> pagePaths;
     int pages = 1;
     for (int index = 0; index < pages; ++index) {
         const std::string where = pages > 1 ? fileText + " page " + std::to_string(index + 1) : fileText;
@@ -115,41 +114,10 @@ void CBatchProcessor::ProcessFile(const fs::path& file)
             Fail("The page " + where + " is not stored.");
             continue;
         }
-        // A page of another form copy finishes the copy before it.
-        if (current && current != form)
-            AfterFormProcessed(*current, pagePaths);
-        pagePaths.push_back(fileText);
-        current = form;
-        if (form->Doc().m_pageCount == 1) {
-            AfterFormProcessed(*form, pagePaths);
-            current = nullptr;
-        }
+        m_copies.PageProcessed(*form, fileText);
     }
     // Pages of one form copy from different files make separate records.
-    if (current)
-        AfterFormProcessed(*current, pagePaths);
-}
-
-void CBatchProcessor::AfterFormProcessed(workflow::OpenForm& form, std::vector<std::string>& pagePaths)
-{
-    CFormDatabase& database = form.Database();
-    if (database.IsOpen()) {
-        database.SaveCurrentRecord();
-        if (form.Doc().m_recordChanged)
-            Fail("The record of " + pagePaths.front() + " was not saved.");
-        else
-            m_pagesStored += static_cast<int>(pagePaths.size());
-        if (m_report.IsOpen()) {
-            try {
-                database.WriteRecordHtml(m_report.Writer(), pagePaths, TRUE);
-            } catch (const HtmlWriteError& e) {
-                Fail("Unable to write the scan report " + m_report.Path() + ": " + e.what());
-                m_report.Close();
-            }
-        }
-    }
-    pagePaths.clear();
-    m_host.Close(form);
+    m_copies.FinishCurrent();
 }
 
 int BatchProcessFiles(std::string_view fileList, std::string password, const processing::Recognisers* recognisers,

@@ -17,8 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "workflow/pageroad.h"
+#include "app/formcopies.h"
 #include "common/scanreport.h"
+#include "workflow/pageroad.h"
 
 namespace processing {
 class DictionarySource;
@@ -49,24 +50,23 @@ public:
     // Whether anything failed: an entry that named nothing, a file that could
     // not be read, a page that was not identified or not processed, a record
     // or the report that could not be written.
-    bool Failed() const noexcept { return m_failures > 0; }
-    int PagesStored() const noexcept { return m_pagesStored; }
+    bool Failed() const noexcept { return m_failures > 0 || m_copies.Failures() > 0; }
+    int PagesStored() const noexcept { return m_copies.PagesStored(); }
     const std::string& ReportPath() const noexcept { return m_report.Path(); }
 
 private:
     void Search(const std::filesystem::path& path, bool folder);
     void ProcessFile(const std::filesystem::path& file);
-    // Saves the form's record, writes its table into the report and closes it.
-    void AfterFormProcessed(workflow::OpenForm& form, std::vector<std::string>& pagePaths);
     void Fail(const std::string& message);
 
     workflow::PageRoad m_road;
     workflow::DirectFormHost m_host;
     workflow::PreselectedResolution m_resolution;
     ScanReport m_report;
+    // Each filled copy: its record saved, written into the report, closed.
+    CFormCopies m_copies;
     bool m_reportWanted = false;
     int m_failures = 0;
-    int m_pagesStored = 0;
 };
 
 // The whole job over the file list; the program's exit status: 0 when every

@@ -20,6 +20,7 @@
 #include "common/settings.h"
 #include "designer/formprintout.h"
 #include "designer/formsview.h"
+#include "designer/itemfile.h"
 #include "documents/formdocument.h"
 #include "documents/ximagedoc.h"
 #include "formmodel/formsdoc.h"
@@ -323,6 +324,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     SetTopWindow(frame);
     BindJobHandlers(*frame, *this);
     BindPageHandOver(*frame);
+    splashLine("Initialize Twain Settings");
     StartScanner(*frame);
     for (int id : kAppCommands)
         frame->SetCommandAvailable(id);
@@ -432,11 +434,15 @@ int CFormsApp::OnRun()
 
 int CFormsApp::OnExit()
 {
+    // What the program holds goes in this order: the hand-print engine's
+    // sets, the designer's copied items, the scanner, the dictionaries, the
+    // classifiers' sets; then the framework's own end (recent files).
+    icrUnloadCharSets();
+    designer::DesignerClipboard().Items().clear();
     StopScanner();
     SetCellValueRules(nullptr);
     m_valueRules.reset();
     CXImageDoc::SetPageRoad(nullptr);
-    icrUnloadCharSets();
     m_dictionaries.Clear();
     m_charSets.Unload(-1, "");
     if (m_docManager) {

@@ -92,6 +92,16 @@ public:
     // Window/Close All: every document, after the save questions; false when cancelled.
     bool CloseAllDocuments();
 
+    // File > Save All Scanned Images: asks for a folder, then saves every open
+    // page image there (SaveAllScannedImagesTo).
+    void SaveAllScannedImages();
+    // Saves every open page image into the folder (program text) as .fim: a
+    // page linked to its form under the form's image save name, any other as
+    // "Image_" and its creation time. Names stay inside the folder and never
+    // replace a file ("_2", "_3", ... when taken); a page that cannot be
+    // written says so and the others are still saved.
+    void SaveAllScannedImagesTo(const std::string& folder);
+
     // Shows a page of the program folder's Tutorial folder in the report view,
     // or in the desktop's browser while the program has no report view.
     bool ShowHelpPage(const char* name);
@@ -113,6 +123,19 @@ private:
     void OnWindowCloseAll(wxCommandEvent& event);
     void OnQuickReferenceGuide(wxCommandEvent& event);
     void OnSupport(wxCommandEvent& event);
+    void OnSaveAllScannedImages(wxCommandEvent& event);
+    // File > Open and Help > Example Forms: the open dialog in the form
+    // folder with the form files preselected; Example Images: in the program
+    // folder's Example Images with the .fim files. Several files may be
+    // chosen; each opens in its document type.
+    void OnFileOpen(wxCommandEvent& event);
+    void OnExampleImages(wxCommandEvent& event);
+    void OpenFromDialog(std::string fileName, int type);
+    // File > Process All Open Images: ProcessOpenImages with the scan report
+    // when GenScanReport is set (written, not shown).
+    void OnProcessAllOpenImages(wxCommandEvent& event);
+    // Enabled while at least one page image ("XFormImage") is open.
+    void OnUpdateOpenImages(wxUpdateUIEvent& event);
     void BindApplicationCommands(CMainFrame& frame);
     bool CloseAllOfType(const char* typeName, bool ask, std::string_view question);
     void OnHtmlTableReport(wxCommandEvent& event);

@@ -1,12 +1,22 @@
 #include "app/pagehandover.h"
 
 #include <algorithm>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/weakref.h>
 
+#include "app/formcopies.h"
+#include "common/programfolder.h"
 #include "documents/formdocument.h"
 #include "documents/ximagedoc.h"
+#include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
 #include "shell/commandids.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
@@ -54,26 +64,69 @@ void OnPageIdentified(wxCommandEvent& event)
     CPageDocument::PageRoad().HandOver(page->Processor(), host);
 }
 
+// When the page's file was made (its birth time where the file system keeps
+// one, else when it was last written), in seconds; 0 for a scanned page.
+std::time_t PageCreationTime(const CXImageDoc& page)
+{
+    const std::filesystem::path& file = page.SourceFile();
+    struct statx status {};
+    if (!file.empty() && statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &status) == 0 &&
+        (status.stx_mask & STATX_BTIME) != 0)
+        return static_cast<std::time_t>(status.stx_btime.tv_sec);
+    return page.FileTime();
+}
+
+// The page's path as the scan report lists it.
+std::string PagePath(const CXImageDoc& page)
+{
+    if (!page.SourceFile().empty())
+        return TextFromPath(page.SourceFile());
+    return FromWx(page.GetFilename());
+}
+
 } // namespace
 
-void ProcessOpenImages()
+void ProcessOpenImages(ScanReport* report)
 {
     wxDocTemplate* images = FindDocTemplate("XFormImage");
-    if (!images || !images->GetDocumentManager())
+    if (!images || !images->GetDocumentManager()) {
+        ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
         return;
-    std::vector<CXImageDoc*> pages;
-    for (wxDocument* doc : images->GetDocumentManager()->GetDocumentsVector())
-        if (auto* page = dynamic_cast<CXImageDoc*>(doc); page && doc->GetDocumentTemplate() == images)
-            pages.push_back(page);
-    std::stable_sort(pages.begin(), pages.end(),
-                     [](const CXImageDoc* a, const CXImageDoc* b) { return a->FileTime() < b->FileTime(); });
-    for (CXImageDoc* page : pages)
+    }
+    wxDocManager& manager = *images->GetDocumentManager();
+    struct Page {
+        wxWeakRef<CXImageDoc> doc; // a finished copy closes its pages with it
+        std::time_t created;
+    };
+    std::vector<Page> pages;
+    for (wxDocument* doc : manager.GetDocumentsVector())
+        if (auto* page = dynamic_cast<CXImageDoc*>(doc);
+            page && doc->GetDocumentTemplate() == images && page->Processor().m_identified)
+            pages.push_back({page, PageCreationTime(*page)});
+    std::stable_sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.created < b.created; });
+
+    CFormCopies copies(false, report, [&manager](workflow::OpenForm& form) {
+        for (wxDocument* doc : manager.GetDocumentsVector())
+            if (auto* formDoc = dynamic_cast<CFormsWxDocument*>(doc); formDoc && &formDoc->Form() == &form) {
+                // Closed as it stands: the record was saved or is dropped, as asked.
+                doc->Modify(false);
+                manager.CloseDocument(doc, true);
+                return;
+            }
+    });
+    for (const Page& entry : pages) {
+        CXImageDoc* page = entry.doc.get();
+        if (!page)
+            continue;
         page->NotifyFormIdentified();
+        // A page its form could not take has been reported; it is left out.
+        if (CFormsWxDocument* form = page->FormDocument())
+            copies.PageProcessed(form->Form(), PagePath(*page));
+    }
+    copies.FinishCurrent();
 }
 
 void BindPageHandOver(CMainFrame& frame)
 {
     frame.Bind(EVT_ORDAVO_PAGE_IDENTIFIED, &OnPageIdentified);
-    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { ProcessOpenImages(); }, cmd::ProcessAllOpenImages);
-    frame.SetCommandAvailable(cmd::ProcessAllOpenImages);
 }

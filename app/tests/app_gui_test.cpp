@@ -11,6 +11,7 @@
 #endif
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
+#include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/textentry.h>
@@ -22,6 +23,8 @@
 #include "common/settings.h"
 #include "database/formdatabase.h"
 #include "platform/dc/recorddc.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "documents/formdocument.h"
 #include "documents/imagedoc.h"
 #include "documents/ximagedoc.h"
@@ -407,7 +410,7 @@ TEST_F(AppTest, TheShellDialogsAreReachedFromTheirCommands)
         EXPECT_TRUE(enabled(id)) << id;
     for (int id : {cmd::SelectScanner, cmd::DeselectScanner, cmd::ScanNewImage})
         EXPECT_TRUE(enabled(id)) << id;
-    EXPECT_FALSE(enabled(cmd::SaveAllScannedImages)) << "commands not built yet stay disabled";
+    EXPECT_FALSE(enabled(cmd::SaveAllScannedImages)) << "no page image is open";
 
     ModalDriver driver;
     driver.Then([](wxDialog& dialog) {
@@ -820,6 +823,276 @@ TEST_F(AppTest, ThePagesOfAMultiPageFileAreOpenedAndProcessedIntoOneCopyOfTheirF
     EXPECT_EQ(TextValue(model, "Digits1"), "11111");
     EXPECT_EQ(TextValue(model, "Digits2"), "22222");
     EXPECT_EQ(TextValue(model, "Digits3"), "33333");
+}
+
+namespace {
+
+// A one-page road form of that ID saved in the form folder as NAME.crf, with
+// the database NAME.
+std::unique_ptr<CFormsDoc> SaveRoadForm(const fs::path& home, const std::string& id, const std::string& name)
+{
+    auto form = pagekit::MakeRoadForm(id);
+    form->m_databaseName = name;
+    fs::create_directories(home / "Forms");
+    form->SaveFile((home / "Forms" / (name + ".crf")).string());
+    return form;
+}
+
+bool SaveRoadPage(const CFormsDoc& form, const std::string& digits, const fs::path& file)
+{
+    auto image = RoadPage(form, 1, digits);
+    return image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG);
+}
+
+// The "Digits" of every record of the database, in record order.
+std::vector<std::string> StoredDigits(const fs::path& home, const std::string& database)
+{
+    std::vector<std::string> digits;
+    db::Database file;
+    file.Open(home / "Databases" / (database + ".mdb"), "");
+    auto rows = file.OpenRecordset("FormDataTable", "RecordNumber");
+    for (; !rows->IsEOF(); rows->MoveNext()) {
+        const db::Value value = rows->GetFieldValue("Digits");
+        if (const auto* number = std::get_if<LONG>(&value))
+            digits.push_back(std::to_string(*number));
+        else if (const auto* text = std::get_if<std::string>(&value))
+            digits.push_back(*text);
+        else
+            digits.push_back("?");
+    }
+    return digits;
+}
+
+bool CommandEnabled(wxWindow& frame, int id)
+{
+    wxUpdateUIEvent update(id);
+    update.SetEventObject(&frame);
+    frame.ProcessWindowEvent(update);
+    return update.GetSetEnabled() && update.GetEnabled();
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST_F(AppTest, AFormOpensInItsFrameAndProcessAllOpenImagesFinishesEachFormCopy)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    auto alpha = SaveRoadForm(home, "0042", "alpha");
+    auto beta = SaveRoadForm(home, "0107", "beta");
+    ASSERT_TRUE(SaveRoadPage(*alpha, "11111", m_dir / "a.png"));
+    ASSERT_TRUE(SaveRoadPage(*beta, "22222", m_dir / "b.png"));
+    ASSERT_TRUE(SaveRoadPage(*alpha, "33333", m_dir / "c.png"));
+    messages.Clear();
+
+    // File Open of a form shows it in the designer, in a frame of its own.
+    wxDocument* formDoc = App().OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "alpha.crf").string()));
+    ASSERT_NE(formDoc, nullptr);
+    EXPECT_EQ(formDoc->GetDocumentTemplate()->GetDocumentName(), "Form");
+    auto* designer = dynamic_cast<CFormsView*>(formDoc->GetFirstView());
+    ASSERT_NE(designer, nullptr);
+    ASSERT_NE(designer->GetFrame(), nullptr);
+    EXPECT_NE(designer->GetFrame(), app.frame.get());
+    EXPECT_TRUE(designer->GetFrame()->IsShown());
+    formDoc->DeleteAllViews();
+    Drain();
+
+    // Without a page image the page commands are off.
+    for (int id : {cmd::ProcessAllOpenImages, cmd::SaveAllScannedImages})
+        EXPECT_FALSE(CommandEnabled(*app.frame, id)) << id;
+
+    // Saved, reported and closed, one record per page of each form.
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    for (const char* name : {"a.png", "b.png"})
+        ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string())), nullptr) << name;
+    for (int id : {cmd::ProcessAllOpenImages, cmd::SaveAllScannedImages})
+        EXPECT_TRUE(CommandEnabled(*app.frame, id)) << id;
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(StoredDigits(home, "alpha"), std::vector<std::string>{"11111"});
+    EXPECT_EQ(StoredDigits(home, "beta"), std::vector<std::string>{"22222"});
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty()) << "each form closed with its page";
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(home / "Reports"))
+        reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].filename().string().rfind("BatchScanDateTime_", 0), 0u);
+    const std::string report = ReadText(reports[0]);
+    EXPECT_NE(report.find("Ordavo form scanning report"), std::string::npos);
+    EXPECT_NE(report.find((m_dir / "a.png").string()), std::string::npos) << report;
+    EXPECT_NE(report.find((m_dir / "b.png").string()), std::string::npos) << report;
+    fs::remove(reports[0]);
+
+    // Without AutoSaveToDB, GenScanReport and AutoCloseForm the form stays
+    // open with the page's values, unsaved, and no report is written.
+    for (Setting setting : {Setting::AutoSaveToDB, Setting::GenScanReport, Setting::AutoCloseForm})
+        WriteSettingInt(setting, 0);
+    ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "c.png").string())), nullptr);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "33333");
+    EXPECT_TRUE(forms[0]->Model().m_recordChanged);
+    EXPECT_EQ(StoredDigits(home, "alpha"), std::vector<std::string>{"11111"});
+    EXPECT_TRUE(fs::is_empty(home / "Reports"));
+    forms[0]->Modify(false);
+    forms[0]->DeleteAllViews();
+    Drain();
+}
+
+TEST_F(AppTest, AFormClosedByProcessAllOpenImagesTakesItsLaterPagesOutOfTheRun)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    auto twoPages = pagekit::MakeRoadForm("0042", 2);
+    twoPages->m_databaseName = "two";
+    fs::create_directories(home / "Forms");
+    twoPages->SaveFile((home / "Forms" / "two.crf").string());
+    auto single = SaveRoadForm(home, "0107", "single");
+    // Made (and so ordered) first page, the other form's page, second page;
+    // both pages of the two-page form already went to one copy of it.
+    for (int p = 1; p <= 2; ++p) {
+        auto image = RoadPage(*twoPages, p, p == 1 ? "11111" : "22222");
+        ASSERT_TRUE(image && pagekit::SavePage(*image, m_dir / ("p" + std::to_string(p) + ".png"), RASTER_FORMAT_PNG));
+        if (p == 1) {
+            ASSERT_TRUE(SaveRoadPage(*single, "33333", m_dir / "q.png"));
+        }
+    }
+    std::vector<CXImageDoc*> opened;
+    for (const char* name : {"p1.png", "q.png", "p2.png"}) {
+        opened.push_back(dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string()))));
+        ASSERT_NE(opened.back(), nullptr) << name;
+    }
+    for (CXImageDoc* page : {opened[0], opened[2]}) {
+        wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+        page->ProcessEvent(process);
+    }
+    ASSERT_NE(opened[0]->FormDocument(), nullptr);
+    ASSERT_EQ(opened[0]->FormDocument(), opened[2]->FormDocument());
+    messages.Clear();
+
+    // The other form's page finishes the copy, which closes both its pages;
+    // the second page is not touched after that.
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+    EXPECT_EQ(StoredDigits(home, "single"), std::vector<std::string>{"33333"});
+}
+
+TEST_F(AppTest, SaveAllScannedImagesKeepsEveryNameInTheFolderAndReplacesNoFile)
+{
+    using ordavo::testsupport::ModalDriver;
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    auto alpha = pagekit::MakeRoadForm("0042");
+    alpha->m_databaseName = "alpha";
+    alpha->m_imageNamePattern = "[Form Name];[None];Digits";
+    fs::create_directories(home / "Forms");
+    alpha->SaveFile((home / "Forms" / "Intake Form.crf").string());
+    ASSERT_TRUE(SaveRoadPage(*alpha, "40213", m_dir / "linked.png"));
+    ASSERT_TRUE(SaveRoadPage(*alpha, "11111", m_dir / "loose.png"));
+    auto* linked = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "linked.png").string())));
+    auto* loose = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "loose.png").string())));
+    ASSERT_TRUE(linked && loose);
+    wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+    linked->ProcessEvent(process);
+    ASSERT_NE(linked->FormDocument(), nullptr);
+    messages.Clear();
+
+    // The folder is asked first; cancelling it saves nothing.
+    const fs::path out = m_dir / "out";
+    fs::create_directories(out);
+    {
+        ModalDriver driver;
+        wxCommandEvent saveAll(wxEVT_MENU, cmd::SaveAllScannedImages);
+        app.frame->ProcessWindowEvent(saveAll);
+        EXPECT_EQ(driver.Titles().size(), 1u);
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+
+    // Files of the same names already there are kept beside the new ones.
+    const std::string linkedName = "Intake Form_40213";
+    const std::string looseName = "Image_" + loose->CreationTime();
+    std::ofstream(out / (linkedName + ".fim")) << "mine";
+    std::ofstream(out / (looseName + ".fim")) << "mine too";
+    App().SaveAllScannedImagesTo(out.string());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(ReadText(out / (linkedName + ".fim")), "mine");
+    EXPECT_EQ(ReadText(out / (looseName + ".fim")), "mine too");
+    for (const std::string& name : {linkedName, looseName}) {
+        const fs::path saved = out / (name + "_2.fim");
+        ASSERT_TRUE(fs::exists(saved)) << saved;
+        CRasterImage image;
+        EXPECT_TRUE(image.LoadFromFile(saved, RASTER_FORMAT_BMP)) << saved;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+}
+
+TEST_F(AppTest, FileOpenAndTheExamplesOfferFormsPagesAndReportsAndAllowSeveralFiles)
+{
+    using ordavo::testsupport::ModalDriver;
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    for (const char* folder : {"Forms", "Example Images"})
+        fs::create_directories(m_dir / "home" / folder);
+    struct Seen {
+        std::string title;
+        std::string folder;
+        std::string wildcard;
+        int filter = -1;
+        bool several = false;
+    };
+    std::vector<Seen> seen;
+    ModalDriver driver;
+    for (int i = 0; i < 3; ++i)
+        driver.Then([&seen](wxDialog& dialog) {
+            auto& files = dynamic_cast<wxFileDialog&>(dialog);
+            seen.push_back({files.GetMessage().utf8_string(), files.GetDirectory().utf8_string(), files.GetWildcard().utf8_string(),
+                            files.GetFilterIndex(), files.HasFlag(wxFD_MULTIPLE)});
+            return wxID_CANCEL;
+        });
+    for (int id : {int(wxID_OPEN), cmd::ExampleForms, cmd::ExampleImages}) {
+        EXPECT_TRUE(CommandEnabled(*app.frame, id)) << id;
+        wxCommandEvent command(wxEVT_MENU, id);
+        app.frame->ProcessWindowEvent(command);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.title, "Open image file");
+        EXPECT_EQ(s.wildcard, BuildImageFileFilter(true, false));
+        EXPECT_TRUE(s.several);
+    }
+    EXPECT_EQ(seen[0].folder, (m_dir / "home" / "Forms").string());
+    EXPECT_EQ(seen[0].filter, 1) << "Form files (*.crf)";
+    EXPECT_EQ(seen[1].filter, 1);
+    EXPECT_EQ(seen[2].folder, (m_dir / "home" / "Example Images").string());
+    EXPECT_EQ(seen[2].filter, 4) << "Form image files (*.fim)";
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST_F(AppTest, FileNewOpensAFormInTheDesignerWithTheFormMenus)

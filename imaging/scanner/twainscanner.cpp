@@ -62,6 +62,14 @@ std::string AutoSaveImageName(const std::string& imageDirectory, const std::stri
                               const std::string& parts, const std::string& creationTime,
                               const scan::ScannedForm& form)
 {
+    return AutoSaveImageName(imageDirectory, title, parts, creationTime,
+                             [&form](const std::string& field) { return form.FieldValueText(field); });
+}
+
+std::string AutoSaveImageName(const std::string& imageDirectory, const std::string& title,
+                              const std::string& parts, const std::string& creationTime,
+                              const FieldValueLookup& fieldValue)
+{
     std::vector<std::string> tokens;
     SplitString(tokens, parts, ";");
     std::string stem;
@@ -74,12 +82,18 @@ std::string AutoSaveImageName(const std::string& imageDirectory, const std::stri
         else if (part == "[Current Date Time]")
             stem += separator + SafeNameComponent(creationTime);
         else if (!part.empty()) {
-            if (const auto value = form.FieldValueText(part))
+            if (const auto value = fieldValue(part))
                 stem += separator + SafeNameComponent(*value);
-        } else
-            continue;
+        }
+        // Every part but "[None]" counts, an empty one too, even when it
+        // gave nothing: the next contribution follows a "_".
         separator = "_";
     }
+    return UniqueImageFileName(imageDirectory, stem);
+}
+
+std::string UniqueImageFileName(const std::string& imageDirectory, const std::string& stem)
+{
     const std::string base = imageDirectory + "/" + stem;
     std::string name = base + ".fim";
     std::error_code ec;

@@ -24,7 +24,9 @@
 // All calls come from one thread.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,16 @@ int BrightnessFromThreshold(int threshold) noexcept;
 std::string AutoSaveImageName(const std::string& imageDirectory, const std::string& title,
                               const std::string& parts, const std::string& creationTime,
                               const scan::ScannedForm& form);
+// The same with the field values from fieldValue (nothing: the form has no
+// such field), for a form that is no scanned form of a run (File > Save All
+// Scanned Images).
+using FieldValueLookup = std::function<std::optional<std::string>(const std::string& field)>;
+std::string AutoSaveImageName(const std::string& imageDirectory, const std::string& title,
+                              const std::string& parts, const std::string& creationTime,
+                              const FieldValueLookup& fieldValue);
+// imageDirectory, "/", the stem (taken as it is) and ".fim"; a name already
+// taken gets "_2", "_3", ... before ".fim".
+std::string UniqueImageFileName(const std::string& imageDirectory, const std::string& stem);
 
 class CTwainScanner {
 public:

@@ -5,6 +5,7 @@
 #include "shell/docmanager.h"
 #include "testsupport/guienv.h"
 #include "shell/doctemplates.h"
+#include "shell/imagefiledialog.h"
 
 namespace {
 
@@ -127,4 +128,11 @@ TEST(FileTypes, DialogFilter)
     EXPECT_EQ(open.rfind("Supported files|*.crf;*.fim;*.bmp;*.dhw;*.jpg;*.jpeg;*.png;*.tif;*.tiff|Form files", 0), 0u);
     EXPECT_NE(open.find("Report files (*.htm;*.html)|*.htm;*.html|"), std::string::npos);
     EXPECT_EQ(BuildImageFileFilter(false, false).find("Report"), std::string::npos);
+
+    // The open dialog's preselected filter; "All image files" is type -1,
+    // which is also the answer past the last row.
+    const std::pair<int, int> preselected[] = {{kTypeSupported, 0}, {kTypeForm, 1}, {kTypeAllImages, 3},
+                                               {0, 4},           {4, 8},        {kTypeUnknown, 0}};
+    for (const auto& [type, index] : preselected)
+        EXPECT_EQ(OpenFilterIndex(type), index) << type;
 }

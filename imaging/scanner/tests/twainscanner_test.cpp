@@ -115,6 +115,8 @@ TEST_F(TwainScannerTest, AutoSaveNamesJoinTheirPartsAndNeverLeaveTheImageFolder)
         {"[None];LastName", {{"LastName", "../../etc/passwd"}}, "____etc_passwd"},
         {"LastName", {{"LastName", ".."}}, "_"},
         {"LastName;[Form Name]", {{"LastName", "a\\b\nc"}}, "a_b_c_Patient Intake"},
+        {";[Form Name]", {}, "_Patient Intake"},
+        {"[Form Name];[None];LastName", {{"LastName", "Smith"}}, "Patient Intake_Smith"},
     };
     for (const Case& c : cases) {
         form.values = c.values;

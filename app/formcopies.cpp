@@ -1,0 +1,67 @@
+#include "app/formcopies.h"
+
+#include "common/htmlwriter.h"
+#include "common/scanreport.h"
+#include "common/settings.h"
+#include "formmodel/formsdoc.h"
+#include "platform/services/messagebox.h"
+#include "workflow/openform.h"
+
+CFormCopies::CFormCopies(bool batch, ScanReport* report, CloseForm close)
+    : m_save(batch || GetSettingInt(Setting::AutoSaveToDB) != 0),
+      m_close(batch || GetSettingInt(Setting::AutoCloseForm) != 0), m_report(report), m_closeForm(std::move(close))
+{
+}
+
+void CFormCopies::PageProcessed(workflow::OpenForm& form, std::string pagePath)
+{
+    // A page of another form (or of another copy of the same form) finishes
+    // the copy before it.
+    if (m_current && m_current != &form)
+        FinishCurrent();
+    m_pagePaths.push_back(std::move(pagePath));
+    m_current = &form;
+    if (form.Doc().m_pageCount == 1)
+        FinishCurrent();
+}
+
+void CFormCopies::FinishCurrent()
+{
+    if (m_current)
+        AfterFormProcessed(*m_current);
+    m_current = nullptr;
+    m_pagePaths.clear();
+}
+
+void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
+{
+    CFormDatabase& database = form.Database();
+    if (!database.IsOpen())
+        return;
+    bool saved = false;
+    if (m_save) {
+        database.OnSaveDocument();
+        saved = !form.Doc().m_recordChanged;
+        if (saved) {
+            m_pagesStored += static_cast<int>(m_pagePaths.size());
+        } else {
+            ++m_failures;
+            ShowMessage("The record of " + (m_pagePaths.empty() ? form.Doc().m_pathName : m_pagePaths.front()) +
+                            " was not saved.",
+                        MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    if (m_report && m_report->IsOpen()) {
+        try {
+            database.WriteRecordHtml(m_report->Writer(), m_pagePaths, saved ? TRUE : FALSE);
+        } catch (const HtmlWriteError& e) {
+            ++m_failures;
+            ShowMessage("Unable to write the scan report " + m_report->Path() + ": " + e.what(),
+                        MB_OK | MB_ICONEXCLAMATION);
+            m_report->Close();
+        }
+    }
+    m_pagePaths.clear();
+    if (m_close && m_closeForm)
+        m_closeForm(form);
+}

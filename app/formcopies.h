@@ -1,0 +1,60 @@
+// The filled form copies of a run of processed pages: Process All Open
+// Images in the window and -batchprocess without one. Pages are given in
+// processing order, each with the form it filled. A copy is finished
+// (AfterFormProcessed) when a page of another form follows, at once when its
+// form has a single page, and at the end of the run. Finishing a copy whose
+// form has its database open:
+//   - saves the record through the form's save (always in a batch run, else
+//     when AutoSaveToDB is set);
+//   - writes the record's table with the paths of its pages into the scan
+//     report, when one is open;
+//   - closes the form (always in a batch run, else when AutoCloseForm is set),
+//     through the closer the caller gives (which closes its pages with it).
+// A record that was not saved, or a report that cannot be written, is said
+// through the message service and counted; the run goes on (a report that
+// failed is closed). Nothing here needs a window.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ScanReport;
+
+namespace workflow {
+class OpenForm;
+}
+
+class CFormCopies {
+public:
+    using CloseForm = std::function<void(workflow::OpenForm&)>;
+
+    // batch: the -batchprocess run (saves and closes every copy). report: the
+    // run's scan report (not owned), or null. AutoSaveToDB and AutoCloseForm
+    // are read here, once per run.
+    CFormCopies(bool batch, ScanReport* report, CloseForm close);
+    CFormCopies(const CFormCopies&) = delete;
+    CFormCopies& operator=(const CFormCopies&) = delete;
+
+    // The page at pagePath (program text) was processed into form.
+    void PageProcessed(workflow::OpenForm& form, std::string pagePath);
+    // Finishes the current copy, if any (the end of the run, or a page that
+    // breaks the run of a copy).
+    void FinishCurrent();
+
+    // Pages whose copies were saved, and the failures said so far.
+    int PagesStored() const noexcept { return m_pagesStored; }
+    int Failures() const noexcept { return m_failures; }
+
+private:
+    void AfterFormProcessed(workflow::OpenForm& form);
+
+    bool m_save;
+    bool m_close;
+    ScanReport* m_report;
+    CloseForm m_closeForm;
+    workflow::OpenForm* m_current = nullptr;
+    std::vector<std::string> m_pagePaths;
+    int m_pagesStored = 0;
+    int m_failures = 0;
+};

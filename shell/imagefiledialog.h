@@ -1,0 +1,25 @@
+// The open dialog of forms, page images and reports, over the file-type table
+// of doctemplates.h: File > Open, Help > Example Forms and Example Images.
+// Paths are program text (cp1252).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+// Shows the dialog "Open image file" with every row of the table that can be
+// opened. fileName: in, the folder to start in followed by a name or a
+// pattern (a pattern with "*" or "?" only gives the folder); out, the first
+// chosen path. flags: wxFD_ flags added to wxFD_OPEN (wxFD_MULTIPLE lets
+// several files be chosen, wxFD_FILE_MUST_EXIST). type: in, the type to
+// preselect (null or kTypeSupported: the form files; a type the dialog does
+// not offer leaves the first filter selected); out, the type of the filter
+// the user ended with. chosen: every chosen path, in the dialog's order. True
+// when the user pressed OK on at least one file.
+bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vector<std::string>* chosen,
+                         wxWindow* parent = nullptr);
+
+// The filter index (from 0) of that type among the rows an open dialog offers
+// (0 when it offers none of that type), as the dialog preselects it.
+int OpenFilterIndex(int type) noexcept;
