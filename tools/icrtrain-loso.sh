@@ -19,18 +19,8 @@ shift || true
 SETS=("$@")
 [ ${#SETS[@]} -eq 0 ] && SETS=(upper lower mixed)
 THREADS=${ICRTRAIN_THREADS:-3}
-# Outline copies for the capitals (upper and mixed); the lower case of the
-# styles is solid, only narrowed copies help it.
-letter_copies() {
-  local options=${ICRTRAIN_LETTER_AUGMENT:-}
-  if [ -z "$options" ]; then
-    case "$1" in
-      lower) options="--squeeze 0.4" ;;
-      *) options="--hollow 0.5 --squeeze 0.4" ;;
-    esac
-  fi
-  read -r -a AUGMENT <<<"$options"
-}
+# shellcheck source=tools/icrtrain-copies.sh
+. tools/icrtrain-copies.sh
 DATA="$CACHE/data"
 BIN=build/icrtrain/bin/icrtrain
 

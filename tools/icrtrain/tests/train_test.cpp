@@ -244,6 +244,16 @@ void AddSample(NormalisedSamples& samples, std::vector<int>& styleOf, int style,
     styleOf.push_back(style);
 }
 
+// Four styles of two classes, 120 samples each. Styles a, b and d draw class
+// 0 in the top half and class 1 in the bottom half; style c draws them in
+// the left and right halves, which no other style shows.
+void AddFourStyles(NormalisedSamples& samples, std::vector<int>& styleOf, Rng& rng)
+{
+    for (int style = 0; style < 4; ++style)
+        for (int n = 0; n < 120; ++n)
+            AddSample(samples, styleOf, style, n % 2, style == 2, rng);
+}
+
 LosoOptions SmallLoso()
 {
     LosoOptions o;
@@ -258,16 +268,12 @@ LosoOptions SmallLoso()
 
 TEST(LeaveOneStyleOut, ReadsEachStyleWithASetTrainedWithoutIt)
 {
-    // Four styles of two classes. Styles a, b and d draw class 0 in the top
-    // half and class 1 in the bottom half; style c draws them in the left and
-    // right halves, which no other style shows: held out, it reads near chance.
+    // Style c, held out, reads near chance: no other style draws like it.
     const CharSetSpec spec{"test", 0x002, "01", false};
     NormalisedSamples samples;
     std::vector<int> styleOf;
     Rng rng(11);
-    for (int style = 0; style < 4; ++style)
-        for (int n = 0; n < 120; ++n)
-            AddSample(samples, styleOf, style, n % 2, style == 2, rng);
+    AddFourStyles(samples, styleOf, rng);
     LosoOptions o = SmallLoso();
     std::ostringstream log;
     const LosoResult r = LeaveOneStyleOut(spec, samples, styleOf, {"a", "b", "c", "d"}, o, log);
@@ -308,9 +314,7 @@ TEST(LeaveOneStyleOut, DerivedCopiesTrainWithTheirSourceAndAreNeverRead)
         NormalisedSamples samples;
         std::vector<int> styleOf;
         Rng rng(11);
-        for (int style = 0; style < 4; ++style)
-            for (int n = 0; n < 120; ++n)
-                AddSample(samples, styleOf, style, n % 2, style == 2, rng);
+        AddFourStyles(samples, styleOf, rng);
         std::vector<long> derivedFrom(samples.size(), -1);
         for (int n = 0; n < 120; ++n) {
             const long from = c.copiesOf * 120 + n;
