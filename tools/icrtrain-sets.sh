@@ -16,9 +16,9 @@ shift 2 || shift $# || true
 SETS=("$@")
 [ ${#SETS[@]} -eq 0 ] && SETS=(digit upper lower mixed)
 THREADS=${ICRTRAIN_THREADS:-3}
-# The letters also train on hollow (outline) and narrowed copies of their
-# samples: styles with outline capitals or narrow, tall forms are read
-# better by sets that saw such copies of the others.
+# The upper and lower letters also train on hollow (outline) or narrowed
+# copies of their samples: styles with outline capitals or narrow, tall forms
+# are read better by sets that saw such copies of the others.
 # shellcheck source=tools/icrtrain-copies.sh
 . tools/icrtrain-copies.sh
 DATA="$CACHE/data"
