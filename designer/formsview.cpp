@@ -153,20 +153,13 @@ bool CFormsView::OnCreate(wxDocument* doc, long flags)
     if (!parent)
         return false;
     auto* frame = new CChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName());
-    frame->SetMenuBar(CreateFormMenuBar());
+    frame->UseMenus(MenuKind::Form);
     m_canvas = new FormsCanvas(*this, frame);
-    m_canvas->SetAcceleratorTable(CreateFormAccelerators());
     {
         wxClientDC dc(m_canvas);
         const wxSize ppi = dc.GetPPI();
         m_screenPPI = ppi.y > 0 ? ppi.y : 96;
     }
-    // The File menu of this window lists the recent files too.
-    frame->Bind(wxEVT_MENU_OPEN, [frame](wxMenuEvent& event) {
-        event.Skip();
-        if (CMainFrame* main = MainFrameOf(frame))
-            main->RefreshRecentFiles(frame->GetMenuBar());
-    });
     SetFrame(frame);
     BindCommands();
     InstallItemDialogs();
@@ -232,7 +225,7 @@ void CFormsView::OnActivateView(bool activate, wxView* activeView, wxView* deact
     InstallItemDialogs();
     if (CMainFrame* main = MainFrameOf(m_canvas)) {
         main->m_cursorInInches = true;
-        if (!main->IsFormToolBarVisible() && !g_formViewActivated)
+        if (!main->IsFormBarVisible() && !g_formViewActivated)
             wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::FormToolbar));
     }
     g_formViewActivated = true;

@@ -18,12 +18,17 @@ void CViewCanvas::OnDraw(wxDC& dc)
         m_view->OnDraw(&dc);
 }
 
-wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, bool pageImage)
+wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, MenuKind kind)
 {
     auto* main = dynamic_cast<wxMDIParentFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     if (!main)
         return nullptr;
     auto* frame = new CChildFrame(doc, view, main, wxID_ANY, doc->GetUserReadableName());
-    frame->SetMenuBar(CreateDocumentMenuBar(pageImage));
+    frame->UseMenus(kind);
     return frame;
+}
+
+wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, bool pageImage)
+{
+    return CreateViewFrame(doc, view, pageImage ? MenuKind::XFormImage : MenuKind::FormValidation);
 }

@@ -14,6 +14,10 @@ private:
     wxView* m_view;
 };
 
-// The child frame of a document's view, with the document window's menu
-// bar, in the main frame; null when there is no main frame.
+enum class MenuKind;
+
+// The child frame of a document's view, with the menu bar and key table of
+// its document type, in the main frame; null when there is no main frame.
+wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, MenuKind kind);
+// The same for the verification (false) or the page-image (true) type.
 wxFrame* CreateViewFrame(wxDocument* doc, wxView* view, bool pageImage);

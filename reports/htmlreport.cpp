@@ -14,6 +14,7 @@
 #include "reports/linkcommands.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
+#include "shell/menus.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlReport, wxView);
 
@@ -112,6 +113,7 @@ bool CHtmlReport::OnCreate(wxDocument* doc, long flags)
     if (!parent)
         return false;
     auto* frame = new CChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName());
+    frame->UseMenus(MenuKind::HtmlReport);
     m_web = wxWebView::New(frame, wxID_ANY, wxASCII_STR(wxWebViewDefaultURLStr), wxDefaultPosition,
                            wxDefaultSize, wxASCII_STR(wxWebViewBackendWebKit));
     if (!m_web) {

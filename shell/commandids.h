@@ -105,6 +105,10 @@ constexpr int BatchProcess = WxCommandId(36990);
 // menus.h it is brought below 0x8000 by taking 0x8000 off.
 constexpr int PrintDirect = 57608 - 0x8000;
 
+// The framework's Undo (57643) of the page-image and HTML windows' Edit menu
+// and of the main frame's keys. Nothing handles it: it stays disabled.
+constexpr int StandardUndo = 57643 - 0x8000;
+
 // The framework's record-move commands of the Database menu and toolbar
 // (59648 to 59651), brought below 0x8000 the same way.
 constexpr int FirstRecord = 59648 - 0x8000;

@@ -156,8 +156,10 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     m_normalRect = WxFromRect(InitialFrameRect(RectFromWx(DesktopRect())));
     SetSize(m_normalRect);
 
-    SetMenuBar(CreateNoDocumentMenuBar());
-    CreateStandardToolBar();
+    SetMenuBar(CreateMenuBar(MenuKind::NoDocument));
+    SetAcceleratorTable(CreateAccelerators(MenuKind::NoDocument));
+    CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP)->SetToolBitmapSize(wxSize(16, 16));
+    RebuildToolBar();
     CreateStatusPanes();
     ReadWindowPlacement();
 
@@ -168,31 +170,36 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kIdViewStatusBar);
-    Bind(wxEVT_MENU, &CMainFrame::OnToggleToolBar, this, kIdViewToolbar);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToolBar, this, kIdViewToolbar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
-    Bind(wxEVT_MENU, &CMainFrame::OnToggleFormToolBar, this, cmd::FormToolbar);
     // Commands whose windows and dialogs are not part of the program yet stay
     // disabled (SetCommandAvailable).
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::FirstOwnRange, cmd::LastOwnRange);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::CalibrationHelp);
-    for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CONTEXT_HELP)})
+    for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CONTEXT_HELP), int(wxID_HELP_CONTENTS),
+                   int(wxID_PRINT_SETUP), cmd::FirstRecord, cmd::LastRecord, cmd::NextRecord, cmd::PrevRecord})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_HELP_CONTENTS);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, wxID_PRINT_SETUP);
+    // The framework's Undo of the page-image and HTML windows has nothing to
+    // undo.
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateAlwaysDisabled, this, cmd::StandardUndo);
+    BindBarToggle(kIdViewToolbar, ToolBarKind::Standard);
+    BindBarToggle(cmd::DatabaseToolbar, ToolBarKind::Database);
+    BindBarToggle(cmd::FormToolbar, ToolBarKind::Form);
+    BindBarToggle(cmd::HtmlToolbar, ToolBarKind::Html);
 }
 
 namespace {
 
 // A toolbar picture from the desktop's icon theme, or a plain lettered one
 // when the theme has none.
-wxBitmap ToolBitmap(const wxArtID& art, const wxString& letters)
+wxBitmap ToolBitmap(const char* art, const wxString& letters)
 {
     const wxSize size(16, 16);
-    wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size);
-    if (bitmap.IsOk())
-        return bitmap;
-    bitmap.Create(size);
+    if (art) {
+        wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size);
+        if (bitmap.IsOk())
+            return bitmap;
+    }
+    wxBitmap bitmap(size);
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
@@ -207,106 +214,83 @@ wxBitmap ToolBitmap(const wxArtID& art, const wxString& letters)
     return bitmap;
 }
 
-wxString Tooltip(int id, const char* standard)
+wxString FromView(std::string_view text)
 {
-    if (const CommandText* text = FindCommandText(id)) {
-        const auto nl = text->prompt.find('\n');
-        if (nl != std::string_view::npos)
-            return wxString::FromUTF8(std::string(text->prompt.substr(nl + 1)));
-    }
-    return standard;
-}
-
-wxString Prompt(int id)
-{
-    if (const CommandText* text = FindCommandText(id))
-        return wxString::FromUTF8(std::string(text->prompt.substr(0, text->prompt.find('\n'))));
-    return {};
+    return wxString::FromUTF8(text.data(), text.size());
 }
 
 } // namespace
 
-void CMainFrame::CreateStandardToolBar()
-{
-    wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP);
-    bar->SetToolBitmapSize(wxSize(16, 16));
-    struct Tool { int id; const char* art; const char* letters; const char* tip; };
-    const Tool groups[][4] = {
-        {{wxID_NEW, wxART_NEW, "N", "New"}, {wxID_OPEN, wxART_FILE_OPEN, "O", "Open"},
-         {wxID_SAVE, wxART_FILE_SAVE, "S", "Save"}, {}},
-        {{wxID_CUT, wxART_CUT, "X", "Cut"}, {wxID_COPY, wxART_COPY, "C", "Copy"},
-         {wxID_PASTE, wxART_PASTE, "V", "Paste"}, {}},
-        {{wxID_PRINT, wxART_PRINT, "P", "Print"}, {}, {}, {}},
-        {{cmd::ZoomOut, "zoom-out", "-", nullptr}, {cmd::ZoomAll, "zoom-fit-best", "[]", nullptr},
-         {cmd::Zoom100, "zoom-original", "1", nullptr}, {cmd::ZoomIn, "zoom-in", "+", nullptr}},
-        {{cmd::ScanNewImage, "scanner", "Sc", nullptr}, {cmd::ProcessFormImage, "system-run", "Pr", nullptr}, {}, {}},
-        {{wxID_ABOUT, "help-about", "?", "About"}, {wxID_CONTEXT_HELP, wxART_HELP, "H?", "Help"}, {}, {}},
-    };
-    bool first = true;
-    for (const auto& group : groups) {
-        if (!first)
-            bar->AddSeparator();
-        first = false;
-        for (const Tool& t : group) {
-            if (!t.art)
-                continue;
-            bar->AddTool(t.id, wxString(), ToolBitmap(t.art, t.letters), Tooltip(t.id, t.tip ? t.tip : ""),
-                         wxITEM_NORMAL);
-            bar->SetToolLongHelp(t.id, Prompt(t.id));
-        }
-    }
-    bar->Realize();
-}
-
-bool CMainFrame::IsToolBarVisible() const
-{
-    return GetToolBar() && GetToolBar()->IsShown();
-}
-
-void CMainFrame::ShowFormToolBar(bool show)
+void CMainFrame::RebuildToolBar()
 {
     wxToolBar* bar = GetToolBar();
-    if (!bar || show == m_formToolBar)
+    if (!bar)
         return;
-    m_formToolBar = show;
-    const auto tools = FormToolBarTools();
-    if (show) {
-        bar->AddSeparator();
-        for (const ToolText& tool : tools) {
+    bar->ClearTools();
+    bool any = false;
+    for (int k = 0; k < kToolBarCount; ++k) {
+        if (!m_barShown[static_cast<size_t>(k)])
+            continue;
+        if (any)
+            bar->AddSeparator();
+        any = true;
+        for (const ToolText& tool : ToolBarTools(static_cast<ToolBarKind>(k))) {
             if (tool.id == 0) {
                 bar->AddSeparator();
                 continue;
             }
-            bar->AddTool(tool.id, wxString(), ToolBitmap("ordavo-form-tool", tool.letters),
-                         Tooltip(tool.id, ""), tool.id == cmd::SnapToGrid ? wxITEM_CHECK : wxITEM_NORMAL);
-            bar->SetToolLongHelp(tool.id, Prompt(tool.id));
+            const wxString tip = tool.tooltip ? wxString(tool.tooltip) : FromView(TooltipOf(tool.id));
+            bar->AddTool(tool.id, wxString(), ToolBitmap(tool.art, tool.letters), tip,
+                         tool.id == cmd::SnapToGrid ? wxITEM_CHECK : wxITEM_NORMAL);
+            bar->SetToolLongHelp(tool.id, FromView(PromptOf(tool.id)));
         }
-    } else {
-        // The Form tools and their separators are the last tools of the bar.
-        const size_t count = tools.size() + 1;
-        for (size_t i = 0; i < count && bar->GetToolsCount() > 0; ++i)
-            bar->DeleteToolByPos(bar->GetToolsCount() - 1);
     }
     bar->Realize();
+    bar->Show(any);
     SendSizeEvent();
 }
 
-void CMainFrame::OnToggleFormToolBar(wxCommandEvent&)
+bool CMainFrame::IsBarVisible(ToolBarKind kind) const
 {
-    ShowFormToolBar(!m_formToolBar);
+    return m_barShown[static_cast<size_t>(kind)] && GetToolBar() && GetToolBar()->IsShown();
 }
 
-void CMainFrame::OnToggleToolBar(wxCommandEvent&)
+bool CMainFrame::IsToolBarVisible() const
 {
-    if (wxToolBar* bar = GetToolBar()) {
-        bar->Show(!bar->IsShown());
-        SendSizeEvent();
-    }
+    return IsBarVisible(ToolBarKind::Standard);
 }
 
-void CMainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
+bool CMainFrame::IsDatabaseBarVisible() const
 {
-    event.Check(IsToolBarVisible());
+    return IsBarVisible(ToolBarKind::Database);
+}
+
+bool CMainFrame::IsFormBarVisible() const
+{
+    return IsBarVisible(ToolBarKind::Form);
+}
+
+bool CMainFrame::IsHtmlBarVisible() const
+{
+    return IsBarVisible(ToolBarKind::Html);
+}
+
+void CMainFrame::ShowBar(ToolBarKind kind, bool show)
+{
+    bool& shown = m_barShown[static_cast<size_t>(kind)];
+    if (shown == show)
+        return;
+    shown = show;
+    RebuildToolBar();
+}
+
+void CMainFrame::BindBarToggle(int id, ToolBarKind kind)
+{
+    Bind(wxEVT_MENU, [this, kind](wxCommandEvent&) { ShowBar(kind, !IsBarVisible(kind)); }, id);
+    Bind(wxEVT_UPDATE_UI, [this, kind](wxUpdateUIEvent& event) {
+        event.Enable(true);
+        event.Check(IsBarVisible(kind));
+    }, id);
 }
 
 void CMainFrame::CreateStatusPanes()
@@ -474,11 +458,34 @@ void CMainFrame::SetCommandAvailable(int id)
 
 void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event)
 {
-    // The Form toolbar's toggle is the frame's own.
-    if (event.GetId() == cmd::FormToolbar) {
-        event.Enable(true);
-        event.Check(m_formToolBar);
+    // The toolbar toggles in the range are the frame's own: their handlers
+    // come next.
+    if (event.GetId() == cmd::DatabaseToolbar || event.GetId() == cmd::FormToolbar ||
+        event.GetId() == cmd::HtmlToolbar) {
+        event.Skip();
         return;
     }
     event.Enable(m_availableCommands.contains(event.GetId()));
+}
+
+void CMainFrame::OnUpdateAlwaysDisabled(wxUpdateUIEvent& event)
+{
+    event.Enable(false);
+}
+
+CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWindowID id,
+                         const wxString& title)
+    : wxDocMDIChildFrame(doc, view, parent, id, title)
+{
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        event.Skip();
+        if (auto* main = dynamic_cast<CMainFrame*>(GetMDIParent()))
+            main->RefreshRecentFiles(GetMenuBar());
+    });
+}
+
+void CChildFrame::UseMenus(MenuKind kind)
+{
+    SetMenuBar(CreateMenuBar(kind));
+    SetAcceleratorTable(CreateAccelerators(kind));
 }

@@ -2,6 +2,7 @@
 // window.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <set>
 #include <span>
@@ -13,6 +14,8 @@
 #include "platform/win32types.h"
 
 class wxDocManager;
+enum class MenuKind;
+enum class ToolBarKind;
 
 // Placement of the main window as kept in "Application Prefs" / "WindowPos":
 // flags (2: restore to maximised), show command, minimised and maximised
@@ -66,10 +69,17 @@ public:
     // frame's own menu bar, or of a document window's when given.
     void RefreshRecentFiles(wxMenuBar* bar = nullptr);
 
+    // The standard, Form, Html and Database toolbars are groups of buttons of
+    // the frame's one toolbar, side by side in that order; each is shown or
+    // hidden by its View toggle, all are shown at first, and the toolbar goes
+    // when none is left. The views show a bar on their first activation when
+    // it is hidden.
     bool IsToolBarVisible() const;
-    // The Form toolbar's buttons stand at the end of the toolbar while it is shown.
-    bool IsFormToolBarVisible() const noexcept { return m_formToolBar; }
-    void ShowFormToolBar(bool show);
+    bool IsDatabaseBarVisible() const;
+    bool IsFormBarVisible() const;
+    bool IsHtmlBarVisible() const;
+    bool IsBarVisible(ToolBarKind kind) const;
+    void ShowBar(ToolBarKind kind, bool show);
 
     // The program's own commands stay disabled until whoever handles one
     // declares it available here.
@@ -77,10 +87,8 @@ public:
 
 private:
     void CreateStatusPanes();
-    void CreateStandardToolBar();
-    void OnToggleFormToolBar(wxCommandEvent& event);
-    void OnToggleToolBar(wxCommandEvent& event);
-    void OnUpdateToolBar(wxUpdateUIEvent& event);
+    void RebuildToolBar();
+    void BindBarToggle(int id, ToolBarKind kind);
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnMoveOrSize(wxEvent& event);
@@ -88,11 +96,12 @@ private:
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
+    void OnUpdateAlwaysDisabled(wxUpdateUIEvent& event);
     void SetPaneText(int pane, const wxString& text);
 
     std::set<int> m_availableCommands;
     wxRect m_normalRect;
-    bool m_formToolBar = false;
+    std::array<bool, 4> m_barShown{true, true, true, true}; // by ToolBarKind
 };
 
 // Sizes a document window to fill the main frame's client area, at its
@@ -112,7 +121,12 @@ wxDECLARE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
 // page before the event returns.
 wxDECLARE_EVENT(EVT_ORDAVO_PAGE_IDENTIFIED, wxCommandEvent);
 
+// The window of a document. Its File menu lists the recent files whenever it
+// opens.
 class CChildFrame : public wxDocMDIChildFrame {
 public:
-    using wxDocMDIChildFrame::wxDocMDIChildFrame;
+    CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWindowID id, const wxString& title);
+
+    // Gives the window the menu bar and the key table of its document type.
+    void UseMenus(MenuKind kind);
 };

@@ -1,6 +1,8 @@
 #include "shell/menus.h"
 
-#include <wx/accel.h>
+#include <initializer_list>
+#include <span>
+
 #include <wx/menu.h>
 
 #include "shell/commandids.h"
@@ -87,62 +89,102 @@ constexpr CommandText kCommands[] = {
     {cmd::ExportData, "&Export Data...", ""},
     {cmd::ImportData, "&Import Data...", ""},
     {cmd::SetCharacterNames, "Set Character Name(s)...", ""},
+    // Framework commands whose texts the program gives.
+    {cmd::FirstRecord, "&First Record", "Move to the first record\nFirst Record"},
+    {cmd::PrevRecord, "&Previous Record", "Move to the previous record\nPrevious Record"},
+    {cmd::NextRecord, "&Next Record", "Move to the next record\nNext Record"},
+    {cmd::LastRecord, "&Last Record", "Move to the last record\nLast Record"},
+    {cmd::StandardUndo, "&Undo\tCtrl+Z", "Undo the last action\nUndo"},
 };
 
-wxString StatusPrompt(std::string_view prompt)
+
+wxString FromView(std::string_view text)
 {
-    return wxString::FromUTF8(std::string(prompt.substr(0, prompt.find('\n'))));
+    return wxString::FromUTF8(text.data(), text.size());
 }
 
 void AppendOwn(wxMenu* menu, int id, wxItemKind kind = wxITEM_NORMAL)
 {
     const CommandText* text = FindCommandText(id);
-    menu->Append(id, wxString::FromUTF8(std::string(text->menuText)), StatusPrompt(text->prompt), kind);
+    menu->Append(id, FromView(text->menuText), FromView(PromptOf(id)), kind);
 }
 
-wxMenu* ScanMenu()
-{
-    auto* m = new wxMenu;
-    AppendOwn(m, cmd::SelectScanner);
-    AppendOwn(m, cmd::DeselectScanner);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::ScanNewImage);
-    AppendOwn(m, cmd::CalibrationHelp);
-    return m;
-}
+constexpr int kSeparator = 0;
 
-wxMenu* TrainingMenu()
+// Commands of the command table, in order; kSeparator between groups.
+void AppendOwn(wxMenu* menu, std::initializer_list<int> ids)
 {
-    auto* m = new wxMenu;
-    AppendOwn(m, cmd::StartTraining);
-    AppendOwn(m, cmd::StopTraining);
-    AppendOwn(m, cmd::WriteTrainingSets);
-    AppendOwn(m, cmd::SetCharacterNames);
-    return m;
-}
-
-wxMenu* AnalyzeMenu(bool htmlCommands)
-{
-    auto* m = new wxMenu;
-    AppendOwn(m, cmd::HtmlTableReport);
-    AppendOwn(m, cmd::HtmlChart);
-    if (htmlCommands) {
-        m->AppendSeparator();
-        AppendOwn(m, cmd::HtmlHome);
-        AppendOwn(m, cmd::HtmlRefresh);
-        AppendOwn(m, cmd::HtmlBack);
-        AppendOwn(m, cmd::HtmlForward);
+    for (int id : ids) {
+        if (id == kSeparator)
+            menu->AppendSeparator();
+        else
+            AppendOwn(menu, id);
     }
+}
+
+bool IsPageImage(MenuKind kind)
+{
+    return kind == MenuKind::XFormImage || kind == MenuKind::FormImage;
+}
+
+wxMenu* FileMenu(MenuKind kind)
+{
+    auto* m = new wxMenu;
+    if (kind == MenuKind::NoDocument) {
+        m->Append(wxID_NEW, "New");
+        m->Append(wxID_OPEN, "&Open...\tCtrl+O");
+        AppendOwn(m, {kSeparator, cmd::PrintForms, cmd::PrintRecord});
+        m->Append(wxID_PRINT_SETUP, "P&rint Setup...");
+        AppendOwn(m, {kSeparator, cmd::SaveAllProcessedForms, cmd::PrintAllProcessedForms, kSeparator,
+                      cmd::SaveAllScannedImages, cmd::ProcessAllOpenImages, kSeparator, cmd::DictionaryEditor});
+    } else {
+        m->Append(wxID_NEW, "&New...\tCtrl+N");
+        m->Append(wxID_OPEN, "&Open...\tCtrl+O");
+        m->Append(wxID_CLOSE, "&Close");
+        m->Append(wxID_SAVE, "&Save\tCtrl+S");
+        if (kind != MenuKind::FormValidation)
+            m->Append(wxID_SAVEAS, "Save &As...");
+        AppendOwn(m, {cmd::SaveAllProcessedForms, cmd::PrintAllProcessedForms, kSeparator, cmd::SaveAllScannedImages,
+                      cmd::ProcessAllOpenImages, kSeparator});
+        m->Append(wxID_PRINT, "&Print...\tCtrl+P");
+        AppendOwn(m, {cmd::PrintForms, cmd::PrintRecord});
+        m->Append(wxID_PREVIEW, "Print Pre&view");
+        m->Append(wxID_PRINT_SETUP, "P&rint Setup...");
+        if (IsPageImage(kind))
+            AppendOwn(m, cmd::ProcessFormImage);
+    }
+    m->AppendSeparator(); // the recent files go between this separator and Exit
+    m->Append(wxID_EXIT, "E&xit");
     return m;
 }
 
-wxMenu* DatabaseMenu()
+void AppendClipboard(wxMenu* m)
+{
+    m->Append(wxID_CUT, "Cu&t\tCtrl+X");
+    m->Append(wxID_COPY, "&Copy\tCtrl+C");
+    m->Append(wxID_PASTE, "&Paste\tCtrl+V");
+}
+
+wxMenu* EditMenu(MenuKind kind)
 {
     auto* m = new wxMenu;
-    AppendOwn(m, cmd::OpenFormDatabase);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::ImportData);
-    AppendOwn(m, cmd::ExportData);
+    switch (kind) {
+    case MenuKind::Form:
+        AppendClipboard(m);
+        AppendOwn(m, {kSeparator, cmd::Undo, cmd::Redo, kSeparator, cmd::SelectAll, cmd::DeselectAll, kSeparator});
+        break;
+    case MenuKind::XFormImage:
+    case MenuKind::FormImage:
+    case MenuKind::HtmlReport:
+        AppendOwn(m, {cmd::StandardUndo, kSeparator});
+        AppendClipboard(m);
+        m->AppendSeparator();
+        break;
+    case MenuKind::NoDocument:
+    case MenuKind::FormValidation:
+        break;
+    }
+    AppendOwn(m, cmd::ApplicationPreferences);
     return m;
 }
 
@@ -150,70 +192,85 @@ wxMenu* ViewMenu(bool zoom)
 {
     auto* m = new wxMenu;
     m->AppendCheckItem(kIdViewToolbar, "&Toolbar");
-    AppendOwn(m, cmd::FormToolbar, wxITEM_CHECK);
-    AppendOwn(m, cmd::HtmlToolbar, wxITEM_CHECK);
-    AppendOwn(m, cmd::DatabaseToolbar, wxITEM_CHECK);
+    for (int id : {cmd::FormToolbar, cmd::HtmlToolbar, cmd::DatabaseToolbar})
+        AppendOwn(m, id, wxITEM_CHECK);
     m->AppendCheckItem(kIdViewStatusBar, "&Status Bar");
-    if (zoom) {
-        m->AppendSeparator();
-        AppendOwn(m, cmd::ZoomIn);
-        AppendOwn(m, cmd::ZoomOut);
-        AppendOwn(m, cmd::ZoomAll);
-        AppendOwn(m, cmd::Zoom100);
-    }
+    if (zoom)
+        AppendOwn(m, {kSeparator, cmd::ZoomIn, cmd::ZoomOut, cmd::ZoomAll, cmd::Zoom100});
+    return m;
+}
+
+wxMenu* ScanMenu()
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, {cmd::SelectScanner, cmd::DeselectScanner, kSeparator, cmd::ScanNewImage, cmd::CalibrationHelp});
+    return m;
+}
+
+wxMenu* TrainingMenu(bool characterNames)
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, {cmd::StartTraining, cmd::StopTraining, cmd::WriteTrainingSets});
+    if (characterNames)
+        AppendOwn(m, cmd::SetCharacterNames);
+    return m;
+}
+
+wxMenu* AnalyzeMenu(bool htmlCommands)
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, {cmd::HtmlTableReport, cmd::HtmlChart});
+    if (htmlCommands)
+        AppendOwn(m, {kSeparator, cmd::HtmlHome, cmd::HtmlRefresh, cmd::HtmlBack, cmd::HtmlForward});
+    return m;
+}
+
+wxMenu* DatabaseMenu(bool records)
+{
+    auto* m = new wxMenu;
+    AppendOwn(m, {cmd::OpenFormDatabase, kSeparator, cmd::ImportData, cmd::ExportData});
+    if (records)
+        AppendOwn(m, {kSeparator, cmd::SaveRecord, cmd::AddRecord, cmd::DeleteRecord, cmd::CancelEdits, kSeparator,
+                      cmd::FirstRecord, cmd::PrevRecord, cmd::NextRecord, cmd::LastRecord, kSeparator,
+                      cmd::FindRecord});
     return m;
 }
 
 // The designer's Form menu, which is also its right-button menu.
 wxMenu* FormMenu()
 {
+    const auto submenu = [](std::initializer_list<int> ids) {
+        auto* sub = new wxMenu;
+        AppendOwn(sub, ids);
+        return sub;
+    };
     auto* m = new wxMenu;
-    AppendOwn(m, cmd::FormAttributes);
-    AppendOwn(m, cmd::EngineSettings);
-    AppendOwn(m, cmd::FormColors);
+    AppendOwn(m, {cmd::FormAttributes, cmd::EngineSettings, cmd::FormColors, kSeparator});
+    m->AppendSubMenu(submenu({cmd::AddCustomTemplate, cmd::SaveCustomTemplate}), "&Templates");
     m->AppendSeparator();
-    auto* templates = new wxMenu;
-    AppendOwn(templates, cmd::AddCustomTemplate);
-    AppendOwn(templates, cmd::SaveCustomTemplate);
-    m->AppendSubMenu(templates, "&Templates");
+    m->AppendSubMenu(submenu({cmd::AddBox, cmd::AddLine, cmd::AddText, cmd::AddBitmap, kSeparator, cmd::AddCheckbox,
+                              cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::CreateGroupBox}),
+                     "&Item");
     m->AppendSeparator();
-    auto* items = new wxMenu;
-    for (int id : {cmd::AddBox, cmd::AddLine, cmd::AddText, cmd::AddBitmap})
-        AppendOwn(items, id);
-    items->AppendSeparator();
-    for (int id : {cmd::AddCheckbox, cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::CreateGroupBox})
-        AppendOwn(items, id);
-    m->AppendSubMenu(items, "&Item");
-    m->AppendSeparator();
-    auto* group = new wxMenu;
-    for (int id : {cmd::GroupSelectedItems, cmd::UngroupSelectedItems, cmd::DuplicateGroup})
-        AppendOwn(group, id);
-    m->AppendSubMenu(group, "&Group");
-    m->AppendSeparator();
-    for (int id : {cmd::EditObject, cmd::MoveObject, cmd::DeleteObject})
-        AppendOwn(m, id);
-    m->AppendSeparator();
-    auto* values = new wxMenu;
-    AppendOwn(values, cmd::EditValue);
-    values->AppendSeparator();
-    for (int id : {cmd::SaveValueSet, cmd::LoadValueSet, cmd::DeleteValueSet})
-        AppendOwn(values, id);
-    values->AppendSeparator();
-    AppendOwn(values, cmd::HideSelectedValues);
-    AppendOwn(values, cmd::ShowSelectedValues);
-    values->AppendSeparator();
-    AppendOwn(values, cmd::SetFieldPoints);
-    m->AppendSubMenu(values, "&Values");
-    m->AppendSeparator();
-    AppendOwn(m, cmd::SendToBack);
-    AppendOwn(m, cmd::SendToFront);
-    m->AppendSeparator();
+    m->AppendSubMenu(submenu({cmd::GroupSelectedItems, cmd::UngroupSelectedItems, cmd::DuplicateGroup}), "&Group");
+    AppendOwn(m, {kSeparator, cmd::EditObject, cmd::MoveObject, cmd::DeleteObject, kSeparator});
+    m->AppendSubMenu(submenu({cmd::EditValue, kSeparator, cmd::SaveValueSet, cmd::LoadValueSet, cmd::DeleteValueSet,
+                              kSeparator, cmd::HideSelectedValues, cmd::ShowSelectedValues, kSeparator,
+                              cmd::SetFieldPoints}),
+                     "&Values");
+    AppendOwn(m, {kSeparator, cmd::SendToBack, cmd::SendToFront, kSeparator});
     AppendOwn(m, cmd::SnapToGrid, wxITEM_CHECK);
-    AppendOwn(m, cmd::ShowGrid);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::SetImageName);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::DictionaryEditor);
+    AppendOwn(m, {cmd::ShowGrid, kSeparator, cmd::SetImageName, kSeparator, cmd::DictionaryEditor});
+    return m;
+}
+
+wxMenu* WindowMenu()
+{
+    auto* m = new wxMenu;
+    m->Append(wxID_MDI_WINDOW_CASCADE, "&Cascade");
+    m->Append(wxID_MDI_WINDOW_TILE_HORZ, "&Tile");
+    m->Append(wxID_MDI_WINDOW_ARRANGE_ICONS, "&Arrange Icons");
+    AppendOwn(m, cmd::CloseAll);
     return m;
 }
 
@@ -221,13 +278,8 @@ wxMenu* HelpMenu()
 {
     auto* m = new wxMenu;
     m->Append(wxID_HELP_CONTENTS, "&Help Topics...");
-    m->AppendSeparator();
-    AppendOwn(m, cmd::QuickReferenceGuide);
-    AppendOwn(m, cmd::ExampleForms);
-    AppendOwn(m, cmd::ExampleImages);
-    m->AppendSeparator();
-    AppendOwn(m, cmd::Support);
-    m->AppendSeparator();
+    AppendOwn(m, {kSeparator, cmd::QuickReferenceGuide, cmd::ExampleForms, cmd::ExampleImages, kSeparator,
+                  cmd::Support, kSeparator});
     m->Append(wxID_ABOUT, "&About Ordavo(TM)...");
     return m;
 }
@@ -242,140 +294,114 @@ const CommandText* FindCommandText(int id) noexcept
     return nullptr;
 }
 
-wxMenuBar* CreateNoDocumentMenuBar()
+std::string_view PromptOf(int id) noexcept
 {
-    auto* file = new wxMenu;
-    file->Append(wxID_NEW, "New");
-    file->Append(wxID_OPEN, "&Open...\tCtrl+O");
-    file->AppendSeparator();
-    AppendOwn(file, cmd::PrintForms);
-    AppendOwn(file, cmd::PrintRecord);
-    file->Append(wxID_PRINT_SETUP, "P&rint Setup...");
-    file->AppendSeparator();
-    AppendOwn(file, cmd::SaveAllProcessedForms);
-    AppendOwn(file, cmd::PrintAllProcessedForms);
-    file->AppendSeparator();
-    AppendOwn(file, cmd::SaveAllScannedImages);
-    AppendOwn(file, cmd::ProcessAllOpenImages);
-    file->AppendSeparator();
-    AppendOwn(file, cmd::DictionaryEditor);
-    file->AppendSeparator(); // the recent files go between this separator and Exit
-    file->Append(wxID_EXIT, "E&xit");
-
-    auto* edit = new wxMenu;
-    AppendOwn(edit, cmd::ApplicationPreferences);
-
-    auto* bar = new wxMenuBar;
-    bar->Append(file, "&File");
-    bar->Append(edit, "&Edit");
-    bar->Append(ViewMenu(false), "&View");
-    bar->Append(ScanMenu(), "&Scan");
-    bar->Append(TrainingMenu(), "&Training");
-    bar->Append(AnalyzeMenu(false), "&Analyze");
-    bar->Append(DatabaseMenu(), "Database");
-    bar->Append(HelpMenu(), "&Help");
-    return bar;
+    const CommandText* text = FindCommandText(id);
+    return text ? text->prompt.substr(0, text->prompt.find('\n')) : std::string_view();
 }
 
-wxMenuBar* CreateFormMenuBar()
+std::string_view TooltipOf(int id) noexcept
 {
-    auto* file = new wxMenu;
-    file->Append(wxID_NEW, "&New...\tCtrl+N");
-    file->Append(wxID_OPEN, "&Open...\tCtrl+O");
-    file->Append(wxID_CLOSE, "&Close");
-    file->Append(wxID_SAVE, "&Save\tCtrl+S");
-    file->Append(wxID_SAVEAS, "Save &As...");
-    AppendOwn(file, cmd::SaveAllProcessedForms);
-    AppendOwn(file, cmd::PrintAllProcessedForms);
-    file->AppendSeparator();
-    AppendOwn(file, cmd::SaveAllScannedImages);
-    AppendOwn(file, cmd::ProcessAllOpenImages);
-    file->AppendSeparator();
-    file->Append(wxID_PRINT, "&Print...\tCtrl+P");
-    AppendOwn(file, cmd::PrintForms);
-    AppendOwn(file, cmd::PrintRecord);
-    file->Append(wxID_PREVIEW, "Print Pre&view");
-    file->Append(wxID_PRINT_SETUP, "P&rint Setup...");
-    file->AppendSeparator(); // the recent files go between this separator and Exit
-    file->Append(wxID_EXIT, "E&xit");
+    const CommandText* text = FindCommandText(id);
+    if (!text)
+        return {};
+    const auto nl = text->prompt.find('\n');
+    return nl == std::string_view::npos ? std::string_view() : text->prompt.substr(nl + 1);
+}
 
-    auto* edit = new wxMenu;
-    edit->Append(wxID_CUT, "Cu&t\tCtrl+X");
-    edit->Append(wxID_COPY, "&Copy\tCtrl+C");
-    edit->Append(wxID_PASTE, "&Paste\tCtrl+V");
-    edit->AppendSeparator();
-    AppendOwn(edit, cmd::Undo);
-    AppendOwn(edit, cmd::Redo);
-    edit->AppendSeparator();
-    AppendOwn(edit, cmd::SelectAll);
-    AppendOwn(edit, cmd::DeselectAll);
-    edit->AppendSeparator();
-    AppendOwn(edit, cmd::ApplicationPreferences);
-
-    auto* window = new wxMenu;
-    window->Append(wxID_MDI_WINDOW_CASCADE, "&Cascade");
-    window->Append(wxID_MDI_WINDOW_TILE_HORZ, "&Tile");
-    window->Append(wxID_MDI_WINDOW_ARRANGE_ICONS, "&Arrange Icons");
-    AppendOwn(window, cmd::CloseAll);
-
+wxMenuBar* CreateMenuBar(MenuKind kind)
+{
+    const bool document = kind != MenuKind::NoDocument;
     auto* bar = new wxMenuBar;
-    bar->Append(file, "&File");
-    bar->Append(edit, "&Edit");
-    bar->Append(ViewMenu(true), "&View");
+    bar->Append(FileMenu(kind), "&File");
+    bar->Append(EditMenu(kind), "&Edit");
+    bar->Append(ViewMenu(document && kind != MenuKind::HtmlReport), "&View");
     bar->Append(ScanMenu(), "&Scan");
-    bar->Append(TrainingMenu(), "&Training");
-    bar->Append(AnalyzeMenu(true), "&Analyze");
-    bar->Append(FormMenu(), "F&orm");
-    bar->Append(DatabaseMenu(), "&Database");
-    bar->Append(window, "&Window");
+    bar->Append(TrainingMenu(kind == MenuKind::NoDocument || kind == MenuKind::Form), "&Training");
+    bar->Append(AnalyzeMenu(document), "&Analyze");
+    if (kind == MenuKind::Form)
+        bar->Append(FormMenu(), "F&orm");
+    bar->Append(DatabaseMenu(kind == MenuKind::FormValidation), document ? "&Database" : "Database");
+    if (document)
+        bar->Append(WindowMenu(), "&Window");
     bar->Append(HelpMenu(), "&Help");
     return bar;
 }
 
 wxMenuBar* CreateDocumentMenuBar(bool pageImage)
 {
-    wxMenuBar* bar = CreateNoDocumentMenuBar();
-    wxMenu* file = bar->GetMenu(0);
-    // A document's window can close and save its document.
-    std::size_t at = 0;
-    file->FindChildItem(wxID_OPEN, &at);
-    file->Insert(++at, wxID_CLOSE, "&Close");
-    file->Insert(++at, wxID_SAVE, "&Save\tCtrl+S");
-    file->Insert(++at, wxID_SAVEAS, "Save &As...");
-    if (pageImage) {
-        file->FindChildItem(wxID_PRINT_SETUP, &at);
-        const CommandText* text = FindCommandText(cmd::ProcessFormImage);
-        file->Insert(at + 1, cmd::ProcessFormImage, wxString::FromUTF8(std::string(text->menuText)),
-                     StatusPrompt(text->prompt));
-    }
-    return bar;
+    return CreateMenuBar(pageImage ? MenuKind::XFormImage : MenuKind::FormValidation);
 }
 
-wxAcceleratorTable CreateFormAccelerators()
+std::vector<wxAcceleratorEntry> AcceleratorEntries(MenuKind kind)
 {
-    const wxAcceleratorEntry entries[] = {
-        {wxACCEL_CTRL, 'C', wxID_COPY},
-        {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},
-        {wxACCEL_CTRL, 'X', wxID_CUT},
-        {wxACCEL_SHIFT, WXK_DELETE, wxID_CUT},
-        {wxACCEL_CTRL, 'V', wxID_PASTE},
-        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE},
+    const wxAcceleratorEntry clipboard[] = {
+        {wxACCEL_CTRL, 'C', wxID_COPY},         {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},
+        {wxACCEL_CTRL, 'X', wxID_CUT},          {wxACCEL_SHIFT, WXK_DELETE, wxID_CUT},
+        {wxACCEL_CTRL, 'V', wxID_PASTE},        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE},
+    };
+    const wxAcceleratorEntry files[] = {
         {wxACCEL_CTRL, 'O', wxID_OPEN},
         {wxACCEL_CTRL, 'P', wxID_PRINT},
         {wxACCEL_CTRL, 'S', wxID_SAVE},
-        {wxACCEL_NORMAL, WXK_F1, wxID_HELP_CONTENTS},
-        {wxACCEL_NORMAL, WXK_DELETE, cmd::DeleteObject},
-        {wxACCEL_CTRL, 'E', cmd::EditObject},
-        {wxACCEL_CTRL, 'Z', cmd::Undo},
-        {wxACCEL_ALT, WXK_BACK, cmd::Undo},
-        {wxACCEL_CTRL, 'Y', cmd::Redo},
-        {wxACCEL_CTRL, 'A', cmd::SelectAll},
+    };
+    const wxAcceleratorEntry help[] = {
+        {wxACCEL_NORMAL, WXK_F1, wxID_HELP},
+        {wxACCEL_SHIFT, WXK_F1, wxID_CONTEXT_HELP},
+    };
+    const wxAcceleratorEntry scrolling[] = {
         {wxACCEL_NORMAL, WXK_PAGEUP, cmd::PageUp},
         {wxACCEL_NORMAL, WXK_PAGEDOWN, cmd::PageDown},
         {wxACCEL_CTRL, WXK_HOME, cmd::Top},
         {wxACCEL_CTRL, WXK_END, cmd::End},
     };
-    return wxAcceleratorTable(static_cast<int>(std::size(entries)), entries);
+    std::vector<wxAcceleratorEntry> entries;
+    const auto add = [&entries](std::span<const wxAcceleratorEntry> some) {
+        entries.insert(entries.end(), some.begin(), some.end());
+    };
+    switch (kind) {
+    case MenuKind::NoDocument:
+        add(clipboard);
+        add(std::initializer_list<wxAcceleratorEntry>{
+            {wxACCEL_CTRL, 'Z', cmd::StandardUndo},
+            {wxACCEL_ALT, WXK_BACK, cmd::StandardUndo},
+        });
+        add(files);
+        add(help);
+        break;
+    case MenuKind::Form:
+        add(clipboard);
+        add(files);
+        add(help);
+        add(std::initializer_list<wxAcceleratorEntry>{
+            {wxACCEL_NORMAL, WXK_DELETE, cmd::DeleteObject},
+            {wxACCEL_CTRL, 'E', cmd::EditObject},
+            {wxACCEL_CTRL, 'Z', cmd::Undo},
+            {wxACCEL_ALT, WXK_BACK, cmd::Undo},
+            {wxACCEL_CTRL, 'Y', cmd::Redo},
+            {wxACCEL_CTRL, 'A', cmd::SelectAll},
+        });
+        add(scrolling);
+        break;
+    case MenuKind::FormValidation:
+    case MenuKind::FormImage:
+    case MenuKind::XFormImage:
+        entries.emplace_back(wxACCEL_CTRL, 'S', wxID_SAVE);
+        add(scrolling);
+        add(help);
+        break;
+    case MenuKind::HtmlReport:
+        break;
+    }
+    return entries;
+}
+
+wxAcceleratorTable CreateAccelerators(MenuKind kind)
+{
+    const std::vector<wxAcceleratorEntry> entries = AcceleratorEntries(kind);
+    if (entries.empty())
+        return wxAcceleratorTable();
+    return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
 }
 
 wxMenu* CreateFormContextMenu()
@@ -383,15 +409,79 @@ wxMenu* CreateFormContextMenu()
     return FormMenu();
 }
 
-std::span<const ToolText> FormToolBarTools() noexcept
+std::span<const ToolText> ToolBarTools(ToolBarKind kind) noexcept
 {
-    static constexpr ToolText tools[] = {
-        {cmd::FormAttributes, "FA"}, {0, nullptr},
-        {cmd::AddTextbox, "Tb"}, {cmd::AddCheckbox, "Cb"}, {cmd::AddImageBox, "Im"}, {cmd::AddBarCodeBox, "Bc"},
-        {0, nullptr},
-        {cmd::AddText, "T"}, {cmd::AddBox, "B"}, {cmd::AddLine, "L"}, {cmd::AddBitmap, "Bm"},
-        {cmd::CreateGroupBox, "GB"}, {0, nullptr},
-        {cmd::SnapToGrid, "Sn"}, {cmd::ShowGrid, "Gr"},
+    // Icons by their names in the desktop's icon theme ("wxART_..." are the
+    // framework's own pictures).
+    static constexpr ToolText standard[] = {
+        {wxID_NEW, "wxART_NEW", "N", "New"},
+        {wxID_OPEN, "wxART_FILE_OPEN", "O", "Open"},
+        {wxID_SAVE, "wxART_FILE_SAVE", "S", "Save"},
+        {},
+        {wxID_CUT, "wxART_CUT", "X", "Cut"},
+        {wxID_COPY, "wxART_COPY", "C", "Copy"},
+        {wxID_PASTE, "wxART_PASTE", "V", "Paste"},
+        {},
+        {wxID_PRINT, "wxART_PRINT", "P", "Print"},
+        {},
+        {cmd::ZoomOut, "zoom-out", "-", nullptr},
+        {cmd::ZoomAll, "zoom-fit-best", "[]", nullptr},
+        {cmd::Zoom100, "zoom-original", "1", nullptr},
+        {cmd::ZoomIn, "zoom-in", "+", nullptr},
+        {},
+        {cmd::ScanNewImage, "scanner", "Sc", nullptr},
+        {cmd::ProcessFormImage, "system-run", "Pr", nullptr},
+        {},
+        {wxID_ABOUT, "help-about", "?", "About"},
+        {wxID_CONTEXT_HELP, "wxART_HELP", "H?", "Help"},
     };
-    return tools;
+    static constexpr ToolText database[] = {
+        {cmd::OpenFormDatabase, nullptr, "DB", nullptr},
+        {},
+        {cmd::SaveRecord, nullptr, "SR", nullptr},
+        {cmd::AddRecord, "list-add", "AR", nullptr},
+        {cmd::DeleteRecord, "list-remove", "DR", nullptr},
+        {cmd::CancelEdits, nullptr, "CE", nullptr},
+        {},
+        {cmd::FirstRecord, nullptr, "|<", nullptr},
+        {cmd::PrevRecord, nullptr, "<", nullptr},
+        {cmd::NextRecord, nullptr, ">", nullptr},
+        {cmd::LastRecord, nullptr, ">|", nullptr},
+        {},
+        {cmd::FindRecord, "edit-find", "F", nullptr},
+    };
+    static constexpr ToolText form[] = {
+        {cmd::FormAttributes, nullptr, "FA", nullptr},
+        {},
+        {cmd::AddTextbox, nullptr, "Tb", nullptr},
+        {cmd::AddCheckbox, nullptr, "Cb", nullptr},
+        {cmd::AddImageBox, nullptr, "Im", nullptr},
+        {cmd::AddBarCodeBox, nullptr, "Bc", nullptr},
+        {},
+        {cmd::AddText, nullptr, "T", nullptr},
+        {cmd::AddBox, nullptr, "B", nullptr},
+        {cmd::AddLine, nullptr, "L", nullptr},
+        {cmd::AddBitmap, nullptr, "Bm", nullptr},
+        {cmd::CreateGroupBox, nullptr, "GB", nullptr},
+        {},
+        {cmd::SnapToGrid, nullptr, "Sn", nullptr},
+        {cmd::ShowGrid, nullptr, "Gr", nullptr},
+    };
+    static constexpr ToolText html[] = {
+        {cmd::HtmlHome, "go-home", "H", nullptr},
+        {cmd::HtmlRefresh, "view-refresh", "R", nullptr},
+        {cmd::HtmlBack, "go-previous", "<-", nullptr},
+        {cmd::HtmlForward, "go-next", "->", nullptr},
+    };
+    switch (kind) {
+    case ToolBarKind::Standard:
+        return standard;
+    case ToolBarKind::Database:
+        return database;
+    case ToolBarKind::Form:
+        return form;
+    case ToolBarKind::Html:
+        return html;
+    }
+    return {};
 }

@@ -514,6 +514,28 @@ std::string TextValue(CFormsDoc& form, const std::string& name)
     return box ? box->m_textValue : "<no such field>";
 }
 
+// The window of a document, with the menu bar of its type.
+wxFrame* FrameOf(wxDocument& doc)
+{
+    wxView* view = doc.GetFirstView();
+    auto* frame = view ? dynamic_cast<wxFrame*>(view->GetFrame()) : nullptr;
+    return frame && frame->GetMenuBar() ? frame : nullptr;
+}
+
+bool HasItem(wxFrame& frame, int id)
+{
+    return frame.GetMenuBar()->FindItem(id) != nullptr;
+}
+
+// Whether a command of the window's menus is enabled, as the menu would show it.
+bool Enabled(wxWindow& window, int id)
+{
+    wxUpdateUIEvent update(id);
+    update.SetEventObject(&window);
+    window.ProcessWindowEvent(update);
+    return !update.GetSetEnabled() || update.GetEnabled();
+}
+
 } // namespace
 
 TEST_F(AppTest, StartUpLoadsTheClassifierSetsAndSaysWhichDamagedOneItSkipped)
@@ -600,6 +622,14 @@ TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocument
     EXPECT_TRUE(page->Processor().m_identified);
     EXPECT_EQ(page->Processor().m_formId, "0042");
     EXPECT_TRUE(ValidationDocuments().empty());
+    // The page's window has the page-image menus: Process Form Image, and
+    // an Undo that stays disabled.
+    wxFrame* pageFrame = FrameOf(*page);
+    ASSERT_TRUE(pageFrame);
+    EXPECT_TRUE(HasItem(*pageFrame, cmd::ProcessFormImage));
+    EXPECT_TRUE(HasItem(*pageFrame, cmd::StandardUndo));
+    EXPECT_FALSE(Enabled(*pageFrame, cmd::StandardUndo));
+    EXPECT_TRUE(pageFrame->GetAcceleratorTable()->IsOk());
 
     // File > Process Form Image hands it to its form.
     wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
@@ -609,6 +639,11 @@ TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocument
     CFormsWxDocument& validation = *forms[0];
     EXPECT_EQ(page->FormDocument(), &validation);
     EXPECT_NE(dynamic_cast<CFormsValView*>(validation.GetFirstView()), nullptr);
+    wxFrame* validationFrame = FrameOf(validation);
+    ASSERT_TRUE(validationFrame);
+    EXPECT_TRUE(HasItem(*validationFrame, cmd::FirstRecord)) << "the verification menus hold the record commands";
+    EXPECT_FALSE(HasItem(*validationFrame, cmd::ProcessFormImage));
+    EXPECT_FALSE(HasItem(*validationFrame, wxID_SAVEAS));
     CFormsDoc& model = validation.Model();
     EXPECT_TRUE(model.m_databaseMode);
     EXPECT_TRUE(model.m_fromScannedPage);
@@ -772,6 +807,14 @@ TEST_F(AppTest, TheReportDialogsAndReportPagesAreReachedFromTheProgram)
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetDocumentTemplate(), FindDocTemplate("HtmlReport"));
     EXPECT_TRUE(doc->GetFirstView());
+    // Its window has the HTML menus and no keys of its own.
+    wxFrame* reportFrame = FrameOf(*doc);
+    ASSERT_TRUE(reportFrame);
+    EXPECT_TRUE(HasItem(*reportFrame, cmd::HtmlHome));
+    EXPECT_FALSE(HasItem(*reportFrame, cmd::ProcessFormImage));
+    EXPECT_FALSE(HasItem(*reportFrame, cmd::ZoomIn));
+    EXPECT_FALSE(Enabled(*reportFrame, cmd::StandardUndo));
+    EXPECT_FALSE(reportFrame->GetAcceleratorTable()->IsOk());
 
     frame->Close(true);
     Drain();

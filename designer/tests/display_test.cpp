@@ -6,6 +6,7 @@
 
 #include "common/programfolder.h"
 #include "shell/commandids.h"
+#include "shell/menus.h"
 #include "platform/dc/printsink.h"
 #include "testsupport/pdftools.h"
 
@@ -89,15 +90,15 @@ TEST_F(DesignerTest, ZoomIsDisabledWhileAValueEditorIsOpen)
 
 TEST_F(DesignerTest, FirstActivatedFormViewShowsTheFormToolbarOnce)
 {
-    ASSERT_FALSE(m_frame->IsFormToolBarVisible());
+    m_frame->ShowBar(ToolBarKind::Form, false); // hidden by the user before any form opened
     CFormsView* view = NewForm();
     view->OnActivateView(true, view, nullptr);
     Pump();
-    EXPECT_TRUE(m_frame->IsFormToolBarVisible());
-    m_frame->ShowFormToolBar(false);
+    EXPECT_TRUE(m_frame->IsFormBarVisible());
+    m_frame->ShowBar(ToolBarKind::Form, false);
     view->OnActivateView(true, view, nullptr);
     Pump();
-    EXPECT_FALSE(m_frame->IsFormToolBarVisible());
+    EXPECT_FALSE(m_frame->IsFormBarVisible());
     EXPECT_TRUE(m_frame->m_cursorInInches);
 }
 
