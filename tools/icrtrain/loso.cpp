@@ -29,8 +29,9 @@ const StyleScore* LosoResult::worst() const
 
 LosoResult LeaveOneStyleOut(const CharSetSpec& spec, const NormalisedSamples& samples,
                             const std::vector<int>& styleOf, const std::vector<std::string>& styleNames,
-                            const LosoOptions& options, std::ostream& log)
+                            const LosoOptions& options, std::ostream& log, const std::vector<long>& derivedFrom)
 {
+    auto derived = [&](std::size_t i) { return !derivedFrom.empty() && derivedFrom[i] >= 0; };
     std::vector<std::size_t> held;
     for (std::size_t s = 0; s < styleNames.size(); ++s)
         if (options.only.empty() ||
@@ -51,8 +52,11 @@ LosoResult LeaveOneStyleOut(const CharSetSpec& spec, const NormalisedSamples& sa
             return static_cast<std::size_t>(styleOf[i]) * classes + static_cast<std::size_t>(samples.labels[i]);
         };
         for (std::size_t i = 0; i < samples.size(); ++i)
-            ++count[key(i)];
+            count[key(i)] += !derived(i);
+        std::vector<char> trained(samples.size(), 0);
         for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (derived(i))
+                continue;
             const std::size_t k = key(i);
             const bool heldOut = styleOf[i] == static_cast<int>(s);
             const long cap = heldOut ? options.readPerClass : options.trainPerClass;
@@ -60,7 +64,11 @@ LosoResult LeaveOneStyleOut(const CharSetSpec& spec, const NormalisedSamples& sa
             if (cap > 0 && cap < count[k] && (r + 1) * cap / count[k] == r * cap / count[k])
                 continue;
             (heldOut ? read : train).push_back(i);
+            trained[i] = !heldOut;
         }
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            if (derived(i) && trained[static_cast<std::size_t>(derivedFrom[i])])
+                train.push_back(i);
         StyleScore& score = result.styles[h];
         score.style = styleNames[s];
         if (read.empty() || train.size() < 100)

@@ -33,10 +33,14 @@ struct LosoOptions {
 };
 
 // samples holds every style's normalised samples; styleOf[i] is the index
-// into styleNames of sample i.
+// into styleNames of sample i. derivedFrom, when not empty, marks the samples
+// made from another (hollow or narrowed copies): derivedFrom[i] is the index
+// of that sample, -1 for one of the style's own. A derived sample is trained
+// on whenever its source is, and never read.
 LosoResult LeaveOneStyleOut(const CharSetSpec& spec, const NormalisedSamples& samples,
                             const std::vector<int>& styleOf, const std::vector<std::string>& styleNames,
-                            const LosoOptions& options, std::ostream& log);
+                            const LosoOptions& options, std::ostream& log,
+                            const std::vector<long>& derivedFrom = {});
 
 // One line per style, then the worst and the mean.
 void PrintLosoReport(const LosoResult& result, std::ostream& out);

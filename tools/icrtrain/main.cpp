@@ -2,6 +2,8 @@
 //
 //   icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N]
 //                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
+//                 [--hollow F] [--squeeze F] shares of the samples that also
+//                 train as hollow (outline) or narrowed copies
 //   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]
 //                 engine 1: the hand-print engine; 2, 4: the secondary or
 //                 tertiary classifier over SETSDIR/Secondary and Tertiary
@@ -25,6 +27,7 @@
 #include <string>
 
 #include "answers.h"
+#include "augment.h"
 #include "bitmap.h"
 #include "cell.h"
 #include "classifier_glue.h"
@@ -46,6 +49,8 @@ int Usage()
                  "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]\n"
                  "  icrtrain loso SET STYLESROOT... [--features N] [--hidden N] [--epochs N] [--read N]\n"
                  "                [--train-per-class N] [--only STYLE,STYLE...] [--basis-samples N] [--threads N]\n"
+                 "  train and loso also take --hollow F and --squeeze F: shares of the samples that\n"
+                 "  get a hollow (outline) or a narrowed copy\n"
                  "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
                  "                  [--sets digit|letters] [--mnist-copies N] [--synth-digits N]\n"
                  "                  [--styles NAME,NAME...]\n"
@@ -149,6 +154,32 @@ TrainOptions ReadTrainOptions(std::map<std::string, std::string>& opts)
     return o;
 }
 
+// --hollow F and --squeeze F: shares of the samples that get a derived copy.
+AugmentOptions ReadAugmentOptions(std::map<std::string, std::string>& opts, const TrainOptions& train)
+{
+    AugmentOptions a;
+    if (opts.count("hollow"))
+        a.hollow = std::clamp(std::atof(opts["hollow"].c_str()), 0.0, 1.0);
+    if (opts.count("squeeze"))
+        a.squeeze = std::clamp(std::atof(opts["squeeze"].c_str()), 0.0, 1.0);
+    a.seed = train.mlp.seed;
+    a.threads = train.threads;
+    return a;
+}
+
+// Appends the derived copies of samples to them; for each copy, the index of
+// the sample it was made from.
+std::vector<std::size_t> AppendDerived(std::vector<LabelledImage>& samples, const AugmentOptions& a)
+{
+    DerivedSamples d = DeriveSamples(samples, a);
+    for (auto& image : d.images)
+        samples.push_back(std::move(image));
+    if (a.any())
+        std::cout << d.images.size() << " derived samples (hollow " << a.hollow << ", narrowed " << a.squeeze
+                  << ")\n";
+    return std::move(d.from);
+}
+
 const CharSetSpec* SetNamed(const std::string& name)
 {
     const CharSetSpec* spec = FindCharSet(name);
@@ -176,6 +207,7 @@ int Train(int argc, char** argv)
         }
     }
     std::cout << samples.size() << " samples read\n";
+    AppendDerived(samples, ReadAugmentOptions(opts, o));
     try {
         const TrainedSet set = TrainCharSet(*spec, samples, EngineNormalise, o, std::cout);
         std::string error;
@@ -242,15 +274,33 @@ int Loso(int argc, char** argv)
         std::cerr << "icrtrain: leave-one-style-out needs two styles or more\n";
         return 1;
     }
+    // Derived copies belong to their source's style and train only with it.
+    const std::size_t own = images.size();
+    const std::vector<std::size_t> madeFrom = AppendDerived(images, ReadAugmentOptions(opts, o));
+    for (std::size_t from : madeFrom)
+        styleOfImage.push_back(styleOfImage[from]);
     const NormalisedSamples samples = NormaliseSamples(*spec, images, EngineNormalise, o, std::cout);
     images = {};
     std::vector<int> styleOf(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
+    std::vector<long> normalisedIndex(own, -1), derivedFrom;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
         styleOf[i] = styleOfImage[samples.source[i]];
+        if (samples.source[i] < own)
+            normalisedIndex[samples.source[i]] = static_cast<long>(i);
+    }
+    if (!madeFrom.empty()) {
+        // A copy whose source read as blank is left out of every fold.
+        derivedFrom.assign(samples.size(), -1);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            if (samples.source[i] >= own) {
+                const long from = normalisedIndex[madeFrom[samples.source[i] - own]];
+                derivedFrom[i] = from >= 0 ? from : static_cast<long>(i);
+            }
+    }
     std::cout << "leave-one-style-out, " << spec->name << ": " << o.features << " features, " << o.mlp.hidden
               << " hidden units, " << o.mlp.epochs << " passes, " << styles.size() << " styles\n";
     try {
-        const LosoResult r = LeaveOneStyleOut(*spec, samples, styleOf, styles, lo, std::cout);
+        const LosoResult r = LeaveOneStyleOut(*spec, samples, styleOf, styles, lo, std::cout, derivedFrom);
         PrintLosoReport(r, std::cout);
     } catch (const std::exception& e) {
         std::cerr << "icrtrain: " << e.what() << '\n';

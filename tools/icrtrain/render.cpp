@@ -383,9 +383,6 @@ Bitmap Morph(const Bitmap& in, bool grow)
     return out;
 }
 
-namespace {
-
-// Mean stroke width: ink pixels over half the boundary pixels.
 double StrokeWidth(const Bitmap& b)
 {
     long area = 0, edge = 0;
@@ -400,8 +397,6 @@ double StrokeWidth(const Bitmap& b)
         }
     return edge ? 2.0 * area / edge : 0.0;
 }
-
-} // namespace
 
 Bitmap PlaceInCell(const GreyImage& src, const CellLayout& l, Rng& rng)
 {

@@ -122,5 +122,8 @@ Bitmap PlaceInCell(const GreyImage& src, const CellLayout& layout, Rng& rng);
 float Bilinear(const GreyImage& src, double x, double y);
 // One 4-neighbour dilation (grow) or erosion (shrink).
 Bitmap Morph(const Bitmap& in, bool grow);
+// Mean stroke width in pixels: ink pixels over half the boundary pixels; 0
+// for an empty bitmap.
+double StrokeWidth(const Bitmap& b);
 
 } // namespace icrtrain

@@ -226,33 +226,55 @@ TEST(CharSets, ClassesOfTheFourSetsAndTheMixedSetFoldsCase)
     EXPECT_EQ(mixed->classes.size(), 26u);
 }
 
-TEST(LeaveOneStyleOut, ReadsEachStyleWithASetTrainedWithoutIt)
+namespace {
+
+// A 32 x 32 sample of class 0 or 1: its ink in the top or bottom half, or in
+// the left or right half.
+void AddSample(NormalisedSamples& samples, std::vector<int>& styleOf, int style, int label, bool acrossHalves,
+               Rng& rng)
 {
-    // Four styles of two classes. Styles a, b and d draw class 0 in the top
-    // half and class 1 in the bottom half; style c draws them in the left and
-    // right halves, which no other style shows: held out, it reads near chance.
-    const CharSetSpec spec{"test", 0x002, "01", false};
-    NormalisedSamples samples;
-    std::vector<int> styleOf;
-    Rng rng(11);
-    for (int style = 0; style < 4; ++style)
-        for (int n = 0; n < 120; ++n) {
-            const int label = n % 2;
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x) {
-                    const bool first = style == 2 ? x < 16 : y < 16;
-                    const bool ink = (first == (label == 0)) ? rng.chance(0.8) : rng.chance(0.1);
-                    samples.images.push_back(ink ? 1 : 0);
-                }
-            samples.labels.push_back(label);
-            samples.source.push_back(samples.source.size());
-            styleOf.push_back(style);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool first = acrossHalves ? x < 16 : y < 16;
+            const bool ink = (first == (label == 0)) ? rng.chance(0.8) : rng.chance(0.1);
+            samples.images.push_back(ink ? 1 : 0);
         }
+    samples.labels.push_back(label);
+    samples.source.push_back(samples.source.size());
+    styleOf.push_back(style);
+}
+
+// Four styles of two classes, 120 samples each. Styles a, b and d draw class
+// 0 in the top half and class 1 in the bottom half; style c draws them in
+// the left and right halves, which no other style shows.
+void AddFourStyles(NormalisedSamples& samples, std::vector<int>& styleOf, Rng& rng)
+{
+    for (int style = 0; style < 4; ++style)
+        for (int n = 0; n < 120; ++n)
+            AddSample(samples, styleOf, style, n % 2, style == 2, rng);
+}
+
+LosoOptions SmallLoso()
+{
     LosoOptions o;
     o.train.features = 6;
     o.train.mlp.hidden = 6;
     o.train.mlp.epochs = 20;
     o.train.threads = 2;
+    return o;
+}
+
+} // namespace
+
+TEST(LeaveOneStyleOut, ReadsEachStyleWithASetTrainedWithoutIt)
+{
+    // Style c, held out, reads near chance: no other style draws like it.
+    const CharSetSpec spec{"test", 0x002, "01", false};
+    NormalisedSamples samples;
+    std::vector<int> styleOf;
+    Rng rng(11);
+    AddFourStyles(samples, styleOf, rng);
+    LosoOptions o = SmallLoso();
     std::ostringstream log;
     const LosoResult r = LeaveOneStyleOut(spec, samples, styleOf, {"a", "b", "c", "d"}, o, log);
     ASSERT_EQ(r.styles.size(), 4u);
@@ -276,4 +298,38 @@ TEST(LeaveOneStyleOut, ReadsEachStyleWithASetTrainedWithoutIt)
     ASSERT_EQ(one.styles.size(), 1u);
     EXPECT_EQ(one.styles[0].style, "b");
     EXPECT_EQ(one.styles[0].total, 20);
+}
+
+TEST(LeaveOneStyleOut, DerivedCopiesTrainWithTheirSourceAndAreNeverRead)
+{
+    // Styles a, b and d as above, c drawn across the halves; besides them,
+    // copies drawn across the halves made from the samples of one style.
+    // Copies of a teach the others c's construction; copies of c leave with c.
+    const CharSetSpec spec{"test", 0x002, "01", false};
+    struct Case {
+        int copiesOf;
+        bool cReadsWell;
+    };
+    for (const Case c : {Case{0, true}, Case{2, false}}) {
+        NormalisedSamples samples;
+        std::vector<int> styleOf;
+        Rng rng(11);
+        AddFourStyles(samples, styleOf, rng);
+        std::vector<long> derivedFrom(samples.size(), -1);
+        for (int n = 0; n < 120; ++n) {
+            const long from = c.copiesOf * 120 + n;
+            AddSample(samples, styleOf, c.copiesOf, samples.labels[static_cast<std::size_t>(from)], true, rng);
+            derivedFrom.push_back(from);
+        }
+        LosoOptions o = SmallLoso();
+        o.only = {"c"};
+        std::ostringstream log;
+        const LosoResult r = LeaveOneStyleOut(spec, samples, styleOf, {"a", "b", "c", "d"}, o, log, derivedFrom);
+        ASSERT_EQ(r.styles.size(), 1u);
+        EXPECT_EQ(r.styles[0].total, 120) << "copies of " << c.copiesOf;
+        if (c.cReadsWell)
+            EXPECT_GE(r.styles[0].accuracy(), 90.0);
+        else
+            EXPECT_LT(r.styles[0].accuracy(), 80.0);
+    }
 }
