@@ -1,6 +1,7 @@
 #include "documents/ximagedoc.h"
 
 #include <wx/app.h>
+#include <wx/utils.h>
 
 #include "common/files.h"
 #include "common/programfolder.h"
@@ -8,6 +9,8 @@
 #include "documents/resolutiondlg.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "shell/doctemplates.h"
+#include "shell/imagefiledialog.h"
 #include "workflow/pageroad.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CXImageDoc, CPageDocument);
@@ -96,6 +99,39 @@ void CXImageDoc::OfferFurtherPages(const std::filesystem::path& path, int count)
         }
         page->Modify(false);
     }
+}
+
+bool CXImageDoc::SaveAs()
+{
+    if (!HasPage())
+        return false;
+    std::string name = FromWx(GetFilename());
+    if (name.empty()) {
+        name = FromWx(GetTitle());
+        if (name.find_first_of("#%;/\\") != std::string::npos)
+            name = "UntitledImage";
+        if (m_image->FormatType() != 0)
+            name += GetTypePattern(m_image->FormatType()).substr(1, 4);
+    }
+    int type = ImageTypeFromExtension(GetFileExtension(name)) == 0 ? 0 : m_image->FormatType();
+    if (!PromptSaveImage(name, 0, &type, MainWindow()))
+        return false;
+    const std::filesystem::path path = PathFromText(name);
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    wxBusyCursor wait;
+    if (!OnSaveDocument(ToWx(name))) {
+        // A file the save started and could not finish is removed; a file
+        // that was there before stays, whatever the save left of it.
+        if (!existed)
+            std::filesystem::remove(path, ec);
+        return false;
+    }
+    SetFilename(ToWx(name), true);
+    SetTitle(ToWx(TextFromPath(path.filename())));
+    if (wxDocManager* manager = GetDocumentManager())
+        manager->AddFileToHistory(ToWx(name));
+    return true;
 }
 
 bool CXImageDoc::DoSaveDocument(const wxString& file)

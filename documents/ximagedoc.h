@@ -38,6 +38,12 @@ public:
     // the resolution of its transfer.
     bool LoadFromDib(HGLOBAL dib, const std::string& name);
 
+    // File > Save As (and Save of a page that has no file yet): asks for the
+    // name and type with the save dialog of page images, proposing the page's
+    // file, else its title ("UntitledImage" when the title holds # % ; / or
+    // \). A failed save removes only a file the save itself created.
+    bool SaveAs() override;
+
 protected:
     bool DoOpenDocument(const wxString& file) override;
     // Saves the page in the type of the name's extension (.fim as BMP).

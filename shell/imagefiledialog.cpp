@@ -2,19 +2,35 @@
 
 #include <wx/filedlg.h>
 
+#include "common/files.h"
 #include "common/programfolder.h"
+#include "common/strings.h"
 #include "platform/wxtext.h"
 #include "shell/doctemplates.h"
 
-int OpenFilterIndex(int type) noexcept
+namespace {
+
+int FilterIndex(int type, bool forOpen, bool imagesOnly) noexcept
 {
     // -1 is both a row ("All image files") and the answer past the last
     // row, so the rows are walked to a bound above the table's length.
     constexpr int kRowsAtMost = 32;
     for (int n = 0; n < kRowsAtMost; ++n)
-        if (ImageTypeByIndex(n, true, false) == type)
+        if (ImageTypeByIndex(n, forOpen, imagesOnly) == type)
             return n;
     return 0;
+}
+
+} // namespace
+
+int OpenFilterIndex(int type) noexcept
+{
+    return FilterIndex(type, true, false);
+}
+
+int SaveFilterIndex(int type) noexcept
+{
+    return FilterIndex(type, false, true);
 }
 
 bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vector<std::string>* chosen,
@@ -45,5 +61,27 @@ bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vect
         for (const wxString& path : paths)
             chosen->push_back(FromWx(path));
     }
+    return true;
+}
+
+bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent)
+{
+    const int preselected = (!type || *type == kTypeSupported) ? 1 : *type;
+    const std::filesystem::path proposed = PathFromText(fileName);
+    wxFileDialog dialog(parent, "Save image file", ToWx(TextFromPath(proposed.parent_path())),
+                        ToWx(TextFromPath(proposed.filename())), ToWx(BuildImageFileFilter(false, true)),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | flags);
+    dialog.SetFilterIndex(SaveFilterIndex(preselected));
+    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+        return false;
+    const int chosen = ImageTypeByIndex(dialog.GetFilterIndex(), false, true);
+    fileName = FromWx(dialog.GetPath());
+    // A name without an image extension takes the chosen type's own (the
+    // three letters after "*." of its pattern), so that the page is written
+    // in the type the user picked.
+    if (ImageTypeFromExtension(GetFileExtension(fileName)) == kImageTypeUnknown && chosen >= 0)
+        fileName += "." + GetTypePattern(chosen).substr(2, 3);
+    if (type)
+        *type = chosen;
     return true;
 }

@@ -1,5 +1,6 @@
-// The open dialog of forms, page images and reports, over the file-type table
-// of doctemplates.h: File > Open, Help > Example Forms and Example Images.
+// The file dialogs of forms, page images and reports, over the file-type
+// table of doctemplates.h: the open dialog of File > Open, Help > Example
+// Forms and Example Images, and the save dialog of a page image's Save As.
 // Paths are program text (cp1252).
 #pragma once
 
@@ -20,6 +21,16 @@ class wxWindow;
 bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vector<std::string>* chosen,
                          wxWindow* parent = nullptr);
 
+// Shows the dialog "Save image file" with the image rows that can be saved
+// (BMP, JPG, PNG and TIF), asking before it replaces a file. fileName: in,
+// the proposed path; out, the chosen one, given the extension of the chosen
+// type when it has no image extension of its own. type: in, the type to
+// preselect (null or kTypeSupported: BMP); out, the type of the chosen
+// filter. False when cancelled.
+bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent = nullptr);
+
 // The filter index (from 0) of that type among the rows an open dialog offers
 // (0 when it offers none of that type), as the dialog preselects it.
 int OpenFilterIndex(int type) noexcept;
+// The same among the rows of the save dialog of a page image.
+int SaveFilterIndex(int type) noexcept;

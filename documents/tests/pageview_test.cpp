@@ -12,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/dcmemory.h>
+#include <wx/filedlg.h>
 #include <wx/scrolwin.h>
 
 #include "documents/imagedoc.h"
@@ -26,6 +27,7 @@
 #include "shell/commandids.h"
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
+#include "shell/imagefiledialog.h"
 #include "shell/mainframe.h"
 #include "testsupport/guienv.h"
 #include "platform/dc/printsink.h"
@@ -395,3 +397,48 @@ TEST_F(PageViews, TheResolutionQuestionTakesOnlyTheResolutionsItOffers)
 }
 
 } // namespace
+
+TEST_F(PageViews, SaveAsAsksForAnImageFileAndWritesThePageInTheChosenType)
+{
+    const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
+    CPageView* view = Open(*m_xFormImage, file);
+    ASSERT_NE(view, nullptr);
+    auto* doc = dynamic_cast<CXImageDoc*>(view->GetDocument());
+    ASSERT_NE(doc, nullptr);
+
+    struct Seen {
+        std::string title, name, wildcard;
+        int filter = -1;
+        bool asksBeforeReplacing = false;
+    } seen;
+    ordavo::testsupport::ModalDriver driver;
+    // First Save As is cancelled, the second picks PNG and a name without an extension.
+    driver.Then([](wxDialog&) { return wxID_CANCEL; });
+    driver.Then([&](wxDialog& dialog) {
+        auto& files = dynamic_cast<wxFileDialog&>(dialog);
+        seen = {files.GetMessage().utf8_string(), files.GetPath().utf8_string(), files.GetWildcard().utf8_string(),
+                files.GetFilterIndex(), files.HasFlag(wxFD_OVERWRITE_PROMPT)};
+        files.SetPath(ToWx((m_tmp.Path() / "copy").string()));
+        files.SetFilterIndex(SaveFilterIndex(RASTER_FORMAT_PNG));
+        return wxID_OK;
+    });
+    EXPECT_FALSE(doc->SaveAs());
+    EXPECT_EQ(FromWx(doc->GetFilename()), file.string()) << "a cancelled Save As keeps the page's file";
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_TRUE(driver.AllStepsTaken());
+
+    EXPECT_EQ(seen.title, "Save image file");
+    EXPECT_EQ(seen.name, file.string());
+    EXPECT_EQ(seen.wildcard, BuildImageFileFilter(false, true));
+    EXPECT_EQ(seen.filter, SaveFilterIndex(RASTER_FORMAT_BMP));
+    EXPECT_TRUE(seen.asksBeforeReplacing);
+
+    const fs::path saved = m_tmp.Path() / "copy.png";
+    EXPECT_EQ(FromWx(doc->GetFilename()), saved.string());
+    EXPECT_EQ(FromWx(doc->GetTitle()), "copy.png");
+    CRasterImage back;
+    ASSERT_TRUE(back.LoadFromFile(saved, RASTER_FORMAT_UNKNOWN)) << back.LastError();
+    EXPECT_EQ(back.FormatType(), RASTER_FORMAT_PNG);
+    EXPECT_EQ(back.Width(), 200);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}

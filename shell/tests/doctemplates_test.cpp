@@ -135,4 +135,9 @@ TEST(FileTypes, DialogFilter)
                                                {0, 4},           {4, 8},        {kTypeUnknown, 0}};
     for (const auto& [type, index] : preselected)
         EXPECT_EQ(OpenFilterIndex(type), index) << type;
+    // The save dialog of a page offers BMP, JPG, PNG and TIF only; .fim is
+    // not among them and leaves the first selected.
+    const std::pair<int, int> saveRows[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, 0}, {kTypeForm, 0}};
+    for (const auto& [type, index] : saveRows)
+        EXPECT_EQ(SaveFilterIndex(type), index) << type;
 }
