@@ -116,6 +116,11 @@ bool CXImageDoc::SaveAs()
     int type = ImageTypeFromExtension(GetFileExtension(name)) == 0 ? 0 : m_image->FormatType();
     if (!PromptSaveImage(name, 0, &type, MainWindow()))
         return false;
+    return SaveAsFile(name);
+}
+
+bool CXImageDoc::SaveAsFile(const std::string& name)
+{
     const std::filesystem::path path = PathFromText(name);
     std::error_code ec;
     const bool existed = std::filesystem::exists(path, ec);

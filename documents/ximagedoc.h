@@ -43,6 +43,10 @@ public:
     // file, else its title ("UntitledImage" when the title holds # % ; / or
     // \). A failed save removes only a file the save itself created.
     bool SaveAs() override;
+    // The save of Save As once the name is chosen: the page written in the
+    // type of the name's extension, the document then named after that file
+    // and the file added to the recent files.
+    bool SaveAsFile(const std::string& name);
 
 protected:
     bool DoOpenDocument(const wxString& file) override;

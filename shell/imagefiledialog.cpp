@@ -64,6 +64,14 @@ bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vect
     return true;
 }
 
+std::string WithImageExtension(std::string name, int type)
+{
+    const std::string pattern = GetTypePattern(type);
+    if (ImageTypeFromExtension(GetFileExtension(name)) == kImageTypeUnknown && pattern.size() > 2)
+        name += "." + pattern.substr(2, 3);
+    return name;
+}
+
 bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent)
 {
     const int preselected = (!type || *type == kTypeSupported) ? 1 : *type;
@@ -75,12 +83,7 @@ bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* par
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return false;
     const int chosen = ImageTypeByIndex(dialog.GetFilterIndex(), false, true);
-    fileName = FromWx(dialog.GetPath());
-    // A name without an image extension takes the chosen type's own (the
-    // three letters after "*." of its pattern), so that the page is written
-    // in the type the user picked.
-    if (ImageTypeFromExtension(GetFileExtension(fileName)) == kImageTypeUnknown && chosen >= 0)
-        fileName += "." + GetTypePattern(chosen).substr(2, 3);
+    fileName = WithImageExtension(FromWx(dialog.GetPath()), chosen);
     if (type)
         *type = chosen;
     return true;

@@ -29,6 +29,11 @@ bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vect
 // filter. False when cancelled.
 bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent = nullptr);
 
+// The name as the save dialog returns it for that chosen type: a name without
+// an image extension of its own gets the type's (the three letters after "*."
+// of its pattern); a type outside the table adds nothing.
+std::string WithImageExtension(std::string name, int type);
+
 // The filter index (from 0) of that type among the rows an open dialog offers
 // (0 when it offers none of that type), as the dialog preselects it.
 int OpenFilterIndex(int type) noexcept;

@@ -407,33 +407,28 @@ TEST_F(PageViews, SaveAsAsksForAnImageFileAndWritesThePageInTheChosenType)
     ASSERT_NE(doc, nullptr);
 
     struct Seen {
-        std::string title, name, wildcard;
+        std::string title, folder, wildcard;
         int filter = -1;
         bool asksBeforeReplacing = false;
     } seen;
     ordavo::testsupport::ModalDriver driver;
-    // First Save As is cancelled, the second picks PNG and a name without an extension.
-    driver.Then([](wxDialog&) { return wxID_CANCEL; });
     driver.Then([&](wxDialog& dialog) {
         auto& files = dynamic_cast<wxFileDialog&>(dialog);
-        seen = {files.GetMessage().utf8_string(), files.GetPath().utf8_string(), files.GetWildcard().utf8_string(),
-                files.GetFilterIndex(), files.HasFlag(wxFD_OVERWRITE_PROMPT)};
-        files.SetPath(ToWx((m_tmp.Path() / "copy").string()));
-        files.SetFilterIndex(SaveFilterIndex(RASTER_FORMAT_PNG));
-        return wxID_OK;
+        seen = {files.GetMessage().utf8_string(), files.GetDirectory().utf8_string(),
+                files.GetWildcard().utf8_string(), files.GetFilterIndex(), files.HasFlag(wxFD_OVERWRITE_PROMPT)};
+        return wxID_CANCEL;
     });
     EXPECT_FALSE(doc->SaveAs());
-    EXPECT_EQ(FromWx(doc->GetFilename()), file.string()) << "a cancelled Save As keeps the page's file";
-    ASSERT_TRUE(doc->SaveAs());
     EXPECT_TRUE(driver.AllStepsTaken());
-
     EXPECT_EQ(seen.title, "Save image file");
-    EXPECT_EQ(seen.name, file.string());
+    EXPECT_EQ(seen.folder, m_tmp.Path().string()) << "the page's own file is proposed";
     EXPECT_EQ(seen.wildcard, BuildImageFileFilter(false, true));
     EXPECT_EQ(seen.filter, SaveFilterIndex(RASTER_FORMAT_BMP));
     EXPECT_TRUE(seen.asksBeforeReplacing);
+    EXPECT_EQ(FromWx(doc->GetFilename()), file.string()) << "a cancelled Save As keeps the page's file";
 
     const fs::path saved = m_tmp.Path() / "copy.png";
+    ASSERT_TRUE(doc->SaveAsFile(saved.string()));
     EXPECT_EQ(FromWx(doc->GetFilename()), saved.string());
     EXPECT_EQ(FromWx(doc->GetTitle()), "copy.png");
     CRasterImage back;
@@ -441,4 +436,11 @@ TEST_F(PageViews, SaveAsAsksForAnImageFileAndWritesThePageInTheChosenType)
     EXPECT_EQ(back.FormatType(), RASTER_FORMAT_PNG);
     EXPECT_EQ(back.Width(), 200);
     EXPECT_TRUE(m_messages.Texts().empty());
+
+    // A save that fails leaves what was there before where it was.
+    const fs::path taken = m_tmp.Path() / "taken.png";
+    fs::create_directory(taken);
+    EXPECT_FALSE(doc->SaveAsFile(taken.string()));
+    EXPECT_TRUE(fs::is_directory(taken));
+    EXPECT_EQ(FromWx(doc->GetFilename()), saved.string());
 }

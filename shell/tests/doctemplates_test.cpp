@@ -1,4 +1,5 @@
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,11 @@ TEST(FileTypes, DialogFilter)
     const std::pair<int, int> saveRows[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, 0}, {kTypeForm, 0}};
     for (const auto& [type, index] : saveRows)
         EXPECT_EQ(SaveFilterIndex(type), index) << type;
+    // A bare name takes the chosen type's extension; an image extension stays.
+    const std::tuple<const char*, int, const char*> names[] = {
+        {"/tmp/page", 3, "/tmp/page.png"},     {"/tmp/page", 2, "/tmp/page.jpg"},
+        {"/tmp/page.tif", 1, "/tmp/page.tif"}, {"/tmp/page.FIM", 1, "/tmp/page.FIM"},
+        {"/tmp/page.txt", 1, "/tmp/page.txt.bmp"}, {"/tmp/page", kTypeUnknown, "/tmp/page"}};
+    for (const auto& [name, type, expected] : names)
+        EXPECT_EQ(WithImageExtension(name, type), expected) << name << " " << type;
 }
