@@ -31,9 +31,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CFormsView, wxView);
 
 namespace {
 
-// Has any designer view been activated in this run?
-bool g_formViewActivated = false;
-
 ItemDialogsFactory& DialogsFactory()
 {
     static ItemDialogsFactory factory;
@@ -227,10 +224,8 @@ void CFormsView::OnActivateView(bool activate, wxView* activeView, wxView* deact
     InstallItemDialogs();
     if (CMainFrame* main = MainFrameOf(m_canvas)) {
         main->m_cursorInInches = true;
-        if (!main->IsFormBarVisible() && !g_formViewActivated)
-            wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::FormToolbar));
+        main->ShowBarOnFirstActivation(ToolBarKind::Form);
     }
-    g_formViewActivated = true;
 }
 
 // ---- mapping --------------------------------------------------------------

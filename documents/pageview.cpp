@@ -84,8 +84,6 @@ private:
     const CPageView& m_view;
 };
 
-bool g_toolbarShownOnce = false;
-
 } // namespace
 
 CMainFrame* ProgramMainFrame()
@@ -135,14 +133,7 @@ void CPageView::OnActivateView(bool activate, wxView* activeView, wxView* deacti
     if (!activate || !main)
         return;
     main->m_cursorInInches = false;
-    // The first page window of the run brings back a hidden toolbar.
-    if (!g_toolbarShownOnce) {
-        g_toolbarShownOnce = true;
-        if (!main->IsToolBarVisible()) {
-            wxCommandEvent show(wxEVT_MENU, kIdViewToolbar);
-            main->ProcessWindowEvent(show);
-        }
-    }
+    main->ShowBarOnFirstActivation(ToolBarKind::Standard);
 }
 
 void CPageView::OnDraw(wxDC* dc)

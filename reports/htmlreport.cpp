@@ -23,9 +23,6 @@ namespace {
 // The maker's home page (Analyze > Home).
 constexpr const char* kHomeAddress = "https://www.brenlow.com/";
 
-// Cleared by the first activation of any report view of the run.
-bool g_firstActivation = true;
-
 CMainFrame* MainFrame()
 {
     return wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
@@ -192,16 +189,8 @@ void CHtmlReport::OnActivateView(bool activate, wxView* activeView, wxView* deac
         return;
     if (CMainFrame* main = MainFrame()) {
         main->m_cursorInInches = true;
-        if (g_firstActivation) {
-            // The Html toolbar's menu entry is checked while it shows.
-            wxUpdateUIEvent query(cmd::HtmlToolbar);
-            query.SetEventObject(main);
-            main->ProcessWindowEvent(query);
-            if (!query.GetChecked())
-                wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::HtmlToolbar));
-        }
+        main->ShowBarOnFirstActivation(ToolBarKind::Html);
     }
-    g_firstActivation = false;
 }
 
 void CHtmlReport::OnBack(wxCommandEvent&)

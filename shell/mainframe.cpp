@@ -284,6 +284,15 @@ void CMainFrame::ShowBar(ToolBarKind kind, bool show)
     RebuildToolBar();
 }
 
+void CMainFrame::ShowBarOnFirstActivation(ToolBarKind kind)
+{
+    bool& offered = m_barOffered[static_cast<size_t>(kind)];
+    if (offered)
+        return;
+    offered = true;
+    ShowBar(kind, true);
+}
+
 void CMainFrame::BindBarToggle(int id, ToolBarKind kind)
 {
     Bind(wxEVT_MENU, [this, kind](wxCommandEvent&) { ShowBar(kind, !IsBarVisible(kind)); }, id);

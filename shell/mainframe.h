@@ -72,14 +72,18 @@ public:
     // The standard, Form, Html and Database toolbars are groups of buttons of
     // the frame's one toolbar, side by side in that order; each is shown or
     // hidden by its View toggle, all are shown at first, and the toolbar goes
-    // when none is left. The views show a bar on their first activation when
-    // it is hidden.
+    // when none is left.
     bool IsToolBarVisible() const;
     bool IsDatabaseBarVisible() const;
     bool IsFormBarVisible() const;
     bool IsHtmlBarVisible() const;
     bool IsBarVisible(ToolBarKind kind) const;
     void ShowBar(ToolBarKind kind, bool show);
+    // The first activation in the run of a view that works with a bar (the
+    // designer the Form bar, the verification view the Database bar, the
+    // report view the Html bar, the page views the standard bar) shows that
+    // bar when it is hidden; later activations leave it as the user set it.
+    void ShowBarOnFirstActivation(ToolBarKind kind);
 
     // The program's own commands stay disabled until whoever handles one
     // declares it available here.
@@ -102,6 +106,7 @@ private:
     std::set<int> m_availableCommands;
     wxRect m_normalRect;
     std::array<bool, 4> m_barShown{true, true, true, true}; // by ToolBarKind
+    std::array<bool, 4> m_barOffered{};                       // by ToolBarKind
 };
 
 // Sizes a document window to fill the main frame's client area, at its

@@ -43,9 +43,6 @@ constexpr COLORREF kOutlineColor = RGB(20, 0, 0);
 constexpr int kOutlineWidth = 20;
 constexpr COLORREF kScoreColor = RGB(255, 0, 0);
 
-// Has any verification view been activated in this run?
-bool g_valViewActivated = false;
-
 // The verification views that are open, for the "record saved" notice.
 std::vector<CFormsValView*>& OpenViews()
 {
@@ -312,11 +309,9 @@ void CFormsValView::OnActivateView(bool activate, wxView* activeView, wxView* de
     CMainFrame* main = MainFrameOf(m_canvas);
     if (main) {
         main->m_cursorInInches = true;
-        // The first verification view of the run shows the Database toolbar.
-        if (!g_valViewActivated && Doc().m_databaseMode && !main->IsDatabaseBarVisible())
-            wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, cmd::DatabaseToolbar));
+        if (Doc().m_databaseMode)
+            main->ShowBarOnFirstActivation(ToolBarKind::Database);
     }
-    g_valViewActivated = true;
 }
 
 // ---- mapping, zoom, scrolling -------------------------------------------------
