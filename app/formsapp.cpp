@@ -242,14 +242,13 @@ bool CFormsApp::OpenFormDatabase(std::string_view formFileName)
         m_docManager->ActivateView(view);
         return true;
     }
-    auto* form = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*validation, ToWx(path)));
+    wxDocument* form = OpenDocumentWithTemplate(*validation, ToWx(path));
     if (!form)
         return false;
-    if (!form->Form().Database().OpenDatabase(FALSE)) {
+    if (!OpenValidationDatabase(*form)) {
         form->DeleteAllViews(); // closes the form again
         return false;
     }
-    form->UpdateAllViews();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "documents/ximageview.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
+#include "reports/linkcommands.h"
 #include "shell/doctemplates.h"
 #include "verification/formsvalview.h"
 
@@ -28,4 +29,14 @@ void RegisterDocTemplates(wxDocManager& manager)
     new CMultiExtDocTemplate(&manager, kXFormImageTemplateId, CLASSINFO(CXImageDoc), CLASSINFO(CXImageView));
     // The designer's item dialogs open over the view's window.
     SetItemDialogsFactory(AttributeDialogsFor);
+    reports::SetFormDatabaseOpener(OpenValidationDatabase);
+}
+
+bool OpenValidationDatabase(wxDocument& doc)
+{
+    auto* form = dynamic_cast<CFormsWxDocument*>(&doc);
+    if (!form || !form->Form().Database().OpenDatabase(FALSE))
+        return false;
+    form->UpdateAllViews();
+    return true;
 }

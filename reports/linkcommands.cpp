@@ -25,6 +25,12 @@ namespace {
 // Counts the forms "File New" creates in this run.
 int g_newFormCount = 0;
 
+FormDatabaseOpener& DatabaseOpener()
+{
+    static FormDatabaseOpener opener;
+    return opener;
+}
+
 const char* TypeName(LinkTarget target)
 {
     switch (target) {
@@ -177,8 +183,11 @@ wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open,
                 found = !open && !create ? last : OpenOrCreateForm(*docTemplate, name, create);
                 break;
             case LinkTarget::Validation:
-                // The form document of this type opens the form's database itself.
                 found = !open ? last : OpenLinkFile(*docTemplate, FormFolder(), name, nullptr);
+                if (found && open && DatabaseOpener() && !DatabaseOpener()(*found)) {
+                    found->DeleteAllViews(); // closes the form again
+                    return nullptr;
+                }
                 break;
             case LinkTarget::Image:
                 if (name.empty())
@@ -205,6 +214,11 @@ wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open,
     if (wxDocManager* manager = docTemplate->GetDocumentManager())
         manager->ActivateView(view);
     return view;
+}
+
+void SetFormDatabaseOpener(FormDatabaseOpener opener)
+{
+    DatabaseOpener() = std::move(opener);
 }
 
 void RunLinkCommand(const LinkCommand& command, wxView* /*from*/)

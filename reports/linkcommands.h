@@ -5,8 +5,11 @@
 // for it. Unknown names say "Error: Unknown HTML command!".
 #pragma once
 
+#include <functional>
+
 #include "reports/commandlink.h"
 
+class wxDocument;
 class wxView;
 
 namespace reports {
@@ -22,5 +25,11 @@ enum class LinkTarget { Form, Validation, Image, Report };
 // in front; null when there is none (after the picker was cancelled, or no
 // file of that name).
 wxView* FindLinkTarget(LinkTarget target, const std::string& name, bool open, bool create);
+
+// Opens the database of a form a link has just opened as a "FormValidation"
+// document; false when it cannot, and the document is then closed again. The
+// application installs it; until then such a form opens without its database.
+using FormDatabaseOpener = std::function<bool(wxDocument&)>;
+void SetFormDatabaseOpener(FormDatabaseOpener opener);
 
 } // namespace reports

@@ -33,6 +33,7 @@
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "processing/charsets.h"
+#include "reports/linkcommands.h"
 #include "designer/formsview.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
@@ -678,6 +679,14 @@ TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocument
     validation.DeleteAllViews();
     Drain();
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+
+    // A scan report's "Open Database" link opens the form with its database.
+    reports::RunLinkCommand({"Open Database", "road.crf", "", ""}, nullptr);
+    Drain();
+    const std::vector<CFormsWxDocument*> reopened = ValidationDocuments();
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_TRUE(reopened[0]->Form().Database().IsOpen());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
 TEST_F(AppTest, AProcessedPageIsCheckedCorrectedAndSavedInTheVerificationView)
