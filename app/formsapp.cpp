@@ -21,7 +21,6 @@
 #include "designer/formprintout.h"
 #include "designer/formsview.h"
 #include "designer/itemfile.h"
-#include "documents/formdocument.h"
 #include "documents/ximagedoc.h"
 #include "formmodel/formsdoc.h"
 #include "platform/cp1252.h"

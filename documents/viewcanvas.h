@@ -1,5 +1,6 @@
-// The scrolled window the plain document views draw in: it paints through
-// its view's OnDraw.
+// The scrolled window the page views draw in (it paints through its view's
+// OnDraw), and the child frame every document view opens in with the menus of
+// its document type.
 #pragma once
 
 #include <wx/docview.h>
