@@ -8,8 +8,9 @@ class wxDocument;
 
 // "Form": the form document (.crf files) in the designer view;
 // "FormValidation": the form document in its verification view (no file type
-// of its own); "FormImage": the older page document in its view (.fim and
-// .bmp, only when chosen by its filter in File Open); "HtmlReport": HTML pages (.html, .htm) in the report view;
+// of its own); "FormImage": the older page document in its view (reads .fim
+// and .bmp pages; no file type or open-dialog row leads to it); "HtmlReport":
+// HTML pages (.html, .htm) in the report view;
 // "XFormImage": the page-image document in its view (.fim, .bmp, .jpg, .jpeg,
 // .png, .tif, .tiff).
 // Registration also installs the designer's item dialogs and the opening of
