@@ -39,6 +39,7 @@ LosoResult LeaveOneStyleOut(const CharSetSpec& spec, const NormalisedSamples& sa
             held.push_back(s);
     LosoResult result;
     result.styles.resize(held.size());
+    result.classes = spec.classes;
     std::mutex logLock;
     TrainOptions fold = options.train;
     fold.threads = 1;
@@ -75,9 +76,12 @@ LosoResult LeaveOneStyleOut(const CharSetSpec& spec, const NormalisedSamples& sa
             return;
         std::ostringstream quiet;
         const TrainedSet set = TrainNormalised(spec, samples, train, fold, quiet);
+        score.confusion.assign(classes * classes, 0);
         for (std::size_t i : read) {
             float confidence = 0;
-            score.correct += ClassifyNormalised(set, samples.image(i), &confidence) == samples.labels[i];
+            const int answer = ClassifyNormalised(set, samples.image(i), &confidence);
+            score.correct += answer == samples.labels[i];
+            ++score.confusion[static_cast<std::size_t>(samples.labels[i]) * classes + static_cast<std::size_t>(answer)];
             ++score.total;
         }
         std::lock_guard<std::mutex> lock(logLock);
@@ -93,9 +97,20 @@ void PrintLosoReport(const LosoResult& r, std::ostream& out)
 {
     char line[160];
     for (const auto& s : r.styles) {
-        std::snprintf(line, sizeof line, "  %-20s %6.2f%% (%ld of %ld)\n", s.style.c_str(), s.accuracy(), s.correct,
+        std::snprintf(line, sizeof line, "  %-20s %6.2f%% (%ld of %ld)", s.style.c_str(), s.accuracy(), s.correct,
                       s.total);
         out << line;
+        // The five most frequent wrong answers, "K>X 31".
+        std::vector<std::size_t> wrong;
+        const std::size_t n = r.classes.size();
+        for (std::size_t k = 0; k < s.confusion.size() && n; ++k)
+            if (k / n != k % n && s.confusion[k] > 0)
+                wrong.push_back(k);
+        std::stable_sort(wrong.begin(), wrong.end(),
+                         [&](std::size_t a, std::size_t b) { return s.confusion[a] > s.confusion[b]; });
+        for (std::size_t j = 0; j < std::min<std::size_t>(5, wrong.size()); ++j)
+            out << ' ' << r.classes[wrong[j] / n] << '>' << r.classes[wrong[j] % n] << ' ' << s.confusion[wrong[j]];
+        out << '\n';
     }
     const StyleScore* w = r.worst();
     std::snprintf(line, sizeof line, "worst: %.2f%% (%s), mean: %.2f%%\n", w ? w->accuracy() : 0.0,

@@ -16,11 +16,13 @@ struct StyleScore {
     std::string style;
     long total = 0;
     long correct = 0;
+    std::vector<long> confusion; // classes x classes: [truth * classes + answer]
     double accuracy() const { return total ? 100.0 * correct / total : 0.0; }
 };
 
 struct LosoResult {
     std::vector<StyleScore> styles; // in the order of the style names
+    std::string classes;            // class labels, for the confusions
     double mean() const;            // of the styles' accuracies, each style weighing alike
     const StyleScore* worst() const;
 };
@@ -42,7 +44,8 @@ LosoResult LeaveOneStyleOut(const CharSetSpec& spec, const NormalisedSamples& sa
                             const LosoOptions& options, std::ostream& log,
                             const std::vector<long>& derivedFrom = {});
 
-// One line per style, then the worst and the mean.
+// One line per style with its most frequent confusions, then the worst and
+// the mean.
 void PrintLosoReport(const LosoResult& result, std::ostream& out);
 
 } // namespace icrtrain

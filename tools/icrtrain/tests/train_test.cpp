@@ -289,6 +289,21 @@ TEST(LeaveOneStyleOut, ReadsEachStyleWithASetTrainedWithoutIt)
     for (const auto& s : r.styles)
         sum += s.accuracy();
     EXPECT_DOUBLE_EQ(r.mean(), sum / 4);
+    // Every answer lands in the style's confusion table, the right ones on its diagonal,
+    // and the report names the most frequent wrong answer beside the style.
+    for (const auto& s : r.styles) {
+        ASSERT_EQ(s.confusion.size(), 4u);
+        EXPECT_EQ(s.confusion[0] + s.confusion[1] + s.confusion[2] + s.confusion[3], s.total);
+        EXPECT_EQ(s.confusion[0] + s.confusion[3], s.correct);
+    }
+    const auto& c = r.styles[2].confusion;
+    const std::string top = c[1] >= c[2] ? "0>1 " + std::to_string(c[1]) : "1>0 " + std::to_string(c[2]);
+    std::ostringstream report;
+    PrintLosoReport(r, report);
+    const std::string text = report.str();
+    const auto line = text.find("  c ");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.substr(line, text.find('\n', line) - line).find(top), std::string::npos) << text;
 
     // One style held out, a few samples of each class read.
     o.only = {"b"};
