@@ -92,12 +92,54 @@ Bitmap SqueezeGlyph(const Bitmap& cell, double factor)
     return GrowAcross(std::move(out), steps);
 }
 
+namespace {
+
+// A monotone piecewise-linear map of [lo, hi] onto itself that sends the
+// middle to middle + shift; inverse() gives the source coordinate.
+struct AxisWarp {
+    double lo, hi, mid, moved;
+    double inverse(double t) const
+    {
+        if (t <= lo || t >= hi)
+            return t;
+        return t < moved ? lo + (t - lo) * (mid - lo) / (moved - lo) : mid + (t - moved) * (hi - mid) / (hi - moved);
+    }
+};
+
+} // namespace
+
+Bitmap WarpGlyph(const Bitmap& cell, double strength, Rng& rng)
+{
+    const InkBox box = FindInkBox(cell);
+    if (box.empty() || strength <= 0)
+        return cell;
+    const double w = box.x1 - box.x0 + 1, h = box.y1 - box.y0 + 1;
+    const AxisWarp ax{double(box.x0), box.x1 + 1.0, box.x0 + w / 2, box.x0 + w / 2 + w * strength * rng.uniform(-1, 1)};
+    const AxisWarp ay{double(box.y0), box.y1 + 1.0, box.y0 + h / 2, box.y0 + h / 2 + h * strength * rng.uniform(-1, 1)};
+    // Uprights bowed: a sideways offset that is zero at top and bottom.
+    const double bow = w * strength * 0.5 * rng.uniform(-1, 1);
+    Bitmap out(cell.width, cell.height);
+    for (int y = 0; y < cell.height; ++y) {
+        const double sy = ay.inverse(y + 0.5);
+        const double v = std::clamp((sy - box.y0) / h, 0.0, 1.0);
+        const double shift = bow * 4 * v * (1 - v);
+        for (int x = 0; x < cell.width; ++x) {
+            const double sx = ax.inverse(x + 0.5 - shift);
+            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+            if (cell.inside(ix, iy))
+                out.at(x, y) = cell.at(ix, iy);
+        }
+    }
+    return out;
+}
+
 DerivedSamples DeriveSamples(const std::vector<LabelledImage>& samples, const AugmentOptions& o)
 {
     DerivedSamples out;
     if (!o.any())
         return out;
     std::vector<std::optional<Bitmap>> hollow(samples.size()), narrow(samples.size());
+    std::vector<std::vector<Bitmap>> warped(samples.size());
     ParallelFor(samples.size(), o.threads, [&](std::size_t i, int) {
         Rng rng = Rng::Stream(o.seed, i);
         const bool h = rng.chance(o.hollow);
@@ -110,13 +152,23 @@ DerivedSamples DeriveSamples(const std::vector<LabelledImage>& samples, const Au
         }
         if (s)
             narrow[i] = SqueezeGlyph(samples[i].image, factor);
+        // Drawn last so that the copies above stay as they were without it.
+        // A share above one gives that many copies on average.
+        const int copies = static_cast<int>(o.warp) + (rng.chance(o.warp - std::floor(o.warp)) ? 1 : 0);
+        for (int c = 0; c < copies; ++c)
+            warped[i].push_back(WarpGlyph(samples[i].image, o.warpStrength, rng));
     });
-    for (std::size_t i = 0; i < samples.size(); ++i)
+    for (std::size_t i = 0; i < samples.size(); ++i) {
         for (auto* copy : {&hollow[i], &narrow[i]})
             if (*copy) {
                 out.images.push_back(LabelledImage{samples[i].label, std::move(**copy)});
                 out.from.push_back(i);
             }
+        for (auto& copy : warped[i]) {
+            out.images.push_back(LabelledImage{samples[i].label, std::move(copy)});
+            out.from.push_back(i);
+        }
+    }
     return out;
 }
 

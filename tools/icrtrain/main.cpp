@@ -3,7 +3,8 @@
 //   icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N]
 //                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
 //                 [--hollow F] [--squeeze F] shares of the samples that also
-//                 train as hollow (outline) or narrowed copies
+//                 train as hollow (outline) or narrowed copies; [--warp F]
+//                 copies of other proportions (F above 1: copies per sample)
 //   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]
 //                 engine 1: the hand-print engine; 2, 4: the secondary or
 //                 tertiary classifier over SETSDIR/Secondary and Tertiary
@@ -50,7 +51,8 @@ int Usage()
                  "  icrtrain loso SET STYLESROOT... [--features N] [--hidden N] [--epochs N] [--read N]\n"
                  "                [--train-per-class N] [--only STYLE,STYLE...] [--basis-samples N] [--threads N]\n"
                  "  train and loso also take --hollow F and --squeeze F: shares of the samples that\n"
-                 "  get a hollow (outline) or a narrowed copy\n"
+                 "  get a hollow (outline) or a narrowed copy, and --warp F (above 1: copies per\n"
+                 "  sample) [--warp-strength S]: copies with the letter's proportions changed\n"
                  "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
                  "                  [--sets digit|letters] [--mnist-copies N] [--synth-digits N]\n"
                  "                  [--styles NAME,NAME...]\n"
@@ -162,6 +164,10 @@ AugmentOptions ReadAugmentOptions(std::map<std::string, std::string>& opts, cons
         a.hollow = std::clamp(std::atof(opts["hollow"].c_str()), 0.0, 1.0);
     if (opts.count("squeeze"))
         a.squeeze = std::clamp(std::atof(opts["squeeze"].c_str()), 0.0, 1.0);
+    if (opts.count("warp"))
+        a.warp = std::clamp(std::atof(opts["warp"].c_str()), 0.0, 4.0);
+    if (opts.count("warp-strength"))
+        a.warpStrength = std::clamp(std::atof(opts["warp-strength"].c_str()), 0.0, 0.4);
     a.seed = train.mlp.seed;
     a.threads = train.threads;
     return a;
@@ -176,7 +182,7 @@ std::vector<std::size_t> AppendDerived(std::vector<LabelledImage>& samples, cons
         samples.push_back(std::move(image));
     if (a.any())
         std::cout << d.images.size() << " derived samples (hollow " << a.hollow << ", narrowed " << a.squeeze
-                  << ")\n";
+                  << ", warped " << a.warp << ")\n";
     return std::move(d.from);
 }
 

@@ -100,4 +100,52 @@ TEST(DeriveSamples, SameSeedSameCopiesEachNamingItsSource)
         EXPECT_EQ(a.images[k].label, samples[a.from[k]].label);
     }
     EXPECT_TRUE(std::is_sorted(a.from.begin(), a.from.end()));
+
+    // Warped copies come on top: the others stay as they were, and a share of
+    // two gives every sample two of them.
+    o.warp = 2;
+    const DerivedSamples c = DeriveSamples(samples, o);
+    ASSERT_EQ(c.images.size(), a.images.size() + 2 * samples.size());
+    std::size_t k = 0;
+    for (const auto& copy : c.images)
+        if (k < a.images.size() && copy.image.ink == a.images[k].image.ink)
+            ++k;
+    EXPECT_EQ(k, a.images.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(std::count(c.from.begin(), c.from.end(), i), std::count(a.from.begin(), a.from.end(), i) + 2);
+}
+
+TEST(WarpGlyph, MovesTheMiddleOfTheLetterButKeepsItsBoxAndIsSeeded)
+{
+    // A square frame with a crossbar at mid-height, pen 6 pixels.
+    Bitmap letter = Bar(20, 80, 20, 80);
+    for (int y = 26; y < 74; ++y)
+        for (int x = 26; x < 74; ++x)
+            letter.at(x, y) = y >= 47 && y < 53;
+    auto crossbarRow = [](const Bitmap& b) {
+        // The middle of the crossbar: rows where ink spans the inside at x = 50.
+        int first = -1, last = -1;
+        for (int y = 27; y < 73; ++y)
+            if (b.at(50, y)) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        return (first + last) / 2.0;
+    };
+    bool moved = false;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        Rng a(seed), b(seed);
+        const Bitmap w = WarpGlyph(letter, 0.2, a);
+        EXPECT_EQ(w.ink, WarpGlyph(letter, 0.2, b).ink) << "seed " << seed;
+        // Top and bottom bars stay where they were; the crossbar moves by at most a fifth.
+        EXPECT_EQ(w.at(50, 21), 1);
+        EXPECT_EQ(w.at(50, 78), 1);
+        EXPECT_EQ(w.at(50, 19), 0);
+        EXPECT_EQ(w.at(50, 81), 0);
+        EXPECT_LE(std::abs(crossbarRow(w) - 50), 0.2 * 60 + 1);
+        moved = moved || std::abs(crossbarRow(w) - 50) > 2;
+    }
+    EXPECT_TRUE(moved);
+    Rng rng(1);
+    EXPECT_EQ(WarpGlyph(letter, 0, rng).ink, letter.ink);
 }
