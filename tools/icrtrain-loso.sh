@@ -5,9 +5,10 @@
 # smaller than the shipped one (300 hidden units, 10 passes, 120 samples per
 # class of every style, 80 read per class) so that the 3 x 23 trainings take
 # about half an hour; the folds run side by side on the threads. The letters
-# train with the hollow and narrowed copies the shipped sets train with
-# (ICRTRAIN_LETTER_AUGMENT in their place for every set; "--hollow 0" alone
-# measures without any); a copy leaves the training with its source's style.
+# train with the hollow, narrowed and warped copies the shipped sets train
+# with (ICRTRAIN_LETTER_AUGMENT in their place for every set; "--hollow 0"
+# alone measures without any); a copy leaves the training with its source's
+# style.
 #
 #   tools/icrtrain-loso.sh [CACHE [SET...]]   SET: upper, lower, mixed (default all)
 # Environment: ICRTRAIN_THREADS (default 3), ICRTRAIN_LETTER_AUGMENT.

@@ -16,9 +16,9 @@ shift 2 || shift $# || true
 SETS=("$@")
 [ ${#SETS[@]} -eq 0 ] && SETS=(digit upper lower mixed)
 THREADS=${ICRTRAIN_THREADS:-3}
-# The upper and lower letters also train on hollow (outline) or narrowed
-# copies of their samples: styles with outline capitals or narrow, tall forms
-# are read better by sets that saw such copies of the others.
+# The letter sets also train on hollow (outline), narrowed or warped copies
+# of their samples: styles with outline capitals, narrow, tall forms or other
+# proportions are read better by sets that saw such copies of the others.
 # shellcheck source=tools/icrtrain-copies.sh
 . tools/icrtrain-copies.sh
 DATA="$CACHE/data"
