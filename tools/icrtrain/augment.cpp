@@ -94,8 +94,8 @@ Bitmap SqueezeGlyph(const Bitmap& cell, double factor)
 
 namespace {
 
-// A monotone piecewise-linear map of [lo, hi] onto itself that sends the
-// middle to middle + shift; inverse() gives the source coordinate.
+// A monotone piecewise-linear map of [lo, hi] onto itself that sends mid to
+// moved (strictly between lo and hi); inverse() gives the source coordinate.
 struct AxisWarp {
     double lo, hi, mid, moved;
     double inverse(double t) const
@@ -113,6 +113,7 @@ Bitmap WarpGlyph(const Bitmap& cell, double strength, Rng& rng)
     const InkBox box = FindInkBox(cell);
     if (box.empty() || strength <= 0)
         return cell;
+    strength = std::min(strength, 0.45); // the middle stays inside the box
     const double w = box.x1 - box.x0 + 1, h = box.y1 - box.y0 + 1;
     const AxisWarp ax{double(box.x0), box.x1 + 1.0, box.x0 + w / 2, box.x0 + w / 2 + w * strength * rng.uniform(-1, 1)};
     const AxisWarp ay{double(box.y0), box.y1 + 1.0, box.y0 + h / 2, box.y0 + h / 2 + h * strength * rng.uniform(-1, 1)};

@@ -26,7 +26,8 @@ Bitmap SqueezeGlyph(const Bitmap& cell, double factor);
 // The glyph with its proportions changed as another hand would draw it: the
 // ink box's middle moved up or down and left or right by up to strength of
 // its size (a high or low waist, a wide or narrow left half), and its
-// uprights bowed by up to half that, each drawn from rng.
+// uprights bowed by up to half that, each drawn from rng. strength is at
+// most 0.45.
 Bitmap WarpGlyph(const Bitmap& cell, double strength, Rng& rng);
 
 struct AugmentOptions {
