@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "parallel.h"
 #include "render.h"
@@ -139,8 +138,8 @@ DerivedSamples DeriveSamples(const std::vector<LabelledImage>& samples, const Au
     DerivedSamples out;
     if (!o.any())
         return out;
-    std::vector<std::optional<Bitmap>> hollow(samples.size()), narrow(samples.size());
-    std::vector<std::vector<Bitmap>> warped(samples.size());
+    // Each sample's copies in the order hollow, narrowed, warped.
+    std::vector<std::vector<Bitmap>> copies(samples.size());
     ParallelFor(samples.size(), o.threads, [&](std::size_t i, int) {
         Rng rng = Rng::Stream(o.seed, i);
         const bool h = rng.chance(o.hollow);
@@ -149,27 +148,21 @@ DerivedSamples DeriveSamples(const std::vector<LabelledImage>& samples, const Au
         if (h) {
             Bitmap b = HollowGlyph(samples[i].image, rng);
             if (!b.ink.empty())
-                hollow[i] = std::move(b);
+                copies[i].push_back(std::move(b));
         }
         if (s)
-            narrow[i] = SqueezeGlyph(samples[i].image, factor);
+            copies[i].push_back(SqueezeGlyph(samples[i].image, factor));
         // Drawn last so that the copies above stay as they were without it.
         // A share above one gives that many copies on average.
-        const int copies = static_cast<int>(o.warp) + (rng.chance(o.warp - std::floor(o.warp)) ? 1 : 0);
-        for (int c = 0; c < copies; ++c)
-            warped[i].push_back(WarpGlyph(samples[i].image, o.warpStrength, rng));
+        const int warped = static_cast<int>(o.warp) + (rng.chance(o.warp - std::floor(o.warp)) ? 1 : 0);
+        for (int c = 0; c < warped; ++c)
+            copies[i].push_back(WarpGlyph(samples[i].image, o.warpStrength, rng));
     });
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        for (auto* copy : {&hollow[i], &narrow[i]})
-            if (*copy) {
-                out.images.push_back(LabelledImage{samples[i].label, std::move(**copy)});
-                out.from.push_back(i);
-            }
-        for (auto& copy : warped[i]) {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        for (auto& copy : copies[i]) {
             out.images.push_back(LabelledImage{samples[i].label, std::move(copy)});
             out.from.push_back(i);
         }
-    }
     return out;
 }
 
