@@ -400,9 +400,13 @@ int Preview(int argc, char** argv)
             ++row;
             col = 0;
         }
-        for (int y = 0; y < std::min(tile - 2, li->image.height); ++y)
-            for (int x = 0; x < std::min(tile - 2, li->image.width); ++x)
-                sheet.at(col * tile + x, row * tile + y) = li->image.at(x, y);
+        // Cells larger than a tile are shown whole, shrunk by a whole factor
+        // (a pixel inked when any pixel it stands for is).
+        const int f = std::max(1, (std::max(li->image.width, li->image.height) + tile - 3) / (tile - 2));
+        for (int y = 0; y < li->image.height; ++y)
+            for (int x = 0; x < li->image.width; ++x)
+                if (li->image.at(x, y))
+                    sheet.at(col * tile + x / f, row * tile + y / f) = 1;
         for (int x = 0; x < tile; ++x)
             sheet.at(col * tile + x, row * tile + tile - 1) = 1;
         for (int y = 0; y < tile; ++y)
