@@ -103,7 +103,9 @@ FieldReading RecognizeFieldImpl(CFormImageProcessor& page, const Recognisers& re
 {
     const int mask = request.layout.mask;
     const CellReader reader(recognisers, request, page.m_formDoc);
-    FieldPasses passes{};
+    // Strings all through, so default construction clears it; the braced form
+    // crashes clang 14, which the fuzz build uses.
+    FieldPasses passes;
     FieldLayout cell = request.layout;
     if (cell.cells != 1) {
         const bool extra = mask == CM_ALNUM_BOXED;
