@@ -147,7 +147,8 @@ bool CFormDatabase::ApplyDatabaseSettings()
 {
     if (!m_fileSettings)
         return true;
-    const auto [oldName, oldPassword] = *m_fileSettings;
+    const std::string oldName = m_fileSettings->first;
+    const std::string oldPassword = m_fileSettings->second;
     m_fileSettings.reset();
     const std::string& folder = m_doc.GetDatabaseFolder();
     const std::optional<std::filesystem::path> from = formdb::DatabaseFilePath(folder, oldName);
