@@ -2,9 +2,9 @@
 // number and date readers and the import into a form's table. Checks that a
 // file's line numbers only grow, that a name and value written by the export
 // read back exactly, and that an import adds all its records or none.
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
