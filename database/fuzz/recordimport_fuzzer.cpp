@@ -2,7 +2,6 @@
 // number and date readers and the import into a form's table. Checks that a
 // file's line numbers only grow, that a name and value written by the export
 // read back exactly, and that an import adds all its records or none.
-#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +17,8 @@
 
 namespace {
 
-void CheckLineNumbers(std::string_view content)
+// Reads every entry, its value also through the number and date readers.
+void CheckEntries(std::string_view content)
 {
     std::size_t lines = 1;
     for (char c : content)
@@ -30,6 +30,9 @@ void CheckLineNumbers(std::string_view content)
         if (entry.lineNumber <= last || entry.lineNumber > lines)
             std::abort();
         last = entry.lineNumber;
+        formdb::ParseDateTimeValue(entry.value);
+        formdb::LeadingInteger(entry.value);
+        formdb::LeadingDouble(entry.value);
     }
 }
 
@@ -90,17 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char d = kDelimiters[data[0] % 3];
     const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    CheckLineNumbers(content);
+    CheckEntries(content);
     const std::size_t half = content.size() / 2;
     CheckRoundTrip(d, content.substr(0, half), content.substr(half));
-    for (std::size_t at = 0; at < content.size();) {
-        const std::size_t end = std::min(content.find('\n', at), content.size());
-        const std::string_view line = content.substr(at, end - at);
-        formdb::ParseDateTimeValue(line);
-        formdb::LeadingInteger(line);
-        formdb::LeadingDouble(line);
-        at = end + 1;
-    }
     CheckImport(content);
     return 0;
 }
