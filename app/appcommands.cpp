@@ -1,6 +1,6 @@
 // The application commands that act on all documents of a type (close all,
-// process and save all open page images), the training switch and the
-// program's help pages.
+// process and save all open page images, save and print all processed
+// forms), the training switch and the program's help pages.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -85,6 +85,23 @@ std::string HelpPage(const char* name)
         return {};
     }
     return path;
+}
+
+// Sends a command to the first view of every open verification document, in
+// the order they were opened.
+void SendToValidationViews(wxDocManager* manager, int command)
+{
+    wxDocTemplate* validations = manager ? FindDocTemplate(*manager, "FormValidation") : nullptr;
+    if (!validations) {
+        ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    for (wxDocument* doc : DocumentsOf(*manager, validations)) {
+        if (wxView* view = doc->GetFirstView()) {
+            wxCommandEvent event(wxEVT_MENU, command);
+            view->ProcessEvent(event);
+        }
+    }
 }
 
 } // namespace
@@ -259,6 +276,22 @@ void CFormsApp::OnUpdateOpenImages(wxUpdateUIEvent& event)
     event.Enable(images && !DocumentsOf(*m_docManager, images).empty());
 }
 
+void CFormsApp::OnSaveAllProcessedForms(wxCommandEvent&)
+{
+    SendToValidationViews(m_docManager.get(), cmd::SaveRecord);
+}
+
+void CFormsApp::OnPrintAllProcessedForms(wxCommandEvent&)
+{
+    SendToValidationViews(m_docManager.get(), cmd::PrintDirect);
+}
+
+void CFormsApp::OnUpdateProcessedForms(wxUpdateUIEvent& event)
+{
+    wxDocTemplate* validations = m_docManager ? FindDocTemplate(*m_docManager, "FormValidation") : nullptr;
+    event.Enable(validations && !DocumentsOf(*m_docManager, validations).empty());
+}
+
 void CFormsApp::OpenFromDialog(std::string fileName, int type)
 {
     std::vector<std::string> chosen;
@@ -294,6 +327,8 @@ void CFormsApp::BindApplicationCommands(CMainFrame& frame)
         {cmd::Support, &CFormsApp::OnSupport},
         {cmd::SaveAllScannedImages, &CFormsApp::OnSaveAllScannedImages},
         {cmd::ProcessAllOpenImages, &CFormsApp::OnProcessAllOpenImages},
+        {cmd::SaveAllProcessedForms, &CFormsApp::OnSaveAllProcessedForms},
+        {cmd::PrintAllProcessedForms, &CFormsApp::OnPrintAllProcessedForms},
         {cmd::ExampleForms, &CFormsApp::OnFileOpen},
         {cmd::ExampleImages, &CFormsApp::OnExampleImages},
     };
@@ -305,6 +340,8 @@ void CFormsApp::BindApplicationCommands(CMainFrame& frame)
     // handler of the program's commands would answer first otherwise.
     for (int id : {cmd::SaveAllScannedImages, cmd::ProcessAllOpenImages})
         frame.Bind(wxEVT_UPDATE_UI, &CFormsApp::OnUpdateOpenImages, this, id);
+    for (int id : {cmd::SaveAllProcessedForms, cmd::PrintAllProcessedForms})
+        frame.Bind(wxEVT_UPDATE_UI, &CFormsApp::OnUpdateProcessedForms, this, id);
     // Help Topics and F1 open the program's own pages.
     Bind(wxEVT_MENU, &CFormsApp::OnQuickReferenceGuide, this, wxID_HELP_CONTENTS);
     Bind(wxEVT_MENU, &CFormsApp::OnQuickReferenceGuide, this, wxID_HELP);

@@ -136,6 +136,14 @@ private:
     void OnProcessAllOpenImages(wxCommandEvent& event);
     // Enabled while at least one page image ("XFormImage") is open.
     void OnUpdateOpenImages(wxUpdateUIEvent& event);
+    // File > Save All Processed Forms and Print All Processed Forms: every
+    // open verification document ("FormValidation"), in the order they were
+    // opened, has its first view save its record (an entry still in an
+    // editor first) or print it without the print dialog. Enabled while at
+    // least one is open.
+    void OnSaveAllProcessedForms(wxCommandEvent& event);
+    void OnPrintAllProcessedForms(wxCommandEvent& event);
+    void OnUpdateProcessedForms(wxUpdateUIEvent& event);
     void BindApplicationCommands(CMainFrame& frame);
     bool CloseAllOfType(const char* typeName, bool ask, std::string_view question);
     void OnHtmlTableReport(wxCommandEvent& event);

@@ -16,12 +16,10 @@
 #include <wx/print.h>
 
 #include "documents/viewcanvas.h"
-#include "common/programfolder.h"
+#include "documents/viewprint.h"
 #include "platform/dc/pdfdc.h"
-#include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"
 #include "platform/dib.h"
-#include "platform/services/messagebox.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
@@ -252,26 +250,18 @@ bool CPageView::Print(bool prompt)
     const wxSize page = PageSize();
     if (page.x <= 0 || page.y <= 0)
         return false;
-    if (CPdfDocument* pdf = PrintToFileDocument()) {
+    return PrintView(*this, prompt, [&](CPdfDocument& pdf) {
         constexpr double kWidthInches = 8.5;
         const double heightInches = kWidthInches * page.y / page.x;
-        if (pdf->IsOk() && pdf->BeginSheet(kWidthInches, heightInches)) {
+        if (pdf.BeginSheet(kWidthInches, heightInches)) {
             {
-                CPdfDC dc(*pdf); // logical units of 1/1000 inch
+                CPdfDC dc(pdf); // logical units of 1/1000 inch
                 DrawPage(dc, 0, 0, std::lround(kWidthInches * CDC::kUnitsPerInch),
                          std::lround(heightInches * CDC::kUnitsPerInch));
             }
-            pdf->EndSheet();
+            pdf.EndSheet();
         }
-        if (pdf->IsOk())
-            return true;
-        ShowMessage("Unable to print to " + TextFromPath(pdf->Path()) + ": " + pdf->Error(),
-                    MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    wxPrinter printer;
-    const std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
-    return printer.Print(GetFrame(), printout.get(), prompt);
+    });
 }
 
 void CPageView::ShowCursorPosition(wxPoint client)

@@ -21,8 +21,10 @@
 #include "documents/formdocument.h"
 #include "documents/formmapping.h"
 #include "documents/viewcanvas.h"
+#include "documents/viewprint.h"
 #include "documents/ximagedoc.h"
 #include "imaging/page/imagezoom.h"
+#include "platform/dc/pdfdc.h"
 #include "platform/dc/wxdc.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
@@ -464,6 +466,24 @@ wxPrintout* CFormsValView::OnCreatePrintout()
     return new ValPrintout(*this);
 }
 
+bool CFormsValView::Print(bool prompt)
+{
+    return PrintView(*this, prompt, [this](CPdfDocument& pdf) {
+        CFormsDoc& doc = Doc();
+        const formprint::SheetSize sheet = formprint::FileSheetSize(doc);
+        const double u = doc.m_unitsPerInch > 0 ? doc.m_unitsPerInch : 1000;
+        const double devicePerThousand = CPdfDocument::kDevicePerInch * CDC::kUnitsPerInch / u;
+        for (int page = 1; page <= std::max(1, doc.m_pageCount) && pdf.BeginSheet(sheet.width, sheet.height); ++page) {
+            {
+                CPdfDC dc(pdf, devicePerThousand);
+                // A file has no unprintable edge: the page starts at the sheet's corner.
+                PrintPage(dc, page, POINT{});
+            }
+            pdf.EndSheet();
+        }
+    });
+}
+
 void CFormsValView::PrintPage(CDC& dc, int page, POINT paperOffset)
 {
     const CFormsDoc& doc = Doc();
@@ -771,6 +791,10 @@ void CFormsValView::BindCommands()
         Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { RecordCommand(id); }, id);
         when(id, [this] { return Database().OnUpdateDatabaseCommand() != FALSE; });
     }
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(true); }, wxID_PRINT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(false); }, cmd::PrintDirect);
+    for (int id : {int(wxID_PRINT), cmd::PrintDirect})
+        when(id, [] { return true; });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CommitEditorValue())
             Database().OnSaveDocument();

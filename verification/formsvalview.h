@@ -57,6 +57,12 @@ public:
     // File Print and Print Preview print the record onto its form, a page of
     // the form per sheet.
     wxPrintout* OnCreatePrintout() override;
+    // File Print (prompt: the print dialog first) and the print command
+    // without a dialog. When the run prints to a file (ORDAVO_PRINT_TO_FILE)
+    // the record goes into it without a dialog, each page of the form on a
+    // sheet of its own (letter, or the form's page when larger). False when
+    // nothing was printed; a file that cannot be written says so.
+    bool Print(bool prompt);
 
     CFormsDoc& Doc() const;
     CFormsWxDocument* WxDoc() const;

@@ -22,6 +22,7 @@
 
 #include "common/settings.h"
 #include "database/formdatabase.h"
+#include "platform/dc/printsink.h"
 #include "platform/dc/recorddc.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -48,6 +49,7 @@
 #include "shell/splashdlg.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/pagekit.h"
+#include "testsupport/pdftools.h"
 #include "testsupport/saneconfig.h"
 #include "testsupport/testfolder.h"
 #include "verification/formsvalview.h"
@@ -853,6 +855,18 @@ bool SaveRoadPage(const CFormsDoc& form, const std::string& digits, const fs::pa
     return image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG);
 }
 
+// The forms "alpha" (ID 0042) and "beta" (0107) in the form folder of
+// dir/home, with a filled page of each: dir/a.png (alpha, 11111) and dir/b.png
+// (beta, 22222). Returns alpha; null when a page could not be written.
+std::unique_ptr<CFormsDoc> SaveAlphaAndBetaPages(const fs::path& dir)
+{
+    auto alpha = SaveRoadForm(dir / "home", "0042", "alpha");
+    auto beta = SaveRoadForm(dir / "home", "0107", "beta");
+    if (!SaveRoadPage(*alpha, "11111", dir / "a.png") || !SaveRoadPage(*beta, "22222", dir / "b.png"))
+        return nullptr;
+    return alpha;
+}
+
 // The "Digits" of every record of the database, in record order.
 std::vector<std::string> StoredDigits(const fs::path& home, const std::string& database)
 {
@@ -894,10 +908,8 @@ TEST_F(AppTest, AFormOpensInItsFrameAndProcessAllOpenImagesFinishesEachFormCopy)
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
     const fs::path home = m_dir / "home";
-    auto alpha = SaveRoadForm(home, "0042", "alpha");
-    auto beta = SaveRoadForm(home, "0107", "beta");
-    ASSERT_TRUE(SaveRoadPage(*alpha, "11111", m_dir / "a.png"));
-    ASSERT_TRUE(SaveRoadPage(*beta, "22222", m_dir / "b.png"));
+    auto alpha = SaveAlphaAndBetaPages(m_dir);
+    ASSERT_TRUE(alpha);
     ASSERT_TRUE(SaveRoadPage(*alpha, "33333", m_dir / "c.png"));
     messages.Clear();
 
@@ -958,6 +970,64 @@ TEST_F(AppTest, AFormOpensInItsFrameAndProcessAllOpenImagesFinishesEachFormCopy)
     EXPECT_TRUE(fs::is_empty(home / "Reports"));
     forms[0]->Modify(false);
     forms[0]->DeleteAllViews();
+    Drain();
+}
+
+TEST_F(AppTest, SaveAndPrintAllProcessedFormsReachEveryVerificationWindow)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    ASSERT_TRUE(SaveAlphaAndBetaPages(m_dir));
+    for (Setting setting : {Setting::AutoSaveToDB, Setting::GenScanReport, Setting::AutoCloseForm})
+        WriteSettingInt(setting, 0);
+    for (int id : {cmd::SaveAllProcessedForms, cmd::PrintAllProcessedForms})
+        EXPECT_FALSE(CommandEnabled(*app.frame, id)) << "no verification window is open";
+    for (const char* name : {"a.png", "b.png"})
+        ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string())), nullptr) << name;
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 2u);
+    for (int id : {cmd::SaveAllProcessedForms, cmd::PrintAllProcessedForms})
+        EXPECT_TRUE(CommandEnabled(*app.frame, id)) << id;
+    messages.Clear();
+
+    // An entry still in an editor is saved with its record.
+    auto* view = dynamic_cast<CFormsValView*>(forms[1]->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    view->OpenItemEditor(view->Doc().FindItem("Digits"));
+    ASSERT_TRUE(view->Editors().IsOpen());
+    view->Editors().TextEdit().SetText("22223");
+    wxCommandEvent saveAll(wxEVT_MENU, cmd::SaveAllProcessedForms);
+    app.frame->ProcessWindowEvent(saveAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(StoredDigits(home, "alpha"), std::vector<std::string>{"11111"});
+    EXPECT_EQ(StoredDigits(home, "beta"), std::vector<std::string>{"22223"});
+    for (CFormsWxDocument* form : forms)
+        EXPECT_FALSE(form->Model().m_recordChanged);
+
+    // Printed without a dialog, each record on its form, into the run's file.
+    const fs::path pdf = m_dir / "records.pdf";
+    setenv("ORDAVO_PRINT_TO_FILE", pdf.c_str(), 1);
+    wxCommandEvent printAll(wxEVT_MENU, cmd::PrintAllProcessedForms);
+    app.frame->ProcessWindowEvent(printAll);
+    std::string error;
+    EXPECT_TRUE(FinishPrintToFile(&error)) << error;
+    unsetenv("ORDAVO_PRINT_TO_FILE");
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(pdftools::PageCount(pdf), 2);
+    std::string text = pdftools::Text(pdf);
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    EXPECT_NE(text.find("11111"), std::string::npos) << text;
+    EXPECT_NE(text.find("22223"), std::string::npos) << text;
+    for (CFormsWxDocument* form : forms) {
+        form->Modify(false);
+        form->DeleteAllViews();
+    }
     Drain();
 }
 

@@ -1,0 +1,27 @@
+#include "documents/viewprint.h"
+
+#include <memory>
+
+#include <wx/docview.h>
+#include <wx/print.h>
+
+#include "common/programfolder.h"
+#include "platform/dc/pdfdc.h"
+#include "platform/dc/printsink.h"
+#include "platform/services/messagebox.h"
+
+bool PrintView(wxView& view, bool prompt, const std::function<void(CPdfDocument&)>& drawSheets)
+{
+    if (CPdfDocument* pdf = PrintToFileDocument()) {
+        if (pdf->IsOk())
+            drawSheets(*pdf);
+        if (pdf->IsOk())
+            return true;
+        ShowMessage("Unable to print to " + TextFromPath(pdf->Path()) + ": " + pdf->Error(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    wxPrinter printer;
+    const std::unique_ptr<wxPrintout> printout(view.OnCreatePrintout());
+    return printer.Print(view.GetFrame(), printout.get(), prompt);
+}
