@@ -22,8 +22,9 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp}
 # Tests never touch the user's own settings or program folder.
 export XDG_CONFIG_HOME=${XDG_CONFIG_HOME_FOR_TESTS:-$PWD/$BUILD_DIR/xdg/config}
 export XDG_DATA_HOME=${XDG_DATA_HOME_FOR_TESTS:-$PWD/$BUILD_DIR/xdg/data}
+export XDG_CACHE_HOME=${XDG_CACHE_HOME_FOR_TESTS:-$PWD/$BUILD_DIR/xdg/cache}
 export ORDAVO_UNATTENDED=1
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 
 # GUI tests draw on a private X server. Xvfb picks a free display itself and
 # tells us which, so runs side by side never share or steal one.

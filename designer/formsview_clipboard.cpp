@@ -82,6 +82,8 @@ void CFormsView::Paste()
         ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (clipboard.Items().empty())
+        return; // nothing copied yet: the form stays as it is
     InsertItems(clipboard.Items(), r, true);
 }
 

@@ -109,7 +109,11 @@ bool ItemClipboard::LoadIfEmpty(RECT& rect, std::string& error)
 {
     if (!m_items.empty())
         return true;
-    std::optional<ItemFile> file = ReadItemFile(ClipboardFilePath(), error);
+    const std::filesystem::path path = ClipboardFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec)
+        return true; // nothing was ever copied: nothing to paste
+    std::optional<ItemFile> file = ReadItemFile(path, error);
     if (!file)
         return false;
     m_items = std::move(file->items);

@@ -48,7 +48,8 @@ public:
     bool Store(ItemList items, const RECT& rect, std::string& error);
     // When the list is empty, fills it from the clipboard file and sets rect
     // to the file's rectangle; nothing is read while the list holds items.
-    // False, with the reason, when the file was needed and cannot be read.
+    // Without a file (nothing was ever copied) the list stays empty. False,
+    // with the reason, when the file was needed and cannot be read.
     bool LoadIfEmpty(RECT& rect, std::string& error);
 
 private:

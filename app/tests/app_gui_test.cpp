@@ -1,4 +1,5 @@
 // Start-up and shutdown of the application under a (virtual) display.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1492,3 +1493,103 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
+
+namespace {
+
+void CollectCommands(wxMenu& menu, std::vector<int>& ids)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSubMenu())
+            CollectCommands(*item->GetSubMenu(), ids);
+        else if (!item->IsSeparator())
+            ids.push_back(item->GetId());
+    }
+}
+
+} // namespace
+
+// Every enabled command in the menus of each kind of window, run in menu
+// order with its dialogs cancelled and its questions given their default
+// answer: none crashes, and each window stays usable for the next.
+TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
+{
+    MessageRecorder messages;
+    ordavo::testsupport::ModalDriver driver; // no steps: every dialog is cancelled
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    ASSERT_TRUE(SaveAlphaAndBetaPages(m_dir));
+    {
+        std::ofstream page(m_dir / "page.htm");
+        page << "<html><body><p>Report</p></body></html>\n";
+    }
+    const fs::path pdf = m_dir / "walk.pdf";
+    setenv("ORDAVO_PRINT_TO_FILE", pdf.c_str(), 1);
+
+    // Left out: what ends the window or the program, what reaches a scanner
+    // or the network, and the desktop's own print dialogs.
+    std::vector<int> skipped = {wxID_EXIT,          wxID_CLOSE,          cmd::CloseAll,     cmd::SelectScanner,
+                                cmd::DeselectScanner, cmd::ScanNewImage, cmd::Support,      cmd::HtmlHome,
+                                wxID_PRINT_SETUP,   wxID_PREVIEW};
+    for (int id = wxID_FILE1; id <= wxID_FILE9; ++id)
+        skipped.push_back(id);
+
+    auto walk = [&](wxFrame& window, const std::string& name, std::vector<int> also) {
+        wxWeakRef<wxFrame> frame(&window);
+        std::vector<int> ids;
+        for (std::size_t i = 0; i < window.GetMenuBar()->GetMenuCount(); ++i)
+            CollectCommands(*window.GetMenuBar()->GetMenu(i), ids);
+        EXPECT_GT(ids.size(), 10u) << name;
+        for (int id : ids) {
+            if (!frame)
+                break;
+            if (std::find(skipped.begin(), skipped.end(), id) != skipped.end() ||
+                std::find(also.begin(), also.end(), id) != also.end() || !Enabled(*frame, id))
+                continue;
+            SCOPED_TRACE(name + ", command " + std::to_string(id));
+            wxCommandEvent command(wxEVT_MENU, id);
+            command.SetEventObject(frame.get());
+            frame->ProcessWindowEvent(command);
+            Drain();
+        }
+    };
+
+    walk(*app.frame, "main window", {});
+    wxDocument* designer = App().OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "alpha.crf").string()));
+    ASSERT_NE(designer, nullptr);
+    ASSERT_NE(FrameOf(*designer), nullptr);
+    walk(*FrameOf(*designer), "designer", {});
+
+    auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "b.png").string())));
+    ASSERT_NE(page, nullptr);
+    wxWeakRef<wxDocument> pageRef(page);
+    ASSERT_NE(FrameOf(*page), nullptr);
+    walk(*FrameOf(*page), "page image", {});
+    if (!pageRef) // a page window hands its page on and may close with its form: open it again
+        page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "b.png").string())));
+    ASSERT_NE(page, nullptr);
+    wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+    page->ProcessEvent(process);
+    Drain();
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_FALSE(forms.empty());
+    ASSERT_NE(FrameOf(*forms.back()), nullptr);
+    walk(*FrameOf(*forms.back()), "verification", {});
+
+    wxDocument* report = App().OpenDocumentFile(wxString::FromUTF8((m_dir / "page.htm").string()));
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(FrameOf(*report), nullptr);
+    walk(*FrameOf(*report), "report", {wxID_PRINT}); // the page prints through the desktop's dialog
+
+    std::string error;
+    EXPECT_TRUE(FinishPrintToFile(&error)) << error;
+    unsetenv("ORDAVO_PRINT_TO_FILE");
+    // The questions and notices of commands with nothing to do are expected;
+    // a missing piece of the program or a file it cannot open is not.
+    for (const std::string& text : messages.Texts()) {
+        EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
+    }
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+}

@@ -6,6 +6,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 
+#include <fstream>
 #include <set>
 
 #include "common/programfolder.h"
@@ -62,6 +63,29 @@ TEST_F(DesignerTest, CopyInOneRunPastesInAFreshOneWithUniqueNames)
     EXPECT_DOUBLE_EQ(dynamic_cast<CTextBox*>(to.m_items[3].get())->m_x, pasted->m_x);
     Command(target, cmd::Undo);
     EXPECT_EQ(to.m_items.size(), 3u);
+}
+
+TEST_F(DesignerTest, PasteBeforeAnythingWasEverCopiedLeavesTheFormAsItIs)
+{
+    designer::DesignerClipboard().Items().clear();
+    std::filesystem::remove(designer::ClipboardFilePath());
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddField(doc, "Name1", 1, 2);
+    const std::size_t items = doc.m_items.size();
+    view->GetDocument()->Modify(false);
+    m_messages.Clear();
+    Command(view, wxID_PASTE);
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    EXPECT_EQ(doc.m_items.size(), items);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+
+    // A clipboard file that is there but damaged still says so.
+    std::filesystem::create_directories(designer::ClipboardFilePath().parent_path());
+    std::ofstream(designer::ClipboardFilePath()) << "not an item file";
+    Command(view, wxID_PASTE);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(doc.m_items.size(), items);
 }
 
 TEST_F(DesignerTest, PastedGroupedItemsArriveAsAGroupOfTheirOwn)
