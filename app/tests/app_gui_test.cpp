@@ -1559,6 +1559,15 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
     ASSERT_NE(designer, nullptr);
     ASSERT_NE(FrameOf(*designer), nullptr);
     walk(*FrameOf(*designer), "designer", {});
+    // Again with one field selected, then with every item selected.
+    auto* designerView = dynamic_cast<CFormsView*>(designer->GetFirstView());
+    ASSERT_NE(designerView, nullptr);
+    CFormItem* field = designerView->Doc().FindItem("Digits");
+    ASSERT_NE(field, nullptr);
+    designerView->Doc().SelectItem(field, TRUE);
+    walk(*FrameOf(*designer), "designer, one field selected", {});
+    designerView->SelectAll();
+    walk(*FrameOf(*designer), "designer, every item selected", {});
 
     auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "b.png").string())));
     ASSERT_NE(page, nullptr);
@@ -1575,6 +1584,14 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
     ASSERT_FALSE(forms.empty());
     ASSERT_NE(FrameOf(*forms.back()), nullptr);
     walk(*FrameOf(*forms.back()), "verification", {});
+    // A form's database without records, opened from the Database menu.
+    SaveRoadForm(home, "0203", "gamma");
+    ASSERT_TRUE(App().OpenFormDatabase("gamma.crf")) << testing::PrintToString(messages.Texts());
+    Drain();
+    const std::vector<CFormsWxDocument*> withGamma = ValidationDocuments();
+    ASSERT_NE(FrameOf(*withGamma.back()), nullptr);
+    EXPECT_EQ(withGamma.back()->Model().GetFormIDNumber(), "0203");
+    walk(*FrameOf(*withGamma.back()), "verification, no records", {});
 
     wxDocument* report = App().OpenDocumentFile(wxString::FromUTF8((m_dir / "page.htm").string()));
     ASSERT_NE(report, nullptr);
