@@ -15,26 +15,6 @@
 #include "platform/dc/wxdc.h"
 #include "platform/services/messagebox.h"
 
-namespace {
-
-// The name a pasted item is renamed from when its own cannot stay.
-std::string RenameBase(const CFormItem& item)
-{
-    if (dynamic_cast<const CRegMark*>(&item))
-        return "RegMark";
-    if (dynamic_cast<const CDib*>(&item))
-        return "Bitmap";
-    if (dynamic_cast<const CText*>(&item))
-        return "Text";
-    if (dynamic_cast<const CBox*>(&item))
-        return "Box";
-    if (dynamic_cast<const CLine*>(&item))
-        return "Line";
-    return item.GetDisplayName();
-}
-
-} // namespace
-
 void CFormsView::Copy()
 {
     if (EditorOpen() || !HasSelection())
@@ -125,13 +105,8 @@ void CFormsView::InsertItems(const ItemList& items, const RECT& r, bool keepGrou
         } else {
             clone->SetGroupName("");
             const std::string name = clone->GetDisplayName();
-            if (!doc.CheckItemName(nullptr, name, FALSE)) {
-                clone->m_name = doc.MakeUniqueItemName(RenameBase(*clone));
-                if (auto* check = dynamic_cast<CCheckBox*>(clone.get()))
-                    check->m_fieldName = clone->m_name;
-                else if (auto* field = dynamic_cast<CTextBox*>(clone.get()))
-                    field->m_fieldName = clone->m_name;
-            }
+            if (!doc.CheckItemName(nullptr, name, FALSE))
+                doc.GiveUniqueItemName(*clone);
         }
         clone->SetSelected(TRUE);
         clone->Move(&doc, dx, dy);

@@ -1,5 +1,7 @@
 // The designer's commands: adding items through their dialogs, group boxes,
 // grouping, undo and redo, grid and snap, and editing default values in place.
+#include <algorithm>
+
 #include <wx/scrolwin.h>
 
 #include "designer/formsview.h"
@@ -123,6 +125,11 @@ void CFormsView::UngroupSelected()
         if (!group.empty() && (dynamic_cast<CCheckBox*>(item.get()) || dynamic_cast<CTextBox*>(item.get())))
             doc.SetItemsChanged();
         item->SetGroupName("");
+        // A name another item has already (an earlier ungrouping of a group
+        // of that name made it) gives way to a new one.
+        if (std::any_of(doc.m_items.begin(), doc.m_items.end(),
+                        [&](const auto& other) { return other != item && other->m_name == item->m_name; }))
+            doc.GiveUniqueItemName(*item);
     }
     doc.RebuildGroupList();
     doc.SetModifiedFlag(TRUE);

@@ -144,6 +144,26 @@ BOOL CFormsDoc::CheckItemName(const CFormItem* item, std::string_view name, BOOL
     return CheckIdentifier(name, showMessage, -1);
 }
 
+void CFormsDoc::GiveUniqueItemName(CFormItem& item) const
+{
+    std::string base = item.GetDisplayName();
+    if (dynamic_cast<const CRegMark*>(&item))
+        base = "RegMark";
+    else if (dynamic_cast<const CDib*>(&item))
+        base = "Bitmap";
+    else if (dynamic_cast<const CText*>(&item))
+        base = "Text";
+    else if (dynamic_cast<const CBox*>(&item))
+        base = "Box";
+    else if (dynamic_cast<const CLine*>(&item))
+        base = "Line";
+    item.m_name = MakeUniqueItemName(base);
+    if (auto* check = dynamic_cast<CCheckBox*>(&item))
+        check->m_fieldName = item.m_name;
+    else if (auto* field = dynamic_cast<CTextBox*>(&item))
+        field->m_fieldName = item.m_name;
+}
+
 // A base that can never become an identifier (a character other than letters,
 // digits and '_', or no letter in front) is first made into one: the other
 // characters are dropped and "Item" is put before a stem that does not start

@@ -251,6 +251,11 @@ public:
 
     BOOL CheckItemName(const CFormItem* item, std::string_view name, BOOL showMessage) const;
     std::string MakeUniqueItemName(std::string_view base) const;
+    // Gives an item that joins the form a name no item of the form has, as a
+    // pasted item whose name cannot stay gets one: boxes, lines, texts,
+    // bitmaps and marks from their kind ("Box", ...), the others from their
+    // own name; a check box or text box takes the new name as its field name.
+    void GiveUniqueItemName(CFormItem& item) const;
 
     // ---- value sets ----
     // Snapshots of the editable items' values under a name; the entries travel

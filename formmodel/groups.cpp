@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <string>
 
 #include "formmodel/formsdoc.h"
 #include "platform/numtext.h"
@@ -234,12 +237,50 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
         std::vector<bool> active(n);
         for (std::size_t i = 0; i < n; ++i)
             active[i] = record->m_itemPtrs[i].Owns();
+        // The form may have changed since the items left it (a redo comes
+        // after any later action): a group whose name another copy of the
+        // group took meanwhile (its members' names are taken) comes back
+        // under a new name, and an item whose name was taken gets a new one,
+        // so that no two items share a name. Members of the group that stayed
+        // in the form (those the user cannot edit) take theirs back as before.
+        std::set<std::string> ownGroups, takenGroups, given;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!active[i] || !record->m_itemPtrs[i].get()->HasGroup())
+                continue;
+            const CFormItem& item = *record->m_itemPtrs[i].get();
+            ownGroups.insert(item.GetGroupName());
+            if (FindItem(item.GetDisplayName()))
+                takenGroups.insert(item.GetGroupName());
+        }
+        std::map<std::string, std::string> newGroup, newName;
+        for (const std::string& group : takenGroups) {
+            std::string fresh;
+            for (long long k = 0;; ++k) {
+                fresh = std::to_string(k);
+                if (IsGroupNameFree(fresh) && !ownGroups.count(fresh) && !given.count(fresh))
+                    break;
+            }
+            given.insert(fresh);
+            newGroup[group] = fresh;
+        }
         for (std::size_t i : RunOrder(*record, active)) {
             std::unique_ptr<CFormItem> item = record->m_itemPtrs[i].Release();
+            if (const auto group = newGroup.find(item->GetGroupName()); group != newGroup.end())
+                item->SetGroupName(group->second);
+            else if (!item->HasGroup() && FindItem(item->GetDisplayName()))
+                GiveUniqueItemName(*item);
+            if (item->GetDisplayName() != record->m_itemNames[i]) {
+                newName[record->m_itemNames[i]] = item->GetDisplayName();
+                record->m_itemNames[i] = item->GetDisplayName();
+            }
+            // A neighbour of the same record is found under its new name.
+            std::string neighbour = record->m_neighbourNames[i];
+            if (const auto moved = newName.find(neighbour); moved != newName.end())
+                neighbour = moved->second;
             item->SetSelected(TRUE);
             if (IsDataItem(item.get()))
                 m_itemsChanged = TRUE;
-            InsertAfter(std::move(item), record->m_neighbourNames[i], false);
+            InsertAfter(std::move(item), neighbour, false);
         }
         record->m_kind = UndoKind::Delete;
         break;

@@ -3,6 +3,8 @@
 // boxes, groups, and default values edited in place.
 #include "designer/tests/designerfixture.h"
 
+#include <algorithm>
+
 #include "designer/undosteps.h"
 #include "shell/commandids.h"
 
@@ -88,6 +90,41 @@ TEST_F(DesignerTest, RedoOfADeletionWhoseItemsAreGoneDropsThem)
     EXPECT_EQ(Names(doc), (Strings{"Y"}));
 }
 
+TEST_F(DesignerTest, ItemsPutBackUnderNamesTakenMeanwhileGetNewOnes)
+{
+    auto sorted = [](Strings names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddField(doc, "Field", 1, 2);
+    AddBox(doc, "Box", 1, 4);
+    view->MeasureItems();
+
+    // A group copy taken out by Undo comes back by Redo after a later copy
+    // took its group's name.
+    Select(doc, {"Field"});
+    Command(view, cmd::GroupSelectedItems);
+    Command(view, cmd::DuplicateGroup);
+    Command(view, cmd::Undo);
+    Command(view, cmd::DuplicateGroup);
+    Command(view, cmd::Redo);
+    EXPECT_EQ(sorted(Names(doc)), (Strings{"Box", "Field:0", "Field:1", "Field:2"}));
+    EXPECT_EQ(doc.m_groups.size(), 3u);
+
+    // A deleted box comes back by Undo after another item took its name;
+    // Redo deletes it again by its new name.
+    Command(view, cmd::DeselectAll);
+    Select(doc, {"Box"});
+    Command(view, cmd::DeleteObject);
+    AddBox(doc, "Box", 3, 4);
+    Command(view, cmd::Undo);
+    EXPECT_EQ(sorted(Names(doc)), (Strings{"Box", "Box0", "Field:0", "Field:1", "Field:2"}));
+    Command(view, cmd::Redo);
+    EXPECT_EQ(sorted(Names(doc)), (Strings{"Box", "Field:0", "Field:1", "Field:2"}));
+}
+
 TEST_F(DesignerTest, GroupBoxSurroundsTheSelectionBehindEverythingAndUndoesAsOne)
 {
     CFormsView* view = EmptyForm();
@@ -137,6 +174,15 @@ TEST_F(DesignerTest, GroupsAreMadeOnceCopiedBelowAndUngroupedUnderNamesOfTheirOw
     EXPECT_EQ(copy->m_fieldName, "Field1");
     EXPECT_FALSE(copy->HasGroup());
     EXPECT_TRUE(doc.m_itemsChanged);
+
+    // A second copy, group 1 again, ungrouped: "Field1" is taken.
+    Command(view, cmd::DuplicateGroup);
+    auto* again = dynamic_cast<CTextBox*>(doc.FindItem("Field:1"));
+    ASSERT_NE(again, nullptr);
+    Select(doc, {"Field:1"});
+    Command(view, cmd::UngroupSelectedItems);
+    EXPECT_EQ(again->m_name, "Field2");
+    EXPECT_EQ(again->m_fieldName, "Field2");
 }
 
 TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)

@@ -1,0 +1,108 @@
+// Long seeded runs of clicks, drags, keys and editing commands on a form in
+// the designer: whatever the order, the form stays whole (every group member
+// is an item of the form in that group, every grouped item has its group, no
+// two items share a name, by which undo and redo find them) and nothing reads
+// freed memory (the sanitizers).
+#include "designer/tests/designerfixture.h"
+
+#include <deque>
+#include <iterator>
+#include <random>
+#include <set>
+
+#include "shell/commandids.h"
+
+namespace {
+
+// What must hold of a form after any sequence of edits; empty when it does.
+std::string Broken(const CFormsDoc& doc)
+{
+    std::set<const CFormItem*> items;
+    for (const auto& item : doc.m_items)
+        items.insert(item.get());
+    std::set<std::string> groups, names;
+    for (const auto& group : doc.m_groups) {
+        groups.insert(group->m_groupName);
+        for (const CFormItem* member : group->m_members) {
+            if (!items.count(member))
+                return "group " + group->m_groupName + " holds an item that is not on the form";
+            if (member->GetGroupName() != group->m_groupName)
+                return "group " + group->m_groupName + " holds an item of group " + member->GetGroupName();
+        }
+    }
+    for (const auto& item : doc.m_items) {
+        if (item->HasGroup() && !groups.count(item->GetGroupName()))
+            return item->GetDisplayName() + " names a group the form does not have";
+        if (!names.insert(item->GetDisplayName()).second)
+            return "two items are named " + item->GetDisplayName();
+    }
+    return {};
+}
+
+std::string Text(POINT p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+} // namespace
+
+TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
+{
+    const int commands[] = {cmd::Undo,          cmd::Redo,          wxID_COPY,
+                            wxID_CUT,           wxID_PASTE,         cmd::SelectAll,
+                            cmd::DeselectAll,   cmd::DeleteObject,  cmd::GroupSelectedItems,
+                            cmd::UngroupSelectedItems, cmd::DuplicateGroup, cmd::SendToBack,
+                            cmd::SendToFront,   cmd::SnapToGrid,    cmd::ZoomIn,
+                            cmd::ZoomOut,       cmd::HideSelectedValues, cmd::ShowSelectedValues,
+                            cmd::CreateGroupBox};
+    const int keys[] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_DELETE, WXK_ESCAPE, WXK_TAB, WXK_RETURN};
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        CFormsView* view = NewForm(); // the default marks, title and form-ID boxes
+        CFormsDoc& doc = view->Doc();
+        AddBox(doc, "Frame", 1.0, 2.0, 3.0, 1.5);
+        AddField(doc, "Name", 1.2, 2.2);
+        AddField(doc, "Town", 1.2, 2.8);
+        AddField(doc, "Zip", 5.0, 5.0);
+        doc.RebuildGroupList();
+        view->MeasureItems();
+        auto any = [&](std::size_t below) { return static_cast<int>(random() % below); };
+        auto point = [&] {
+            const int x = any(doc.m_width + 400) - 200;
+            return POINT{x, any(doc.m_height + 400) - 200};
+        };
+        std::deque<std::string> last; // the latest steps, for the message of a failure
+        for (int step = 0; step < 1500; ++step) {
+            const int what = any(10);
+            const bool shift = any(4) == 0, ctrl = any(4) == 0;
+            if (what < 3) {
+                const POINT at = point();
+                last.push_back("click " + Text(at));
+                Click(view, at, shift, ctrl);
+            } else if (what < 6) {
+                const POINT from = point(), to = point();
+                last.push_back("drag " + Text(from) + " to " + Text(to));
+                Drag(view, from, to, shift, ctrl);
+            } else if (what < 8) {
+                const int key = keys[any(std::size(keys))];
+                last.push_back("key " + std::to_string(key));
+                Key(view, key, shift);
+            } else {
+                const int id = commands[any(std::size(commands))];
+                last.push_back("command " + std::to_string(id));
+                if (Enabled(view, id))
+                    Command(view, id);
+            }
+            last.back() += shift ? " shift" : "";
+            last.back() += ctrl ? " ctrl" : "";
+            if (last.size() > 20)
+                last.pop_front();
+            const std::string broken = Broken(doc);
+            ASSERT_TRUE(broken.empty()) << "seed " << seed << ", step " << step << ": " << broken
+                                        << "\nafter: " << testing::PrintToString(last);
+        }
+        view->GetDocument()->Modify(false);
+        view->GetDocument()->DeleteAllViews();
+        Pump();
+    }
+}
