@@ -1,8 +1,12 @@
 // The verification view over a form and its database: the values in their
 // confidence colours, the editors reached by click, Tab and Enter, the check
 // of a typed value, the record commands and the notice of a saved record.
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -505,4 +509,83 @@ TEST_F(ValViewTest, TheFirstVerificationViewOfTheRunShowsTheDatabaseToolbarOnce)
     view->OnActivateView(true, view, nullptr);
     Pump();
     EXPECT_FALSE(m_frame->IsDatabaseBarVisible());
+}
+
+// Long seeded runs of clicks, typed entries, keys and record commands in the
+// verification view: whatever the order, an open editor edits an item of the
+// form, the table keeps one row per record number, and nothing reads freed
+// memory (the sanitizers).
+TEST_F(ValViewTest, LongRunsOfRandomEntriesAndRecordCommandsKeepTheRecordsWhole)
+{
+    const int commands[] = {cmd::SaveRecord, cmd::AddRecord,  cmd::DeleteRecord, cmd::CancelEdits,
+                            cmd::FirstRecord, cmd::PrevRecord, cmd::NextRecord,   cmd::LastRecord,
+                            cmd::ZoomIn,     cmd::ZoomOut,    wxID_SAVE};
+    const char* entries[] = {"ANN", "", "12", "x9", "07/04/2005", "13/45/2020", "999999", "Yes", "No", "-3"};
+    const int keys[] = {WXK_TAB, WXK_RETURN, WXK_ESCAPE};
+    for (unsigned seed : {1u, 2u}) {
+        std::mt19937 random(seed);
+        auto form = SurveyForm();
+        form->m_databaseName = "survey" + std::to_string(seed);
+        CFormsValView* view = Open(*form, ("survey" + std::to_string(seed)).c_str());
+        ASSERT_NE(view, nullptr);
+        CFormsDoc& doc = view->Doc();
+        std::vector<CFormItem*> fields;
+        for (const auto& item : doc.m_items)
+            if (view->Qualifies(item.get()))
+                fields.push_back(item.get());
+        ASSERT_EQ(fields.size(), 4u);
+        auto any = [&](std::size_t below) { return static_cast<int>(random() % below); };
+        std::deque<std::string> last;
+        for (int step = 0; step < 400; ++step) {
+            const int what = any(10);
+            const bool shift = any(3) == 0;
+            if (what < 3) {
+                CFormItem* field = fields[any(fields.size())];
+                last.push_back("click " + field->GetDisplayName());
+                view->LeftDown(Centre(view, field));
+            } else if (what < 5) {
+                const std::string entry = entries[any(std::size(entries))];
+                last.push_back("type '" + entry + "'");
+                CCellEditors& editors = view->Editors();
+                if (editors.TextEdit().IsOpen())
+                    editors.TextEdit().SetText(entry);
+                else if (editors.DateTime().IsOpen() && editors.DateTime().TypedEntry())
+                    editors.DateTime().TypedEntry()->ChangeValue(wxString::FromUTF8(entry));
+                else if (editors.ListBox().IsOpen())
+                    editors.ListBox().Select(entry);
+            } else if (what < 7) {
+                const int key = keys[any(std::size(keys))];
+                last.push_back("key " + std::to_string(key) + (shift ? " shift" : ""));
+                view->KeyDown(key, shift);
+            } else if (what < 8) {
+                CFormItem* field = fields[any(fields.size())];
+                last.push_back("right click " + field->GetDisplayName());
+                view->RightDown(Centre(view, field));
+            } else {
+                const int id = commands[any(std::size(commands))];
+                last.push_back("command " + std::to_string(id));
+                m_messages.Answer(any(2) ? IDYES : IDNO); // the record questions
+                if (Enabled(view, id))
+                    Command(view, id);
+            }
+            if (last.size() > 20)
+                last.pop_front();
+            Pump();
+            const std::string trail = "seed " + std::to_string(seed) + ", step " + std::to_string(step) +
+                                      ", after: " + testing::PrintToString(last);
+            if (view->Editors().IsOpen()) {
+                ASSERT_NE(std::find(fields.begin(), fields.end(), view->Editors().Item()), fields.end()) << trail;
+            }
+            std::set<LONG> numbers;
+            for (const auto& row : Rows(view)) {
+                const auto* number = std::get_if<LONG>(&row.at("RecordNumber"));
+                ASSERT_TRUE(number && *number > 0) << trail;
+                ASSERT_TRUE(numbers.insert(*number).second) << "record " << *number << " twice; " << trail;
+            }
+        }
+        view->CloseEditors();
+        view->GetDocument()->Modify(false);
+        view->GetDocument()->DeleteAllViews();
+        Pump();
+    }
 }
