@@ -42,6 +42,11 @@ std::unique_ptr<ItemEditor> AttributeDialogsFor(CFormsView& view)
 void CFormsView::OnFormAttributes()
 {
     CloseItemEditors();
+    // Which page an item lies on goes by its rectangle: items added since
+    // the last paint are measured first, so that the question about the
+    // items of removed pages, their deletion and the form-ID boxes of the
+    // remaining pages count them where they are.
+    MeasureItems();
     CFormsDoc& doc = Doc();
     FormAttributes values = ReadFormAttributes(doc);
     CFormAttribDlg dialog(DialogParent(m_canvas), m_screenPPI, doc, values);

@@ -15,8 +15,9 @@ std::unique_ptr<CUndoRecord> NewStep(Step kind)
 
 void RecordState(CUndoRecord& record, const CFormItem& item)
 {
-    // An Edit record owns the clones it holds.
-    record.Append(std::string(), item.Clone(), item.GetDisplayName());
+    // An Edit record owns the copies it holds: exact ones, so that undoing
+    // brings back the item's values and whether the user may edit it.
+    record.Append(std::string(), CopyItemExactly(item), item.GetDisplayName());
 }
 
 void RecordNewItem(CUndoRecord& record, const CFormsDoc& doc, CFormItem& item)

@@ -11,7 +11,7 @@ namespace designer {
 enum class Step { Add, Delete, Edit, SendTo };
 
 std::unique_ptr<CUndoRecord> NewStep(Step kind);
-// Edit steps: a clone of the item's state before the change.
+// Edit steps: an exact copy of the item's state before the change.
 void RecordState(CUndoRecord& record, const CFormItem& item);
 // Delete steps: an item about to be appended to the form, with the item that
 // will stand behind it (the form's front-most item now).

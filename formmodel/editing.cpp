@@ -276,7 +276,7 @@ bool CFormsDoc::EditText(CText* item)
                            .color = d.color,
                            .font = d.font};
     if (item) {
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
@@ -305,7 +305,7 @@ bool CFormsDoc::EditTextBox(CTextBox* item)
         // A grouped field is changed like any other; it keeps its group.
         if (d.m_fieldFormat != item->m_fieldFormat || d.m_fieldName != item->m_fieldName)
             m_itemsChanged = TRUE;
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         item->Set(this, d, kDialogRecognitionFlag);
         PushEdit(std::move(before), item);
         return true;
@@ -333,7 +333,7 @@ bool CFormsDoc::EditCheckBox(CCheckBox* item)
     if (item) {
         if (d.m_multipleSelection != item->m_multipleSelection || d.m_fieldName != item->m_fieldName)
             m_itemsChanged = TRUE;
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         item->Set(this, d, kDialogRecognitionFlag);
         PushEdit(std::move(before), item);
         return true;
@@ -375,7 +375,7 @@ bool CFormsDoc::EditLine(CLine* item)
                            .penStyle = PS_INSIDEFRAME,
                            .color = d.color};
     if (item) {
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
@@ -425,7 +425,7 @@ bool CFormsDoc::EditBox(CBox* item)
                           .fill = d.fill,
                           .fillColor = d.fillColor};
     if (item) {
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
@@ -490,7 +490,7 @@ bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
                               .borderWidth = NumberOr(d.borderWidth, 0),
                               .borderColor = d.borderColor};
     if (item) {
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;
@@ -529,7 +529,7 @@ bool CFormsDoc::EditBitmap(CDib* item)
     d.x = Snapped(*this, d.x);
     d.y = Snapped(*this, d.y);
     if (item) {
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         if (!item->Set(this, d))
             return false;
         PushEdit(std::move(before), item);

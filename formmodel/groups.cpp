@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formmodel/formsdoc.h"
+#include "formmodel/itemio.h"
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
 
@@ -122,9 +123,11 @@ std::unique_ptr<CUndoRecord> CFormsDoc::SnapshotForm() const
 {
     auto record = std::make_unique<CUndoRecord>(UndoKind::Form);
     record->m_formSettings = GetFormSettings();
+    // Exact copies: a clone would come back editable and without its values,
+    // and the form-ID boxes would lose the form's ID.
     record->m_formItems.reserve(m_items.size());
     for (const auto& item : m_items)
-        record->m_formItems.push_back(item->Clone());
+        record->m_formItems.push_back(CopyItemExactly(*item));
     return record;
 }
 

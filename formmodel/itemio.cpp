@@ -45,3 +45,16 @@ void WriteItemList(CArchive& ar, const ItemList& items)
 {
     WriteObjectList(ar, items);
 }
+
+std::unique_ptr<CFormItem> CopyItemExactly(const CFormItem& item)
+{
+    RegisterFormModelClasses();
+    CArchive out;
+    out.WriteObject(&item);
+    const std::vector<BYTE> bytes = out.TakeBytes();
+    CArchive in(bytes);
+    std::unique_ptr<CObject> copy = in.ReadNewObject(&CFormItem::classRecord());
+    auto* copied = static_cast<CFormItem*>(copy.release());
+    copied->m_rect = item.m_rect;
+    return std::unique_ptr<CFormItem>(copied);
+}

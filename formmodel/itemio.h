@@ -22,3 +22,9 @@ ItemList ReadItemList(CArchive& ar);
 // ArchiveError, items holds every item that was read whole before the fault.
 void ReadItemList(CArchive& ar, ItemList& items);
 void WriteItemList(CArchive& ar, const ItemList& items);
+
+// An exact copy of an item, as the form file keeps it (its attributes, its
+// values and whether the user may edit it), with its cached rectangle. A
+// clone, by contrast, comes back editable and without values; undo states
+// are exact copies, so that undoing brings an item back as it was.
+std::unique_ptr<CFormItem> CopyItemExactly(const CFormItem& item);

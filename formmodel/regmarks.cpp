@@ -72,7 +72,7 @@ bool CFormsDoc::EditRegMark(CRegMark* item)
                               .radius2 = d.radius2,
                               .radius3 = d.radius3};
     if (item) {
-        std::unique_ptr<CFormItem> before = item->Clone();
+        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
         item->Set(this, a);
         PushEdit(std::move(before), item);
         return true;

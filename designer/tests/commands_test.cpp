@@ -125,6 +125,29 @@ TEST_F(DesignerTest, ItemsPutBackUnderNamesTakenMeanwhileGetNewOnes)
     EXPECT_EQ(sorted(Names(doc)), (Strings{"Box", "Field:0", "Field:1", "Field:2"}));
 }
 
+TEST_F(DesignerTest, UndoingAMoveBringsTheItemsBackAsTheyWere)
+{
+    CFormsView* view = NewForm(); // with its form-ID box
+    CFormsDoc& doc = view->Doc();
+    CTextBox* field = AddField(doc, "Name", 1, 3);
+    field->m_textValue = "DEFAULT";
+    field->m_showValue = TRUE;
+    view->MeasureItems();
+    const std::string id = doc.GetFormIDNumber();
+    ASSERT_FALSE(id.empty());
+    doc.SelectItem(doc.FindItem("FormIDNumber1"), TRUE);
+    doc.SelectItem(field, TRUE);
+    Key(view, WXK_DOWN);
+    ASSERT_TRUE(Enabled(view, cmd::Undo));
+    Command(view, cmd::Undo);
+    EXPECT_EQ(doc.GetFormIDNumber(), id);
+    EXPECT_FALSE(doc.FindItem("FormIDNumber1")->m_editable);
+    auto* name = dynamic_cast<CTextBox*>(doc.FindItem("Name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->m_textValue, "DEFAULT");
+    EXPECT_DOUBLE_EQ(name->m_y, 3);
+}
+
 TEST_F(DesignerTest, GroupBoxSurroundsTheSelectionBehindEverythingAndUndoesAsOne)
 {
     CFormsView* view = EmptyForm();

@@ -1,8 +1,9 @@
-// Long seeded runs of clicks, drags, keys and editing commands on a form in
-// the designer: whatever the order, the form stays whole (every group member
-// is an item of the form in that group, every grouped item has its group, no
-// two items share a name, by which undo and redo find them) and nothing reads
-// freed memory (the sanitizers).
+// Long seeded runs of clicks, drags, keys and editing commands (Form
+// Attributes with another page count among them) on a form in the designer:
+// whatever the order, the form stays whole (each page keeps its form-ID box,
+// which the user cannot edit; every group member is an item of the form in
+// that group, every grouped item has its group; no two items share a name, by
+// which undo and redo find them) and nothing reads freed memory.
 #include "designer/tests/designerfixture.h"
 
 #include <deque>
@@ -10,11 +11,15 @@
 #include <random>
 #include <set>
 
+#include "designer/dialogs/formattribdlg.h"
 #include "shell/commandids.h"
+#include "shell/dataexchange.h"
+#include "testsupport/modaldriver.h"
 
 namespace {
 
-// What must hold of a form after any sequence of edits; empty when it does.
+// What must hold of a form after any sequence of edits (its items measured);
+// empty when it does.
 std::string Broken(const CFormsDoc& doc)
 {
     std::set<const CFormItem*> items;
@@ -29,6 +34,11 @@ std::string Broken(const CFormsDoc& doc)
             if (member->GetGroupName() != group->m_groupName)
                 return "group " + group->m_groupName + " holds an item of group " + member->GetGroupName();
         }
+    }
+    for (int page = 1; page <= doc.m_pageCount; ++page) {
+        const CFormItem* box = doc.FindItem("FormIDNumber" + std::to_string(page));
+        if (!box || !doc.IsItemOnPage(box, page) || box->m_editable)
+            return "page " + std::to_string(page) + " has no form-ID box of its own, out of the user's reach";
     }
     for (const auto& item : doc.m_items) {
         if (item->HasGroup() && !groups.count(item->GetGroupName()))
@@ -56,6 +66,7 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                             cmd::ZoomOut,       cmd::HideSelectedValues, cmd::ShowSelectedValues,
                             cmd::CreateGroupBox};
     const int keys[] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_DELETE, WXK_ESCAPE, WXK_TAB, WXK_RETURN};
+    ordavo::testsupport::ModalDriver driver;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
         CFormsView* view = NewForm(); // the default marks, title and form-ID boxes
@@ -87,6 +98,18 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                 const int key = keys[any(std::size(keys))];
                 last.push_back("key " + std::to_string(key));
                 Key(view, key, shift);
+            } else if (what < 9 && any(4) == 0) {
+                // Form Attributes with one to three pages; fewer pages delete
+                // the items of the others (answered Yes).
+                const std::string pages = std::to_string(1 + any(3));
+                last.push_back("form attributes, pages " + pages);
+                driver.Then([&pages](wxDialog& dialog) {
+                    SetControlText(dialog.FindWindow(CFormAttribDlg::kPages), pages);
+                    dialog.SetReturnCode(0);
+                    ordavo::testsupport::Press(dialog, wxID_OK);
+                    return dialog.GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+                });
+                Command(view, cmd::FormAttributes);
             } else {
                 const int id = commands[any(std::size(commands))];
                 last.push_back("command " + std::to_string(id));
@@ -95,11 +118,16 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
             }
             last.back() += shift ? " shift" : "";
             last.back() += ctrl ? " ctrl" : "";
-            if (last.size() > 20)
+            if (last.size() > 30)
                 last.pop_front();
+            view->MeasureItems();
             const std::string broken = Broken(doc);
-            ASSERT_TRUE(broken.empty()) << "seed " << seed << ", step " << step << ": " << broken
-                                        << "\nafter: " << testing::PrintToString(last);
+            if (!broken.empty()) {
+                std::string trail;
+                for (const std::string& s : last)
+                    trail += "\n  " + s;
+                FAIL() << "seed " << seed << ", step " << step << ": " << broken << "\nafter:" << trail;
+            }
         }
         view->GetDocument()->Modify(false);
         view->GetDocument()->DeleteAllViews();

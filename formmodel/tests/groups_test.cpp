@@ -255,6 +255,18 @@ TEST_F(GroupTest, RebuildingCountsScorePointsAndFillsValueTexts)
             << r.fieldFormat;
 }
 
+TEST_F(GroupTest, AWholeFormRecordBringsItemsBackExactlyWithTheFormsId)
+{
+    doc.AddFormIDNumberBoxes("0042");
+    ASSERT_EQ(doc.GetFormIDNumber(), "0042");
+    doc.PushUndo(doc.SnapshotForm());
+    doc.RemoveFormIDNumberBoxes();
+    doc.Undo();
+    EXPECT_EQ(doc.GetFormIDNumber(), "0042");
+    ASSERT_NE(doc.FindItem("FormIDNumber1"), nullptr);
+    EXPECT_FALSE(doc.FindItem("FormIDNumber1")->m_editable) << "still out of the user's reach";
+}
+
 TEST_F(GroupTest, AWholeFormRecordUndoesAndRedoesSettingsAndItemsTogether)
 {
     Box("Keep", 1, 1);
