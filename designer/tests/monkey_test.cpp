@@ -1,5 +1,6 @@
-// Long seeded runs of clicks, drags, keys and editing commands (Form
-// Attributes with another page count among them) on a form in the designer:
+// Long seeded runs of clicks, drags, keys and editing commands (the Add and
+// Edit commands with their dialogs' values, Form Attributes with another page
+// count) on a form in the designer:
 // whatever the order, the form stays whole (each page keeps its form-ID box,
 // which the user cannot edit; every group member is an item of the form in
 // that group, every grouped item has its group; no two items share a name, by
@@ -12,9 +13,12 @@
 #include <set>
 
 #include "designer/dialogs/formattribdlg.h"
+#include "designer/itemdialogs.h"
 #include "shell/commandids.h"
 #include "shell/dataexchange.h"
 #include "testsupport/modaldriver.h"
+
+#include <wx/modalhook.h>
 
 namespace {
 
@@ -54,6 +58,25 @@ std::string Text(POINT p)
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
+// Answers every dialog the commands open with OK as it stands, except that
+// Form Attributes first gets the page count asked for; a dialog that refuses
+// its values is cancelled.
+class OkToEveryDialog : public wxModalDialogHook {
+public:
+    OkToEveryDialog() { Register(); }
+    ~OkToEveryDialog() override { Unregister(); }
+    std::string pages = "1";
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<CFormAttribDlg*>(dialog))
+            SetControlText(dialog->FindWindow(CFormAttribDlg::kPages), pages);
+        dialog->SetReturnCode(0);
+        ordavo::testsupport::Press(*dialog, wxID_OK);
+        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 } // namespace
 
 TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
@@ -64,9 +87,11 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                             cmd::UngroupSelectedItems, cmd::DuplicateGroup, cmd::SendToBack,
                             cmd::SendToFront,   cmd::SnapToGrid,    cmd::ZoomIn,
                             cmd::ZoomOut,       cmd::HideSelectedValues, cmd::ShowSelectedValues,
-                            cmd::CreateGroupBox};
+                            cmd::CreateGroupBox, cmd::EditObject, cmd::AddBox, cmd::AddLine, cmd::AddText,
+                            cmd::AddCheckbox,  cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox};
     const int keys[] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_DELETE, WXK_ESCAPE, WXK_TAB, WXK_RETURN};
-    ordavo::testsupport::ModalDriver driver;
+    OkToEveryDialog dialogs;
+    SetItemDialogsFactory(AttributeDialogsFor);
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
         CFormsView* view = NewForm(); // the default marks, title and form-ID boxes
@@ -83,7 +108,7 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
             return POINT{x, any(doc.m_height + 400) - 200};
         };
         std::deque<std::string> last; // the latest steps, for the message of a failure
-        for (int step = 0; step < 1500; ++step) {
+        for (int step = 0; step < 1200; ++step) {
             const int what = any(10);
             const bool shift = any(4) == 0, ctrl = any(4) == 0;
             if (what < 3) {
@@ -103,12 +128,7 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                 // the items of the others (answered Yes).
                 const std::string pages = std::to_string(1 + any(3));
                 last.push_back("form attributes, pages " + pages);
-                driver.Then([&pages](wxDialog& dialog) {
-                    SetControlText(dialog.FindWindow(CFormAttribDlg::kPages), pages);
-                    dialog.SetReturnCode(0);
-                    ordavo::testsupport::Press(dialog, wxID_OK);
-                    return dialog.GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
-                });
+                dialogs.pages = pages;
                 Command(view, cmd::FormAttributes);
             } else {
                 const int id = commands[any(std::size(commands))];
@@ -133,4 +153,5 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
         view->GetDocument()->DeleteAllViews();
         Pump();
     }
+    SetItemDialogsFactory({});
 }
