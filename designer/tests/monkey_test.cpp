@@ -18,6 +18,7 @@
 #include "shell/dataexchange.h"
 #include "testsupport/modaldriver.h"
 
+#include <wx/choice.h>
 #include <wx/modalhook.h>
 
 namespace {
@@ -65,11 +66,18 @@ class OkToEveryDialog : public wxModalDialogHook {
 public:
     OkToEveryDialog() { Register(); }
     ~OkToEveryDialog() override { Unregister(); }
-    std::string pages = "1";
+    std::string pages = "1", top = "0";
+    int pageSize = 0;
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<CFormAttribDlg*>(dialog))
+        if (auto* attributes = dynamic_cast<CFormAttribDlg*>(dialog)) {
+            if (auto* sizes = dynamic_cast<wxChoice*>(dialog->FindWindow(CFormAttribDlg::kFormSize))) {
+                sizes->SetSelection(pageSize % static_cast<int>(sizes->GetCount()));
+                attributes->OnPageSize();
+            }
             SetControlText(dialog->FindWindow(CFormAttribDlg::kPages), pages);
+            SetControlText(dialog->FindWindow(CFormAttribDlg::kTop), top);
+        }
         dialog->SetReturnCode(0);
         ordavo::testsupport::Press(*dialog, wxID_OK);
         return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
@@ -129,6 +137,9 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                 const std::string pages = std::to_string(1 + any(3));
                 last.push_back("form attributes, pages " + pages);
                 dialogs.pages = pages;
+                dialogs.pageSize = any(12);
+                dialogs.top = any(2) ? "0" : "0.5";
+                last.back() += ", size " + std::to_string(dialogs.pageSize) + ", top " + dialogs.top;
                 Command(view, cmd::FormAttributes);
             } else {
                 const int id = commands[any(std::size(commands))];
