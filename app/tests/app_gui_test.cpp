@@ -1568,6 +1568,15 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
     walk(*FrameOf(*designer), "designer, one field selected", {});
     designerView->SelectAll();
     walk(*FrameOf(*designer), "designer, every item selected", {});
+    // A form of three pages, everything selected.
+    auto three = pagekit::MakeRoadForm("0303", 3);
+    three->m_databaseName = "three";
+    three->SaveFile((home / "Forms" / "three.crf").string());
+    wxDocument* pages = App().OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "three.crf").string()));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(FrameOf(*pages), nullptr);
+    dynamic_cast<CFormsView&>(*pages->GetFirstView()).SelectAll();
+    walk(*FrameOf(*pages), "designer, three pages", {});
 
     auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "b.png").string())));
     ASSERT_NE(page, nullptr);
@@ -1592,6 +1601,11 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
     ASSERT_NE(FrameOf(*withGamma.back()), nullptr);
     EXPECT_EQ(withGamma.back()->Model().GetFormIDNumber(), "0203");
     walk(*FrameOf(*withGamma.back()), "verification, no records", {});
+    ASSERT_TRUE(App().OpenFormDatabase("three.crf")) << testing::PrintToString(messages.Texts());
+    Drain();
+    ASSERT_EQ(ValidationDocuments().back()->Model().m_pageCount, 3);
+    ASSERT_NE(FrameOf(*ValidationDocuments().back()), nullptr);
+    walk(*FrameOf(*ValidationDocuments().back()), "verification, three pages", {});
 
     wxDocument* report = App().OpenDocumentFile(wxString::FromUTF8((m_dir / "page.htm").string()));
     ASSERT_NE(report, nullptr);
