@@ -298,8 +298,16 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
             replacement->SetSelected(TRUE);
             if (IsDataItem(current) || IsDataItem(replacement.get()))
                 m_itemsChanged = TRUE;
-            record->m_itemNames[i] = replacement->GetDisplayName();
             std::swap(m_items[at], replacement);
+            // The state coming back may carry a name another item took
+            // meanwhile (one made without an undo step, by ungrouping): it
+            // gets a name of its own, as an item put back does.
+            CFormItem& restored = *m_items[at];
+            if (!restored.HasGroup() && std::any_of(m_items.begin(), m_items.end(), [&](const auto& other) {
+                    return other.get() != &restored && other->GetDisplayName() == restored.GetDisplayName();
+                }))
+                GiveUniqueItemName(restored);
+            record->m_itemNames[i] = restored.GetDisplayName();
             record->m_itemPtrs[i] = UndoItemPtr(std::move(replacement));
         }
         break;

@@ -255,6 +255,24 @@ TEST_F(GroupTest, RebuildingCountsScorePointsAndFillsValueTexts)
             << r.fieldFormat;
 }
 
+TEST_F(GroupTest, AnEditUndoneUnderANameTakenMeanwhileGetsANameOfItsOwn)
+{
+    CBox* box = Box("Frame", 1, 1);
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Edit);
+    record->Append(std::string(), CopyItemExactly(*box), "Frame");
+    box->m_name = "Renamed"; // the edit
+    record->m_itemNames[0] = "Renamed";
+    doc.PushUndo(std::move(record));
+    Box("Frame", 3, 1); // the old name taken by another item, without an undo step
+    doc.Undo();
+    const Strings names = Names(doc);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(names[1], "Frame");
+    doc.Redo(); // finds the restored box under its new name
+    EXPECT_EQ(Names(doc), (Strings{"Renamed", "Frame"}));
+}
+
 TEST_F(GroupTest, AWholeFormRecordBringsItemsBackExactlyWithTheFormsId)
 {
     doc.AddFormIDNumberBoxes("0042");
