@@ -1,10 +1,11 @@
-// Long seeded runs of clicks, drags, keys and editing commands (the Add and
-// Edit commands with their dialogs' values, Form Attributes with another page
-// count) on a form in the designer:
-// whatever the order, the form stays whole (each page keeps its form-ID box,
-// which the user cannot edit; every group member is an item of the form in
-// that group, every grouped item has its group; no two items share a name, by
-// which undo and redo find them) and nothing reads freed memory.
+// Long seeded runs of clicks, drags, keys, typed default values and editing
+// commands (the Add and Edit commands with their dialogs' values, Edit Value,
+// Form Attributes with another page count, size and margin) on a form in the
+// designer: whatever the order, the form stays whole (each page keeps its
+// form-ID box, which the user cannot edit; every group member is an item of
+// the form in that group, every grouped item has its group; no two items
+// share a name, by which undo and redo find them) and nothing reads freed
+// memory.
 #include "designer/tests/designerfixture.h"
 
 #include <deque>
@@ -96,7 +97,7 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                             cmd::SendToFront,   cmd::SnapToGrid,    cmd::ZoomIn,
                             cmd::ZoomOut,       cmd::HideSelectedValues, cmd::ShowSelectedValues,
                             cmd::CreateGroupBox, cmd::EditObject, cmd::AddBox, cmd::AddLine, cmd::AddText,
-                            cmd::AddCheckbox,  cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox};
+                            cmd::AddCheckbox,  cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::EditValue};
     const int keys[] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_DELETE, WXK_ESCAPE, WXK_TAB, WXK_RETURN};
     OkToEveryDialog dialogs;
     SetItemDialogsFactory(AttributeDialogsFor);
@@ -127,6 +128,12 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                 const POINT from = point(), to = point();
                 last.push_back("drag " + Text(from) + " to " + Text(to));
                 Drag(view, from, to, shift, ctrl);
+            } else if (what < 8 && view->EditorOpen() && any(2) == 0) {
+                // An entry typed into the open value editor.
+                const std::string entry = any(2) ? "AB12" : "";
+                last.push_back("type '" + entry + "'");
+                if (view->Editors().TextEdit().IsOpen())
+                    view->Editors().TextEdit().SetText(entry);
             } else if (what < 8) {
                 const int key = keys[any(std::size(keys))];
                 last.push_back("key " + std::to_string(key));
