@@ -87,6 +87,13 @@ std::string HelpPage(const char* name)
     return path;
 }
 
+// Whether a document of that type is open.
+bool AnyOpen(wxDocManager* manager, const char* typeName)
+{
+    wxDocTemplate* docTemplate = manager ? FindDocTemplate(*manager, typeName) : nullptr;
+    return docTemplate && !DocumentsOf(*manager, docTemplate).empty();
+}
+
 // Sends a command to the first view of every open verification document, in
 // the order they were opened.
 void SendToValidationViews(wxDocManager* manager, int command)
@@ -272,8 +279,7 @@ void CFormsApp::OnProcessAllOpenImages(wxCommandEvent&)
 
 void CFormsApp::OnUpdateOpenImages(wxUpdateUIEvent& event)
 {
-    wxDocTemplate* images = m_docManager ? FindDocTemplate(*m_docManager, "XFormImage") : nullptr;
-    event.Enable(images && !DocumentsOf(*m_docManager, images).empty());
+    event.Enable(AnyOpen(m_docManager.get(), "XFormImage"));
 }
 
 void CFormsApp::OnSaveAllProcessedForms(wxCommandEvent&)
@@ -288,8 +294,7 @@ void CFormsApp::OnPrintAllProcessedForms(wxCommandEvent&)
 
 void CFormsApp::OnUpdateProcessedForms(wxUpdateUIEvent& event)
 {
-    wxDocTemplate* validations = m_docManager ? FindDocTemplate(*m_docManager, "FormValidation") : nullptr;
-    event.Enable(validations && !DocumentsOf(*m_docManager, validations).empty());
+    event.Enable(AnyOpen(m_docManager.get(), "FormValidation"));
 }
 
 void CFormsApp::OpenFromDialog(std::string fileName, int type)

@@ -175,6 +175,14 @@ void CFormsDoc::InsertAfter(std::unique_ptr<CFormItem> item, std::string_view ne
         m_items.push_back(std::move(item));
 }
 
+// Whether an item of the list other than item carries item's display name.
+static bool NameTakenByAnother(const ItemList& items, const CFormItem& item)
+{
+    return std::any_of(items.begin(), items.end(), [&item](const auto& other) {
+        return other.get() != &item && other->GetDisplayName() == item.GetDisplayName();
+    });
+}
+
 // The order in which the active entries of a record that puts items in place
 // run: from the last to the first, except that an entry placed behind another
 // entry of the same record (the next member of a group) waits until that one
@@ -252,7 +260,7 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
                 continue;
             const CFormItem& item = *record->m_itemPtrs[i].get();
             ownGroups.insert(item.GetGroupName());
-            if (FindItem(item.GetDisplayName()))
+            if (NameTakenByAnother(m_items, item))
                 takenGroups.insert(item.GetGroupName());
         }
         std::map<std::string, std::string> newGroup, newName;
@@ -270,7 +278,7 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
             std::unique_ptr<CFormItem> item = record->m_itemPtrs[i].Release();
             if (const auto group = newGroup.find(item->GetGroupName()); group != newGroup.end())
                 item->SetGroupName(group->second);
-            else if (!item->HasGroup() && FindItem(item->GetDisplayName()))
+            else if (!item->HasGroup() && NameTakenByAnother(m_items, *item))
                 GiveUniqueItemName(*item);
             if (item->GetDisplayName() != record->m_itemNames[i]) {
                 newName[record->m_itemNames[i]] = item->GetDisplayName();
@@ -303,9 +311,7 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
             // meanwhile (one made without an undo step, by ungrouping): it
             // gets a name of its own, as an item put back does.
             CFormItem& restored = *m_items[at];
-            if (!restored.HasGroup() && std::any_of(m_items.begin(), m_items.end(), [&](const auto& other) {
-                    return other.get() != &restored && other->GetDisplayName() == restored.GetDisplayName();
-                }))
+            if (!restored.HasGroup() && NameTakenByAnother(m_items, restored))
                 GiveUniqueItemName(restored);
             record->m_itemNames[i] = restored.GetDisplayName();
             record->m_itemPtrs[i] = UndoItemPtr(std::move(replacement));
