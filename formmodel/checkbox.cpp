@@ -12,6 +12,36 @@ std::vector<std::string> SplitTokens(const std::string& text, const std::string&
     return out;
 }
 
+CheckBoxAttributes CheckBoxAttributes::NewField()
+{
+    CheckBoxAttributes a;
+    a.m_titleFont.lfHeight = -16;
+    a.m_titleFont.lfWeight = FW_NORMAL;
+    a.m_titleFont.lfOutPrecision = 3;
+    a.m_titleFont.lfClipPrecision = 2;
+    a.m_titleFont.lfQuality = 1;
+    a.m_titleFont.lfPitchAndFamily = 0x31;
+    SetFaceName(a.m_titleFont, "Arial");
+    a.m_labelFont = a.m_titleFont;
+    a.m_labelFont.lfOutPrecision = 7;
+    a.m_labelFont.lfQuality = 2;
+    a.m_title = "Title";
+    a.m_titleFontSize = 12;
+    a.m_labelFontSize = 12;
+    a.m_labelPosition = LABEL_RIGHT;
+    a.m_borderWidth = 0;
+    a.m_boxWidth = 0.15;
+    a.m_boxHeight = 0.275;
+    a.m_spacing = 0.5;
+    a.m_lineWidth = 20;
+    a.m_squareShape = FALSE;
+    a.m_boxesPerLine = 1;
+    a.m_lineSpacing = 0.1;
+    a.m_engineMask = DefaultEngineMask();
+    a.m_storeAsText = TRUE;
+    return a;
+}
+
 const CRuntimeClass& CCheckBox::classRecord() noexcept
 {
     static const CRuntimeClass record = MakeItemClass<CCheckBox>("CCheckBox", 11);

@@ -41,6 +41,11 @@ struct CheckBoxAttributes {
     int m_engineMask = 7;
     BOOL m_storeAsText = FALSE;
     std::string m_suggestedValues; // labels joined with ";"
+
+    // A new group as the designer proposes it: one box per line, 0.15 x
+    // 0.275 in, 0.5 in apart, labels on the right in Arial, stored as text,
+    // engine mask from the settings; no labels yet.
+    static CheckBoxAttributes NewField();
 };
 
 class CCheckBox : public CFormItem, public CheckBoxAttributes {

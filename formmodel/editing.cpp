@@ -322,9 +322,9 @@ bool CFormsDoc::EditCheckBox(CCheckBox* item)
     if (item) {
         d = static_cast<const CheckBoxAttributes&>(*item);
     } else {
-        d.m_fieldName = MakeUniqueItemName("CheckBox");
+        d = CheckBoxAttributes::NewField();
+        d.m_fieldName = MakeUniqueItemName("Checkbox");
         ViewCentreInches(d.m_x, d.m_y);
-        d.m_engineMask = DefaultEngineMask();
     }
     if (!m_editor->EditCheckBox(*this, item, d))
         return false;

@@ -548,6 +548,28 @@ TEST_F(DialogsTest, NewItemsStartWithValuesTheirDialogsAccept)
     ASSERT_TRUE(barcode);
     EXPECT_EQ(barcode->m_color, RGB(255, 0, 0));
     EXPECT_EQ(barcode->m_title, "Title");
+
+    // A check box needs only its first label.
+    m_driver.Then([](wxDialog& d) {
+        Type(d, CCheckBoxAttributesDlg::kLabel, "Yes");
+        Press(d, CCheckBoxAttributesDlg::kAddLabel);
+        return PressOK(d);
+    });
+    Command(view, cmd::AddCheckbox);
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+    ASSERT_EQ(doc.m_items.size(), 6u);
+    const auto* check = dynamic_cast<const CCheckBox*>(doc.m_items[5].get());
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->m_name, "Checkbox");
+    EXPECT_EQ(check->m_labels, "Yes");
+    EXPECT_EQ(check->m_title, "Title");
+    EXPECT_EQ(check->m_lineWidth, 20);
+    EXPECT_EQ(check->m_boxWidth, 0.15);
+    EXPECT_EQ(check->m_boxHeight, 0.275);
+    EXPECT_EQ(check->m_labelPosition, LABEL_RIGHT);
+    EXPECT_EQ(std::string(check->m_labelFont.lfFaceName), "Arial");
+    EXPECT_TRUE(check->m_storeAsText);
+    EXPECT_EQ(check->m_boxShapeCode, BOXSHAPE_ROUND);
 }
 
 TEST_F(DialogsTest, NewTextDefaultsAndARegistrationMarkNamedLikeAnotherItemIsRefused)

@@ -248,7 +248,7 @@ TEST_F(EditTest, NewFieldsMarkTheDatabaseChanged)
         d.m_title = "Answer";
         return true;
     };
-    ASSERT_TRUE(doc.EditCheckBox(dynamic_cast<CCheckBox*>(doc.FindItem("CheckBox"))));
+    ASSERT_TRUE(doc.EditCheckBox(dynamic_cast<CCheckBox*>(doc.FindItem("Checkbox"))));
     EXPECT_FALSE(doc.m_itemsChanged); // neither the name nor the selection kind changed
 }
 
