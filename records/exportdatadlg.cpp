@@ -57,7 +57,7 @@ CExportData::CExportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, kBrowseId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (Export())
-            EndModal(wxID_OK);
+            EndDialog(wxID_OK);
     }, wxID_OK);
 }
 

@@ -64,7 +64,7 @@ CImportData::CImportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, kBrowseId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (Import())
-            EndModal(wxID_OK);
+            EndDialog(wxID_OK);
     }, wxID_OK);
 }
 

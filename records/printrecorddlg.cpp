@@ -35,7 +35,7 @@ CCustPrintForms::CCustPrintForms(wxWindow* parent, DatabasePasswordPrompt& promp
         nullptr, buttons);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (Print())
-            EndModal(wxID_OK);
+            EndDialog(wxID_OK);
     }, wxID_OK);
 }
 

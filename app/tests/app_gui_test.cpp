@@ -12,12 +12,16 @@
 #endif
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
+#include <wx/colordlg.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/textentry.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/prntbase.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
@@ -1506,26 +1510,30 @@ void CollectCommands(wxMenu& menu, std::vector<int>& ids)
     }
 }
 
-} // namespace
 
-// Every enabled command in the menus of each kind of window, run in menu
-// order with its dialogs cancelled and its questions given their default
-// answer: none crashes, and each window stays usable for the next.
-TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
+// Runs every enabled command in the menus of each kind of window (the main
+// window, the designer with nothing, one field and everything selected and
+// with a three-page form, a page window, a verification window with a record,
+// over an empty database and of a three-page form, and a report window) in
+// menu order, whatever the dialogs it opens answer. Each window must stay
+// usable for the next command.
+void RunEveryMenuCommandOfEachWindow(const fs::path& dir, const MessageRecorder& messages)
 {
-    MessageRecorder messages;
-    ordavo::testsupport::ModalDriver driver; // no steps: every dialog is cancelled
-    RunningApp app;
-    ASSERT_TRUE(app.ok && app.frame);
-    const fs::path home = m_dir / "home";
-    ASSERT_TRUE(SaveAlphaAndBetaPages(m_dir));
+    CFormsApp& app = wxGetApp();
+    auto drain = [&app] {
+        for (int i = 0; i < 10; ++i) {
+            app.ProcessPendingEvents();
+            app.ProcessIdle();
+        }
+    };
+    const fs::path home = dir / "home";
+    ASSERT_TRUE(SaveAlphaAndBetaPages(dir));
     {
-        std::ofstream page(m_dir / "page.htm");
+        std::ofstream page(dir / "page.htm");
         page << "<html><body><p>Report</p></body></html>\n";
     }
-    const fs::path pdf = m_dir / "walk.pdf";
+    const fs::path pdf = dir / "walk.pdf";
     setenv("ORDAVO_PRINT_TO_FILE", pdf.c_str(), 1);
-
     // Left out: what ends the window or the program, what reaches a scanner
     // or the network, and the desktop's own print dialogs.
     std::vector<int> skipped = {wxID_EXIT,          wxID_CLOSE,          cmd::CloseAll,     cmd::SelectScanner,
@@ -1550,12 +1558,18 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
             wxCommandEvent command(wxEVT_MENU, id);
             command.SetEventObject(frame.get());
             frame->ProcessWindowEvent(command);
-            Drain();
+            drain();
+            // A preview is closed before the next command, as it keeps the
+            // other windows from the user while it stands.
+            for (wxWindow* top : wxTopLevelWindows)
+                if (dynamic_cast<wxPreviewFrame*>(top))
+                    top->Close(true);
+            drain();
         }
     };
 
-    walk(*app.frame, "main window", {});
-    wxDocument* designer = App().OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "alpha.crf").string()));
+    walk(*app.MainFrame(), "main window", {});
+    wxDocument* designer = app.OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "alpha.crf").string()));
     ASSERT_NE(designer, nullptr);
     ASSERT_NE(FrameOf(*designer), nullptr);
     walk(*FrameOf(*designer), "designer", {});
@@ -1572,42 +1586,42 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
     auto three = pagekit::MakeRoadForm("0303", 3);
     three->m_databaseName = "three";
     three->SaveFile((home / "Forms" / "three.crf").string());
-    wxDocument* pages = App().OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "three.crf").string()));
+    wxDocument* pages = app.OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "three.crf").string()));
     ASSERT_NE(pages, nullptr);
     ASSERT_NE(FrameOf(*pages), nullptr);
     dynamic_cast<CFormsView&>(*pages->GetFirstView()).SelectAll();
     walk(*FrameOf(*pages), "designer, three pages", {});
 
-    auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "b.png").string())));
+    auto* page = dynamic_cast<CXImageDoc*>(app.OpenDocumentFile(wxString::FromUTF8((dir / "b.png").string())));
     ASSERT_NE(page, nullptr);
     wxWeakRef<wxDocument> pageRef(page);
     ASSERT_NE(FrameOf(*page), nullptr);
     walk(*FrameOf(*page), "page image", {});
     if (!pageRef) // a page window hands its page on and may close with its form: open it again
-        page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "b.png").string())));
+        page = dynamic_cast<CXImageDoc*>(app.OpenDocumentFile(wxString::FromUTF8((dir / "b.png").string())));
     ASSERT_NE(page, nullptr);
     wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
     page->ProcessEvent(process);
-    Drain();
+    drain();
     const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
     ASSERT_FALSE(forms.empty());
     ASSERT_NE(FrameOf(*forms.back()), nullptr);
     walk(*FrameOf(*forms.back()), "verification", {});
     // A form's database without records, opened from the Database menu.
     SaveRoadForm(home, "0203", "gamma");
-    ASSERT_TRUE(App().OpenFormDatabase("gamma.crf")) << testing::PrintToString(messages.Texts());
-    Drain();
+    ASSERT_TRUE(app.OpenFormDatabase("gamma.crf")) << testing::PrintToString(messages.Texts());
+    drain();
     const std::vector<CFormsWxDocument*> withGamma = ValidationDocuments();
     ASSERT_NE(FrameOf(*withGamma.back()), nullptr);
     EXPECT_EQ(withGamma.back()->Model().GetFormIDNumber(), "0203");
     walk(*FrameOf(*withGamma.back()), "verification, no records", {});
-    ASSERT_TRUE(App().OpenFormDatabase("three.crf")) << testing::PrintToString(messages.Texts());
-    Drain();
+    ASSERT_TRUE(app.OpenFormDatabase("three.crf")) << testing::PrintToString(messages.Texts());
+    drain();
     ASSERT_EQ(ValidationDocuments().back()->Model().m_pageCount, 3);
     ASSERT_NE(FrameOf(*ValidationDocuments().back()), nullptr);
     walk(*FrameOf(*ValidationDocuments().back()), "verification, three pages", {});
 
-    wxDocument* report = App().OpenDocumentFile(wxString::FromUTF8((m_dir / "page.htm").string()));
+    wxDocument* report = app.OpenDocumentFile(wxString::FromUTF8((dir / "page.htm").string()));
     ASSERT_NE(report, nullptr);
     ASSERT_NE(FrameOf(*report), nullptr);
     walk(*FrameOf(*report), "report", {wxID_PRINT}); // the page prints through the desktop's dialog
@@ -1615,12 +1629,73 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
     std::string error;
     EXPECT_TRUE(FinishPrintToFile(&error)) << error;
     unsetenv("ORDAVO_PRINT_TO_FILE");
-    // The questions and notices of commands with nothing to do are expected;
-    // a missing piece of the program or a file it cannot open is not.
+    for (wxDocument* doc : app.DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+}
+
+// Answers each dialog of our own with OK as it stands once it is set up, as a
+// user who reads and accepts every dialog would; a dialog that refuses its
+// values (and the desktop's file, folder, colour and font choosers, which a
+// user cannot accept with nothing chosen) is cancelled. A dialog opened from
+// within an accepted one is answered the same way, up to a depth of three.
+class OkAsTheyStand : public wxModalDialogHook {
+public:
+    OkAsTheyStand() { Register(); }
+    ~OkAsTheyStand() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        if (m_depth >= 3 || dynamic_cast<wxFileDialog*>(dialog) || dynamic_cast<wxDirDialog*>(dialog) ||
+            dynamic_cast<wxColourDialog*>(dialog) || dynamic_cast<wxFontDialog*>(dialog) ||
+            !dialog->FindWindow(wxID_OK))
+            return wxID_CANCEL;
+        ++m_depth;
+        dialog->InitDialog();
+        dialog->SetReturnCode(0);
+        ordavo::testsupport::Press(*dialog, wxID_OK);
+        --m_depth;
+        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<std::string> titles;
+
+private:
+    int m_depth = 0;
+};
+
+} // namespace
+
+// With every dialog cancelled and every question given its default answer,
+// none of the commands reports a missing piece of the program or a file it
+// cannot open (the questions and notices of commands with nothing to do are
+// expected).
+TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
+{
+    MessageRecorder messages;
+    ordavo::testsupport::ModalDriver driver; // no steps: every dialog is cancelled
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    RunEveryMenuCommandOfEachWindow(m_dir, messages);
     for (const std::string& text : messages.Texts()) {
         EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
         EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
     }
-    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
-        doc->Modify(false);
+}
+
+// With every dialog accepted as it stands, each command does its work with
+// the values its dialog offers: no dialog refuses a number it proposed itself
+// (a dialog still waiting for a name, a file or a choice may say so).
+TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsAccepted)
+{
+    MessageRecorder messages;
+    OkAsTheyStand dialogs;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    RunEveryMenuCommandOfEachWindow(m_dir, messages);
+    EXPECT_GT(dialogs.titles.size(), 20u);
+    for (const std::string& text : messages.Texts()) {
+        EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Please enter a number"), std::string::npos) << text;
+    }
 }
