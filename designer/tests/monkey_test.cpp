@@ -4,8 +4,8 @@
 // designer: whatever the order, the form stays whole (each page keeps its
 // form-ID box, which the user cannot edit; every group member is an item of
 // the form in that group, every grouped item has its group; no two items
-// share a name, by which undo and redo find them) and nothing reads freed
-// memory.
+// share a name, by which undo and redo find them), the form saves and reads
+// back to the same file and nothing reads freed memory.
 #include "designer/tests/designerfixture.h"
 
 #include <deque>
@@ -52,6 +52,26 @@ std::string Broken(const CFormsDoc& doc)
         if (!names.insert(item->GetDisplayName()).second)
             return "two items are named " + item->GetDisplayName();
     }
+    return {};
+}
+
+// The form saved, read back into a document of its own and saved again:
+// empty when both files are the same and the form read back is whole.
+std::string RoundTripBroken(CFormsDoc& doc)
+{
+    const std::vector<BYTE> saved = doc.SaveToBytes();
+    CFormsDoc again;
+    again.SetCatalogue(nullptr);
+    try {
+        again.LoadFromBytes(saved);
+    } catch (const std::exception& e) {
+        return std::string("the saved form does not read back: ") + e.what();
+    }
+    if (again.m_items.size() != doc.m_items.size())
+        return "the saved form reads back with " + std::to_string(again.m_items.size()) + " items of " +
+               std::to_string(doc.m_items.size());
+    if (again.SaveToBytes() != saved)
+        return "the form read back saves to other bytes";
     return {};
 }
 
@@ -159,7 +179,9 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
             if (last.size() > 30)
                 last.pop_front();
             view->MeasureItems();
-            const std::string broken = Broken(doc);
+            std::string broken = Broken(doc);
+            if (broken.empty() && step % 25 == 0)
+                broken = RoundTripBroken(doc);
             if (!broken.empty()) {
                 std::string trail;
                 for (const std::string& s : last)
