@@ -293,9 +293,8 @@ bool CFormsDoc::EditTextBox(CTextBox* item)
         d = static_cast<const TextBoxAttributes&>(*item);
     } else {
         d = TextBoxAttributes::NewField();
-        d.m_fieldName = MakeUniqueItemName("TextBox");
-        d.m_x = 1.5;
-        d.m_y = 1.5;
+        d.m_fieldName = MakeUniqueItemName("Textbox");
+        ViewCentreInches(d.m_x, d.m_y);
     }
     if (!m_editor->EditTextBox(*this, item, d))
         return false;

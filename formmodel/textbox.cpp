@@ -131,6 +131,7 @@ TextBoxAttributes TextBoxAttributes::NewField()
     a.m_boxCount2 = 12;
     a.m_lineCount = 1;
     a.m_verify = TRUE;
+    a.m_storeAsText = TRUE;
     a.m_engineMask = DefaultEngineMask();
     a.m_charSetFlags = (GetSettingInt(Setting::UseExtendedCharSet) ? CHARSET_EXTENDED : 0) |
                        (GetSettingInt(Setting::UseStdrdFontsCharSet) ? CHARSET_STANDARD_FONTS : 0);

@@ -113,8 +113,8 @@ struct TextBoxAttributes {
     std::string m_suggestedValue;
     std::string m_characterNames;
 
-    // A new field as the designer proposes it (engine mask and character-set
-    // flags from the settings).
+    // A new field as the designer proposes it: four 0.225 x 0.275 in cells,
+    // stored as text, engine mask and character-set flags from the settings.
     static TextBoxAttributes NewField();
 };
 

@@ -230,11 +230,14 @@ TEST_F(EditTest, EditedFieldsTakeTheDialogsRecognitionFlag)
 
 TEST_F(EditTest, NewFieldsMarkTheDatabaseChanged)
 {
-    doc.editor.textBox = [](TextBoxAttributes& d) { return d.m_fieldName == "TextBox"; };
+    doc.editor.centre = POINT{1500, 2500};
+    doc.editor.textBox = [](TextBoxAttributes& d) { return d.m_fieldName == "Textbox"; };
     ASSERT_TRUE(doc.EditTextBox(nullptr));
-    auto* box = dynamic_cast<CTextBox*>(doc.FindItem("TextBox"));
+    auto* box = dynamic_cast<CTextBox*>(doc.FindItem("Textbox"));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->m_x, 1.5);
+    EXPECT_EQ(box->m_y, 2.5);
+    EXPECT_TRUE(box->m_storeAsText);
     EXPECT_TRUE(doc.m_itemsChanged);
     doc.m_itemsChanged = FALSE;
     doc.editor.checkBox = [](CheckBoxAttributes& d) {

@@ -139,7 +139,7 @@ TEST(Item, SetReplacesAttributesAndTellsTheForm)
     EXPECT_EQ(host.itemsChanged, 0);
     EXPECT_EQ(host.modified, 1);
 
-    a.m_storeAsText = TRUE;
+    a.m_storeAsText = !a.m_storeAsText; // text column to memo column
     box.Set(&host, a, 1);
     EXPECT_EQ(host.itemsChanged, 1);
 
