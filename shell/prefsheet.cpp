@@ -81,6 +81,21 @@ wxTextCtrl* CPrefsPage::Folder(wxSizer* sizer, const char* label, int editId, in
     return edit;
 }
 
+bool CPrefsPage::FoldersAreFullPaths()
+{
+    for (const FolderField& f : m_folders) {
+        const std::string now = ControlText(f.edit);
+        if (now == f.saved || PathFromText(WithoutTrailingSeparators(now)).is_absolute())
+            continue;
+        // A relative folder would follow wherever the program was started from.
+        ShowMessage("Invalid folder name, please enter a valid full folder path!\n" + now,
+                    MB_OK | MB_ICONEXCLAMATION);
+        f.edit->SetFocus();
+        return false;
+    }
+    return true;
+}
+
 void CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& extensions,
                             std::optional<PrefsDocuments> kind, const char* question)
 {
@@ -380,7 +395,14 @@ CPrefsPropSht::CPrefsPropSht(const std::string& caption, wxWindow* parent, const
 
 bool CPrefsPropSht::Apply()
 {
-    for (CPrefsPage* page : std::initializer_list<CPrefsPage*>{m_scan, m_form, m_report})
+    const std::initializer_list<CPrefsPage*> pages{m_scan, m_form, m_report};
+    // No page writes anything while a folder of another is refused.
+    for (CPrefsPage* page : pages)
+        if (!page->FoldersAreFullPaths()) {
+            GetBookCtrl()->SetSelection(static_cast<std::size_t>(GetBookCtrl()->FindPage(page)));
+            return false;
+        }
+    for (CPrefsPage* page : pages)
         if (!page->Save()) {
             GetBookCtrl()->SetSelection(static_cast<std::size_t>(GetBookCtrl()->FindPage(page)));
             return false;

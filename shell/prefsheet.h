@@ -54,6 +54,9 @@ class CPrefsPage : public wxPanel {
 public:
     // Writes the page's settings; false when a value was refused (the page stays).
     virtual bool Save() = 0;
+    // Whether every changed folder edit holds a full folder path; the first
+    // that does not is refused with a message and gets the focus.
+    bool FoldersAreFullPaths();
 
 protected:
     CPrefsPage(wxWindow* parent, const PreferencesHost& host);

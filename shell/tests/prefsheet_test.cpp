@@ -144,6 +144,33 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
     }
 }
 
+TEST_F(PrefsTest, AFolderThatIsNotAFullPathIsRefusedBeforeAnyPageWritesOrMoves)
+{
+    const std::filesystem::path forms = Folder("forms");
+    WriteFile(forms / "a.crf", "x");
+    WriteSettingText(Setting::FormDirectory, forms.string());
+    WriteSettingInt(Setting::ImageConvThreshold, 100);
+    for (const char* typed : {"", "forms2", "sub/forms", "~/forms"}) {
+        m_messages.Clear();
+        m_asked.clear();
+        auto sheet = Sheet();
+        SetControlText(sheet->ScanPage()->FindWindow(CPrefsScanCtrlPage::kConvThreshold), "120");
+        SetControlText(sheet->FormPage()->FindWindow(CPrefsFormPage::kFormDirectory), typed);
+        EXPECT_FALSE(sheet->Apply()) << typed;
+        ASSERT_EQ(m_messages.Texts().size(), 1u) << typed;
+        EXPECT_EQ(m_messages.Texts()[0].rfind("Invalid folder name, please enter a valid full folder path!", 0), 0u);
+        EXPECT_TRUE(m_asked.empty()) << typed;
+        EXPECT_EQ(GetSettingText(Setting::FormDirectory), forms.string()) << typed;
+        EXPECT_EQ(GetSettingInt(Setting::ImageConvThreshold), 100) << typed; // the first page wrote nothing
+        EXPECT_TRUE(std::filesystem::exists(forms / "a.crf")) << typed;
+    }
+    // A folder left as the settings hold it is not checked.
+    WriteSettingText(Setting::TemplateDirectory, "relative");
+    m_messages.Clear();
+    EXPECT_TRUE(Sheet()->Apply());
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
 TEST_F(PrefsTest, ReportFoldersMoveBothKindsOfPageAndTheCheckIsWritten)
 {
     const std::filesystem::path from = Folder("reports"), to = Folder("reports2");
