@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/ctrlsub.h>
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
@@ -1663,6 +1666,64 @@ private:
     int m_depth = 0;
 };
 
+// Fills each dialog of our own with values picked at random (texts from a
+// pool of numbers in and out of range, empty, long and odd texts; any entry
+// of a list; check boxes and radio buttons at random) and presses OK, as a
+// careless user would; otherwise as OkAsTheyStand.
+class RandomValues : public wxModalDialogHook {
+public:
+    explicit RandomValues(unsigned seed) : m_random(seed) { Register(); }
+    ~RandomValues() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (m_depth >= 3 || dynamic_cast<wxFileDialog*>(dialog) || dynamic_cast<wxDirDialog*>(dialog) ||
+            dynamic_cast<wxColourDialog*>(dialog) || dynamic_cast<wxFontDialog*>(dialog) ||
+            !dialog->FindWindow(wxID_OK))
+            return wxID_CANCEL;
+        ++m_depth;
+        dialog->InitDialog();
+        Fill(*dialog);
+        dialog->SetReturnCode(0);
+        ordavo::testsupport::Press(*dialog, wxID_OK);
+        --m_depth;
+        ++accepted;
+        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+    int accepted = 0;
+
+private:
+    int Any(int below) { return static_cast<int>(m_random() % static_cast<unsigned>(below)); }
+    void Fill(wxWindow& window)
+    {
+        static const char* const texts[] = {"", "0", "1", "2", "5", "12", "0.5", "-1", "14", "99", "100000",
+                                            "2147483648", "1e309", "abc", "A;B", "x y", "%s%n", "'\"",
+                                            "\xc3\x84\xc3\xb6", "Name", "NONE"};
+        for (wxWindow* child : window.GetChildren()) {
+            if (child->IsTopLevel())
+                continue;
+            if (Any(3) == 0) {
+                // Left as it stands.
+            } else if (auto* check = dynamic_cast<wxCheckBox*>(child); check && check->IsEnabled()) {
+                check->SetValue(Any(2) == 0);
+            } else if (auto* radio = dynamic_cast<wxRadioButton*>(child); radio && radio->IsEnabled()) {
+                radio->SetValue(true);
+            } else if (auto* list = dynamic_cast<wxItemContainer*>(child); list && child->IsEnabled() &&
+                                                                          list->GetCount() > 0 && Any(2) == 0) {
+                list->SetSelection(Any(static_cast<int>(list->GetCount())));
+            } else if (auto* entry = dynamic_cast<wxTextEntry*>(child); entry && entry->IsEditable()) {
+                const int pick = Any(static_cast<int>(std::size(texts)) + 1);
+                entry->ChangeValue(pick < static_cast<int>(std::size(texts)) ? wxString::FromUTF8(texts[pick])
+                                                                            : wxString(300, 'W'));
+            }
+            Fill(*child);
+        }
+    }
+
+    std::mt19937 m_random;
+    int m_depth = 0;
+};
+
 } // namespace
 
 // With every dialog cancelled and every question given its default answer,
@@ -1697,5 +1758,28 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsAccepted)
         EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
         EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
         EXPECT_EQ(text.find("Please enter a number"), std::string::npos) << text;
+    }
+}
+
+// With values picked at random in every dialog, nothing breaks: each command
+// refuses what it cannot take with a message, and its window stays usable.
+TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithRandomValuesInItsDialogs)
+{
+    for (unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const fs::path dir = m_dir / std::to_string(seed);
+        fs::create_directories(dir);
+        SetProfilePath(dir / "Ordavo.conf");
+        setenv("ORDAVO_HOME", (dir / "home").c_str(), 1);
+        MessageRecorder messages;
+        RandomValues dialogs(seed);
+        {
+            RunningApp app;
+            ASSERT_TRUE(app.ok && app.frame);
+            RunEveryMenuCommandOfEachWindow(dir, messages);
+        }
+        EXPECT_GT(dialogs.accepted, 20);
+        for (const std::string& text : messages.Texts())
+            EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
     }
 }
