@@ -1571,29 +1571,48 @@ void RunEveryMenuCommandOfEachWindow(const fs::path& dir, const MessageRecorder&
         }
     };
 
+    // What the main window's commands opened is closed first, so that each
+    // file below opens in the window asked for. The documents are looked up
+    // again after each walk, as commands may have closed them.
     walk(*app.MainFrame(), "main window", {});
-    wxDocument* designer = app.OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "alpha.crf").string()));
+    for (wxDocument* doc : app.DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+    app.DocManager()->CloseDocuments(true);
+    drain();
+    auto designerOf = [&](const fs::path& file) -> CFormsView* {
+        wxDocument* doc = app.OpenDocumentFile(wxString::FromUTF8(file.string()));
+        auto* view = doc ? dynamic_cast<CFormsView*>(doc->GetFirstView()) : nullptr;
+        return view && FrameOf(*doc) ? view : nullptr;
+    };
+    auto verificationOf = [](const std::string& formId) -> CFormsWxDocument* {
+        for (CFormsWxDocument* doc : ValidationDocuments())
+            if (doc->Model().GetFormIDNumber() == formId && FrameOf(*doc))
+                return doc;
+        return nullptr;
+    };
+    const fs::path alpha = home / "Forms" / "alpha.crf";
+    CFormsView* designer = designerOf(alpha);
     ASSERT_NE(designer, nullptr);
-    ASSERT_NE(FrameOf(*designer), nullptr);
-    walk(*FrameOf(*designer), "designer", {});
+    walk(*FrameOf(*designer->GetDocument()), "designer", {});
     // Again with one field selected, then with every item selected.
-    auto* designerView = dynamic_cast<CFormsView*>(designer->GetFirstView());
-    ASSERT_NE(designerView, nullptr);
-    CFormItem* field = designerView->Doc().FindItem("Digits");
+    designer = designerOf(alpha);
+    ASSERT_NE(designer, nullptr);
+    CFormItem* field = designer->Doc().FindItem("Digits");
     ASSERT_NE(field, nullptr);
-    designerView->Doc().SelectItem(field, TRUE);
-    walk(*FrameOf(*designer), "designer, one field selected", {});
-    designerView->SelectAll();
-    walk(*FrameOf(*designer), "designer, every item selected", {});
+    designer->Doc().SelectItem(field, TRUE);
+    walk(*FrameOf(*designer->GetDocument()), "designer, one field selected", {});
+    designer = designerOf(alpha);
+    ASSERT_NE(designer, nullptr);
+    designer->SelectAll();
+    walk(*FrameOf(*designer->GetDocument()), "designer, every item selected", {});
     // A form of three pages, everything selected.
     auto three = pagekit::MakeRoadForm("0303", 3);
     three->m_databaseName = "three";
     three->SaveFile((home / "Forms" / "three.crf").string());
-    wxDocument* pages = app.OpenDocumentFile(wxString::FromUTF8((home / "Forms" / "three.crf").string()));
+    CFormsView* pages = designerOf(home / "Forms" / "three.crf");
     ASSERT_NE(pages, nullptr);
-    ASSERT_NE(FrameOf(*pages), nullptr);
-    dynamic_cast<CFormsView&>(*pages->GetFirstView()).SelectAll();
-    walk(*FrameOf(*pages), "designer, three pages", {});
+    pages->SelectAll();
+    walk(*FrameOf(*pages->GetDocument()), "designer, three pages", {});
 
     auto* page = dynamic_cast<CXImageDoc*>(app.OpenDocumentFile(wxString::FromUTF8((dir / "b.png").string())));
     ASSERT_NE(page, nullptr);
@@ -1606,23 +1625,22 @@ void RunEveryMenuCommandOfEachWindow(const fs::path& dir, const MessageRecorder&
     wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
     page->ProcessEvent(process);
     drain();
-    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
-    ASSERT_FALSE(forms.empty());
-    ASSERT_NE(FrameOf(*forms.back()), nullptr);
-    walk(*FrameOf(*forms.back()), "verification", {});
+    CFormsWxDocument* beta = verificationOf("0107");
+    ASSERT_NE(beta, nullptr);
+    walk(*FrameOf(*beta), "verification", {});
     // A form's database without records, opened from the Database menu.
     SaveRoadForm(home, "0203", "gamma");
     ASSERT_TRUE(app.OpenFormDatabase("gamma.crf")) << testing::PrintToString(messages.Texts());
     drain();
-    const std::vector<CFormsWxDocument*> withGamma = ValidationDocuments();
-    ASSERT_NE(FrameOf(*withGamma.back()), nullptr);
-    EXPECT_EQ(withGamma.back()->Model().GetFormIDNumber(), "0203");
-    walk(*FrameOf(*withGamma.back()), "verification, no records", {});
+    CFormsWxDocument* gamma = verificationOf("0203");
+    ASSERT_NE(gamma, nullptr);
+    walk(*FrameOf(*gamma), "verification, no records", {});
     ASSERT_TRUE(app.OpenFormDatabase("three.crf")) << testing::PrintToString(messages.Texts());
     drain();
-    ASSERT_EQ(ValidationDocuments().back()->Model().m_pageCount, 3);
-    ASSERT_NE(FrameOf(*ValidationDocuments().back()), nullptr);
-    walk(*FrameOf(*ValidationDocuments().back()), "verification, three pages", {});
+    CFormsWxDocument* threeRecords = verificationOf("0303");
+    ASSERT_NE(threeRecords, nullptr);
+    ASSERT_EQ(threeRecords->Model().m_pageCount, 3);
+    walk(*FrameOf(*threeRecords), "verification, three pages", {});
 
     wxDocument* report = app.OpenDocumentFile(wxString::FromUTF8((dir / "page.htm").string()));
     ASSERT_NE(report, nullptr);
