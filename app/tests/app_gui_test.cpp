@@ -11,6 +11,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/ctrlsub.h>
@@ -1686,8 +1687,9 @@ private:
 
 // Fills each dialog of our own with values picked at random (texts from a
 // pool of numbers in and out of range, empty, long and odd texts; any entry
-// of a list; check boxes and radio buttons at random) and presses OK, as a
-// careless user would; otherwise as OkAsTheyStand.
+// of a list; check boxes and radio buttons at random), clicks a few of its
+// other buttons in between and presses OK, as a careless user would;
+// otherwise as OkAsTheyStand.
 class RandomValues : public wxModalDialogHook {
 public:
     explicit RandomValues(unsigned seed) : m_random(seed) { Register(); }
@@ -1700,6 +1702,10 @@ public:
             return wxID_CANCEL;
         ++m_depth;
         dialog->InitDialog();
+        for (int round = Any(4); round > 0; --round) {
+            Fill(*dialog);
+            PressAnyButton(*dialog);
+        }
         Fill(*dialog);
         dialog->SetReturnCode(0);
         ordavo::testsupport::Press(*dialog, wxID_OK);
@@ -1735,6 +1741,34 @@ private:
                                                                             : wxString(300, 'W'));
             }
             Fill(*child);
+        }
+    }
+
+    // Clicks one of the dialog's own enabled buttons other than OK and Cancel
+    // (Add, Remove, Move Up, Set Values, Browse...); the preferences' Select,
+    // which reaches the scanners, is left out as the scanner commands are.
+    void PressAnyButton(wxDialog& dialog)
+    {
+        std::vector<wxButton*> buttons;
+        CollectButtons(dialog, buttons);
+        if (buttons.empty())
+            return;
+        wxButton* button = buttons[static_cast<std::size_t>(Any(static_cast<int>(buttons.size())))];
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+    }
+    static void CollectButtons(wxWindow& window, std::vector<wxButton*>& buttons)
+    {
+        for (wxWindow* child : window.GetChildren()) {
+            if (child->IsTopLevel())
+                continue;
+            if (auto* button = dynamic_cast<wxButton*>(child); button && button->IsEnabled() &&
+                                                               button->GetId() != wxID_OK &&
+                                                               button->GetId() != wxID_CANCEL &&
+                                                               button->GetId() != CPrefsScanCtrlPage::kSelect)
+                buttons.push_back(button);
+            CollectButtons(*child, buttons);
         }
     }
 
