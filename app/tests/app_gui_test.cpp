@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -11,15 +12,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
-#include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/radiobut.h>
-#include <wx/ctrlsub.h>
 #include <wx/choicdlg.h>
-#include <wx/colordlg.h>
-#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
-#include <wx/fontdlg.h>
 #include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/textentry.h>
@@ -56,6 +51,7 @@
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 #include "shell/splashdlg.h"
+#include "testsupport/dialogmonkey.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/pagekit.h"
 #include "testsupport/pdftools.h"
@@ -1655,24 +1651,29 @@ void RunEveryMenuCommandOfEachWindow(const fs::path& dir, const MessageRecorder&
         doc->Modify(false);
 }
 
-// Answers each dialog of our own with OK as it stands once it is set up, as a
-// user who reads and accepts every dialog would; a dialog that refuses its
-// values (and the desktop's file, folder, colour and font choosers, which a
-// user cannot accept with nothing chosen) is cancelled. A dialog opened from
-// within an accepted one is answered the same way, up to a depth of three.
-class OkAsTheyStand : public wxModalDialogHook {
+// Answers each dialog of our own with OK once it is set up: as it stands, as a
+// user who reads and accepts every dialog would, or (given a seed) after a few
+// rounds of random values and clicks on its other buttons, as a careless user
+// would. A dialog that refuses its values (and the desktop's choosers) is
+// cancelled. A dialog opened from within an accepted one is answered the same
+// way, up to a depth of three. The preferences' Select, which reaches the
+// scanners, is never clicked, as the scanner commands are left out.
+class AcceptEveryDialog : public wxModalDialogHook {
 public:
-    OkAsTheyStand() { Register(); }
-    ~OkAsTheyStand() override { Unregister(); }
+    explicit AcceptEveryDialog(std::optional<unsigned> seed = std::nullopt) : m_seed(seed), m_random(seed.value_or(0))
+    {
+        Register();
+    }
+    ~AcceptEveryDialog() override { Unregister(); }
     int Enter(wxDialog* dialog) override
     {
         titles.push_back(dialog->GetTitle().utf8_string());
-        if (m_depth >= 3 || dynamic_cast<wxFileDialog*>(dialog) || dynamic_cast<wxDirDialog*>(dialog) ||
-            dynamic_cast<wxColourDialog*>(dialog) || dynamic_cast<wxFontDialog*>(dialog) ||
-            !dialog->FindWindow(wxID_OK))
+        if (m_depth >= 3 || ordavo::testsupport::IsDesktopChooser(*dialog) || !dialog->FindWindow(wxID_OK))
             return wxID_CANCEL;
         ++m_depth;
         dialog->InitDialog();
+        if (m_seed)
+            ordavo::testsupport::WorkAtRandom(*dialog, m_random, {CPrefsScanCtrlPage::kSelect});
         dialog->SetReturnCode(0);
         ordavo::testsupport::Press(*dialog, wxID_OK);
         --m_depth;
@@ -1682,96 +1683,7 @@ public:
     std::vector<std::string> titles;
 
 private:
-    int m_depth = 0;
-};
-
-// Fills each dialog of our own with values picked at random (texts from a
-// pool of numbers in and out of range, empty, long and odd texts; any entry
-// of a list; check boxes and radio buttons at random), clicks a few of its
-// other buttons in between and presses OK, as a careless user would;
-// otherwise as OkAsTheyStand.
-class RandomValues : public wxModalDialogHook {
-public:
-    explicit RandomValues(unsigned seed) : m_random(seed) { Register(); }
-    ~RandomValues() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        if (m_depth >= 3 || dynamic_cast<wxFileDialog*>(dialog) || dynamic_cast<wxDirDialog*>(dialog) ||
-            dynamic_cast<wxColourDialog*>(dialog) || dynamic_cast<wxFontDialog*>(dialog) ||
-            !dialog->FindWindow(wxID_OK))
-            return wxID_CANCEL;
-        ++m_depth;
-        dialog->InitDialog();
-        for (int round = Any(4); round > 0; --round) {
-            Fill(*dialog);
-            PressAnyButton(*dialog);
-        }
-        Fill(*dialog);
-        dialog->SetReturnCode(0);
-        ordavo::testsupport::Press(*dialog, wxID_OK);
-        --m_depth;
-        ++accepted;
-        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-    int accepted = 0;
-
-private:
-    int Any(int below) { return static_cast<int>(m_random() % static_cast<unsigned>(below)); }
-    void Fill(wxWindow& window)
-    {
-        static const char* const texts[] = {"", "0", "1", "2", "5", "12", "0.5", "-1", "14", "99", "100000",
-                                            "2147483648", "1e309", "abc", "A;B", "x y", "%s%n", "'\"",
-                                            "\xc3\x84\xc3\xb6", "Name", "NONE"};
-        for (wxWindow* child : window.GetChildren()) {
-            if (child->IsTopLevel())
-                continue;
-            if (Any(3) == 0) {
-                // Left as it stands.
-            } else if (auto* check = dynamic_cast<wxCheckBox*>(child); check && check->IsEnabled()) {
-                check->SetValue(Any(2) == 0);
-            } else if (auto* radio = dynamic_cast<wxRadioButton*>(child); radio && radio->IsEnabled()) {
-                radio->SetValue(true);
-            } else if (auto* list = dynamic_cast<wxItemContainer*>(child); list && child->IsEnabled() &&
-                                                                          list->GetCount() > 0 && Any(2) == 0) {
-                list->SetSelection(Any(static_cast<int>(list->GetCount())));
-            } else if (auto* entry = dynamic_cast<wxTextEntry*>(child); entry && entry->IsEditable()) {
-                const int pick = Any(static_cast<int>(std::size(texts)) + 1);
-                entry->ChangeValue(pick < static_cast<int>(std::size(texts)) ? wxString::FromUTF8(texts[pick])
-                                                                            : wxString(300, 'W'));
-            }
-            Fill(*child);
-        }
-    }
-
-    // Clicks one of the dialog's own enabled buttons other than OK and Cancel
-    // (Add, Remove, Move Up, Set Values, Browse...); the preferences' Select,
-    // which reaches the scanners, is left out as the scanner commands are.
-    void PressAnyButton(wxDialog& dialog)
-    {
-        std::vector<wxButton*> buttons;
-        CollectButtons(dialog, buttons);
-        if (buttons.empty())
-            return;
-        wxButton* button = buttons[static_cast<std::size_t>(Any(static_cast<int>(buttons.size())))];
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
-    }
-    static void CollectButtons(wxWindow& window, std::vector<wxButton*>& buttons)
-    {
-        for (wxWindow* child : window.GetChildren()) {
-            if (child->IsTopLevel())
-                continue;
-            if (auto* button = dynamic_cast<wxButton*>(child); button && button->IsEnabled() &&
-                                                               button->GetId() != wxID_OK &&
-                                                               button->GetId() != wxID_CANCEL &&
-                                                               button->GetId() != CPrefsScanCtrlPage::kSelect)
-                buttons.push_back(button);
-            CollectButtons(*child, buttons);
-        }
-    }
-
+    std::optional<unsigned> m_seed;
     std::mt19937 m_random;
     int m_depth = 0;
 };
@@ -1801,7 +1713,7 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
 TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsAccepted)
 {
     MessageRecorder messages;
-    OkAsTheyStand dialogs;
+    AcceptEveryDialog dialogs;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
     RunEveryMenuCommandOfEachWindow(m_dir, messages);
@@ -1824,13 +1736,13 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithRandomValuesInItsDial
         SetProfilePath(dir / "Ordavo.conf");
         setenv("ORDAVO_HOME", (dir / "home").c_str(), 1);
         MessageRecorder messages;
-        RandomValues dialogs(seed);
+        AcceptEveryDialog dialogs(seed);
         {
             RunningApp app;
             ASSERT_TRUE(app.ok && app.frame);
             RunEveryMenuCommandOfEachWindow(dir, messages);
         }
-        EXPECT_GT(dialogs.accepted, 20);
+        EXPECT_GT(dialogs.titles.size(), 20u);
         for (const std::string& text : messages.Texts())
             EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
     }
