@@ -1,5 +1,6 @@
 // Long seeded runs of clicks, drags, keys, typed default values and editing
-// commands (the Add and Edit commands with their dialogs' values, Edit Value,
+// commands (the Add and Edit commands with their dialogs' values as they stand
+// or picked at random, Edit Value,
 // Form Attributes with another page count, size and margin) on a form in the
 // designer: whatever the order, the form stays whole (each page keeps its
 // form-ID box, which the user cannot edit; every group member is an item of
@@ -17,6 +18,7 @@
 #include "designer/itemdialogs.h"
 #include "shell/commandids.h"
 #include "shell/dataexchange.h"
+#include "testsupport/dialogmonkey.h"
 #include "testsupport/modaldriver.h"
 
 #include <wx/choice.h>
@@ -80,17 +82,24 @@ std::string Text(POINT p)
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
-// Answers every dialog the commands open with OK as it stands, except that
-// Form Attributes first gets the page count asked for; a dialog that refuses
-// its values is cancelled.
+// Answers every dialog the commands open with OK: Form Attributes with the
+// page count, size and margin asked for, every other dialog as it stands or,
+// when random values are asked for, after a few rounds of values and clicks
+// picked at random. A dialog that refuses its values is cancelled.
 class OkToEveryDialog : public wxModalDialogHook {
 public:
     OkToEveryDialog() { Register(); }
     ~OkToEveryDialog() override { Unregister(); }
     std::string pages = "1", top = "0";
     int pageSize = 0;
+    std::mt19937* randomValues = nullptr;
     int Enter(wxDialog* dialog) override
     {
+        if (ordavo::testsupport::IsDesktopChooser(*dialog))
+            return wxID_CANCEL;
+        dialog->InitDialog();
+        if (randomValues && !dynamic_cast<CFormAttribDlg*>(dialog))
+            ordavo::testsupport::WorkAtRandom(*dialog, *randomValues);
         if (auto* attributes = dynamic_cast<CFormAttribDlg*>(dialog)) {
             if (auto* sizes = dynamic_cast<wxChoice*>(dialog->FindWindow(CFormAttribDlg::kFormSize))) {
                 sizes->SetSelection(pageSize % static_cast<int>(sizes->GetCount()));
@@ -125,6 +134,7 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
         std::mt19937 random(seed);
         CFormsView* view = NewForm(); // the default marks, title and form-ID boxes
         CFormsDoc& doc = view->Doc();
+        doc.m_showGrid = FALSE; // painting the dotted grid on the test display is slow, and no step needs it
         AddBox(doc, "Frame", 1.0, 2.0, 3.0, 1.5);
         AddField(doc, "Name", 1.2, 2.2);
         AddField(doc, "Town", 1.2, 2.8);
@@ -170,9 +180,12 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                 Command(view, cmd::FormAttributes);
             } else {
                 const int id = commands[any(std::size(commands))];
-                last.push_back("command " + std::to_string(id));
+                const bool randomValues = any(2) == 0;
+                last.push_back("command " + std::to_string(id) + (randomValues ? " with random values" : ""));
+                dialogs.randomValues = randomValues ? &random : nullptr;
                 if (Enabled(view, id))
                     Command(view, id);
+                dialogs.randomValues = nullptr;
             }
             last.back() += shift ? " shift" : "";
             last.back() += ctrl ? " ctrl" : "";

@@ -31,6 +31,7 @@
 #include "shell/viewcommand.h"
 #include "records/dbpassworddlg.h"
 #include "testsupport/guienv.h"
+#include "testsupport/dialogmonkey.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
 #include "verification/formsvalview.h"
@@ -561,6 +562,16 @@ TEST_F(ValViewTest, LongRunsOfRandomEntriesAndRecordCommandsKeepTheRecordsWhole)
                 CFormItem* field = fields[any(fields.size())];
                 last.push_back("right click " + field->GetDisplayName());
                 view->RightDown(Centre(view, field));
+            } else if (what < 9 && any(2) == 0) {
+                // Find Record with fields, conditions and values picked at
+                // random, and one of its search buttons.
+                last.push_back("find");
+                m_messages.Answer(any(2) ? IDYES : IDNO);
+                Command(view, cmd::FindRecord);
+                if (CFindRecordDlg* find = view->FindDialog()) {
+                    ordavo::testsupport::FillAtRandom(*find, random);
+                    ordavo::testsupport::PressAnyButton(*find, random);
+                }
             } else {
                 const int id = commands[any(std::size(commands))];
                 last.push_back("command " + std::to_string(id));
