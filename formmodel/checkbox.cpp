@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formmodel/items.h"
 #include "formmodel/textbox.h"
 #include "common/strings.h"
 
@@ -15,13 +16,7 @@ std::vector<std::string> SplitTokens(const std::string& text, const std::string&
 CheckBoxAttributes CheckBoxAttributes::NewField()
 {
     CheckBoxAttributes a;
-    a.m_titleFont.lfHeight = -16;
-    a.m_titleFont.lfWeight = FW_NORMAL;
-    a.m_titleFont.lfOutPrecision = 3;
-    a.m_titleFont.lfClipPrecision = 2;
-    a.m_titleFont.lfQuality = 1;
-    a.m_titleFont.lfPitchAndFamily = 0x31;
-    SetFaceName(a.m_titleFont, "Arial");
+    a.m_titleFont = DefaultTextFont();
     a.m_labelFont = a.m_titleFont;
     a.m_labelFont.lfOutPrecision = 7;
     a.m_labelFont.lfQuality = 2;

@@ -1,5 +1,6 @@
 #include "formmodel/textbox.h"
 
+#include "formmodel/items.h"
 #include "formmodel/valueface.h"
 #include "common/settings.h"
 
@@ -112,13 +113,7 @@ std::string WithoutBlanks(std::string_view s)
 TextBoxAttributes TextBoxAttributes::NewField()
 {
     TextBoxAttributes a;
-    a.m_titleFont.lfHeight = -16;
-    a.m_titleFont.lfWeight = FW_NORMAL;
-    a.m_titleFont.lfOutPrecision = 3;
-    a.m_titleFont.lfClipPrecision = 2;
-    a.m_titleFont.lfQuality = 1;
-    a.m_titleFont.lfPitchAndFamily = 0x31;
-    SetFaceName(a.m_titleFont, "Arial");
+    a.m_titleFont = DefaultTextFont();
     a.m_title = "Title";
     a.m_titleFontSize = 12;
     a.m_borderWidth = 0;
