@@ -564,7 +564,7 @@ TEST_F(ValViewTest, LongRunsOfRandomEntriesAndRecordCommandsKeepTheRecordsWhole)
                 view->RightDown(Centre(view, field));
             } else if (what < 9 && any(2) == 0) {
                 // Find Record with fields, conditions and values picked at
-                // random, and one of its search buttons.
+                // random, and one of its buttons.
                 last.push_back("find");
                 m_messages.Answer(any(2) ? IDYES : IDNO);
                 Command(view, cmd::FindRecord);
