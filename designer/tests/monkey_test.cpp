@@ -1,11 +1,12 @@
 // Long seeded runs of clicks, drags, keys, typed default values and editing
 // commands (the Add and Edit commands with their dialogs' values as they stand
 // or picked at random, Edit Value, Form Attributes with another page count,
-// size and margin) on a form in the designer: whatever the order, the form stays whole (each page keeps its
-// form-ID box, which the user cannot edit; every group member is an item of
-// the form in that group, every grouped item has its group; no two items
-// share a name, by which undo and redo find them), the form saves and reads
-// back to the same file and nothing reads freed memory.
+// size and margin) on a form in the designer: whatever the order, the form
+// stays whole (each page keeps its form-ID box, which the user cannot edit;
+// every group member is an item of the form in that group, every grouped item
+// has its group; no two items share a name, by which undo and redo find them),
+// the form saves and reads back to the same file and nothing reads freed
+// memory.
 #include "designer/tests/designerfixture.h"
 
 #include <deque>
