@@ -276,10 +276,10 @@ bool CFormsDoc::EditText(CText* item)
                            .color = d.color,
                            .font = d.font};
     if (item) {
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        item->Set(this, a);
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] {
+            item->Set(this, a);
+            return true;
+        });
     }
     return CommitNewItem(AddText(a));
 }
@@ -304,10 +304,10 @@ bool CFormsDoc::EditTextBox(CTextBox* item)
         // A grouped field is changed like any other; it keeps its group.
         if (d.m_fieldFormat != item->m_fieldFormat || d.m_fieldName != item->m_fieldName)
             m_itemsChanged = TRUE;
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        item->Set(this, d, kDialogRecognitionFlag);
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] {
+            item->Set(this, d, kDialogRecognitionFlag);
+            return true;
+        });
     }
     m_itemsChanged = TRUE;
     return CommitNewItem(AddTextBox(d, kDialogRecognitionFlag));
@@ -332,10 +332,10 @@ bool CFormsDoc::EditCheckBox(CCheckBox* item)
     if (item) {
         if (d.m_multipleSelection != item->m_multipleSelection || d.m_fieldName != item->m_fieldName)
             m_itemsChanged = TRUE;
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        item->Set(this, d, kDialogRecognitionFlag);
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] {
+            item->Set(this, d, kDialogRecognitionFlag);
+            return true;
+        });
     }
     m_itemsChanged = TRUE;
     return CommitNewItem(AddCheckBox(d, kDialogRecognitionFlag));
@@ -374,10 +374,10 @@ bool CFormsDoc::EditLine(CLine* item)
                            .penStyle = PS_INSIDEFRAME,
                            .color = d.color};
     if (item) {
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        item->Set(this, a);
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] {
+            item->Set(this, a);
+            return true;
+        });
     }
     return CommitNewItem(AddLine(a));
 }
@@ -424,10 +424,10 @@ bool CFormsDoc::EditBox(CBox* item)
                           .fill = d.fill,
                           .fillColor = d.fillColor};
     if (item) {
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        item->Set(this, a);
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] {
+            item->Set(this, a);
+            return true;
+        });
     }
     return CommitNewItem(AddBox(a));
 }
@@ -489,10 +489,10 @@ bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
                               .borderWidth = NumberOr(d.borderWidth, 0),
                               .borderColor = d.borderColor};
     if (item) {
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        item->Set(this, a);
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] {
+            item->Set(this, a);
+            return true;
+        });
     }
     return CommitNewItem(add(a));
 }
@@ -528,11 +528,7 @@ bool CFormsDoc::EditBitmap(CDib* item)
     d.x = Snapped(*this, d.x);
     d.y = Snapped(*this, d.y);
     if (item) {
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        if (!item->Set(this, d))
-            return false;
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] { return item->Set(this, d); });
     }
     return CommitNewItem(AddBitmapItem(d));
 }

@@ -339,6 +339,18 @@ private:
     // Where a new item starts: the centre of the view, in inches.
     void ViewCentreInches(double& x, double& y) const;
     bool CommitNewItem(CFormItem* item);
+    // Changes an existing item through apply() with an Edit undo step holding
+    // an exact copy of the item as it was; nothing is recorded when apply()
+    // returns false.
+    template <class Apply>
+    bool ApplyEdit(CFormItem& item, Apply apply)
+    {
+        std::unique_ptr<CFormItem> before = CopyItemExactly(item);
+        if (!apply())
+            return false;
+        PushEdit(std::move(before), &item);
+        return true;
+    }
     void PushEdit(std::unique_ptr<CFormItem> before, const CFormItem* item);
     // The shared Edit operation of the image and barcode boxes: ask runs the
     // class's dialog, add creates a new item from the answers.

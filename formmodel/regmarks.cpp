@@ -72,10 +72,10 @@ bool CFormsDoc::EditRegMark(CRegMark* item)
                               .radius2 = d.radius2,
                               .radius3 = d.radius3};
     if (item) {
-        std::unique_ptr<CFormItem> before = CopyItemExactly(*item);
-        item->Set(this, a);
-        PushEdit(std::move(before), item);
-        return true;
+        return ApplyEdit(*item, [&] {
+            item->Set(this, a);
+            return true;
+        });
     }
     return CommitNewItem(AddRegMark(a));
 }
