@@ -4,12 +4,15 @@
 // long and odd texts; any entry of a list; check boxes and radio buttons at
 // random. PressAnyButton clicks one of the dialog's own enabled buttons other
 // than OK, Cancel and those left out (Add, Remove, Move Up, Browse...).
-// Nothing here presses OK; the desktop's own choosers are not ours to fill.
+// AcceptEveryDialog answers every dialog with OK, as it stands or after such
+// random work; the desktop's own choosers are not ours to fill.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <wx/button.h>
@@ -20,8 +23,11 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/textentry.h>
+
+#include "testsupport/modaldriver.h"
 
 namespace ordavo::testsupport {
 
@@ -99,5 +105,46 @@ inline void WorkAtRandom(wxDialog& dialog, std::mt19937& random, const std::vect
     }
     FillAtRandom(dialog, random);
 }
+
+// Answers each dialog of ours with OK once it is set up: as it stands, as a
+// user who reads and accepts every dialog would, or, while random points at a
+// generator, after WorkAtRandom (never clicking the buttons left out);
+// prepare, when set, then puts in what a test asks for. A dialog that refuses
+// its values, one without OK and the desktop's choosers are cancelled. A
+// dialog opened from within an accepted one is answered the same way, up to a
+// depth of three. Every dialog's title is remembered in order.
+class AcceptEveryDialog : public wxModalDialogHook {
+public:
+    AcceptEveryDialog() { Register(); }
+    ~AcceptEveryDialog() override { Unregister(); }
+    AcceptEveryDialog(const AcceptEveryDialog&) = delete;
+    AcceptEveryDialog& operator=(const AcceptEveryDialog&) = delete;
+
+    std::mt19937* random = nullptr;
+    std::vector<int> leftOutButtons;
+    std::function<void(wxDialog&)> prepare;
+    std::vector<std::string> titles;
+
+    int Enter(wxDialog* dialog) override
+    {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        if (m_depth >= 3 || IsDesktopChooser(*dialog) || !dialog->FindWindow(wxID_OK))
+            return wxID_CANCEL;
+        ++m_depth;
+        dialog->InitDialog();
+        if (random)
+            WorkAtRandom(*dialog, *random, leftOutButtons);
+        if (prepare)
+            prepare(*dialog);
+        dialog->SetReturnCode(0);
+        Press(*dialog, wxID_OK);
+        --m_depth;
+        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int m_depth = 0;
+};
 
 } // namespace ordavo::testsupport

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <optional>
 #include <random>
 #include <vector>
 
@@ -1651,43 +1650,6 @@ void RunEveryMenuCommandOfEachWindow(const fs::path& dir, const MessageRecorder&
         doc->Modify(false);
 }
 
-// Answers each dialog of our own with OK once it is set up: as it stands, as a
-// user who reads and accepts every dialog would, or (given a seed) after a few
-// rounds of random values and clicks on its other buttons, as a careless user
-// would. A dialog that refuses its values (and the desktop's choosers) is
-// cancelled. A dialog opened from within an accepted one is answered the same
-// way, up to a depth of three. The preferences' Select, which reaches the
-// scanners, is never clicked, as the scanner commands are left out.
-class AcceptEveryDialog : public wxModalDialogHook {
-public:
-    explicit AcceptEveryDialog(std::optional<unsigned> seed = std::nullopt) : m_seed(seed), m_random(seed.value_or(0))
-    {
-        Register();
-    }
-    ~AcceptEveryDialog() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        titles.push_back(dialog->GetTitle().utf8_string());
-        if (m_depth >= 3 || ordavo::testsupport::IsDesktopChooser(*dialog) || !dialog->FindWindow(wxID_OK))
-            return wxID_CANCEL;
-        ++m_depth;
-        dialog->InitDialog();
-        if (m_seed)
-            ordavo::testsupport::WorkAtRandom(*dialog, m_random, {CPrefsScanCtrlPage::kSelect});
-        dialog->SetReturnCode(0);
-        ordavo::testsupport::Press(*dialog, wxID_OK);
-        --m_depth;
-        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-    std::vector<std::string> titles;
-
-private:
-    std::optional<unsigned> m_seed;
-    std::mt19937 m_random;
-    int m_depth = 0;
-};
-
 } // namespace
 
 // With every dialog cancelled and every question given its default answer,
@@ -1713,7 +1675,7 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsCancelled)
 TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsAccepted)
 {
     MessageRecorder messages;
-    AcceptEveryDialog dialogs;
+    ordavo::testsupport::AcceptEveryDialog dialogs;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
     RunEveryMenuCommandOfEachWindow(m_dir, messages);
@@ -1736,7 +1698,11 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithRandomValuesInItsDial
         SetProfilePath(dir / "Ordavo.conf");
         setenv("ORDAVO_HOME", (dir / "home").c_str(), 1);
         MessageRecorder messages;
-        AcceptEveryDialog dialogs(seed);
+        std::mt19937 random(seed);
+        ordavo::testsupport::AcceptEveryDialog dialogs;
+        dialogs.random = &random;
+        // The preferences' Select reaches the scanners, which the walk leaves out.
+        dialogs.leftOutButtons = {CPrefsScanCtrlPage::kSelect};
         {
             RunningApp app;
             ASSERT_TRUE(app.ok && app.frame);

@@ -19,10 +19,8 @@
 #include "shell/commandids.h"
 #include "shell/dataexchange.h"
 #include "testsupport/dialogmonkey.h"
-#include "testsupport/modaldriver.h"
 
 #include <wx/choice.h>
-#include <wx/modalhook.h>
 
 namespace {
 
@@ -82,39 +80,6 @@ std::string Text(POINT p)
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
-// Answers every dialog the commands open with OK: Form Attributes with the
-// page count, size and margin asked for, every other dialog as it stands or,
-// when random values are asked for, after a few rounds of values and clicks
-// picked at random. A dialog that refuses its values is cancelled.
-class OkToEveryDialog : public wxModalDialogHook {
-public:
-    OkToEveryDialog() { Register(); }
-    ~OkToEveryDialog() override { Unregister(); }
-    std::string pages = "1", top = "0";
-    int pageSize = 0;
-    std::mt19937* randomValues = nullptr;
-    int Enter(wxDialog* dialog) override
-    {
-        if (ordavo::testsupport::IsDesktopChooser(*dialog))
-            return wxID_CANCEL;
-        dialog->InitDialog();
-        if (randomValues && !dynamic_cast<CFormAttribDlg*>(dialog))
-            ordavo::testsupport::WorkAtRandom(*dialog, *randomValues);
-        if (auto* attributes = dynamic_cast<CFormAttribDlg*>(dialog)) {
-            if (auto* sizes = dynamic_cast<wxChoice*>(dialog->FindWindow(CFormAttribDlg::kFormSize))) {
-                sizes->SetSelection(pageSize % static_cast<int>(sizes->GetCount()));
-                attributes->OnPageSize();
-            }
-            SetControlText(dialog->FindWindow(CFormAttribDlg::kPages), pages);
-            SetControlText(dialog->FindWindow(CFormAttribDlg::kTop), top);
-        }
-        dialog->SetReturnCode(0);
-        ordavo::testsupport::Press(*dialog, wxID_OK);
-        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 } // namespace
 
 TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
@@ -128,7 +93,22 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                             cmd::CreateGroupBox, cmd::EditObject, cmd::AddBox, cmd::AddLine, cmd::AddText,
                             cmd::AddCheckbox,  cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::EditValue};
     const int keys[] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_DELETE, WXK_ESCAPE, WXK_TAB, WXK_RETURN};
-    OkToEveryDialog dialogs;
+    // Every dialog is accepted: Form Attributes with the page count, size and
+    // margin asked for, the others as they stand or with random values.
+    ordavo::testsupport::AcceptEveryDialog dialogs;
+    std::string pages = "1", top = "0";
+    int pageSize = 0;
+    dialogs.prepare = [&](wxDialog& dialog) {
+        auto* attributes = dynamic_cast<CFormAttribDlg*>(&dialog);
+        if (!attributes)
+            return;
+        if (auto* sizes = dynamic_cast<wxChoice*>(dialog.FindWindow(CFormAttribDlg::kFormSize))) {
+            sizes->SetSelection(pageSize % static_cast<int>(sizes->GetCount()));
+            attributes->OnPageSize();
+        }
+        SetControlText(dialog.FindWindow(CFormAttribDlg::kPages), pages);
+        SetControlText(dialog.FindWindow(CFormAttribDlg::kTop), top);
+    };
     SetItemDialogsFactory(AttributeDialogsFor);
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
@@ -171,21 +151,20 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
             } else if (what < 9 && any(4) == 0) {
                 // Form Attributes with one to three pages; fewer pages delete
                 // the items of the others (answered Yes).
-                const std::string pages = std::to_string(1 + any(3));
-                last.push_back("form attributes, pages " + pages);
-                dialogs.pages = pages;
-                dialogs.pageSize = any(12);
-                dialogs.top = any(2) ? "0" : "0.5";
-                last.back() += ", size " + std::to_string(dialogs.pageSize) + ", top " + dialogs.top;
+                pages = std::to_string(1 + any(3));
+                pageSize = any(12);
+                top = any(2) ? "0" : "0.5";
+                last.push_back("form attributes, pages " + pages + ", size " + std::to_string(pageSize) + ", top " +
+                               top);
                 Command(view, cmd::FormAttributes);
             } else {
                 const int id = commands[any(std::size(commands))];
                 const bool randomValues = any(2) == 0;
                 last.push_back("command " + std::to_string(id) + (randomValues ? " with random values" : ""));
-                dialogs.randomValues = randomValues ? &random : nullptr;
+                dialogs.random = randomValues ? &random : nullptr;
                 if (Enabled(view, id))
                     Command(view, id);
-                dialogs.randomValues = nullptr;
+                dialogs.random = nullptr;
             }
             last.back() += shift ? " shift" : "";
             last.back() += ctrl ? " ctrl" : "";
