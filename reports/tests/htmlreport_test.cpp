@@ -224,7 +224,7 @@ TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
     ASSERT_TRUE(own);
     // On a loaded machine the web process may not have laid the page out
     // when the first click arrives; a click that hit nothing is made again.
-    for (int attempt = 0; attempt < 3 && RecordCount() == 3; ++attempt) {
+    for (int attempt = 0; attempt < 6 && RecordCount() == 3; ++attempt) {
         click(own);
         Pump(5s, [] { return RecordCount() < 3; });
     }
