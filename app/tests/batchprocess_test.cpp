@@ -1,5 +1,5 @@
 // -batchprocess run as a program without a display, on page-kit pages of two
-// forms: records read back from the databases with the sqlite3 tool, the scan
+// forms and on a sheet the program printed itself: records read back from the databases with the sqlite3 tool, the scan
 // report, and the exit status.
 #include <array>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "app/batchprocess.h"
 #include "app/filesearch.h"
 #include "common/settings.h"
+#include "database/formdatabase.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/profile.h"
 #include "workflow/tests/roadfixture.h"
@@ -241,4 +242,38 @@ TEST(BatchFileSearch, WildcardsMatchLetterCaseAsideAndLinkedFoldersAreMarked)
     EXPECT_EQ(names(FindFileMatches((tmp / "link.tif").string())), std::vector<std::string>{"link.tif/"});
     EXPECT_TRUE(FindFileMatches((tmp / "*.jpg").string()).empty());
     EXPECT_TRUE(FindFileMatches("").empty());
+}
+
+// The whole road of a paper form: a record printed onto its form by the
+// program, the sheet scanned back (the PDF rasterised as a scanner would give
+// it) and the page read by -batchprocess into a new record of the same values.
+TEST_F(BatchProcessRun, ARecordPrintedOntoItsFormAndScannedBackReadsTheSame)
+{
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    {
+        CFormDatabase fdb(*alpha);
+        ASSERT_TRUE(fdb.CreateUserDatabase());
+    }
+    ASSERT_EQ(Shell("sqlite3 " + Quote(Home("Databases") / "Alpha.mdb") +
+                    " \"INSERT INTO FormDataTable (RecordNumber, Digits, Name, Answer) VALUES (1, 40213, 'ZENITH', 'No')\"")
+                  .status,
+              0);
+    const fs::path pdf = m_tmp / "printed.pdf";
+    const ShellRun print = Program("-printrecords Alpha -records 1", "ORDAVO_PRINT_TO_FILE=" + Quote(pdf));
+    ASSERT_EQ(print.status, 0) << print.out;
+
+    const struct {
+        const char* scan; // pdftoppm's options: resolution and colours
+        const char* file;
+    } scans[] = {{"-r 300 -mono", "mono300"}, {"-r 200 -gray", "grey200"}};
+    fs::create_directories(m_tmp / "in");
+    for (const auto& s : scans) {
+        const ShellRun raster = Shell(std::string("pdftoppm -png -singlefile ") + s.scan + " " + Quote(pdf) + " " +
+                                      Quote(m_tmp / "in" / s.file));
+        ASSERT_EQ(raster.status, 0) << raster.out;
+    }
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(m_tmp / "in"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Rows("Alpha", "RecordNumber, Digits, Name, Answer, Code_Code"),
+              (std::vector<std::string>{"1|40213|ZENITH|No|", "2|40213|ZENITH|No|", "3|40213|ZENITH|No|"}));
 }
