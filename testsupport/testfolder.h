@@ -46,10 +46,13 @@ class TempFolder {
 public:
     TempFolder()
     {
+        // Each folder of a test is its own: a second one (a fixture's and a
+        // helper's) must not wipe the first.
+        static int made = 0;
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         m_path = std::filesystem::temp_directory_path() /
                  ("ordavo_sc_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                  std::to_string(::getpid()));
+                  std::to_string(::getpid()) + "_" + std::to_string(++made));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
