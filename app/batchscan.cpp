@@ -77,7 +77,11 @@ struct BatchPage {
 // page joins the open copy of its form when it can.
 class BatchForms final : public workflow::FormHost {
 public:
-    explicit BatchForms(std::string password) : m_password(std::move(password)) {}
+    BatchForms(std::string password, const processing::Recognisers* recognisers,
+               processing::DictionarySource* dictionaries)
+        : m_password(std::move(password)), m_road(recognisers, dictionaries)
+    {
+    }
     const std::string& Password() const { return m_password; }
     void SetPassword(std::string password) { m_password = std::move(password); }
     workflow::PageRoad& Road() { return m_road; }
@@ -128,7 +132,11 @@ BatchForm* HandOverToPageRoad(BatchPage& page, BatchForms& forms)
 
 class BatchScanHost final : public scan::ScanHost {
 public:
-    explicit BatchScanHost(std::string password) : m_forms(std::move(password)) {}
+    BatchScanHost(std::string password, const processing::Recognisers* recognisers,
+                  processing::DictionarySource* dictionaries)
+        : m_forms(std::move(password), recognisers, dictionaries)
+    {
+    }
 
     std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL dib, bool) override
     {
@@ -195,11 +203,12 @@ private:
 
 } // namespace
 
-int RunBatchScan(const std::string& dbPassword)
+int RunBatchScan(const std::string& dbPassword, const processing::Recognisers* recognisers,
+                 processing::DictionarySource* dictionaries)
 {
     SetUnattended(true);
     CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
-    BatchScanHost host(dbPassword);
+    BatchScanHost host(dbPassword, recognisers, dictionaries);
     scanner.SetHost(&host);
     scanner.ScanNewImage();
     scanner.SetHost(nullptr);

@@ -166,7 +166,7 @@ void CFormsApp::OnApplicationPreferences(wxCommandEvent&)
         return CloseDocumentsOfKind(*m_docManager, kind, question);
     };
     host.reloadClassifierSets = [this] {
-        m_charSets.Unload(-1, "");
+        m_recognisers.CharSets().Unload(-1, "");
         LoadCharSets();
     };
     if (wxWindow* top = GetTopWindow())
@@ -177,25 +177,25 @@ void CFormsApp::OnApplicationPreferences(wxCommandEvent&)
 
 void CFormsApp::OnStartTraining(wxCommandEvent&)
 {
-    m_recognisers.training = true;
+    m_recognisers.Get().training = true;
 }
 
 void CFormsApp::OnStopTraining(wxCommandEvent&)
 {
-    m_recognisers.training = false;
+    m_recognisers.Get().training = false;
 }
 
 void CFormsApp::OnWriteTrainingSets(wxCommandEvent&)
 {
     // Without a parent, as designed; the result is not needed.
-    CWriteCharSetDlg dialog(nullptr, m_charSets);
+    CWriteCharSetDlg dialog(nullptr, m_recognisers.CharSets());
     dialog.ShowModal();
 }
 
 void CFormsApp::LoadCharSets()
 {
     wxBusyCursor busy;
-    m_charSets.LoadStartupSets();
+    m_recognisers.LoadStartupSets();
 }
 
 const WordList* CFormsApp::LoadDictionary(std::string_view nameOrPath)
@@ -278,8 +278,8 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_startUpFinished = false;
     m_exitCode = 0;
     m_dictionaries.Clear();
-    m_charSets.Unload(-1, "");
-    m_recognisers.training = false;
+    m_recognisers.CharSets().Unload(-1, "");
+    m_recognisers.Get().training = false;
     SetAppName("Ordavo");
     SetVendorName("Brenlow");
 
@@ -309,7 +309,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     m_docManager->LoadRecentFiles();
     splashLine("Register Document Types");
     RegisterDocTemplates(*m_docManager);
-    m_pageRoad = std::make_unique<workflow::PageRoad>(&m_recognisers, &m_dictionarySource);
+    m_pageRoad = std::make_unique<workflow::PageRoad>(&m_recognisers.Get(), &m_dictionarySource);
     CXImageDoc::SetPageRoad(m_pageRoad.get());
     // Values typed into the designer's and the verification view's editors are
     // checked as the form database checks them.
@@ -442,7 +442,7 @@ int CFormsApp::OnExit()
     m_valueRules.reset();
     CXImageDoc::SetPageRoad(nullptr);
     m_dictionaries.Clear();
-    m_charSets.Unload(-1, "");
+    m_recognisers.CharSets().Unload(-1, "");
     if (m_docManager) {
         m_docManager->SaveRecentFiles();
         m_docManager.reset();

@@ -10,9 +10,7 @@
 
 #include <wx/app.h>
 
-#include "processing/charsets.h"
-#include "processing/classifiers.h"
-#include "processing/recognisers.h"
+#include "processing/programrecognisers.h"
 #include "shell/commandline.h"
 #include "shell/dictionary.h"
 
@@ -61,8 +59,6 @@ public:
     // to its form and the reading of its items, with the program's
     // recognisers and dictionaries.
     workflow::PageRoad& PageRoad() noexcept { return *m_pageRoad; }
-    // What the fields are read with: the classifiers and the dictionaries.
-    const processing::Recognisers& Recognisers() const noexcept { return m_recognisers; }
     processing::DictionarySource& DictionarySource() noexcept { return m_dictionarySource; }
 
     // Opens the form of that file name in the form folder with its database
@@ -73,12 +69,12 @@ public:
     // the secondary classifier first, then the tertiary's; a damaged file is
     // skipped with a message) and unloaded at exit.
     void LoadCharSets();
-    processing::CCharSetStore& CharSets() noexcept { return m_charSets; }
+    processing::CCharSetStore& CharSets() noexcept { return m_recognisers.CharSets(); }
     // What pages are read with: the hand-print engine and the two
     // classifiers over the loaded sets, and the training switch of Training >
     // Start Training and Stop Training.
-    const processing::Recognisers& GetRecognisers() const noexcept { return m_recognisers; }
-    bool IsTraining() const noexcept { return m_recognisers.training; }
+    const processing::Recognisers& Recognisers() const noexcept { return m_recognisers.Get(); }
+    bool IsTraining() const noexcept { return m_recognisers.Get().training; }
 
     // The close-all commands of one document type: with ask, the question
     // (empty: "Close all forms?") comes first; modified documents are asked
@@ -158,10 +154,7 @@ private:
     std::unique_ptr<ProgramValueRules> m_valueRules;
     CDictionaries m_dictionaries;
     CDictionarySource m_dictionarySource{[this](std::string_view name) { return LoadDictionary(name); }};
-    processing::CCharSetStore m_charSets;
-    processing::FeatureClassifier m_secondary{processing::kSecondaryEngine, m_charSets};
-    processing::FeatureClassifier m_tertiary{processing::kTertiaryEngine, m_charSets};
-    processing::Recognisers m_recognisers{&icrProcessFieldBmp, &m_secondary, &m_tertiary, false};
+    processing::ProgramRecognisers m_recognisers;
     std::unique_ptr<workflow::PageRoad> m_pageRoad;
     CommandOptions m_options;
     bool m_openedByShell = false;

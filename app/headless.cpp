@@ -16,6 +16,7 @@
 #include "platform/dc/printsink.h"
 #include "platform/db/database.h"
 #include "platform/services/messagebox.h"
+#include "processing/programrecognisers.h"
 #include "shell/dictionary.h"
 
 namespace {
@@ -55,18 +56,45 @@ int PrintFormToFile(const CommandOptions& options)
     return 0;
 }
 
-struct Job {
-    std::function<bool(const CommandOptions&)> applies;
-    std::function<int(const CommandOptions&)> run;
+// What the jobs that read pages read them with, as a start with a display
+// has it: the classifiers' start-up sets and the program folder's
+// dictionaries, loaded when the first such job asks.
+class PageReaders {
+public:
+    const processing::Recognisers* Recognisers()
+    {
+        if (!m_loaded) {
+            m_recognisers.LoadStartupSets();
+            m_loaded = true;
+        }
+        return &m_recognisers.Get();
+    }
+    processing::DictionarySource* Dictionaries() { return &m_source; }
+
+private:
+    processing::ProgramRecognisers m_recognisers;
+    bool m_loaded = false;
+    CDictionaries m_dictionaries;
+    CDictionarySource m_source{[this](std::string_view name) { return m_dictionaries.LoadDictionary(name); }};
 };
 
 // -batchprocess: the page images of the file list into their forms' databases.
-int ProcessFilesJob(const CommandOptions& options)
+int ProcessFilesJob(const CommandOptions& options, PageReaders& readers)
 {
-    // The fields' dictionaries come from the program folder, as with a display.
-    CDictionaries dictionaries;
-    CDictionarySource source([&dictionaries](std::string_view name) { return dictionaries.LoadDictionary(name); });
-    return BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), nullptr, &source);
+    return BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), readers.Recognisers(),
+                             readers.Dictionaries());
+}
+
+struct Job {
+    std::function<bool(const CommandOptions&)> applies;
+    std::function<int(const CommandOptions&, PageReaders&)> run;
+};
+
+// A job that reads no page.
+template <int (*run)(const CommandOptions&)>
+int WithoutPages(const CommandOptions& options, PageReaders&)
+{
+    return run(options);
 }
 
 // In the order start-up posts the jobs when there is a display.
@@ -75,13 +103,15 @@ const Job kJobs[] = {
     {[](const CommandOptions& o) {
          return !o.IsBatchStart() && IsPrintCommand(ParseShellCommand(o.shellParams)) && PrintToFilePath();
      },
-     PrintFormToFile},
+     WithoutPages<PrintFormToFile>},
     {[](const CommandOptions& o) { return o.batchScan; },
-     [](const CommandOptions& o) { return RunBatchScan(o.dbPassword); }},
-    {[](const CommandOptions& o) { return o.exportData; }, BatchExportData},
-    {[](const CommandOptions& o) { return o.importData; }, BatchImportData},
+     [](const CommandOptions& o, PageReaders& readers) {
+         return RunBatchScan(o.dbPassword, readers.Recognisers(), readers.Dictionaries());
+     }},
+    {[](const CommandOptions& o) { return o.exportData; }, WithoutPages<BatchExportData>},
+    {[](const CommandOptions& o) { return o.importData; }, WithoutPages<BatchImportData>},
     {[](const CommandOptions& o) { return o.printRecords && PrintToFilePath(); },
-     [](const CommandOptions& o) {
+     [](const CommandOptions& o, PageReaders&) {
          PdfRecordFormPrinter printer;
          const int status = BatchPrintRecords(o, printer);
          std::string error;
@@ -115,12 +145,13 @@ int RunWithoutDisplay(const CommandOptions& options)
     RemoveOldCalibrationForms();
     MigrateEngineMask();
     // Every job asked for runs, in order; the run fails when any of them failed.
+    PageReaders readers;
     int status = 0;
     bool ran = false;
     for (const Job& job : kJobs)
         if (job.applies(options)) {
             ran = true;
-            status = std::max(status, job.run(options));
+            status = std::max(status, job.run(options, readers));
         }
     if (!ran) {
         ShowMessage("This job needs a display.");

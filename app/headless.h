@@ -10,6 +10,8 @@
 // - printing forms named with /p or /pt while the run prints to a file
 //   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF;
 // - -batchscan: one scanning run (batchscan.h).
+// The two jobs that read pages read them as a start with a display does:
+// with the classifiers' start-up sets and the program folder's dictionaries.
 #pragma once
 
 #include "shell/commandline.h"

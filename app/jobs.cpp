@@ -44,7 +44,7 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
     frame.Bind(
         wxEVT_MENU,
         [&frame, &app](wxCommandEvent&) {
-            app.SetExitCode(RunBatchScan(app.Options().dbPassword));
+            app.SetExitCode(RunBatchScan(app.Options().dbPassword, &app.Recognisers(), &app.DictionarySource()));
             wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
         },
         cmd::BatchScan);

@@ -585,7 +585,7 @@ TEST_F(AppTest, StartUpLoadsTheClassifierSetsAndSaysWhichDamagedOneItSkipped)
     }
     ASSERT_NE(App().CharSets().Find("Digits", 2), nullptr);
     EXPECT_EQ(App().CharSets().Find("Digits", 4), nullptr);
-    EXPECT_EQ(App().GetRecognisers().secondary != nullptr, true);
+    EXPECT_EQ(App().Recognisers().secondary != nullptr, true);
     wxWeakRef<CMainFrame> frame = App().MainFrame();
     ASSERT_TRUE(frame);
 
@@ -599,7 +599,7 @@ TEST_F(AppTest, StartUpLoadsTheClassifierSetsAndSaysWhichDamagedOneItSkipped)
     command(cmd::StartTraining);
     command(cmd::StartTraining);
     EXPECT_TRUE(App().IsTraining());
-    EXPECT_TRUE(App().GetRecognisers().training);
+    EXPECT_TRUE(App().Recognisers().training);
     command(cmd::StopTraining);
     EXPECT_FALSE(App().IsTraining());
     ordavo::testsupport::ModalDriver driver;

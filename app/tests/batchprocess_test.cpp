@@ -18,6 +18,7 @@
 #include "database/formdatabase.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/profile.h"
+#include "testsupport/saneconfig.h"
 #include "workflow/tests/roadfixture.h"
 
 using roadtest::Filling;
@@ -246,16 +247,40 @@ TEST(BatchFileSearch, WildcardsMatchLetterCaseAsideAndLinkedFoldersAreMarked)
 
 // The whole road of a paper form: a record printed onto its form by the
 // program, the sheet scanned back (the PDF rasterised as a scanner would give
-// it) and the page read by -batchprocess into a new record of the same values.
+// it) and the page read by -batchprocess, and by -batchscan from SANE's pnm
+// scanner, into new records of the same values. The phone number's hyphen
+// is read by the trainable classifiers, which every run reads pages with.
 TEST_F(BatchProcessRun, ARecordPrintedOntoItsFormAndScannedBackReadsTheSame)
 {
-    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    auto alpha = pagekit::MakeRoadForm("0042");
+    alpha->m_formTitle = alpha->m_databaseName = "Alpha";
+    TextBoxAttributes phone = TextBoxAttributes::NewField();
+    phone.m_fieldName = "Phone";
+    phone.m_title = "";
+    phone.m_fieldFormat = FF_PHONE;
+    phone.m_charMask = CM_DIGITS_BOXED;
+    phone.m_engineMask = 7; // the hand-print engine and both classifiers
+    phone.m_boxCount = 8;
+    phone.m_cellWidth = 0.3;
+    phone.m_cellHeight = 0.4;
+    phone.m_cellGap = 0.08;
+    phone.m_x = 0.8;
+    phone.m_y = 4.4;
+    alpha->AddTextBox(phone, 1);
+    SaveForm(*alpha, "Alpha.crf");
+    // The classifiers' sets that a phone number's cells are read with.
+    for (const char* set : {"Secondary/Digits.icr", "Secondary/Number Punctuation.icr", "Tertiary/Digits.icd",
+                            "Tertiary/Number Punctuation.icd"}) {
+        fs::create_directories((Home("charSets") / set).parent_path());
+        fs::copy_file(fs::path(ORDAVO_SOURCE_DIR) / "data" / "charSets" / set, Home("charSets") / set);
+    }
     {
         CFormDatabase fdb(*alpha);
         ASSERT_TRUE(fdb.CreateUserDatabase());
     }
     ASSERT_EQ(Shell("sqlite3 " + Quote(Home("Databases") / "Alpha.mdb") +
-                    " \"INSERT INTO FormDataTable (RecordNumber, Digits, Name, Answer) VALUES (1, 40213, 'ZENITH', 'No')\"")
+                    " \"INSERT INTO FormDataTable (RecordNumber, Digits, Name, Answer, Phone)"
+                    " VALUES (1, 40213, 'ZENITH', 'No', '555-1234')\"")
                   .status,
               0);
     const fs::path pdf = m_tmp / "printed.pdf";
@@ -263,17 +288,26 @@ TEST_F(BatchProcessRun, ARecordPrintedOntoItsFormAndScannedBackReadsTheSame)
     ASSERT_EQ(print.status, 0) << print.out;
 
     const struct {
-        const char* scan; // pdftoppm's options: resolution and colours
+        const char* scan; // pdftoppm's options: resolution, colours, file type
         const char* file;
-    } scans[] = {{"-r 300 -mono", "mono300"}, {"-r 200 -gray", "grey200"}};
+    } scans[] = {{"-r 300 -mono -png", "in/mono300"}, {"-r 200 -gray -png", "in/grey200"}, {"-r 300 -mono", "sheet"}};
     fs::create_directories(m_tmp / "in");
     for (const auto& s : scans) {
-        const ShellRun raster = Shell(std::string("pdftoppm -png -singlefile ") + s.scan + " " + Quote(pdf) + " " +
-                                      Quote(m_tmp / "in" / s.file));
+        const ShellRun raster =
+            Shell(std::string("pdftoppm -singlefile ") + s.scan + " " + Quote(pdf) + " " + Quote(m_tmp / s.file));
         ASSERT_EQ(raster.status, 0) << raster.out;
     }
     const ShellRun run = Program("-batchprocess -filelist " + Quote(m_tmp / "in"));
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(Rows("Alpha", "RecordNumber, Digits, Name, Answer, Code_Code"),
-              (std::vector<std::string>{"1|40213|ZENITH|No|", "2|40213|ZENITH|No|", "3|40213|ZENITH|No|"}));
+
+    SaneConfig sane;
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_tmp / "sheet.pbm").string());
+    const ShellRun scan = Program("-batchscan", "ASAN_OPTIONS=detect_leaks=0 SANE_CONFIG_DIR=" +
+                                                    Quote(SaneConfig::ConfigFolder()));
+    EXPECT_EQ(scan.status, 0) << scan.out;
+
+    const std::string read = "40213|ZENITH|No|555-1234|";
+    EXPECT_EQ(Rows("Alpha", "RecordNumber, Digits, Name, Answer, Phone, Code_Code"),
+              (std::vector<std::string>{"1|" + read, "2|" + read, "3|" + read, "4|" + read}));
 }
