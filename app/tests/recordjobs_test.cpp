@@ -274,3 +274,76 @@ TEST_F(RecordJobs, TheDatabasePasswordIsNeverShown)
 }
 
 } // namespace
+
+// Each field type that reads digits, its value printed onto the form by
+// -printrecords and the sheet read back by -batchprocess, as a user checks a
+// form before handing it out: every value comes back as it was stored, so
+// the printed layout of each type is the one its reading expects.
+TEST_F(RecordJobs, EveryFieldTypePrintedOntoItsFormReadsBackAsStored)
+{
+    CFormsDoc doc;
+    doc.PrepareBlankForm();
+    doc.m_databaseName = "Types";
+    using T = COleDateTime;
+    const struct {
+        const char* name;
+        int type;
+        int cells;
+        db::Value value;
+    } fields[] = {
+        {"Text", FF_TEXT, 8, std::string("LEE ANN")},
+        {"Number", FF_NUMBER, 4, LONG{42}},
+        {"DateUS", FF_DATE_US, 8, T::FromParts(1950, 7, 4, 0, 0, 0)},
+        {"DateEuro", FF_DATE_EURO, 8, T::FromParts(2023, 11, 25, 0, 0, 0)},
+        {"Time", FF_TIME, 8, T::FromParts(1899, 12, 30, 8, 30, 5)},
+        {"Float1", FF_FLOAT_1, 3, 12.5},
+        {"Float2", FF_FLOAT_2, 3, 12.25},
+        {"Frac1", FF_FRACTION_1, 2, std::string("3/4")},
+        {"Frac2", FF_FRACTION_2, 2, std::string("5/16")},
+        {"PhoneUS", FF_PHONE_US, 10, std::string("555-123-4567")},
+        {"Zip", FF_ZIP_US, 5, std::string("90210")},
+        {"Zip4", FF_ZIP4_US, 9, std::string("90210-1234")},
+        {"DollarsUS", FF_DOLLARS_US, 5, 98765.0},
+        {"CentsUS", FF_DOLLARS_CENTS_US, 5, 1234.56},
+        {"DollarsEuro", FF_DOLLARS_EURO, 5, 500.0},
+        {"CentsEuro", FF_DOLLARS_CENTS_EURO, 5, 7.05},
+        {"Social", FF_SOCIAL_SECURITY, 9, std::string("123-45-6789")},
+        {"DateUSLong", FF_DATE_US_LONG, 10, T::FromParts(1950, 7, 4, 0, 0, 0)},
+        {"DateEuroLong", FF_DATE_EURO_LONG, 10, T::FromParts(2023, 11, 25, 0, 0, 0)},
+    };
+    int row = 0;
+    std::string columns;
+    std::map<std::string, db::Value> values;
+    for (const auto& f : fields) {
+        TextBoxAttributes t = TextBoxAttributes::NewField();
+        t.m_fieldName = t.m_title = f.name;
+        t.m_fieldFormat = f.type;
+        t.m_charMask = f.type == FF_TEXT ? CM_UPPER_BOXED : CM_DIGITS_BOXED;
+        t.m_boxCount = f.cells;
+        t.m_cellWidth = 0.22;
+        t.m_cellHeight = 0.35;
+        t.m_x = row < 10 ? 0.8 : 4.4; // two columns of ten
+        t.m_y = 1.8 + (row % 10) * 0.75;
+        doc.AddTextBox(t, 1);
+        columns += (columns.empty() ? "quote(" : ", quote(") + std::string(f.name) + ")";
+        values[f.name] = f.value;
+        ++row;
+    }
+    std::filesystem::create_directories(PathFromText(FormFolder()));
+    doc.SaveFile(JoinPath(FormFolder(), "Types.crf"));
+    CFormDatabase fdb(doc);
+    ASSERT_TRUE(fdb.CreateUserDatabase());
+    m_db = *fdb.DatabasePath();
+    Store(1, values);
+
+    const auto pdf = m_tmp.Path() / "out.pdf";
+    ProgramRun run = Run("-printrecords Types -records 1", "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::filesystem::create_directories(m_tmp.Path() / "in");
+    pdftools::Capture("pdftoppm -png -singlefile -r 300 -mono " + Q(pdf) + " " + Q(m_tmp.Path() / "in" / "scan"));
+    run = Run("-batchprocess -filelist " + Q(m_tmp.Path() / "in"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string stored = Sql("SELECT " + columns + " FROM FormDataTable WHERE RecordNumber = 1;");
+    EXPECT_EQ(Sql("SELECT " + columns + " FROM FormDataTable WHERE RecordNumber = 2;"), stored);
+    EXPECT_NE(stored.find("'90210-1234'|98765.0|1234.56|500.0|7.05"), std::string::npos) << stored;
+}
