@@ -3,9 +3,9 @@
 //
 //   pageread --home DIR IMAGE...
 //
-// DIR is the program folder (its Forms and charSets are used as the program
-// finds them). Every page of every image prints one JSON object on its own
-// line (UTF-8): file, page (in the file, from 1), registered, identified,
+// DIR is the program folder (its Forms, charSets and Dictionary are used as
+// the program finds them). Every page of every image prints one JSON object
+// on its own line (UTF-8): file, page (in the file, from 1), registered, identified,
 // form (the form file's name), formId, formPage, and items, those of the
 // form's page in reading order, each with name, class, fieldType (text boxes
 // only), value (as the record shows it), recognized (the raw text read) and
@@ -24,6 +24,7 @@
 #include "formmodel/formsdoc.h"
 #include "json.h"
 #include "platform/services/messagebox.h"
+#include "processing/programrecognisers.h"
 #include "shell/dictionary.h"
 #include "workflow/pageroad.h"
 
@@ -131,7 +132,10 @@ int main(int argc, char** argv)
     CDictionarySource dictionarySource([&dictionaries](std::string_view name) {
         return dictionaries.LoadDictionary(name);
     });
-    workflow::PageRoad road(nullptr, &dictionarySource);
+    // And the classifiers read with their start-up sets, as in the program.
+    processing::ProgramRecognisers recognisers;
+    recognisers.LoadStartupSets();
+    workflow::PageRoad road(&recognisers.Get(), &dictionarySource);
     workflow::DirectFormHost host(false);
     int status = 0;
     for (const std::string& file : images) {
