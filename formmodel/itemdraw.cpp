@@ -1085,10 +1085,14 @@ void CTextBox::Draw(CDC* dc)
                     values = {{twoDigits(d->hour), Place::Left, c1}, {twoDigits(d->minute), Place::Left, c1},
                               {twoDigits(d->second), Place::Left, c1}};
                 break;
-            case 5: values = {{whole, Place::Right, c1}, {lastChars(FormatFixed(m_numberValue, 1), 1), Place::Left, c2}}; break;
-            case 6: case 13: case 15:
-                values = {{whole, Place::Right, c1}, {lastChars(FormatFixed(m_numberValue, 2), 2), Place::Left, c2}};
+            case 5: case 6: case 13: case 15: {
+                // Both parts come from one rounding of the value: 12.999
+                // shows 13.00 (not 12 and the "00" of "13.00"), and -0.5
+                // keeps its sign.
+                const auto [integer, decimals] = splitFirst(FormatFixed(m_numberValue, type == 5 ? 1 : 2), '.');
+                values = {{integer, Place::Right, c1}, {decimals, Place::Left, c2}};
                 break;
+            }
             case 7: case 8: {
                 const auto parts = SplitTokens(m_textValue, "/");
                 values = {{part(parts, 0), Place::Right, c1}, {firstChars(part(parts, 1), type == 7 ? 1 : 2), Place::Left, c2}};

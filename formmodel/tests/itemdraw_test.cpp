@@ -346,6 +346,10 @@ TEST(TextBoxDrawing, ValueLayoutsByFieldType)
         {"fraction", 8, 3, "12/345", 0, 0, date, "1234"},
         {"phone", 9, 10, "555-123-4567", 0, 0, date, "5551234567"},
         {"dollars and cents", 13, 4, "x", 12.5, 0, date, "1250"},
+        // Both parts from one rounding: not "12" and "00", nor the sign lost.
+        {"x.yy rounded up into the whole part", 6, 3, "x", 12.999, 0, date, "1300"},
+        {"x.y rounded up into the whole part", 5, 3, "x", 9.96, 0, date, "100"},
+        {"negative cents", 13, 4, "x", -0.5, 0, date, "-050"},
         {"e-mail", 17, 4, "ann@mail.example.com", 0, 0, date, "annmailexa"},
         {"e-mail, empty domain", 17, 4, "ann@.com", 0, 0, date, "ann"}, // the split ends at an empty part
         {"floating point", 21, 5, "x", 3.14159, 0, date, "3.141"}, // "%5.5g" gives 3.1416, cut to 5
