@@ -167,11 +167,14 @@ bool ColumnSummary::IsNumber() const noexcept
 void ColumnSummary::Add(const db::Value& value)
 {
     if (IsNumber()) {
-        ++m_records;
+        // A record that holds no number (the field was left empty) is not
+        // counted: it would pull the average towards zero.
         if (const LONG* n = std::get_if<LONG>(&value)) {
+            ++m_numbers;
             m_wholeSum += *n;
             m_sum += *n;
         } else if (const double* d = std::get_if<double>(&value)) {
+            ++m_numbers;
             m_sum += *d;
         }
     } else if (IsTextType(m_type)) {
@@ -183,7 +186,7 @@ void ColumnSummary::Add(const db::Value& value)
 
 std::string ColumnSummary::CountText() const
 {
-    return std::to_string(IsNumber() ? m_records : m_count);
+    return std::to_string(IsNumber() ? m_numbers : m_count);
 }
 
 std::string ColumnSummary::TotalText() const
@@ -197,9 +200,9 @@ std::string ColumnSummary::TotalText() const
 
 std::string ColumnSummary::AverageText() const
 {
-    if (!IsNumber() || m_records == 0)
+    if (!IsNumber() || m_numbers == 0)
         return {};
-    return PrintNumber("%3.1f", m_sum / static_cast<double>(m_records));
+    return PrintNumber("%3.1f", m_sum / static_cast<double>(m_numbers));
 }
 
 void WriteTableReport(CHtmlWriter& writer, db::Recordset& records, const std::vector<std::string>& columns,

@@ -33,8 +33,9 @@ struct TableReportOptions {
 std::string ReportCellText(int type, const db::Value& value);
 
 // The count, total and average of one column over the records read so far.
-// Numbers count every record (a null adds nothing to the total), texts count
-// their non-empty values, other columns count nothing and have no total.
+// Numbers count the records that hold one (an empty field is not a zero),
+// texts count their non-empty values, other columns count nothing and have
+// no total.
 class ColumnSummary {
 public:
     explicit ColumnSummary(int type) : m_type(type) {}
@@ -43,14 +44,15 @@ public:
     std::string CountText() const;
     // "%d" of the whole numbers' sum, "%3.2f" of the doubles' sum; empty otherwise.
     std::string TotalText() const;
-    // The sum divided by the number of records, "%3.1f"; empty for other columns.
+    // The sum divided by the number of records that hold a number, "%3.1f";
+    // empty for other columns and for a column without any number.
     std::string AverageText() const;
 
 private:
     bool IsNumber() const noexcept;
 
     int m_type;
-    std::int64_t m_records = 0;
+    std::int64_t m_numbers = 0; // records holding a number
     std::int64_t m_count = 0;
     std::int64_t m_wholeSum = 0;
     double m_sum = 0;

@@ -57,6 +57,16 @@ protected:
 TEST_F(ReportPages, ReportStatisticsEqualTheStoredValuesInBothLayouts)
 {
     const std::string database = MakeDatabase(m_rows);
+    {
+        // A record whose number fields were left empty: not counted as zeros.
+        db::Database d;
+        d.Open(database, "");
+        auto records = d.OpenRecordset("FormDataTable");
+        records->AddNew();
+        records->SetFieldValue("RecordNumber", LONG{4});
+        records->SetFieldValue("Name", std::string("Empty"));
+        records->Update();
+    }
     formdb::ReportSource source(database, "");
     EXPECT_EQ(source.Table(), "FormDataTable");
     EXPECT_EQ(formdb::ColumnNames(source.Columns()),

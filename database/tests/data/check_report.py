@@ -72,8 +72,10 @@ def main():
         values = [r[name] for r in records]
         if kind(name) == "text":
             return [str(sum(1 for v in values if v)), "-", "-"]
-        total = sum(v for v in values if v is not None)
-        return [str(n), ("%d" % total) if kind(name) == "int" else "%3.2f" % total, "%3.1f" % (total / n)]
+        numbers = [v for v in values if v is not None]
+        total = sum(numbers)
+        average = "%3.1f" % (total / len(numbers)) if numbers else "-"
+        return [str(len(numbers)), ("%d" % total) if kind(name) == "int" else "%3.2f" % total, average]
 
     labels = ["Counts", "Totals", "Averages"]
     if layout == "column":
