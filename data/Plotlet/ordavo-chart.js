@@ -3,7 +3,7 @@
 // the applet's code name, titles, size, point image and values from its
 // <param> elements. Runs offline in any browser; fetches nothing.
 // Every record gets one mark (class "ordavo-mark"): a point, a column or a
-// pie slice.
+// pie slice; a record whose value is empty gets none.
 (function () {
   "use strict";
   var SVG = "http://www.w3.org/2000/svg";
@@ -41,13 +41,19 @@
     return "line";
   }
 
+  // An empty value (a field left empty) is null: it is no point of the chart,
+  // not a zero.
   function numbers(values) {
-    return values.map(function (v) { var n = parseFloat(v); return isNaN(n) ? 0 : n; });
+    return values.map(function (v) { var n = parseFloat(v); return isNaN(n) ? null : n; });
+  }
+
+  function present(values) {
+    return values.filter(function (v) { return v !== null; });
   }
 
   function range(values) {
-    var low = Math.min.apply(null, values.concat([0]));
-    var high = Math.max.apply(null, values.concat([0]));
+    var low = Math.min.apply(null, present(values).concat([0]));
+    var high = Math.max.apply(null, present(values).concat([0]));
     if (high === low) high = low + 1;
     return {low: low, high: high};
   }
@@ -61,7 +67,7 @@
   }
 
   function drawPie(svg, p, width, height) {
-    var values = numbers(list(p.dataset0yValues)).map(Math.abs);
+    var values = present(numbers(list(p.dataset0yValues))).map(Math.abs);
     var sum = values.reduce(function (a, b) { return a + b; }, 0) || 1;
     var cx = width / 2, cy = height / 2 + 10, r = Math.max(10, Math.min(width, height) / 2 - 40);
     var angle = -Math.PI / 2;
@@ -106,14 +112,19 @@
       var slot = plotW / Math.max(ys.length, 1);
       ys.forEach(function (y, i) {
         var x = left + slot * i + slot * 0.15;
+        if (xsText[i] !== undefined) text(svg, x + slot * 0.35, top + plotH + 16, xsText[i], {"text-anchor": "middle", "font-size": 10});
+        if (y === null) return;
         var top0 = Math.min(py(y), py(0));
         var bar = el("rect", {x: x, y: top0, width: Math.max(1, slot * 0.7), height: Math.max(1, Math.abs(py(y) - py(0))), fill: colour, "class": "ordavo-mark"}, marks);
         el("title", {}, bar).textContent = (xsText[i] || "") + ": " + y;
-        if (xsText[i] !== undefined) text(svg, x + slot * 0.35, top + plotH + 16, xsText[i], {"text-anchor": "middle", "font-size": 10});
       });
       return;
     }
-    var points = ys.map(function (y, i) { return [px(xs[i]), py(y)]; });
+    if (!numericX)
+      xsText.forEach(function (label, i) { text(svg, px(i), top + plotH + 16, label, {"text-anchor": "middle", "font-size": 10}); });
+    var shown = [];
+    ys.forEach(function (y, i) { if (y !== null && xs[i] !== null) shown.push(i); });
+    var points = shown.map(function (i) { return [px(xs[i]), py(ys[i])]; });
     if (kind === "area" && points.length) {
       var area = "M" + points[0][0] + "," + py(0) + points.map(function (pt) { return "L" + pt[0] + "," + pt[1]; }).join("") + "L" + points[points.length - 1][0] + "," + py(0) + "Z";
       el("path", {d: area, fill: colour, "fill-opacity": 0.35, stroke: "none"}, marks);
@@ -121,12 +132,12 @@
     if (points.length > 1)
       el("polyline", {points: points.map(function (pt) { return pt.join(","); }).join(" "), fill: "none", stroke: colour, "stroke-width": 2}, marks);
     var url = imageUrl(applet, image);
-    points.forEach(function (pt, i) {
+    points.forEach(function (pt, k) {
+      var i = shown[k];
       var mark = url
         ? el("image", {x: pt[0] - 6, y: pt[1] - 6, width: 12, height: 12, href: url, "class": "ordavo-mark"}, marks)
         : el("circle", {cx: pt[0], cy: pt[1], r: 4, fill: colour, "class": "ordavo-mark"}, marks);
       el("title", {}, mark).textContent = (xsText[i] || "") + ", " + ys[i];
-      if (!numericX && xsText[i] !== undefined) text(svg, pt[0], top + plotH + 16, xsText[i], {"text-anchor": "middle", "font-size": 10});
     });
     if (numericX) {
       text(svg, px(xr.low), top + plotH + 16, String(xr.low), {"text-anchor": "middle"});

@@ -231,14 +231,25 @@ TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
     EXPECT_EQ(RecordCount(), 2u) << "the click on the program's own link did not run";
 }
 
-TEST_F(ReportWindow, TheChartScriptDrawsOneMarkPerRecord)
+TEST_F(ReportWindow, TheChartScriptDrawsOneMarkPerRecordWithAValue)
 {
     std::filesystem::create_directories(Home("Plotlet"));
     std::filesystem::copy_file(std::filesystem::path(ORDAVO_SOURCE_DIR) / "data/Plotlet/ordavo-chart.js",
                                Home("Plotlet/ordavo-chart.js"));
     const std::filesystem::path folder = PathFromText(GetSettingText(Setting::ResultsDirectory));
     std::filesystem::create_directories(folder);
-    formdb::ReportSource source(g_database.string(), "");
+    // The three records and one whose amount was left empty: no mark, not a zero.
+    const std::filesystem::path gaps = folder / "Gaps.mdb";
+    std::filesystem::copy_file(g_database, gaps);
+    {
+        db::Database database;
+        database.Open(gaps, "");
+        auto records = database.OpenRecordset("FormDataTable");
+        records->AddNew();
+        records->SetFieldValue("RecordNumber", LONG{4});
+        records->Update();
+    }
+    formdb::ReportSource source(gaps.string(), "");
     for (const int kind : {formdb::kChartLine, formdb::kChartBar, formdb::kChartArea, formdb::kChartPie}) {
         formdb::ChartSettings settings;
         settings.kind = kind;
