@@ -278,6 +278,10 @@ public:
     void UpdateFormIDNumberBoxes(const std::string& formId, BOOL recreate);
     void RemoveFormIDNumberBoxes();
     std::string GetFormIDNumber() const;
+    // What the form-ID box of page p holds after the four ID digits: the page
+    // number, with a leading zero on a form of ten pages ("01" to "10"), so
+    // that every box of a form has as many cells and no page reads as another.
+    std::string FormIdPageText(int page) const;
     std::string GetFreeFormId();
     BOOL CheckFormIdUnique(const std::string& formId, const std::string& formPath);
     // What the designer does when a blank form is first shown.

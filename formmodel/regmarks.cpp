@@ -194,7 +194,9 @@ TextBoxAttributes CFormsDoc::FormIdBoxAttributes(int page, bool keepName) const
     a.m_lineWidth = 30;
     a.m_vertical = FALSE;
     a.m_charMask = 2;
-    a.m_boxCount = 5;
+    // The four ID digits and the page number: on a form of ten pages every
+    // box has a sixth cell, or page 10 would show (and read as) page 1.
+    a.m_boxCount = 4 + static_cast<int>(FormIdPageText(page).size());
     a.m_boxCount2 = 0;
     a.m_spare = 0;
     a.m_fieldFormat = 0;
@@ -212,9 +214,18 @@ CTextBox* CFormsDoc::AddFormIdBox(int page, const std::string& formId, bool keep
     CTextBox* box = AddTextBox(FormIdBoxAttributes(page, keepName), 1);
     box->m_editable = FALSE;
     box->m_selected = FALSE;
-    box->m_textValue = formId + std::to_string(page);
+    box->m_textValue = formId + FormIdPageText(page);
     box->m_showValue = TRUE;
     return box;
+}
+
+std::string CFormsDoc::FormIdPageText(int page) const
+{
+    std::string text = std::to_string(page);
+    const std::size_t digits = std::to_string(std::max(m_pageCount, 1)).size();
+    if (text.size() < digits)
+        text.insert(0, digits - text.size(), '0');
+    return text;
 }
 
 void CFormsDoc::AddFormIDNumberBoxes(const std::string& formId)
@@ -231,13 +242,15 @@ void CFormsDoc::UpdateFormIDNumberBoxes(const std::string& formId, BOOL recreate
         const std::string name = Numbered("FormIDNumber", p);
         auto* box = dynamic_cast<CTextBox*>(FindItem(name));
         if (box && IsItemOnPage(box, p)) {
+            const TextBoxAttributes standard = FormIdBoxAttributes(p, false);
             box->m_title = m_plainFormIdBoxes ? "" : "Form ID";
             box->m_borderWidth = m_plainFormIdBoxes ? 0 : 10;
             box->m_boxShape = m_plainFormIdBoxes ? 5 : 0;
             box->m_fieldName = name;
-            box->m_textValue = formId + std::to_string(p);
+            box->m_textValue = formId + FormIdPageText(p);
+            box->m_boxCount = standard.m_boxCount;
+            box->m_recalc = TRUE;
             if (!ValidateItemRect(box, box->m_rect, TRUE, FALSE)) {
-                const TextBoxAttributes standard = FormIdBoxAttributes(p, false);
                 box->m_x = standard.m_x;
                 box->m_y = standard.m_y;
                 box->m_recalc = TRUE;

@@ -102,15 +102,17 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, const
         const std::string& text = reading.text;
         if (text.empty())
             continue;
-        std::string pageText(1, text.back());
-        if (LeadingInt(pageText) > pageCount) {
+        // The page number follows the four ID digits (two digits on a form of
+        // ten pages); a text without it has its last character taken.
+        int pageRead = LeadingInt(text.size() > 4 ? text.substr(4) : std::string(1, text.back()));
+        if (pageRead > pageCount) {
             // A one-page form takes any higher digit for its page; on a form
             // of several pages it names no page of the form.
             if (pageCount != 1)
                 continue;
-            pageText = std::to_string(pageCount);
+            pageRead = pageCount;
         }
-        if (text.compare(0, 4, processor.m_formId) == 0 && text.size() >= 4 && pageText == processor.m_page)
+        if (text.compare(0, 4, processor.m_formId) == 0 && text.size() >= 4 && pageRead == p)
             return Candidate::Matched;
     }
     return Candidate::NoMatch;

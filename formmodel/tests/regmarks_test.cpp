@@ -123,6 +123,29 @@ TEST_F(MarkTest, FormIdBoxesCarryTheIdAndPageNumber)
     EXPECT_TRUE(doc.m_items.empty());
 }
 
+TEST_F(MarkTest, OnAFormOfTenPagesEveryFormIdBoxHasTwoPageDigits)
+{
+    doc.m_pageCount = 9;
+    doc.AddFormIDNumberBoxes("0042");
+    const auto box = [&](int p) { return dynamic_cast<const CTextBox*>(doc.FindItem("FormIDNumber" + std::to_string(p))); };
+    EXPECT_EQ(box(9)->m_textValue, "00429");
+    EXPECT_EQ(box(9)->m_boxCount, 5);
+    // A tenth page, as Form Attributes adds it: every box gets a sixth cell.
+    for (int p = 1; p <= 9; ++p) { // where the boxes were drawn
+        auto* b = dynamic_cast<CTextBox*>(doc.FindItem("FormIDNumber" + std::to_string(p)));
+        b->m_rect = RECT{TruncToInt(1000 * b->m_x), TruncToInt(1000 * b->m_y), TruncToInt(1000 * b->m_x) + 1000,
+                         TruncToInt(1000 * b->m_y) + 200};
+    }
+    doc.m_pageCount = 10;
+    doc.UpdateFormIDNumberBoxes("0042", FALSE);
+    for (const auto& [p, text] : {std::pair{1, "004201"}, {9, "004209"}, {10, "004210"}}) {
+        ASSERT_TRUE(box(p)) << p;
+        EXPECT_EQ(box(p)->m_textValue, text);
+        EXPECT_EQ(box(p)->m_boxCount, 6) << p;
+    }
+    EXPECT_EQ(doc.GetFormIDNumber(), "0042");
+}
+
 TEST_F(MarkTest, FreeFormIdsFromTheCatalogue)
 {
     const struct {

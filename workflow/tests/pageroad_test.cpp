@@ -126,6 +126,24 @@ TEST_F(RoadTest, AOnePageFormTakesAnyHigherPageDigitForItsPage)
     EXPECT_EQ(page.m_page, "1");
 }
 
+TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
+{
+    // Page 10's box holds six digits: with five cells it showed "01071",
+    // and its page was read into page 1 of the record.
+    auto ten = pagekit::MakeRoadForm("0107", 10);
+    EXPECT_EQ(dynamic_cast<const CTextBox*>(ten->FindItem("FormIDNumber10"))->m_textValue, "010710");
+    EXPECT_EQ(dynamic_cast<const CTextBox*>(ten->FindItem("FormIDNumber1"))->m_textValue, "010701");
+    SaveForm(*ten, "ten.crf");
+    workflow::PageRoad road;
+    for (const int p : {1, 2, 9, 10}) {
+        auto image = FilledPage(*ten, p, 300, Filling{}, static_cast<std::uint32_t>(p));
+        ASSERT_TRUE(image);
+        CFormImageProcessor page;
+        EXPECT_TRUE(road.RegisterAndIdentify(page, *image)) << p;
+        EXPECT_EQ(page.m_page, std::to_string(p));
+    }
+}
+
 TEST_F(RoadTest, APageIsIdentifiedWhileTheClassifiersTrain)
 {
     auto form = pagekit::MakeRoadForm("0042", 1);
