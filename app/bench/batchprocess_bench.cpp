@@ -19,6 +19,7 @@
 #include "imaging/library/rasterimage.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "processing/programrecognisers.h"
 #include "testsupport/benchgui.h"
 #include "testsupport/pagekit.h"
 
@@ -51,10 +52,9 @@ struct Workspace {
         setenv("ORDAVO_HOME", (root / "home").c_str(), 1);
         SetProfilePath(root / "profile.conf");
         SetUnattended(true);
-        for (const char* name : {"digit", "lower", "upper", "mixed"})
-            for (const char* ext : {".evt", ".set", ".wts"})
-                fs::copy_file(fs::path(ORDAVO_SOURCE_DIR) / "data" / "charSets" / (std::string(name) + ext),
-                              root / "home" / "charSets" / (std::string(name) + ext));
+        // The engine's sets and the classifiers', as the program folder has them.
+        fs::copy(fs::path(ORDAVO_SOURCE_DIR) / "data" / "charSets", root / "home" / "charSets",
+                 fs::copy_options::recursive);
         auto form = pagekit::MakeRoadForm("0042");
         form->m_formTitle = "Road";
         form->m_databaseName = "Road";
@@ -93,7 +93,10 @@ void BM_BatchProcess(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Workspace work(count);
-        CBatchProcessor job(nullptr, nullptr, {});
+        // The recognisers the program reads its pages with, start-up sets loaded.
+        processing::ProgramRecognisers recognisers;
+        recognisers.LoadStartupSets();
+        CBatchProcessor job(&recognisers.Get(), nullptr, {});
         job.Begin();
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(work.pages / "batch"))
