@@ -141,8 +141,12 @@ void AddItemFields(const CFormItem& item, const db::FieldInfo& textField, std::v
     const long boxes = t->m_boxCount;
     switch (t->m_fieldFormat) {
     case FF_TEXT: case FF_EMAIL_FIXED: case FF_EMAIL: case FF_SPECIFIED: {
-        const long long cells = static_cast<long long>(t->m_boxCount) + t->m_boxCount2 +
-                                (t->m_fieldFormat == FF_EMAIL_FIXED ? 5 : 0);
+        // The lines of a field are read into one value, joined by blanks: a
+        // value of several lines must fit the column too.
+        const long long perLine = static_cast<long long>(t->m_boxCount) + t->m_boxCount2 +
+                                  (t->m_fieldFormat == FF_EMAIL_FIXED ? 5 : 0);
+        const long long lines = t->m_fieldFormat == FF_EMAIL_FIXED ? 1 : std::max(t->m_lineCount, 1);
+        const long long cells = perLine * lines + (lines - 1);
         tableDef.push_back(!t->IsUnlimitedLength() && t->m_storeAsText && cells < 254
                                ? TextColumn(textField, name, 255)
                                : MemoColumn(textField, name));

@@ -16,11 +16,16 @@ TEST_F(FormTable, ColumnsFollowEveryFieldTypeAndItsSizeLimits)
         int type, boxes, boxes2, mask;
         BOOL asText;
         const char* declared; // nullptr: no column
+        int lines = 1;
     };
     const TextCase texts[] = {
         {"Text253", FF_TEXT, 100, 153, CM_MIXED_BOXED, TRUE, "TEXT(255)"},
         {"Text254", FF_TEXT, 100, 154, CM_MIXED_BOXED, TRUE, "LONGTEXT"},
         {"TextMemo", FF_TEXT, 4, 0, CM_MIXED_BOXED, FALSE, "LONGTEXT"},
+        // Three lines read as one value with two blanks between them: 251 and 254.
+        {"Lines251", FF_TEXT, 83, 0, CM_MIXED_BOXED, TRUE, "TEXT(255)", 3},
+        {"Lines254", FF_TEXT, 84, 0, CM_MIXED_BOXED, TRUE, "LONGTEXT", 3},
+        {"MailLines", FF_EMAIL, 127, 0, CM_ALNUM_BOXED, TRUE, "LONGTEXT", 2},
         {"TextFree", FF_TEXT, 4, 0, CM_MIXED_FREE, TRUE, "LONGTEXT"},
         {"Mail248", FF_EMAIL_FIXED, 100, 148, CM_ALNUM_BOXED, TRUE, "TEXT(255)"},
         {"Mail249", FF_EMAIL_FIXED, 100, 149, CM_ALNUM_BOXED, TRUE, "LONGTEXT"},
@@ -55,6 +60,7 @@ TEST_F(FormTable, ColumnsFollowEveryFieldTypeAndItsSizeLimits)
         t->m_boxCount2 = c.boxes2;
         t->m_charMask = c.mask;
         t->m_storeAsText = c.asText;
+        t->m_lineCount = c.lines;
         if (c.declared)
             expected.emplace_back(c.field, c.declared);
     }
