@@ -1,6 +1,6 @@
 // -batchprocess run as a program without a display, on page-kit pages of two
-// forms and on a sheet the program printed itself: records read back from the databases with the sqlite3 tool, the scan
-// report, and the exit status.
+// forms and on a sheet the program printed itself: records read back from the
+// databases with the sqlite3 tool, the scan report, and the exit status.
 #include <array>
 #include <cstdio>
 #include <filesystem>

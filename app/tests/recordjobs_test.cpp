@@ -273,8 +273,6 @@ TEST_F(RecordJobs, TheDatabasePasswordIsNeverShown)
     EXPECT_EQ(pdftools::Text(pdf).find("Pass-1234"), std::string::npos);
 }
 
-} // namespace
-
 // Each field type that reads digits, its value printed onto the form by
 // -printrecords and the sheet read back by -batchprocess, as a user checks a
 // form before handing it out: every value comes back as it was stored, so
@@ -347,3 +345,5 @@ TEST_F(RecordJobs, EveryFieldTypePrintedOntoItsFormReadsBackAsStored)
     EXPECT_EQ(Sql("SELECT " + columns + " FROM FormDataTable WHERE RecordNumber = 2;"), stored);
     EXPECT_NE(stored.find("'90210-1234'|98765.0|1234.56|500.0|7.05"), std::string::npos) << stored;
 }
+
+} // namespace
