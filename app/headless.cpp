@@ -16,8 +16,7 @@
 #include "platform/dc/printsink.h"
 #include "platform/db/database.h"
 #include "platform/services/messagebox.h"
-#include "processing/programrecognisers.h"
-#include "shell/dictionary.h"
+#include "shell/pagereaders.h"
 
 namespace {
 
@@ -55,28 +54,6 @@ int PrintFormToFile(const CommandOptions& options)
     }
     return 0;
 }
-
-// What the jobs that read pages read them with, as a start with a display
-// has it: the classifiers' start-up sets and the program folder's
-// dictionaries, loaded when the first such job asks.
-class PageReaders {
-public:
-    const processing::Recognisers* Recognisers()
-    {
-        if (!m_loaded) {
-            m_recognisers.LoadStartupSets();
-            m_loaded = true;
-        }
-        return &m_recognisers.Get();
-    }
-    processing::DictionarySource* Dictionaries() { return &m_source; }
-
-private:
-    processing::ProgramRecognisers m_recognisers;
-    bool m_loaded = false;
-    CDictionaries m_dictionaries;
-    CDictionarySource m_source{[this](std::string_view name) { return m_dictionaries.LoadDictionary(name); }};
-};
 
 // -batchprocess: the page images of the file list into their forms' databases.
 int ProcessFilesJob(const CommandOptions& options, PageReaders& readers)

@@ -24,8 +24,7 @@
 #include "formmodel/formsdoc.h"
 #include "json.h"
 #include "platform/services/messagebox.h"
-#include "processing/programrecognisers.h"
-#include "shell/dictionary.h"
+#include "shell/pagereaders.h"
 #include "workflow/pageroad.h"
 
 namespace {
@@ -127,15 +126,9 @@ int main(int argc, char** argv)
     SetUnattended(true);
 
     workflow::PreselectedResolution resolution;
-    // The fields' dictionaries come from the program folder, as in the program.
-    CDictionaries dictionaries;
-    CDictionarySource dictionarySource([&dictionaries](std::string_view name) {
-        return dictionaries.LoadDictionary(name);
-    });
-    // And the classifiers read with their start-up sets, as in the program.
-    processing::ProgramRecognisers recognisers;
-    recognisers.LoadStartupSets();
-    workflow::PageRoad road(&recognisers.Get(), &dictionarySource);
+    // The classifiers' start-up sets and the dictionaries, as in the program.
+    PageReaders readers;
+    workflow::PageRoad road(readers.Recognisers(), readers.Dictionaries());
     workflow::DirectFormHost host(false);
     int status = 0;
     for (const std::string& file : images) {
