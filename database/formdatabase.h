@@ -141,7 +141,10 @@ private:
     // Puts the database file back to the name and password it had before
     // ApplyDatabaseSettings, when the form file could not follow it.
     void RevertDatabaseSettings(const std::string& oldName, const std::string& oldPassword);
-    std::vector<std::vector<CFormItem*>> RowsToSave(int groups) const;
+    // The groups a save writes: every group of a scanned page, else the first.
+    int GroupsToSave() const noexcept;
+    // The items of each row a save (and its scan report) writes.
+    std::vector<std::vector<CFormItem*>> RowsToSave() const;
 
     CFormsDoc& m_doc;
     std::unique_ptr<db::Database> m_database;

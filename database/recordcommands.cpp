@@ -50,28 +50,41 @@ bool CFormDatabase::LeaveChangedRecord()
     return m_recordset != nullptr;
 }
 
-// The items of each row a save writes: a group's members and then every
-// ungrouped item that is not a form-ID box; one row without groups.
-std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave(int groups) const
+int CFormDatabase::GroupsToSave() const noexcept
+{
+    const int groups = static_cast<int>(m_doc.m_groups.size());
+    return groups > 0 && !m_doc.m_fromScannedPage ? 1 : groups;
+}
+
+// A group's members and then every ungrouped item that is not a form-ID box,
+// per group that carried ink; one row without groups. A page whose groups
+// all stayed blank still keeps its other values, in the row of the first
+// group, as a page of a form without groups does.
+std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
 {
     std::vector<CFormItem*> ungrouped;
     for (const auto& item : m_doc.m_items)
         if (!item->HasGroup() && !IsFormIdItem(item.get()))
             ungrouped.push_back(item.get());
     std::vector<std::vector<CFormItem*>> rows;
+    const int groups = GroupsToSave();
     if (groups == 0) {
         if (!m_doc.m_items.empty())
             rows.push_back(ungrouped);
         return rows;
     }
-    for (int i = 0; i < groups; ++i) {
-        const CItemGroup* group = m_doc.m_groups[static_cast<std::size_t>(i)].get();
-        if (group->m_empty)
-            continue;
-        std::vector<CFormItem*> row = group->m_members;
+    auto rowOf = [&ungrouped](const CItemGroup& group) {
+        std::vector<CFormItem*> row = group.m_members;
         row.insert(row.end(), ungrouped.begin(), ungrouped.end());
-        rows.push_back(std::move(row));
+        return row;
+    };
+    for (int i = 0; i < groups; ++i) {
+        const CItemGroup& group = *m_doc.m_groups[static_cast<std::size_t>(i)];
+        if (!group.m_empty)
+            rows.push_back(rowOf(group));
     }
+    if (rows.empty())
+        rows.push_back(rowOf(*m_doc.m_groups.front()));
     return rows;
 }
 
@@ -84,9 +97,7 @@ void CFormDatabase::OnSaveRecord()
     if (!m_doc.m_recordChanged)
         return;
     db::Recordset& rs = *m_recordset;
-    int groups = static_cast<int>(m_doc.m_groups.size());
-    if (groups > 0 && !m_doc.m_fromScannedPage)
-        groups = 1;
+    const int groups = GroupsToSave();
     // A scanned page, and any values that form a new record, go into new
     // rows: they never overwrite the row that was being edited.
     const bool newRows = m_doc.m_newRecord || m_doc.m_fromScannedPage;
@@ -105,7 +116,7 @@ void CFormDatabase::OnSaveRecord()
     try {
         m_database->BeginTrans();
         bool first = true;
-        for (const std::vector<CFormItem*>& row : RowsToSave(groups)) {
+        for (const std::vector<CFormItem*>& row : RowsToSave()) {
             if (first && newRows)
                 rs.CancelUpdate();
             first = false;

@@ -38,27 +38,10 @@ BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::
             value = " ";
         writer.WriteRow(false, false, HtmlTexts({item->GetDisplayName(), value, confidence}), 0);
     };
-    auto ungroupedRows = [&] {
-        for (const auto& item : m_doc.m_items)
-            if (!item->HasGroup() && !IsFormIdItem(item.get()))
-                itemRow(item.get());
-    };
-
-    std::size_t groups = m_doc.m_groups.size();
-    if (groups > 0 && !m_doc.m_fromScannedPage)
-        groups = 1;
-    for (std::size_t i = 0; i < groups; ++i) {
-        const CItemGroup* group = m_doc.m_groups[i].get();
-        if (group->m_empty)
-            continue;
+    for (const std::vector<CFormItem*>& row : RowsToSave()) {
         numberRow();
-        for (const CFormItem* member : group->m_members)
-            itemRow(member);
-        ungroupedRows();
-    }
-    if (groups == 0 && !m_doc.m_items.empty()) {
-        numberRow();
-        ungroupedRows();
+        for (const CFormItem* item : row)
+            itemRow(item);
     }
     writer.EndTable("center");
     return TRUE;

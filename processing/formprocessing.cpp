@@ -1,5 +1,6 @@
 #include "processing/formprocessing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/settings.h"
@@ -49,6 +50,10 @@ BOOL CFormProcessing::ProcessScannedImage(CFormImageProcessor& page)
     const int n = processing::LeadingInt(page.m_page);
     if (n < 1 || static_cast<std::size_t>(n) > m_doc.m_pageProcessed.size())
         return FALSE;
+    // Groups of a copy may lie on any of its pages: emptiness is judged over
+    // the whole copy, or a later page would empty the groups of an earlier one.
+    const bool copyStarts =
+        std::none_of(m_doc.m_pageProcessed.begin(), m_doc.m_pageProcessed.end(), [](BYTE done) { return done != 0; });
     m_doc.m_pageProcessed[static_cast<std::size_t>(n - 1)] = 1;
     page.m_speckleCount = 0;
     page.m_fillCount = 0;
@@ -61,8 +66,10 @@ BOOL CFormProcessing::ProcessScannedImage(CFormImageProcessor& page)
         for (CFormItem* member : group->m_members)
             if (IsOnPage(member, n))
                 sum += ProcessItemImage(member, page, markX, markY, &cells, &misses);
-        if (sum == 0)
+        if (copyStarts)
             group->m_empty = TRUE;
+        if (sum != 0)
+            group->m_empty = FALSE;
     }
     int misses = 0;
     for (const auto& item : m_doc.m_items) {

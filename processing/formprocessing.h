@@ -61,9 +61,11 @@ public:
     void SetFieldReader(FieldReader reader) { m_reader = std::move(reader); }
 
     // Fills the items that lie on the page's page (its m_page, from 1) from
-    // the page, marks the page processed and the groups that gave nothing as
-    // empty, and gives the calibration advice when the cleaning counters say
-    // so (ShowProcessWarnings). FALSE, with nothing filled, when the page
+    // the page, marks the page processed, and gives the calibration advice
+    // when the cleaning counters say so (ShowProcessWarnings). A group is
+    // empty (stores no row) until a member gives a value on a page of the
+    // copy; the copy starts with the first page processed while no page of
+    // the form is marked processed. FALSE, with nothing filled, when the page
     // number is not a page of the form.
     BOOL ProcessScannedImage(CFormImageProcessor& page);
 

@@ -2,6 +2,7 @@
 // forms and on a sheet the program printed itself: records read back from the
 // databases with the sqlite3 tool, the scan report, and the exit status.
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -310,4 +311,69 @@ TEST_F(BatchProcessRun, ARecordPrintedOntoItsFormAndScannedBackReadsTheSame)
     const std::string read = "40213|ZENITH|No|555-1234|";
     EXPECT_EQ(Rows("Alpha", "RecordNumber, Digits, Name, Answer, Phone, Code_Code"),
               (std::vector<std::string>{"1|" + read, "2|" + read, "3|" + read, "4|" + read}));
+}
+
+// An order form of two pages: lines of Digits1 and a Name on page 1, one
+// field on page 2. Each written line of a copy is a row holding the values of
+// both pages; a copy with no line written still keeps its values.
+TEST_F(BatchProcessRun, EveryLineOfATwoPageOrderFormIsStoredWithTheValuesOfBothPages)
+{
+    auto form = pagekit::MakeRoadForm("0042", 2);
+    form->m_formTitle = form->m_databaseName = "Order";
+    auto* name = dynamic_cast<CTextBox*>(form->FindItem("Name"));
+    ASSERT_TRUE(name);
+    // Room for a second line: the name moves down where the answer boxes were.
+    form->DeleteItemOrGroup(nullptr, form->FindItem("Answer"));
+    name->m_y += 0.9;
+    name->m_recalc = TRUE;
+    ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 1, 100)); // lays the items out, as the designer's view does
+    form->SelectItem(form->FindItem("Digits1"), TRUE);
+    ASSERT_TRUE(form->GroupSelected());
+    ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
+    ASSERT_EQ(form->m_groups.size(), 2u);
+    form->DeselectAll();
+    SaveForm(*form, "Order.crf");
+    {
+        CFormDatabase fdb(*form);
+        ASSERT_TRUE(fdb.CreateUserDatabase());
+    }
+    // One copy: the digits on each line of page 1 ("" leaves the line blank),
+    // the name, the digits of page 2.
+    auto copy = [&](const std::array<std::string, 2>& lines, const std::string& page2, const fs::path& file) {
+        std::vector<std::unique_ptr<CRasterImage>> scans;
+        for (int p = 1; p <= 2; ++p) {
+            auto printed = pagekit::SyntheticPage::Render(*form, p, 300, roadtest::kPrintedInk);
+            ASSERT_TRUE(printed);
+            auto write = [&](const CFormItem* item, const std::string& text) {
+                const auto* box = dynamic_cast<const CTextBox*>(item);
+                ASSERT_TRUE(box);
+                for (std::size_t i = 0; i < text.size(); ++i)
+                    printed->WriteCharacter(*box, static_cast<int>(i),
+                                            std::isdigit(static_cast<unsigned char>(text[i]))
+                                                ? pagekit::GlyphImage::Digit(text[i] - '0')
+                                                : pagekit::GlyphImage::Letter(text[i]));
+            };
+            if (p == 1) {
+                for (std::size_t g = 0; g < lines.size(); ++g)
+                    write(form->m_groups[g]->m_members.front(), lines[g]);
+                write(name, "ZENITH");
+            } else {
+                write(form->FindItem("Digits2"), page2);
+            }
+            scans.push_back(printed->Scan({}));
+        }
+        std::string error;
+        ASSERT_TRUE(pagekit::SavePages({scans[0].get(), scans[1].get()}, file, &error)) << error;
+    };
+    fs::create_directories(m_tmp / "in");
+    copy({"11111", ""}, "22222", m_tmp / "in" / "1.tif");
+    copy({"40213", "12340"}, "33333", m_tmp / "in" / "2.tif");
+    copy({"", ""}, "44444", m_tmp / "in" / "3.tif");
+
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(m_tmp / "in"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("Problem"), std::string::npos) << run.out;
+    EXPECT_EQ(Rows("Order", "RecordNumber, Digits1, Name, Digits2"),
+              (std::vector<std::string>{"1|11111|ZENITH|22222", "2|40213|ZENITH|33333", "3|12340|ZENITH|33333",
+                                        "4||ZENITH|44444"}));
 }

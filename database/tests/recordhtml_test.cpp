@@ -51,6 +51,20 @@ TEST_F(RecordHtml, APageOfTwoGroupsGivesTwoRecordBlocks)
     EXPECT_NE(html.find("Not Saved Yet", first), std::string::npos);
 }
 
+TEST_F(RecordHtml, APageWhoseGroupsAllStayedBlankGivesOneBlockWithItsOtherValues)
+{
+    Text("Name", FF_TEXT, 10, "0");
+    Text("Name", FF_TEXT, 10, "1");
+    Text("Clinic", FF_TEXT)->m_textValue = "North";
+    Open();
+    doc.m_fromScannedPage = TRUE;
+    doc.m_groups[0]->m_empty = doc.m_groups[1]->m_empty = TRUE;
+    const std::string html = Write(false);
+    EXPECT_NE(html.find("Name:0"), std::string::npos);
+    EXPECT_EQ(html.find("Name:1"), std::string::npos);
+    EXPECT_NE(html.find("North"), std::string::npos);
+}
+
 TEST_F(RecordHtml, WithoutADatabaseTheTableStopsAfterTheImages)
 {
     Text("Name", FF_TEXT);
