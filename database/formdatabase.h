@@ -16,6 +16,7 @@
 // "record saved" broadcast through SetRecordSavedNotice.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -112,6 +113,8 @@ public:
     BOOL OnSaveDocument();
 
     // ---- the record as a table of the scan report ----
+    // After a save (saved set), one block per row that save wrote, with the
+    // values it wrote; otherwise the rows a save would write now.
     BOOL WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, BOOL saved);
 
     // ---- the form changed ----
@@ -146,12 +149,22 @@ private:
     // The items of each row a save (and its scan report) writes.
     std::vector<std::vector<CFormItem*>> RowsToSave() const;
 
+    // A row as the scan report shows it: its number and, per item, the
+    // display name, value text and confidence text.
+    struct ReportRow {
+        LONG number = 0;
+        std::vector<std::array<std::string, 3>> fields;
+    };
+    ReportRow ReportRowOf(const std::vector<CFormItem*>& items) const;
+
     CFormsDoc& m_doc;
     std::unique_ptr<db::Database> m_database;
     std::unique_ptr<db::Recordset> m_recordset;
     DatabasePasswordPrompt* m_prompt = nullptr;
     std::string m_batchPassword;
     std::function<void()> m_savedNotice;
+    // The rows the last save wrote (after it, the items show only the last).
+    std::vector<ReportRow> m_savedRows;
     // The name and password the database file has while the form's differ.
     std::optional<std::pair<std::string, std::string>> m_fileSettings;
 };

@@ -94,6 +94,7 @@ void CFormDatabase::OnSaveRecord()
         ShowMessage("Database not open", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    m_savedRows.clear();
     if (!m_doc.m_recordChanged)
         return;
     db::Recordset& rs = *m_recordset;
@@ -141,6 +142,7 @@ void CFormDatabase::OnSaveRecord()
                 ShowEngineError("Problem committing record to the database.", e);
                 throw SaveAbandoned{};
             }
+            m_savedRows.push_back(ReportRowOf(row));
         }
         m_database->CommitTrans();
         saved = true;
@@ -150,6 +152,7 @@ void CFormDatabase::OnSaveRecord()
         // reported where it happened
     }
     if (!saved) {
+        m_savedRows.clear();
         // The table is as it was; so are the record set's row and its
         // pending edit or new row, for the next try.
         m_database->Rollback();

@@ -22,27 +22,34 @@ BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::
         return FALSE;
     }
 
-    auto numberRow = [&] {
-        const std::string number = std::to_string(m_doc.m_recordNumber);
+    std::vector<ReportRow> rows;
+    if (saved && !m_savedRows.empty())
+        rows = m_savedRows;
+    else
+        for (const std::vector<CFormItem*>& items : RowsToSave())
+            rows.push_back(ReportRowOf(items));
+    for (const ReportRow& row : rows) {
+        const std::string number = std::to_string(row.number);
         const HtmlFragment cell =
             saved ? HtmlCommandLink("Find Record", {formFile, "RecordNumber", number}, HtmlFragment(number))
                   : HtmlFragment("Not Saved Yet");
         writer.WriteRow(false, false, {"RecordNumber", cell, "N/A"}, 0);
-    };
-    auto itemRow = [&](const CFormItem* item) {
-        const std::string confidence = GetConfidenceText(*item);
-        if (confidence.empty())
-            return;
-        std::string value = GetItemValueText(*item);
-        if (value.empty())
-            value = " ";
-        writer.WriteRow(false, false, HtmlTexts({item->GetDisplayName(), value, confidence}), 0);
-    };
-    for (const std::vector<CFormItem*>& row : RowsToSave()) {
-        numberRow();
-        for (const CFormItem* item : row)
-            itemRow(item);
+        for (const auto& [name, value, confidence] : row.fields)
+            writer.WriteRow(false, false, HtmlTexts({name, value.empty() ? " " : value, confidence}), 0);
     }
     writer.EndTable("center");
     return TRUE;
+}
+
+// Items without a confidence text (texts, lines, boxes) are not shown.
+CFormDatabase::ReportRow CFormDatabase::ReportRowOf(const std::vector<CFormItem*>& items) const
+{
+    ReportRow row;
+    row.number = m_doc.m_recordNumber;
+    for (const CFormItem* item : items) {
+        std::string confidence = GetConfidenceText(*item);
+        if (!confidence.empty())
+            row.fields.push_back({item->GetDisplayName(), GetItemValueText(*item), std::move(confidence)});
+    }
+    return row;
 }

@@ -315,7 +315,8 @@ TEST_F(BatchProcessRun, ARecordPrintedOntoItsFormAndScannedBackReadsTheSame)
 
 // An order form of two pages: lines of Digits1 and a Name on page 1, one
 // field on page 2. Each written line of a copy is a row holding the values of
-// both pages; a copy with no line written still keeps its values.
+// both pages, in the table and in the scan report; a copy with no line
+// written still keeps its values.
 TEST_F(BatchProcessRun, EveryLineOfATwoPageOrderFormIsStoredWithTheValuesOfBothPages)
 {
     auto form = pagekit::MakeRoadForm("0042", 2);
@@ -369,6 +370,7 @@ TEST_F(BatchProcessRun, EveryLineOfATwoPageOrderFormIsStoredWithTheValuesOfBothP
     copy({"11111", ""}, "22222", m_tmp / "in" / "1.tif");
     copy({"40213", "12340"}, "33333", m_tmp / "in" / "2.tif");
     copy({"", ""}, "44444", m_tmp / "in" / "3.tif");
+    WriteSettingInt(Setting::GenScanReport, 1);
 
     const ShellRun run = Program("-batchprocess -filelist " + Quote(m_tmp / "in"));
     EXPECT_EQ(run.status, 0) << run.out;
@@ -376,4 +378,14 @@ TEST_F(BatchProcessRun, EveryLineOfATwoPageOrderFormIsStoredWithTheValuesOfBothP
     EXPECT_EQ(Rows("Order", "RecordNumber, Digits1, Name, Digits2"),
               (std::vector<std::string>{"1|11111|ZENITH|22222", "2|40213|ZENITH|33333", "3|12340|ZENITH|33333",
                                         "4||ZENITH|44444"}));
+    // The scan report shows each row stored, with its own line's value.
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string& report = reports[0];
+    EXPECT_EQ(Count(report, "ordcommand:Find Record,Order.crf,RecordNumber,"), 4) << report;
+    const std::size_t row2 = report.find("RecordNumber,2\""), row3 = report.find("RecordNumber,3\"");
+    ASSERT_NE(row3, std::string::npos) << report;
+    ASSERT_LT(row2, row3);
+    EXPECT_LT(report.find("<td>40213</td>", row2), row3);
+    EXPECT_NE(report.find("<td>12340</td>", row3), std::string::npos);
 }
