@@ -92,6 +92,7 @@ BOOL CFormDatabase::OpenDatabase(BOOL noLoad)
     try {
         auto database = std::make_unique<db::Database>();
         database->Open(*path, m_doc.m_password);
+        formdb::IndexRecordNumbers(*database, kFormTable);
         m_recordset = database->OpenRecordset(kFormTable);
         m_database = std::move(database);
         if (m_recordset->IsBOF() || m_recordset->IsEOF()) {

@@ -3,6 +3,7 @@
 #include "common/programfolder.h"
 #include "common/strings.h"
 #include "database/databasefile.h"
+#include "database/formtable.h"
 #include "platform/cp1252.h"
 
 namespace formdb {
@@ -50,6 +51,7 @@ std::string OpenFormDatabaseByName(const std::vector<CatalogueEntry>& catalogue,
         const std::vector<std::string> tables = database->TableNames();
         if (tables.empty())
             return "Unable to open the database for the form.";
+        IndexRecordNumbers(*database, tables.front());
         records = database->OpenRecordset(tables.front());
     } catch (const db::Error&) {
         return "Unable to open the database for the form.";

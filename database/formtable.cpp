@@ -4,6 +4,7 @@
 
 #include "formmodel/formsdoc.h"
 #include "platform/cp1252.h"
+#include "platform/db/database.h"
 
 namespace formdb {
 
@@ -54,6 +55,19 @@ std::vector<std::pair<std::string, CFormItem*>> ColumnItems(const CFormsDoc& doc
         if (!item->HasGroup() && !IsFormIdItem(item.get()))
             add(item.get());
     return columns;
+}
+
+void IndexRecordNumbers(db::Database& database, const std::string& table) noexcept
+{
+    try {
+        for (const db::FieldInfo& field : database.TableFields(table))
+            if (field.name == kRecordNumber) {
+                database.IndexColumn(table, kRecordNumber);
+                return;
+            }
+    } catch (const db::Error&) {
+        // Finds still work, only slower.
+    }
 }
 
 std::string TableLayoutProblems(const std::vector<db::FieldInfo>& fields)

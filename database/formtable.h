@@ -11,6 +11,9 @@
 
 class CFormItem;
 class CFormsDoc;
+namespace db {
+class Database;
+}
 
 namespace formdb {
 
@@ -31,6 +34,11 @@ std::vector<db::FieldInfo> FormTableFields(const CFormsDoc& doc);
 // its image, "_Code" and "_Type" columns). A grouped field is the member of
 // the form's first group, as the table holds it.
 std::vector<std::pair<std::string, CFormItem*>> ColumnItems(const CFormsDoc& doc);
+
+// Indexes a table's record numbers when it has them, so that finding a
+// record by number does not read the whole table; a file that cannot be
+// written (read-only, locked) is left as it is.
+void IndexRecordNumbers(db::Database& database, const std::string& table) noexcept;
 
 // Why these columns cannot make one table (a field named like a fixed
 // column, two names that differ only in letter case, a field without a

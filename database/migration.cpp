@@ -122,6 +122,7 @@ BOOL CFormDatabase::MigrateTable()
         }
         database.DeleteTable(kFormTable);
         database.RenameTable(kTmpTable, kFormTable);
+        database.IndexColumn(kFormTable, kRecordNumber);
         database.CommitTrans();
     } catch (const db::Error& e) {
         database.Rollback();

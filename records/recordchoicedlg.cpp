@@ -183,6 +183,7 @@ std::unique_ptr<db::Recordset> RecordChoiceDialog::OpenTable() const
     const auto tables = m_database->TableNames();
     if (tables.empty())
         throw db::Error("The database holds no table.");
+    formdb::IndexRecordNumbers(*m_database, tables.front());
     return m_database->OpenRecordset(tables.front());
 }
 

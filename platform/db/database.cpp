@@ -264,6 +264,14 @@ void Database::RenameTable(std::string_view from, std::string_view to)
     Exec(("ALTER TABLE " + QuoteIdentifier(from) + " RENAME TO " + QuoteIdentifier(to)).c_str());
 }
 
+void Database::IndexColumn(std::string_view table, std::string_view column)
+{
+    const std::string index = std::string(table) + "_" + std::string(column);
+    Exec(("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(index) + " ON " + QuoteIdentifier(table) + " (" +
+          QuoteIdentifier(column) + ")")
+             .c_str());
+}
+
 void Database::BeginTrans()
 {
     Exec("BEGIN");

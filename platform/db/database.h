@@ -74,6 +74,9 @@ public:
     void CreateTable(std::string_view name, const std::vector<FieldInfo>& fields);
     void DeleteTable(std::string_view name);
     void RenameTable(std::string_view from, std::string_view to);
+    // Makes finds by one column of a table fast: an index named
+    // "table_column", made when missing. An error when the file is read-only.
+    void IndexColumn(std::string_view table, std::string_view column);
 
     // ---- transactions: nothing written between Begin and Rollback stays ----
     void BeginTrans();

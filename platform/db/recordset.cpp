@@ -1,7 +1,6 @@
 #include "platform/db/recordset.h"
 
 #include <cmath>
-#include <unordered_set>
 
 #include "platform/cp1252.h"
 #include "platform/db/database.h"
@@ -178,13 +177,14 @@ void Recordset::Requery()
 {
     CancelUpdate();
     std::string sql = "SELECT rowid FROM " + QuoteIdentifier(m_table);
-    if (!m_orderBy.empty())
-        sql += " ORDER BY " + QuoteIdentifier(m_orderBy) + ", rowid";
+    // Storage order is asked for: an index could otherwise give its own.
+    sql += m_orderBy.empty() ? " ORDER BY rowid" : " ORDER BY " + QuoteIdentifier(m_orderBy) + ", rowid";
     Statement st(m_db.Handle(), sql);
     std::vector<std::int64_t> keys;
     while (st.Step())
         keys.push_back(st.ColumnInt(0));
     m_keys = std::move(keys);
+    m_positionsValid = false;
     m_pos = 0;
     m_onDeleted = false;
     m_rowKey = -1;
@@ -250,28 +250,48 @@ std::vector<std::int64_t> Recordset::MatchingKeys(const Filter& filter) const
     return keys;
 }
 
+const std::unordered_map<std::int64_t, std::size_t>& Recordset::Positions() const
+{
+    if (!m_positionsValid) {
+        m_positions.clear();
+        m_positions.reserve(m_keys.size());
+        for (std::size_t i = 0; i < m_keys.size(); ++i)
+            m_positions.emplace(m_keys[i], i);
+        m_positionsValid = true;
+    }
+    return m_positions;
+}
+
 bool Recordset::Find(FindType type, std::string_view filter)
 {
     const Filter parsed = ParseFilter(filter);
     const std::vector<std::int64_t> found = MatchingKeys(parsed);
-    const std::unordered_set<std::int64_t> matches(found.begin(), found.end());
     const auto n = static_cast<std::ptrdiff_t>(m_keys.size());
-    std::ptrdiff_t from = 0, step = 1;
+    std::ptrdiff_t from = 0;
+    bool forward = true;
     switch (type) {
-    case FindFirst: from = 0; step = 1; break;
-    case FindLast: from = n - 1; step = -1; break;
-    case FindNext: from = m_pos < 0 ? 0 : (m_onDeleted ? m_pos : m_pos + 1); step = 1; break;
-    case FindPrevious: from = (m_pos >= n ? n : m_pos) - 1; step = -1; break;
+    case FindFirst: from = 0; break;
+    case FindLast: from = n - 1; forward = false; break;
+    case FindNext: from = m_pos < 0 ? 0 : (m_onDeleted ? m_pos : m_pos + 1); break;
+    case FindPrevious: from = (m_pos >= n ? n : m_pos) - 1; forward = false; break;
     }
-    for (std::ptrdiff_t i = from; i >= 0 && i < n; i += step) {
-        if (matches.count(m_keys[static_cast<std::size_t>(i)])) {
-            CancelUpdate();
-            m_pos = i;
-            m_onDeleted = false;
-            return true;
-        }
+    // The nearest matching row from `from` on in the direction of the find.
+    std::ptrdiff_t nearest = -1;
+    const auto& positions = Positions();
+    for (const std::int64_t key : found) {
+        const auto it = positions.find(key);
+        if (it == positions.end())
+            continue; // a row added since the set was read
+        const auto at = static_cast<std::ptrdiff_t>(it->second);
+        if (forward ? at >= from && (nearest < 0 || at < nearest) : at <= from && at > nearest)
+            nearest = at;
     }
-    return false;
+    if (nearest < 0)
+        return false;
+    CancelUpdate();
+    m_pos = nearest;
+    m_onDeleted = false;
+    return true;
 }
 
 void Recordset::LoadCurrent() const
@@ -348,6 +368,8 @@ void Recordset::Update()
             st.Bind(++i, value);
         st.Run();
         m_keys.push_back(sqlite3_last_insert_rowid(m_db.Handle()));
+        if (m_positionsValid)
+            m_positions.emplace(m_keys.back(), m_keys.size() - 1);
     } else {
         RequireRow();
         if (!m_pending.empty()) {
@@ -381,6 +403,7 @@ void Recordset::Delete()
     st.BindInt(1, m_keys[static_cast<std::size_t>(m_pos)]);
     st.Run();
     m_keys.erase(m_keys.begin() + m_pos);
+    m_positionsValid = false;
     m_rowKey = -1;
     m_onDeleted = !m_keys.empty();
     if (m_keys.empty())

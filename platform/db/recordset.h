@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/fields.h"
@@ -73,12 +74,17 @@ private:
     void RequireRow() const;
     void LoadCurrent() const;
     std::vector<std::int64_t> MatchingKeys(const Filter& filter) const;
+    // Where each row key stands in m_keys, so that a find costs what its
+    // matches cost, not the length of the set.
+    const std::unordered_map<std::int64_t, std::size_t>& Positions() const;
 
     Database& m_db;
     std::string m_table;
     std::string m_orderBy;
     std::vector<FieldInfo> m_fields;
     std::vector<std::int64_t> m_keys;
+    mutable std::unordered_map<std::int64_t, std::size_t> m_positions;
+    mutable bool m_positionsValid = false;
     // Index into m_keys: -1 is BOF, size() is EOF.
     std::ptrdiff_t m_pos = 0;
     bool m_onDeleted = false;

@@ -71,6 +71,29 @@ TEST_F(RecordsetTest, FindsInEachDirectionAndStaysWhenNothingMatches)
     EXPECT_EQ(rs->RecordCount(), 4u);
 }
 
+TEST_F(RecordsetTest, FindsFollowRowsAddedAndDeletedAndAnIndexKeepsTheStorageOrder)
+{
+    m_db.IndexColumn("People", "Number");
+    m_db.IndexColumn("People", "Number"); // made once
+    auto rs = m_db.OpenRecordset("People");
+    EXPECT_EQ(NumberOf(*rs), 3); // still the order rows were written in
+    ASSERT_TRUE(rs->Find(db::FindFirst, "Number = 2"));
+    rs->AddNew();
+    rs->SetFieldValue("Number", LONG{5});
+    rs->Update();
+    ASSERT_TRUE(rs->Find(db::FindFirst, "Number = 5"));
+    rs->MovePrev();
+    EXPECT_EQ(NumberOf(*rs), 4);
+    ASSERT_TRUE(rs->Find(db::FindFirst, "Number = 1"));
+    rs->Delete(); // 3, 2, 4, 5 left, between 3 and 2
+    EXPECT_TRUE(rs->Find(db::FindNext, "[Number] = 2 OR [Number] = 5"));
+    EXPECT_EQ(NumberOf(*rs), 2);
+    EXPECT_TRUE(rs->Find(db::FindPrevious, "Number = 3"));
+    EXPECT_FALSE(rs->Find(db::FindPrevious, "Number = 4"));
+    EXPECT_TRUE(rs->Find(db::FindLast, "[Number] = 2 OR [Number] = 4"));
+    EXPECT_EQ(NumberOf(*rs), 4);
+}
+
 TEST_F(RecordsetTest, EditCancelAndUpdate)
 {
     auto rs = m_db.OpenRecordset("People", "Number");
