@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "formmodel/formcatalogue.h"
@@ -40,8 +41,43 @@ void Report(const std::string& text)
 // What reading one candidate form gave.
 enum class Candidate { Matched, NoMatch, Skipped };
 
-Candidate TryForm(CFormImageProcessor& processor, const std::string& path, const Recognisers& recognisers,
-                  const Dictionary& ids)
+// The form-ID readings of one page. Forms made from one layout have their
+// form-ID boxes in the same place, and a box read at the same place and
+// scales reads the same, so each place is read once.
+class PageReadings {
+public:
+    PageReadings(const Recognisers& recognisers, const Dictionary& ids) : m_recognisers(recognisers), m_ids(ids) {}
+
+    std::string Read(CFormImageProcessor& processor, const FieldLayout& layout)
+    {
+        for (const Reading& r : m_readings)
+            if (r.layout == layout && r.scaleX == processor.m_scaleX && r.scaleY == processor.m_scaleY)
+                return r.text;
+        FieldRequest request;
+        request.fieldName = "FormIDNumber";
+        request.layout = layout;
+        request.fieldTypeCode = 2;
+        request.useDictionary = true;
+        request.engineMask = 1;
+        request.charSetFlags = 0;
+        request.dictionary = &m_ids;
+        std::string text = RecognizeField(processor, m_recognisers, request).text;
+        m_readings.push_back({layout, processor.m_scaleX, processor.m_scaleY, text});
+        return text;
+    }
+
+private:
+    struct Reading {
+        FieldLayout layout;
+        double scaleX, scaleY;
+        std::string text;
+    };
+    const Recognisers& m_recognisers;
+    const Dictionary& m_ids;
+    std::vector<Reading> m_readings;
+};
+
+Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageReadings& readings)
 {
     processor.m_formFile = path;
     CFormsDoc form;
@@ -89,17 +125,8 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, const
             return Candidate::Skipped;
         }
 
-        FieldRequest request;
-        request.fieldName = name;
-        request.layout = field.layout;
-        request.layout.vertical = FALSE;
-        request.fieldTypeCode = 2;
-        request.useDictionary = true;
-        request.engineMask = 1;
-        request.charSetFlags = 0;
-        request.dictionary = &ids;
-        const FieldReading reading = RecognizeField(processor, recognisers, request);
-        const std::string& text = reading.text;
+        field.layout.vertical = FALSE;
+        const std::string text = readings.Read(processor, field.layout);
         if (text.empty())
             continue;
         // The page number follows the four ID digits (two digits on a form of
@@ -131,8 +158,9 @@ BOOL FolderFormIdentification::IdentifyForm(CFormImageProcessor& processor, cons
     // classifiers train on the pages of its form.
     Recognisers recognisers = m_recognisers ? *m_recognisers : Recognisers{};
     recognisers.training = false;
+    PageReadings readings(recognisers, ids);
     for (const std::string& path : files) {
-        if (TryForm(processor, path, recognisers, ids) == Candidate::Matched) {
+        if (TryForm(processor, path, readings) == Candidate::Matched) {
             processor.m_identified = TRUE;
             return TRUE;
         }

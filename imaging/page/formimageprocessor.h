@@ -28,6 +28,8 @@ struct FieldLayout {
     BOOL vertical = FALSE;
     int mask = 0;
     double checkWidth = 0, checkHeight = 0;
+
+    bool operator==(const FieldLayout&) const = default;
 };
 
 // Moves the layout's rectangle on by one cell and one gap, keeping its size.

@@ -3,7 +3,8 @@
 // barcode, read by the hand-print engine. Reports the milliseconds of a page
 // and the share of each step: decode (the TIFF file), prepare (two colours,
 // resolution), registration, identification (the form folder's forms), cells,
-// check boxes and barcodes (the items of the form by class). The page is
+// check boxes and barcodes (the items of the form by class), with the page's
+// form alone in the form folder and with 30 other forms before it. The page is
 // drawn by the page kit, so run it under a display (xvfb-run).
 #include <algorithm>
 #include <chrono>
@@ -33,7 +34,7 @@ constexpr int kFields = 10;
 constexpr int kCellsPerField = 15;
 constexpr int kCheckBoxes = 20;
 
-std::unique_ptr<CFormsDoc> MakeLetterForm()
+std::unique_ptr<CFormsDoc> MakeLetterForm(const std::string& formId)
 {
     auto doc = std::make_unique<CFormsDoc>();
     doc->m_width = 8500;
@@ -43,7 +44,7 @@ std::unique_ptr<CFormsDoc> MakeLetterForm()
     doc->m_regMarkColor = 0;
     doc->CreateRegMarks();
     doc->SetRegMarkColor(0);
-    doc->AddFormIDNumberBoxes("0042");
+    doc->AddFormIDNumberBoxes(formId);
     TextBoxAttributes t = TextBoxAttributes::NewField();
     t.m_title = "";
     t.m_engineMask = 1;
@@ -79,13 +80,14 @@ std::unique_ptr<CFormsDoc> MakeLetterForm()
     return doc;
 }
 
-// A program folder with the form and the engine's sets, and the filled page
-// as a Group 4 TIFF file.
+// A program folder with the form, others forms of the same layout that are
+// tried before it, and the engine's sets; and the filled page as a Group 4
+// TIFF file.
 struct Workspace {
     fs::path root = fs::temp_directory_path() / "ordavo_pageroad_bench";
     fs::path page = root / "page.tif";
 
-    Workspace()
+    explicit Workspace(int otherForms)
     {
         fs::remove_all(root);
         fs::create_directories(root / "home" / "Forms");
@@ -97,7 +99,10 @@ struct Workspace {
             for (const char* ext : {".evt", ".set", ".wts"})
                 fs::copy_file(fs::path(ORDAVO_SOURCE_DIR) / "data" / "charSets" / (std::string(name) + ext),
                               root / "home" / "charSets" / (std::string(name) + ext));
-        auto form = MakeLetterForm();
+        for (int i = 0; i < otherForms; ++i)
+            MakeLetterForm(std::to_string(1000 + i))
+                ->SaveFile((root / "home" / "Forms" / ("another" + std::to_string(i) + ".crf")).string());
+        auto form = MakeLetterForm("0042");
         form->SaveFile((root / "home" / "Forms" / "letter.crf").string());
         auto printed = pagekit::SyntheticPage::Render(*form, 1, 300, 192);
         for (int f = 0; f < kFields; ++f)
@@ -133,7 +138,7 @@ double Ms(Clock::duration d)
 void BM_PageRoad(benchmark::State& state)
 {
     ordavo_test::StartBenchGui(ORDAVO_SOURCE_DIR);
-    Workspace work;
+    Workspace work(static_cast<int>(state.range(0)));
     workflow::PageRoad road;
     workflow::DirectFormHost host(false);
     workflow::PreselectedResolution resolution;
@@ -193,6 +198,7 @@ void BM_PageRoad(benchmark::State& state)
     for (const auto& [step, sum] : ms)
         state.counters["share_" + step] = total > 0 ? sum / total : 0;
 }
-BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+// The argument: forms of the folder tried before the page's own.
+BENCHMARK(BM_PageRoad)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 } // namespace
