@@ -111,6 +111,23 @@ TEST_F(RecordSave, TypedValuesGoIntoTheEditedRowFromTheFirstGroup)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// The first line left blank on the page stays marked so; a value the
+// operator then corrects is still saved, into the row shown.
+TEST_F(RecordSave, ACorrectionAfterAPageWhoseFirstLineWasBlankIsSaved)
+{
+    Fill();
+    ScanPage();
+    doc.m_groups[0]->m_empty = 1;
+    fdb.OnSaveRecord(); // rows 6 and 7; the items show row 7
+    fdb.BeginRecordChange();
+    clinic->m_textValue = "South";
+    fdb.OnSaveRecord();
+    auto expected = before;
+    expected.insert(expected.end(), {"6 Page1 21 North", "7 Page2 22 South"});
+    EXPECT_EQ(Summary(), expected);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
 TEST_F(RecordSave, APageProcessedWhileARowIsEditedNeverOverwritesIt)
 {
     Fill();
