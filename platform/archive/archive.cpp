@@ -456,10 +456,22 @@ void CArchive::WriteObject(const CObject* obj)
 
 std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         fail(ArchiveError::Kind::Io, "cannot open " + path.string());
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file; what cannot tell its size is read as a stream.
+    std::vector<BYTE> bytes;
+    const std::streamoff size = in.tellg();
+    if (size > 0 && in.seekg(0)) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        in.clear(in.rdstate() & ~(std::ios::failbit | std::ios::eofbit));
+    } else {
+        in.clear();
+        in.seekg(0);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         fail(ArchiveError::Kind::Io, "cannot read " + path.string());
     return bytes;
