@@ -122,7 +122,7 @@ BOOL CFormDatabase::MigrateTable()
         }
         database.DeleteTable(kFormTable);
         database.RenameTable(kTmpTable, kFormTable);
-        database.IndexColumn(kFormTable, kRecordNumber);
+        formdb::IndexRecordNumbers(database, kFormTable); // a rebuild never fails over it
         database.CommitTrans();
     } catch (const db::Error& e) {
         database.Rollback();

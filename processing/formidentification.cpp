@@ -54,7 +54,7 @@ public:
             if (r.layout == layout && r.scaleX == processor.m_scaleX && r.scaleY == processor.m_scaleY)
                 return r.text;
         FieldRequest request;
-        request.fieldName = "FormIDNumber";
+        request.fieldName = "FormIDNumber"; // the boxes of all pages are read alike
         request.layout = layout;
         request.fieldTypeCode = 2;
         request.useDictionary = true;

@@ -2,8 +2,9 @@
 // whose registration marks lie as far apart as the page's (within ten per
 // cent either way) is a candidate; the form-ID box of each of its pages is
 // cut from the page at that form's layout and read with the hand-print
-// engine's digit set. The page is identified when the first four characters
-// read are the form's ID and the last one is the page number.
+// engine's digit set (a place is read once per page and serves every form
+// whose box lies there at the same scales). The page is identified when the
+// first four characters read are the form's ID and the rest the page number.
 //
 // The page processor receives the matched form's path, ID and page (or those
 // of the last form tried) and its scales. Forms that cannot be read, or lack
