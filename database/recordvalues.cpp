@@ -1,6 +1,8 @@
 // Values between the items and the current row, and the small texts made
 // from an item's value (report cells, confidence words, file-name parts).
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "common/strings.h"
 #include "database/formdatabase.h"
@@ -57,6 +59,26 @@ double NumberOf(const db::Value& v)
 bool IsWholeNumberType(int type) noexcept
 {
     return type == FF_NUMBER;
+}
+
+// Whether the leading number of a whole-number field's text (as the page
+// reader takes it: blanks, a sign, digits) fits the column's 32 bits.
+bool LeadingNumberFits(std::string_view text) noexcept
+{
+    const std::size_t start = text.find_first_not_of(' ');
+    text.remove_prefix(start == std::string_view::npos ? text.size() : start);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+        if (value > (negative ? -static_cast<long long>(INT_MIN) : INT_MAX))
+            return false;
+    }
+    return true;
 }
 
 bool IsDateType(int type) noexcept
@@ -145,6 +167,16 @@ BOOL CFormDatabase::WriteItemToRecord(CFormItem& item)
             set(code->m_name + "_Type", code->m_symbology);
         } else if (auto* t = dynamic_cast<CTextBox*>(&item)) {
             const int type = t->m_fieldFormat;
+            // A number read from a page may be longer than the column holds;
+            // it is refused rather than stored as another number.
+            if (IsWholeNumberType(type) && !LeadingNumberFits(t->m_textValue)) {
+                ShowMessage("The number " + t->m_textValue + " of field " + t->m_fieldName +
+                                " is too large for its column: please enter a number between " +
+                                std::to_string(INT_MIN) + " and " + std::to_string(INT_MAX),
+                            MB_OK | MB_ICONEXCLAMATION);
+                rs.CancelUpdate();
+                return FALSE;
+            }
             // An empty number or date is not written: the row keeps what it holds.
             if (IsTextType(type))
                 set(t->m_fieldName, t->m_textValue);

@@ -92,6 +92,26 @@ TEST_F(RecordSave, AFailureAtAnyGroupLeavesTheTableAsItWas)
     EXPECT_EQ(Summary().size(), 8u);
 }
 
+// A page reader's number longer than the column holds (twelve digits in a
+// number field) was stored as 2147483647; it is refused until put right.
+TEST_F(RecordSave, ANumberReadLongerThanItsColumnIsRefusedNotStoredAsAnother)
+{
+    Fill();
+    ScanPage();
+    ages[1]->m_textValue = "123456789012";
+    ages[1]->m_longValue = 2147483647; // what the page reader's conversion holds it at
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Summary(), before);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("123456789012"), std::string::npos);
+    EXPECT_TRUE(doc.m_recordChanged);
+    ages[1]->m_textValue = "-2147483648"; // the ends of the range fit
+    ages[1]->m_longValue = -2147483647 - 1;
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Summary().size(), 8u);
+    EXPECT_EQ(Summary()[6], "7 Page1 -2147483648 North");
+}
+
 TEST_F(RecordSave, TypedValuesGoIntoTheEditedRowFromTheFirstGroup)
 {
     Fill();
