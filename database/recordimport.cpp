@@ -29,14 +29,21 @@ std::string_view NumberStart(std::string_view text) noexcept
 
 // Sets one column of the pending record from a value text.
 void SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string& value, bool quoted,
-               const std::string& fileName)
+               const std::string& fileName, std::size_t line)
 {
     if (value.empty() && !quoted)
         return; // nothing after the delimiter: a null
     switch (field.type) {
     case db::dbInteger:
     case db::dbLong:
-        rs.SetFieldValue(field.name, LeadingInteger(value));
+        if (const std::optional<LONG> number = LeadingWholeNumber(value))
+            rs.SetFieldValue(field.name, *number);
+        else
+            throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
+                              " gives the field " + field.name + " the number " + value +
+                              ", too large for its column, which holds numbers between " +
+                              FormatInt(std::numeric_limits<LONG>::min()) + " and " +
+                              FormatInt(std::numeric_limits<LONG>::max()) + ".\n\nNothing was imported.");
         break;
     case db::dbDouble:
         rs.SetFieldValue(field.name, LeadingDouble(value));
@@ -89,20 +96,25 @@ std::optional<COleDateTime> ParseDateTimeValue(std::string_view text)
     return both;
 }
 
-LONG LeadingInteger(std::string_view text) noexcept
+std::optional<LONG> LeadingWholeNumber(std::string_view text) noexcept
 {
     text = NumberStart(text);
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range)
-        return text.starts_with('-') ? std::numeric_limits<LONG>::min() : std::numeric_limits<LONG>::max();
+        return std::nullopt;
     if (ec != std::errc{})
         return 0;
-    if (value < std::numeric_limits<LONG>::min())
-        return std::numeric_limits<LONG>::min();
-    if (value > std::numeric_limits<LONG>::max())
-        return std::numeric_limits<LONG>::max();
+    if (value < std::numeric_limits<LONG>::min() || value > std::numeric_limits<LONG>::max())
+        return std::nullopt;
     return static_cast<LONG>(value);
+}
+
+LONG LeadingInteger(std::string_view text) noexcept
+{
+    if (const std::optional<LONG> value = LeadingWholeNumber(text))
+        return *value;
+    return NumberStart(text).starts_with('-') ? std::numeric_limits<LONG>::min() : std::numeric_limits<LONG>::max();
 }
 
 double LeadingDouble(std::string_view text) noexcept
@@ -153,7 +165,7 @@ int ImportRecordsText(db::Database& database, std::string_view content, const st
                 throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
                                   " sets the field " + entry.key + " before the first \"RecordNumber\" line.\n\n"
                                   "Nothing was imported.");
-            SetColumn(*rs, *field, entry.value, entry.quoted, fileName);
+            SetColumn(*rs, *field, entry.value, entry.quoted, fileName, line);
         }
         line = 0;
         if (open)

@@ -7,7 +7,8 @@
 // that names a column exactly (letter case counts) sets it in that record;
 // "DatabaseName" lines, lines naming no column and lines without a delimiter
 // are passed over. Numbers are read from the leading number of their value
-// (C locale, no digits gives 0), dates as the export writes them or as typed
+// (C locale, no digits gives 0; a whole number beyond 32 bits fails the
+// import), dates as the export writes them or as typed
 // in the locale's order; an empty value (nothing after the delimiter) leaves
 // the column null, a quoted empty value ("") sets the empty text, and image
 // columns are never set.
@@ -45,14 +46,18 @@ std::optional<COleDateTime> ParseDateTimeValue(std::string_view text);
 
 // The leading decimal number of a value (white space skipped, an optional
 // sign, digits up to the first other character; none gives 0). Integers
-// beyond the 32-bit range are held at its ends.
+// beyond the 32-bit range are held at its ends by LeadingInteger (record
+// lists) and are nothing for LeadingWholeNumber (values of a whole-number
+// column, which must not become another number).
 LONG LeadingInteger(std::string_view text) noexcept;
+std::optional<LONG> LeadingWholeNumber(std::string_view text) noexcept;
 double LeadingDouble(std::string_view text) noexcept;
 
 // Appends the records of content (a whole file) to the first table of the
 // open database, in one transaction; the number of records added. fileName
 // names the file in messages. Throws ImportError (an engine error, a value
-// line before the first "RecordNumber" line) with nothing added.
+// line before the first "RecordNumber" line, a whole number its column
+// cannot hold) with nothing added.
 int ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName);
 
 } // namespace formdb

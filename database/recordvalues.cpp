@@ -2,10 +2,10 @@
 // from an item's value (report cells, confidence words, file-name parts).
 #include <climits>
 #include <cstring>
-#include <string_view>
 
 #include "common/strings.h"
 #include "database/formdatabase.h"
+#include "database/recordimport.h"
 #include "database/valuetext.h"
 #include "formmodel/formsdoc.h"
 #include "platform/datetext.h"
@@ -59,26 +59,6 @@ double NumberOf(const db::Value& v)
 bool IsWholeNumberType(int type) noexcept
 {
     return type == FF_NUMBER;
-}
-
-// Whether the leading number of a whole-number field's text (as the page
-// reader takes it: blanks, a sign, digits) fits the column's 32 bits.
-bool LeadingNumberFits(std::string_view text) noexcept
-{
-    const std::size_t start = text.find_first_not_of(' ');
-    text.remove_prefix(start == std::string_view::npos ? text.size() : start);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
-        text.remove_prefix(1);
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-        if (value > (negative ? -static_cast<long long>(INT_MIN) : INT_MAX))
-            return false;
-    }
-    return true;
 }
 
 bool IsDateType(int type) noexcept
@@ -169,7 +149,7 @@ BOOL CFormDatabase::WriteItemToRecord(CFormItem& item)
             const int type = t->m_fieldFormat;
             // A number read from a page may be longer than the column holds;
             // it is refused rather than stored as another number.
-            if (IsWholeNumberType(type) && !LeadingNumberFits(t->m_textValue)) {
+            if (IsWholeNumberType(type) && !formdb::LeadingWholeNumber(t->m_textValue)) {
                 ShowMessage("The number " + t->m_textValue + " of field " + t->m_fieldName +
                                 " is too large for its column: please enter a number between " +
                                 std::to_string(INT_MIN) + " and " + std::to_string(INT_MAX),

@@ -139,6 +139,9 @@ TEST_F(ExportImport, AFailedImportLeavesTheTableAsItWas)
     } cases[] = {
         {"a value before the first record", "DatabaseName,People\r\nName,Early\r\nRecordNumber,1\r\n"},
         {"a text longer than its column", "RecordNumber,1\r\nName,Fine\r\nRecordNumber,2\r\nName," + tooLong + "\r\n"},
+        // once stored as 2147483647
+        {"a whole number beyond its column", "RecordNumber,1\r\nName,Fine\r\nAge,99999999999\r\n"},
+        {"a negative one beyond it", "RecordNumber,1\r\nAge,-2147483649\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(Import(c.file), formdb::ImportError) << c.what;
@@ -182,6 +185,8 @@ TEST(ImportValues, DatesAndNumbersAsTheExportWritesAndUsersType)
     EXPECT_EQ(formdb::LeadingInteger(" +12abc"), 12);
     EXPECT_EQ(formdb::LeadingInteger("-7"), -7);
     EXPECT_EQ(formdb::LeadingInteger("99999999999"), 2147483647);
+    EXPECT_EQ(formdb::LeadingWholeNumber("99999999999"), std::nullopt);
+    EXPECT_EQ(formdb::LeadingWholeNumber(" -2147483648 "), -2147483647 - 1);
     EXPECT_EQ(formdb::LeadingInteger("x1"), 0);
     EXPECT_EQ(formdb::LeadingDouble("0.30000000000000004"), 0.1 + 0.2);
     EXPECT_EQ(formdb::LeadingDouble("1e400"), 0.0);
