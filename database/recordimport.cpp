@@ -41,7 +41,7 @@ void SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string&
         else
             throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
                               " gives the field " + field.name + " the number " + value +
-                              ", too large for its column, which holds numbers between " +
+                              ", which does not fit its column: it holds numbers between " +
                               FormatInt(std::numeric_limits<LONG>::min()) + " and " +
                               FormatInt(std::numeric_limits<LONG>::max()) + ".\n\nNothing was imported.");
         break;

@@ -151,7 +151,7 @@ BOOL CFormDatabase::WriteItemToRecord(CFormItem& item)
             // it is refused rather than stored as another number.
             if (IsWholeNumberType(type) && !formdb::LeadingWholeNumber(t->m_textValue)) {
                 ShowMessage("The number " + t->m_textValue + " of field " + t->m_fieldName +
-                                " is too large for its column: please enter a number between " +
+                                " does not fit its column: please enter a number between " +
                                 std::to_string(INT_MIN) + " and " + std::to_string(INT_MAX),
                             MB_OK | MB_ICONEXCLAMATION);
                 rs.CancelUpdate();
