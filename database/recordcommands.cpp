@@ -57,9 +57,10 @@ int CFormDatabase::GroupsToSave() const noexcept
 }
 
 // A group's members and then every ungrouped item that is not a form-ID box,
-// per group that carried ink; one row without groups. A page whose groups
-// all stayed blank still keeps its other values, in the row of the first
-// group, as a page of a form without groups does.
+// per group that carried ink; one row without groups. When no group is left
+// (every one blank on the page, or typed values whose first group an earlier
+// page marked blank) the first group's row is written, so the other values
+// are kept as on a form without groups.
 std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
 {
     std::vector<CFormItem*> ungrouped;
