@@ -43,4 +43,6 @@ fi
 export DISPLAY=":$(head -n 1 "$XVFB_DISPLAY_FILE")"
 
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$JOBS" "$@"
+# A test that hangs (a web page that never answers) fails after ten minutes
+# instead of stopping the run.
+ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"

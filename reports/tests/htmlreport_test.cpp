@@ -146,23 +146,37 @@ protected:
         return view;
     }
 
+    // The handlers below are bound and unbound as one object: a handler left
+    // bound would write into this frame after it has returned.
     static void WaitLoaded(CHtmlReport* view)
     {
         bool loaded = false;
-        view->WebView()->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent& e) {
+        const auto onLoaded = [&loaded](wxWebViewEvent& e) {
             loaded = true;
             e.Skip();
-        });
+        };
+        view->WebView()->Bind(wxEVT_WEBVIEW_LOADED, onLoaded);
         Pump(20s, [&] { return loaded && !view->WebView()->IsBusy(); });
-        view->WebView()->Unbind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent&) {});
+        view->WebView()->Unbind(wxEVT_WEBVIEW_LOADED, onLoaded);
         Pump(300ms);
     }
 
+    // The script's answer, or "<no answer>" when the page gives none within
+    // 20 s: asked without waiting inside the web view, so a page that never
+    // answers fails the test instead of stopping the run.
     static std::string Script(CHtmlReport* view, const char* script)
     {
+        bool answered = false;
         wxString out;
-        view->WebView()->RunScript(script, &out);
-        return out.utf8_string();
+        const auto onResult = [&answered, &out](wxWebViewEvent& e) {
+            answered = true;
+            out = e.IsError() ? wxString("<error>") : e.GetString();
+        };
+        view->WebView()->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
+        view->WebView()->RunScriptAsync(script);
+        Pump(20s, [&] { return answered; });
+        view->WebView()->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
+        return answered ? out.utf8_string() : std::string("<no answer>");
     }
 
     std::unique_ptr<CMultiExtDocManager> m_manager;
