@@ -547,6 +547,23 @@ CTextBox* AddFreeDigitField(CFormsDoc& form)
     return form.AddTextBox(t, 1);
 }
 
+CTextBox* AddPhoneField(CFormsDoc& form, int cells, int engineMask)
+{
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Phone";
+    t.m_title = "";
+    t.m_fieldFormat = FF_PHONE;
+    t.m_charMask = CM_DIGITS_BOXED;
+    t.m_engineMask = engineMask;
+    t.m_boxCount = cells;
+    t.m_cellWidth = 0.3;
+    t.m_cellHeight = 0.4;
+    t.m_cellGap = 0.08;
+    t.m_x = 0.8;
+    t.m_y = 4.4;
+    return form.AddTextBox(t, 1);
+}
+
 std::unique_ptr<CFormsDoc> MakeRoadForm(const std::string& formId, int pages)
 {
     auto doc = std::make_unique<CFormsDoc>();

@@ -155,6 +155,10 @@ CBarCodeBox* AddCodeBox(CFormsDoc& form, double y);
 // below the sample form's barcode box, for digits written with spaces
 // (WriteDigits).
 CTextBox* AddFreeDigitField(CFormsDoc& form);
+// Adds a phone field "Phone" (digits, punctuation read by the classifiers) of
+// cells 0.3 x 0.4 in, 0.08 in apart, at (0.8, 4.4) in, below the road form's
+// barcode box, read by the recognisers of engineMask.
+CTextBox* AddPhoneField(CFormsDoc& form, int cells, int engineMask);
 
 // A form of the given pages for the whole road: 4.5 x 5.5 in pages with
 // their marks and form-ID boxes of formId; on every page a five-cell digit

@@ -255,19 +255,7 @@ TEST_F(BatchProcessRun, ARecordPrintedOntoItsFormAndScannedBackReadsTheSame)
 {
     auto alpha = pagekit::MakeRoadForm("0042");
     alpha->m_formTitle = alpha->m_databaseName = "Alpha";
-    TextBoxAttributes phone = TextBoxAttributes::NewField();
-    phone.m_fieldName = "Phone";
-    phone.m_title = "";
-    phone.m_fieldFormat = FF_PHONE;
-    phone.m_charMask = CM_DIGITS_BOXED;
-    phone.m_engineMask = 7; // the hand-print engine and both classifiers
-    phone.m_boxCount = 8;
-    phone.m_cellWidth = 0.3;
-    phone.m_cellHeight = 0.4;
-    phone.m_cellGap = 0.08;
-    phone.m_x = 0.8;
-    phone.m_y = 4.4;
-    alpha->AddTextBox(phone, 1);
+    pagekit::AddPhoneField(*alpha, 8, 7); // the hand-print engine and both classifiers
     SaveForm(*alpha, "Alpha.crf");
     // The classifiers' sets that a phone number's cells are read with.
     for (const char* set : {"Secondary/Digits.icr", "Secondary/Number Punctuation.icr", "Tertiary/Digits.icd",

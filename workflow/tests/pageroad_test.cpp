@@ -43,19 +43,7 @@ struct RefuseResolution : workflow::ResolutionQuestion {
 TEST_F(RoadTest, APageLeavesNoValueOfThePageBeforeIt)
 {
     auto form = pagekit::MakeRoadForm("0042");
-    TextBoxAttributes phone = TextBoxAttributes::NewField();
-    phone.m_title = "";
-    phone.m_fieldName = "Phone";
-    phone.m_charMask = CM_DIGITS_BOXED;
-    phone.m_fieldFormat = FF_PHONE;
-    phone.m_engineMask = 1;
-    phone.m_x = 0.8;
-    phone.m_y = 4.4;
-    phone.m_cellWidth = 0.3;
-    phone.m_cellHeight = 0.4;
-    phone.m_cellGap = 0.08;
-    phone.m_boxCount = 7;
-    CTextBox* phoneBox = form->AddTextBox(phone, 1);
+    CTextBox* phoneBox = pagekit::AddPhoneField(*form, 7, 1);
     SaveForm(*form, "road.crf");
 
     workflow::OpenForm open;
