@@ -203,6 +203,12 @@ void CCellListBox::Select(const std::string& label)
         }
 }
 
+void CCellListBox::ClearSelection()
+{
+    if (IsOpen())
+        List()->DeselectAll();
+}
+
 std::vector<std::string> CCellListBox::Chosen() const
 {
     std::vector<std::string> chosen;

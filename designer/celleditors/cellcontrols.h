@@ -95,6 +95,8 @@ public:
     // Marks the label of exactly this text (the selection, or the current
     // entry of a single-selection list).
     void Select(const std::string& label);
+    // Unmarks every label.
+    void ClearSelection();
     // The selected labels in list order.
     std::vector<std::string> Chosen() const;
 };

@@ -142,9 +142,13 @@ void CCellEditors::OpenCheckBox(CCheckBox& box, CFormsDoc& doc)
     m_list.Create(m_host.EditorParent(), m_host.EditorRect(MakeRect(X, Y, X + width, Y + height)),
                   box.m_multipleSelection != FALSE, Forward());
     m_list.SetLabels(labels);
+    // The focus first: a single-choice list that takes it with nothing chosen
+    // would choose its first label by itself, and an operator passing through
+    // an empty box would store it. Then exactly the box's own values.
+    m_list.SetFocus();
+    m_list.ClearSelection();
     for (const std::string& value : box.m_selectedValues)
         m_list.Select(value);
-    m_list.SetFocus();
 }
 
 void CCellEditors::OpenBarCodeBox(CBarCodeBox& box, CFormsDoc& doc)

@@ -255,6 +255,10 @@ TEST_F(ValViewTest, TabAndEnterGoThroughTheFieldsInReadingOrderAndEscKeepsTheVal
     view->KeyDown(WXK_RETURN, false);
     EXPECT_EQ(editors.Item(), view->Doc().FindItem("Born"));
     EXPECT_TRUE(editors.DateTime().IsOpen());
+    // Passing an unanswered check box chooses nothing for the operator.
+    view->KeyDown(WXK_RETURN, false);
+    ASSERT_EQ(editors.Item(), view->Doc().FindItem("Answer"));
+    EXPECT_TRUE(editors.ListBox().Chosen().empty());
     view->KeyDown(WXK_ESCAPE, false);
     EXPECT_FALSE(editors.IsOpen());
 
@@ -313,12 +317,15 @@ TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSave
     EXPECT_TRUE(view->Doc().m_recordChanged);
     EXPECT_EQ(view->Doc().m_recordNumber, 1);
     EXPECT_EQ(m_frame->m_recordNumber, 1);
-    Command(view, wxID_SAVE); // File > Save saves the record
+    ASSERT_EQ(editors.Item(), view->Doc().FindItem("Answer"));
+    view->KeyDown(WXK_ESCAPE, false); // the check box left unanswered
+    Command(view, wxID_SAVE);         // File > Save saves the record
 
     const auto rows = Rows(view);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(Text(rows[0].at("RecordNumber")), "1");
     EXPECT_EQ(Text(rows[0].at("Born")).substr(0, 10), "2005-07-04");
+    EXPECT_EQ(Text(rows[0].at("Answer")), "");
     EXPECT_FALSE(view->Doc().m_recordChanged);
 }
 

@@ -18,7 +18,11 @@ namespace {
 
 class EditorTestHost : public CellEditorHost {
 public:
-    EditorTestHost() : frame(new wxFrame(nullptr, wxID_ANY, "editors", wxDefaultPosition, wxSize(800, 600))) {}
+    // Shown, so that an editor really takes the focus, as it does over a view.
+    EditorTestHost() : frame(new wxFrame(nullptr, wxID_ANY, "editors", wxDefaultPosition, wxSize(800, 600)))
+    {
+        frame->Show();
+    }
     ~EditorTestHost() override { frame->Destroy(); }
 
     wxWindow* EditorParent() override { return frame; }
