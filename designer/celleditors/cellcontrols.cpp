@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <wx/odcombo.h>
 #include <wx/combo.h>
@@ -10,6 +11,7 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/utils.h>
 
 #include "platform/oledate.h"
 #include "platform/cp1252.h"
@@ -172,9 +174,25 @@ void CCellComboBox::Add(const std::vector<std::string>& entries)
 
 void CCellListBox::Create(wxWindow* parent, const wxRect& rect, bool multipleSelection, const CellKeyForward& keys)
 {
-    Adopt(new wxListBox(parent, kCellListBoxId, rect.GetPosition(), rect.GetSize(), 0, nullptr,
-                        (multipleSelection ? wxLB_EXTENDED : wxLB_SINGLE) | wxLB_ALWAYS_SB | wxWANTS_CHARS),
-          keys);
+    auto* list = new wxListBox(parent, kCellListBoxId, rect.GetPosition(), rect.GetSize(), 0, nullptr,
+                               (multipleSelection ? wxLB_EXTENDED : wxLB_SINGLE) | wxLB_ALWAYS_SB | wxWANTS_CHARS);
+    Adopt(list, keys);
+    // wx on GTK turns Enter on a chosen label into a double click of the
+    // list, and the key never reaches the hook. A double click of the mouse
+    // comes while its button is down; that one stays a choice.
+    auto buttonDown = std::make_shared<bool>(false);
+    list->Bind(wxEVT_LEFT_DOWN, [buttonDown](wxMouseEvent& event) {
+        *buttonDown = true;
+        event.Skip();
+    });
+    list->Bind(wxEVT_LEFT_UP, [buttonDown](wxMouseEvent& event) {
+        *buttonDown = false;
+        event.Skip();
+    });
+    list->Bind(wxEVT_LISTBOX_DCLICK, [keys, buttonDown](wxCommandEvent&) {
+        if (!*buttonDown)
+            keys(WXK_RETURN, wxGetKeyState(WXK_SHIFT));
+    });
 }
 
 wxListBox* CCellListBox::List() const

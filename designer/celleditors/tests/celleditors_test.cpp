@@ -13,6 +13,7 @@
 #include "formmodel/formsdoc.h"
 #include "testsupport/guienv.h"
 #include "testsupport/testfolder.h"
+#include "testsupport/toolkitinput.h"
 
 namespace {
 
@@ -250,6 +251,55 @@ TEST_F(CellEditorTest, TabEnterAndEscReachTheViewAfterTheEditorsOwnHandling)
     wxTheApp->ProcessPendingEvents();
     using Keys = std::vector<std::pair<int, bool>>;
     EXPECT_EQ(host.keys, (Keys{{WXK_TAB, true}, {WXK_RETURN, false}, {WXK_ESCAPE, false}}));
+}
+
+TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOnlyChooses)
+{
+    // The toolkit's own handling of the list comes before the editors' hook.
+    auto pump = [] {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+        }
+    };
+    CheckBoxAttributes c;
+    c.m_fieldName = "Answer";
+    c.m_labels = "Yes;No";
+    c.m_boxesPerLine = 2;
+    c.m_boxWidth = c.m_boxHeight = 0.2;
+    c.m_spacing = 0.5;
+    CCheckBox* box = doc.AddCheckBox(c, 1);
+    using Keys = std::vector<std::pair<int, bool>>;
+    for (const bool multiple : {false, true})
+        for (const bool chosen : {false, true}) {
+            box->m_multipleSelection = multiple;
+            box->m_selectedValues = chosen ? std::vector<std::string>{"No"} : std::vector<std::string>{};
+            host.keys.clear();
+            ASSERT_TRUE(editors.Open(box, doc));
+            pump();
+            ordavo_test::PressKey(editors.ListBox().List()->GetHandle(), ordavo_test::kKeyReturn);
+            pump();
+            EXPECT_EQ(host.keys, (Keys{{WXK_RETURN, false}})) << "multiple " << multiple << ", chosen " << chosen;
+            EXPECT_EQ(editors.ListBox().Chosen(), box->m_selectedValues);
+        }
+
+    box->m_multipleSelection = FALSE;
+    box->m_selectedValues.clear();
+    host.keys.clear();
+    ASSERT_TRUE(editors.Open(box, doc));
+    pump();
+    wxListBox* list = editors.ListBox().List();
+    int y = 0;
+    while (y < list->GetClientSize().y && list->HitTest(wxPoint(5, y)) != 1)
+        ++y;
+    ASSERT_EQ(list->HitTest(wxPoint(5, y + 3)), 1);
+    ordavo_test::DoubleClick(list->GetHandle(), 5, y + 3);
+    pump();
+    EXPECT_TRUE(host.keys.empty());
+    EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"No"});
+    ordavo_test::PressKey(list->GetHandle(), ordavo_test::kKeyReturn);
+    pump();
+    EXPECT_EQ(host.keys, (Keys{{WXK_RETURN, false}}));
 }
 
 TEST(CellConfidence, LevelsColourTheTextAsTheItemsDrawThem)

@@ -1,0 +1,113 @@
+#include "testsupport/toolkitinput.h"
+
+#include <initializer_list>
+
+#include <gtk/gtk.h>
+
+namespace ordavo_test {
+
+namespace {
+
+GdkSeat* SeatOf(GdkWindow* window)
+{
+    return gdk_display_get_default_seat(gdk_window_get_display(window));
+}
+
+void Deliver(GdkEvent* event)
+{
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+// The deepest of the widget's windows under (x, y), and the point in it.
+GdkWindow* WindowAt(GtkWidget* widget, int& x, int& y)
+{
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window)
+        return nullptr;
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    // A widget without a window of its own draws into its parent's.
+    if (!gtk_widget_get_has_window(widget)) {
+        x += a.x;
+        y += a.y;
+    }
+    for (;;) {
+        // Children come top-most first.
+        int cx = 0, cy = 0;
+        GdkWindow* child = nullptr;
+        for (GList* c = gdk_window_peek_children(window); c && !child; c = c->next) {
+            auto* w = static_cast<GdkWindow*>(c->data);
+            if (!gdk_window_is_visible(w))
+                continue;
+            int wx = 0, wy = 0;
+            gdk_window_get_position(w, &wx, &wy);
+            if (x >= wx && y >= wy && x < wx + gdk_window_get_width(w) && y < wy + gdk_window_get_height(w)) {
+                child = w;
+                cx = x - wx;
+                cy = y - wy;
+            }
+        }
+        if (!child)
+            return window;
+        window = child;
+        x = cx;
+        y = cy;
+    }
+}
+
+} // namespace
+
+void PressKey(void* handle, unsigned key)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(static_cast<GtkWidget*>(handle));
+    GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
+    if (!window)
+        return;
+    guint16 code = 0;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), key, &keys,
+                                          &count) &&
+        count > 0)
+        code = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(window));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = key;
+        event->key.hardware_keycode = code;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(SeatOf(window)));
+        Deliver(event);
+    }
+}
+
+void DoubleClick(void* handle, int x, int y)
+{
+    GdkWindow* window = WindowAt(static_cast<GtkWidget*>(handle), x, y);
+    if (!window)
+        return;
+    const guint32 start = gtk_get_current_event_time() + 1000;
+    const struct {
+        GdkEventType type;
+        guint32 at;
+    } steps[] = {{GDK_BUTTON_PRESS, 0},     {GDK_BUTTON_RELEASE, 20}, {GDK_BUTTON_PRESS, 80},
+                 {GDK_2BUTTON_PRESS, 80},   {GDK_BUTTON_RELEASE, 100}};
+    for (const auto& step : steps) {
+        GdkEvent* event = gdk_event_new(step.type);
+        event->button.window = GDK_WINDOW(g_object_ref(window));
+        event->button.send_event = TRUE;
+        event->button.time = start + step.at;
+        event->button.x = x;
+        event->button.y = y;
+        event->button.button = 1;
+        if (step.type == GDK_BUTTON_RELEASE)
+            event->button.state = GDK_BUTTON1_MASK;
+        gdk_event_set_device(event, gdk_seat_get_pointer(SeatOf(window)));
+        Deliver(event);
+    }
+}
+
+} // namespace ordavo_test

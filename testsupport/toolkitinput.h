@@ -1,0 +1,23 @@
+// Key presses and mouse double clicks handed to the toolkit as if they came
+// from the display, without moving the display's real pointer or keyboard
+// focus: the event takes the toolkit's whole road (its own handlers of the
+// control come before wx's), yet a test running beside others on the same
+// display neither sends input into their windows nor loses its own to them.
+// widget is a wx window's handle (wxWindow::GetHandle()); keys are X key
+// symbols; positions are in the widget's own pixels. Nothing is sent when the
+// widget has no window on the display yet.
+#pragma once
+
+namespace ordavo_test {
+
+inline constexpr unsigned kKeyReturn = 0xff0d;
+
+// A press and a release of the key, delivered to the focus of the widget's
+// top-level window.
+void PressKey(void* widget, unsigned key);
+
+// Two presses and releases of the first mouse button at (x, y) of the
+// widget, close together in time, as a double click arrives.
+void DoubleClick(void* widget, int x, int y);
+
+} // namespace ordavo_test
