@@ -99,6 +99,6 @@ bool CFormsWxDocument::DoSaveDocument(const wxString& file)
 
 wxDocTemplate* AddFormDocTemplate(wxDocManager* manager, wxClassInfo* viewClass)
 {
-    return new wxDocTemplate(manager, "Form Files (*.crf)", "*.crf", "", "crf", "Form", "Form View",
+    return new wxDocTemplate(manager, "Form Files", "*.crf", "", "crf", "Form", "Form View",
                              CLASSINFO(CFormsWxDocument), viewClass);
 }

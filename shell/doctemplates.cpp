@@ -96,7 +96,11 @@ CMultiExtDocTemplate::Args CMultiExtDocTemplate::ArgsFor(int resourceId)
     const std::string extensions = Field(docString, kFilterExt);
     const std::string first = Split(extensions, ';').front();
     Args a;
-    a.description = ToWx(Field(docString, kFilterName));
+    // wx's file dialogs add the pattern to the name themselves.
+    std::string name = Field(docString, kFilterName);
+    if (const auto open = name.rfind(" ("); open != std::string::npos && name.back() == ')')
+        name.erase(open);
+    a.description = ToWx(name);
     a.filter = FilterFromExtensions(extensions);
     a.defaultExt = ToWx(first.empty() ? first : first.substr(1));
     a.docName = ToWx(Field(docString, kDocName));

@@ -1410,7 +1410,7 @@ TEST_F(AppTest, FileOpenOffersTheOlderPageDocumentThroughItsFilterAndItsPageReac
     wxDocTemplate* older = FindDocTemplate("FormImage");
     ASSERT_NE(older, nullptr);
     EXPECT_TRUE(older->IsVisible());
-    EXPECT_EQ(older->GetDescription(), "Form Image Files (*.fim; *.bmp)");
+    EXPECT_EQ(older->GetDescription(), "Form Image Files"); // wx's dialogs add the pattern
     EXPECT_TRUE(older->FileMatchesTemplate(wxString::FromUTF8(file.string())));
     EXPECT_EQ(App().DocManager()->FindTemplateForPath(wxString::FromUTF8(file.string())),
               FindDocTemplate("XFormImage"));
