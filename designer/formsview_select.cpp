@@ -439,7 +439,10 @@ void CFormsView::KeyDown(int key, bool shift)
     switch (key) {
     case WXK_TAB:
     case WXK_RETURN: EditNextField(shift); return;
-    case WXK_ESCAPE: CloseItemEditors(); return;
+    case WXK_ESCAPE:
+        if (m_editors)
+            m_editors->Dismiss();
+        return;
     default: break;
     }
     if (EditorOpen())

@@ -19,6 +19,36 @@ void Deliver(GdkEvent* event)
     gdk_event_free(event);
 }
 
+// Every part of the widget that is on the display has its place and size.
+bool LaidOut(GtkWidget* widget)
+{
+    if (!gtk_widget_get_mapped(widget))
+        return true;
+    if (gtk_widget_get_allocated_width(widget) <= 1 || gtk_widget_get_allocated_height(widget) <= 1)
+        return false;
+    bool all = true;
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget), [](GtkWidget* child, gpointer done) {
+                *static_cast<bool*>(done) = *static_cast<bool*>(done) && LaidOut(child);
+            },
+            &all);
+    return all;
+}
+
+// Runs the toolkit until the widget is laid out (a control made a moment
+// ago has no size yet), for at most two seconds.
+void Settle(GtkWidget* widget)
+{
+    for (int i = 0; i < 400; ++i) {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        if (gtk_widget_get_mapped(widget) && LaidOut(widget))
+            return;
+        g_usleep(5000);
+    }
+}
+
 // The deepest of the widget's windows under (x, y), and the point in it.
 GdkWindow* WindowAt(GtkWidget* widget, int& x, int& y)
 {
@@ -60,6 +90,7 @@ GdkWindow* WindowAt(GtkWidget* widget, int& x, int& y)
 
 void PressKey(void* handle, unsigned key)
 {
+    Settle(static_cast<GtkWidget*>(handle));
     GtkWidget* top = gtk_widget_get_toplevel(static_cast<GtkWidget*>(handle));
     GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
     if (!window)
@@ -84,8 +115,19 @@ void PressKey(void* handle, unsigned key)
     }
 }
 
+bool HoldsFocus(void* handle)
+{
+    auto* widget = static_cast<GtkWidget*>(handle);
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (!GTK_IS_WINDOW(top))
+        return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
+    return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
 void DoubleClick(void* handle, int x, int y)
 {
+    Settle(static_cast<GtkWidget*>(handle));
     GdkWindow* window = WindowAt(static_cast<GtkWidget*>(handle), x, y);
     if (!window)
         return;

@@ -4,17 +4,25 @@
 // control come before wx's), yet a test running beside others on the same
 // display neither sends input into their windows nor loses its own to them.
 // widget is a wx window's handle (wxWindow::GetHandle()); keys are X key
-// symbols; positions are in the widget's own pixels. Nothing is sent when the
-// widget has no window on the display yet.
+// symbols; positions are in the widget's own pixels. Both first run the
+// toolkit until the widget is laid out (at most two seconds); nothing is sent
+// when it has no window on the display.
 #pragma once
 
 namespace ordavo_test {
 
 inline constexpr unsigned kKeyReturn = 0xff0d;
+inline constexpr unsigned kKeyTab = 0xff09;
+inline constexpr unsigned kKeyEscape = 0xff1b;
 
 // A press and a release of the key, delivered to the focus of the widget's
 // top-level window.
 void PressKey(void* widget, unsigned key);
+
+// Whether the widget (or a part of it) is the focus of its top-level window:
+// what takes that window's keys, whether or not the display has given the
+// window itself the keyboard at the moment.
+bool HoldsFocus(void* widget);
 
 // Two presses and releases of the first mouse button at (x, y) of the
 // widget, close together in time, as a double click arrives.

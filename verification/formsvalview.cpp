@@ -100,6 +100,8 @@ public:
                 m_view->LeftDown(e.GetPosition());
         });
         Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+            // Tab and Enter then walk the field images it shows.
+            SetFocus();
             if (m_view)
                 m_view->RightDown(e.GetPosition());
         });
@@ -569,7 +571,7 @@ void CFormsValView::MouseMove(wxPoint client)
 void CFormsValView::KeyDown(int key, bool shift)
 {
     if (key == WXK_ESCAPE) {
-        CloseEditors();
+        m_editors->Dismiss();
         if (ClearFieldImages())
             Invalidate();
     } else if (key == WXK_TAB || key == WXK_RETURN) {
@@ -713,7 +715,7 @@ void CFormsValView::RecordCommand(int command)
     // committed first, or dropped when the record's edits are cancelled or
     // the record deleted.
     if (command == cmd::CancelEdits || command == cmd::DeleteRecord)
-        CloseEditors();
+        m_editors->Dismiss();
     else if (!CommitEditorValue())
         return;
     if (command == cmd::SaveRecord)

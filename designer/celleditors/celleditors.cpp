@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <wx/window.h>
+
 #include "designer/celleditors/cellvaluerules.h"
 #include "formmodel/checkbox.h"
 #include "formmodel/formsdoc.h"
@@ -108,6 +110,22 @@ void CCellEditors::Close()
     m_dateTime.Destroy();
     m_barcodeText.Destroy();
     m_barcodeSymbology.Destroy();
+}
+
+void CCellEditors::GiveFocusToView()
+{
+    // Otherwise the keys would go to the window that is gone, and Tab, Enter
+    // and Esc would reach nothing until a click. A view out of sight (the
+    // window behind, saved by Save All Processed Forms) is left as it is.
+    wxWindow* parent = m_host.EditorParent();
+    if (parent && parent->IsShownOnScreen())
+        parent->SetFocus();
+}
+
+void CCellEditors::Dismiss()
+{
+    Close();
+    GiveFocusToView();
 }
 
 bool CCellEditors::Open(CFormItem* item, CFormsDoc& doc)
@@ -290,5 +308,6 @@ bool CCellEditors::Commit()
         return false;
     }
     Close();
+    GiveFocusToView();
     return true;
 }

@@ -52,12 +52,14 @@ public:
 
     // Commits the open editor's entry into its item through the value rules.
     // A refused entry shows its message, gives the focus back to the editor
-    // and returns false; a stored one closes the editors and returns true.
-    // True when no editor is open.
+    // and returns false; a stored one closes the editors, gives the focus to
+    // their parent (the view) and returns true. True when no editor is open.
     bool Commit();
 
     // Destroys every editor window without committing.
     void Close();
+    // Closes them for the user (Esc): the view takes the keys again.
+    void Dismiss();
 
     bool IsOpen() const noexcept;
     // The combo box, list box, text edit or date/time picker is open (the
@@ -82,6 +84,7 @@ private:
     void OpenBarCodeBox(CBarCodeBox& box, CFormsDoc& doc);
     void OpenTextBox(CTextBox& box, CFormsDoc& doc);
     CellKeyForward Forward();
+    void GiveFocusToView();
 
     CellEditorHost& m_host;
     // Declared in the order of construction; destroyed in reverse.

@@ -34,6 +34,7 @@
 #include "testsupport/dialogmonkey.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
+#include "testsupport/toolkitinput.h"
 #include "verification/formsvalview.h"
 
 namespace fs = std::filesystem;
@@ -277,6 +278,35 @@ TEST_F(ValViewTest, TabAndEnterGoThroughTheFieldsInReadingOrderAndEscKeepsTheVal
     view->LeftDown(Centre(view, view->Doc().FindItem("Name")));
     EXPECT_EQ(editors.Item(), view->Doc().FindItem("Name"));
     EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+}
+
+TEST_F(ValViewTest, KeysReachTheViewAfterEscClosedAnEditorAndAfterARightClick)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    CCellEditors& editors = view->Editors();
+    wxWindow* canvas = view->Canvas();
+
+    view->OpenItemEditor(Field(view, "Age"));
+    ordavo_test::PressKey(canvas->GetHandle(), ordavo_test::kKeyEscape);
+    Pump();
+    ASSERT_FALSE(editors.IsOpen());
+    ordavo_test::PressKey(canvas->GetHandle(), ordavo_test::kKeyTab);
+    Pump();
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Name")) << "Tab after Esc went nowhere";
+
+    // The keys are elsewhere; a right click on the form brings them back.
+    view->KeyDown(WXK_ESCAPE, false);
+    wxTextCtrl elsewhere(m_frame, wxID_ANY);
+    elsewhere.SetFocus();
+    wxMouseEvent click(wxEVT_RIGHT_DOWN);
+    click.SetPosition(wxPoint(2, 2));
+    click.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(click);
+    ordavo_test::PressKey(canvas->GetHandle(), ordavo_test::kKeyTab);
+    Pump();
+    EXPECT_EQ(editors.Item(), view->Doc().FindItem("Name")) << "Tab after a right click went nowhere";
 }
 
 TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSaved)

@@ -20,13 +20,15 @@ namespace {
 class EditorTestHost : public CellEditorHost {
 public:
     // Shown, so that an editor really takes the focus, as it does over a view.
-    EditorTestHost() : frame(new wxFrame(nullptr, wxID_ANY, "editors", wxDefaultPosition, wxSize(800, 600)))
+    EditorTestHost()
+        : frame(new wxFrame(nullptr, wxID_ANY, "editors", wxDefaultPosition, wxSize(800, 600))),
+          canvas(new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 600)))
     {
         frame->Show();
     }
     ~EditorTestHost() override { frame->Destroy(); }
 
-    wxWindow* EditorParent() override { return frame; }
+    wxWindow* EditorParent() override { return canvas; }
     void PrepareForEditor() override { ++prepared; }
     wxRect EditorRect(const RECT& r) override
     {
@@ -36,6 +38,7 @@ public:
     void OnEditorKey(int key, bool shift) override { keys.emplace_back(key, shift); }
 
     wxFrame* frame;
+    wxWindow* canvas; // the view's drawing window
     int prepared = 0;
     std::vector<RECT> rects;
     std::vector<std::pair<int, bool>> keys;
@@ -251,6 +254,30 @@ TEST_F(CellEditorTest, TabEnterAndEscReachTheViewAfterTheEditorsOwnHandling)
     wxTheApp->ProcessPendingEvents();
     using Keys = std::vector<std::pair<int, bool>>;
     EXPECT_EQ(host.keys, (Keys{{WXK_TAB, true}, {WXK_RETURN, false}, {WXK_ESCAPE, false}}));
+}
+
+TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClose)
+{
+    RecordingRules rules;
+    CTextBox* field = AddField(FF_TEXT);
+    auto viewHasKeys = [&] { return ordavo_test::HoldsFocus(host.canvas->GetHandle()); };
+    ASSERT_TRUE(editors.Open(field, doc));
+    ASSERT_TRUE(ordavo_test::HoldsFocus(editors.TextEdit().Edit()->GetHandle()));
+    editors.TextEdit().SetText("ok");
+    ASSERT_TRUE(editors.Commit());
+    EXPECT_TRUE(viewHasKeys()) << "after a commit, Tab, Enter and Esc would reach nothing";
+
+    ASSERT_TRUE(editors.Open(field, doc));
+    editors.Dismiss();
+    EXPECT_TRUE(viewHasKeys()) << "after Esc";
+
+    // A close that the user did not ask for here (another view saved a
+    // record) leaves the keys where they are.
+    wxTextCtrl other(host.frame, wxID_ANY, "", wxPoint(0, 500));
+    ASSERT_TRUE(editors.Open(field, doc));
+    other.SetFocus();
+    editors.Close();
+    EXPECT_TRUE(ordavo_test::HoldsFocus(other.GetHandle()));
 }
 
 TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOnlyChooses)
