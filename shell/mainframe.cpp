@@ -168,7 +168,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
-    Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdleRefresh, this);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kIdViewStatusBar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
     // Commands whose windows and dialogs are not part of the program yet stay
@@ -414,6 +414,19 @@ void CMainFrame::RefreshRecentFiles(wxMenuBar* bar)
     auto isRecent = [](const wxMenuItem* item) {
         return item && item->GetId() >= wxID_FILE1 && item->GetId() <= wxID_FILE9;
     };
+    std::vector<wxString> wanted, shown;
+    for (std::size_t i = 0; i < history->GetCount(); ++i) {
+        wxString path = history->GetHistoryFile(i);
+        path.Replace("&", "&&");
+        wanted.push_back(wxString::Format("&%zu %s", i + 1, path));
+    }
+    for (const wxMenuItem* item : file->GetMenuItems())
+        if (isRecent(item))
+            shown.push_back(item->GetItemLabel());
+    // A menu is changed only while it is closed: items added to a menu that
+    // is opening do not fit the size the toolkit gave it.
+    if (wanted == shown)
+        return;
     if (wxMenuItem* last = above(); last && last->IsSeparator()) {
         const int exitPos = file->GetMenuItems().IndexOf(exitItem);
         if (exitPos > 1 && isRecent(file->FindItemByPosition(static_cast<size_t>(exitPos - 2))))
@@ -422,13 +435,9 @@ void CMainFrame::RefreshRecentFiles(wxMenuBar* bar)
     while (isRecent(above()))
         file->Destroy(above());
     size_t pos = static_cast<size_t>(file->GetMenuItems().IndexOf(exitItem));
-    const size_t count = history->GetCount();
-    for (size_t i = 0; i < count; ++i) {
-        wxString path = history->GetHistoryFile(i);
-        path.Replace("&", "&&");
-        file->Insert(pos++, wxID_FILE1 + static_cast<int>(i), wxString::Format("&%zu %s", i + 1, path));
-    }
-    if (count > 0)
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        file->Insert(pos++, wxID_FILE1 + static_cast<int>(i), wanted[i]);
+    if (!wanted.empty())
         file->InsertSeparator(pos);
 }
 
@@ -441,7 +450,7 @@ void FitFrameToView(CMainFrame& main, wxWindow* childFrame)
     childFrame->SetSize(wxRect(wxPoint(0, 0), client->GetClientSize()));
 }
 
-void CMainFrame::OnMenuOpen(wxMenuEvent& event)
+void CMainFrame::OnIdleRefresh(wxIdleEvent& event)
 {
     event.Skip();
     RefreshRecentFiles();
@@ -486,7 +495,9 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                          const wxString& title)
     : wxDocMDIChildFrame(doc, view, parent, id, title)
 {
-    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+    // The recent files are brought up to date between events, never while
+    // a menu opens.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
         if (auto* main = dynamic_cast<CMainFrame*>(GetMDIParent()))
             main->RefreshRecentFiles(GetMenuBar());

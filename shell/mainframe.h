@@ -96,7 +96,7 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnMoveOrSize(wxEvent& event);
-    void OnMenuOpen(wxMenuEvent& event);
+    void OnIdleRefresh(wxIdleEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
