@@ -226,6 +226,9 @@ void CFormsView::OnActivateView(bool activate, wxView* activeView, wxView* deact
         main->m_cursorInInches = true;
         main->ShowBarOnFirstActivation(ToolBarKind::Form);
     }
+    // The window that comes to the front takes the keys (Tab, the arrows).
+    if (m_canvas && !EditorOpen())
+        m_canvas->SetFocus();
 }
 
 // ---- mapping --------------------------------------------------------------

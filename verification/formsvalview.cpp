@@ -316,6 +316,10 @@ void CFormsValView::OnActivateView(bool activate, wxView* activeView, wxView* de
         if (Doc().m_databaseMode)
             main->ShowBarOnFirstActivation(ToolBarKind::Database);
     }
+    // The window that comes to the front takes the keys: Tab after a page
+    // was processed goes to its first field.
+    if (m_canvas && !m_editors->IsOpen())
+        m_canvas->SetFocus();
 }
 
 // ---- mapping, zoom, scrolling -------------------------------------------------

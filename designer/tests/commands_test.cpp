@@ -7,6 +7,7 @@
 
 #include "designer/undosteps.h"
 #include "shell/commandids.h"
+#include "testsupport/toolkitinput.h"
 
 namespace {
 
@@ -214,6 +215,8 @@ TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
     CFormsDoc& doc = view->Doc();
     CTextBox* first = AddField(doc, "First", 1, 2);
     CTextBox* second = AddField(doc, "Second", 3, 2);
+    auto viewHasKeys = [&] { return ordavo_test::HoldsFocus(view->Canvas()->GetHandle()); };
+    EXPECT_TRUE(viewHasKeys()) << "a window that opens takes the keys";
     Select(doc, {"First"});
     Command(view, cmd::EditValue);
     ASSERT_TRUE(view->EditorOpen());
@@ -234,6 +237,7 @@ TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
     view->Editors().TextEdit().SetText("never");
     Key(view, WXK_ESCAPE);
     EXPECT_FALSE(view->EditorOpen());
+    EXPECT_TRUE(viewHasKeys()) << "Esc left the keys with the editor that went";
     EXPECT_EQ(second->m_textValue, "");
     EXPECT_FALSE(second->m_showValue);
 

@@ -280,13 +280,14 @@ TEST_F(ValViewTest, TabAndEnterGoThroughTheFieldsInReadingOrderAndEscKeepsTheVal
     EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
 }
 
-TEST_F(ValViewTest, KeysReachTheViewAfterEscClosedAnEditorAndAfterARightClick)
+TEST_F(ValViewTest, KeysReachTheViewAsItOpensAfterEscClosedAnEditorAndAfterARightClick)
 {
     auto form = SurveyForm();
     CFormsValView* view = Open(*form);
     ASSERT_NE(view, nullptr);
     CCellEditors& editors = view->Editors();
     wxWindow* canvas = view->Canvas();
+    EXPECT_TRUE(ordavo_test::HoldsFocus(canvas->GetHandle())) << "a window that opens takes the keys";
 
     view->OpenItemEditor(Field(view, "Age"));
     ordavo_test::PressKey(canvas->GetHandle(), ordavo_test::kKeyEscape);
