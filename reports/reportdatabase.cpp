@@ -93,6 +93,8 @@ CHtmlReport* NewReportWindow(const std::string& title)
     auto* view = dynamic_cast<CHtmlReport*>(doc->GetFirstView());
     if (!view)
         return nullptr;
+    view->OnChangeFilename(); // the window is named by the new title
+
     if (wxWindow* frame = view->GetFrame())
         frame->Raise();
     if (wxDocManager* manager = docTemplate->GetDocumentManager())

@@ -314,11 +314,14 @@ TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
     EXPECT_NE(ReadFile(results / "Chart.htm").find("pieApp"), std::string::npos);
 
     // Both pages are shown in report windows whose documents are the pages.
-    std::vector<std::string> shown;
+    std::vector<std::string> shown, windows;
     for (wxDocument* doc : m_manager->GetDocumentsVector())
-        if (auto* html = dynamic_cast<CHtmlDoc*>(doc))
+        if (auto* html = dynamic_cast<CHtmlDoc*>(doc)) {
             shown.push_back(html->PagePath());
+            windows.push_back(html->GetFirstView()->GetFrame()->GetLabel().utf8_string());
+        }
     EXPECT_EQ(shown, (std::vector<std::string>{report.PagePath(), chart.PagePath()}));
+    EXPECT_EQ(windows, (std::vector<std::string>{"Report", "Chart"}));
 }
 
 TEST_F(ReportWindow, SavingAReportThatCannotBeCopiedFails)
