@@ -213,7 +213,7 @@ int RunBatchScan(const std::string& dbPassword, const processing::Recognisers* r
     scanner.ScanNewImage();
     scanner.SetHost(nullptr);
     if (!scanner.LastRunError().empty()) {
-        ShowMessage("Scanning stopped: " + scanner.LastRunError() + ".", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(scanner.LastRunStopText(), MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
     if (scanner.LastRunPages() == 0) {

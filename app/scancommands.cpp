@@ -207,7 +207,13 @@ void StartScanner(CMainFrame& frame)
     // Select Scanner always lets the user choose among the installed sources.
     frame.Bind(wxEVT_MENU, withHost([](CTwainScanner& s) { s.SelectScanner(""); }), cmd::SelectScanner);
     frame.Bind(wxEVT_MENU, withHost([](CTwainScanner& s) { s.CloseAll(); }), cmd::DeselectScanner);
-    frame.Bind(wxEVT_MENU, withHost([](CTwainScanner& s) { s.ScanNewImage(); }), cmd::ScanNewImage);
+    frame.Bind(wxEVT_MENU, withHost([](CTwainScanner& s) {
+                   s.ScanNewImage();
+                   // The scanner has no window of its own to say why no page came.
+                   if (!s.LastRunError().empty())
+                       ShowMessage(s.LastRunStopText(), MB_OK | MB_ICONEXCLAMATION);
+               }),
+               cmd::ScanNewImage);
     for (const int id : {cmd::SelectScanner, cmd::DeselectScanner, cmd::ScanNewImage})
         frame.SetCommandAvailable(id);
 }

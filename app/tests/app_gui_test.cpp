@@ -272,11 +272,12 @@ TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
 
 TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
 {
-    // dialogs: -scan starts Scan New Image, whose calibration help comes first.
+    // dialogs: -scan starts Scan New Image, whose calibration help comes
+    // first; without a scanner the run then says why no page came.
     struct Case { const char* name; std::vector<std::string> args; int showTutorial; bool posted; int dialogs; };
     const Case cases[] = {
         {"plain start", {}, -1, true, 0},
-        {"scan", {"-scan"}, -1, true, 1},
+        {"scan", {"-scan"}, -1, true, 2},
         {"switched off", {}, 0, false, 0},
         {"batch start", {"-exportdata", "Survey"}, 1, false, 0},
     };
@@ -1510,6 +1511,20 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     EXPECT_EQ(TextValue(both[1]->Model(), "Digits"), "40213");
     EXPECT_TRUE(both[1]->LinkedPages().empty()) << "the closed page left its form";
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+    // A scan that brings no page says why instead of doing nothing.
+    std::filesystem::remove(m_dir / "page.pbm");
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
+        app.frame->ProcessWindowEvent(scan);
+        Drain();
+    }
+    EXPECT_EQ(ValidationDocuments().size(), 2u);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Scanning stopped: ", 0), 0u) << messages.Texts()[0];
 }
 
 

@@ -487,6 +487,11 @@ void CTwainScanner::ScanNewImage()
     DisableSource();
 }
 
+std::string CTwainScanner::LastRunStopText() const
+{
+    return m_runError.empty() ? std::string() : "Scanning stopped: " + m_runError + ".";
+}
+
 bool CTwainScanner::TransferImages()
 {
     if (!m_source)

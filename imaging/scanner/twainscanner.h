@@ -134,6 +134,8 @@ public:
     // ("" when it ran to the end of the source's pages).
     int LastRunPages() const noexcept { return m_runPages; }
     const std::string& LastRunError() const noexcept { return m_runError; }
+    // "Scanning stopped: <why>." after a run that stopped short; "" otherwise.
+    std::string LastRunStopText() const;
     // The scan report of the last run ("" when none was written).
     const std::string& LastReportPath() const noexcept { return m_reportPath; }
     // The pages saved for the current form.
