@@ -1464,7 +1464,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     WriteSettingInt(Setting::HideHelpMsg, 1);
     messages.Clear();
 
-    {
+    auto scanNewImage = [&] {
 #if defined(__SANITIZE_ADDRESS__)
         // A SANE backend keeps a copy of a device name it never frees.
         __lsan::ScopedDisabler saneKeepsItsNames;
@@ -1472,7 +1472,8 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
         wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
         app.frame->ProcessWindowEvent(scan);
         Drain();
-    }
+    };
+    scanNewImage();
 
     std::vector<CXImageDoc*> pages;
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
@@ -1494,14 +1495,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     // Without ShowImage the page's document has no window and is closed
     // once its form has the page; a one-page form opens anew.
     WriteSettingInt(Setting::ShowImage, 0);
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan::ScopedDisabler saneKeepsItsNames;
-#endif
-        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
-        app.frame->ProcessWindowEvent(scan);
-        Drain();
-    }
+    scanNewImage();
     std::size_t pageDocuments = 0;
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
         pageDocuments += dynamic_cast<CXImageDoc*>(doc) != nullptr;
@@ -1514,14 +1508,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
 
     // A scan that brings no page says why instead of doing nothing.
     std::filesystem::remove(m_dir / "page.pbm");
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan::ScopedDisabler saneKeepsItsNames;
-#endif
-        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
-        app.frame->ProcessWindowEvent(scan);
-        Drain();
-    }
+    scanNewImage();
     EXPECT_EQ(ValidationDocuments().size(), 2u);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Scanning stopped: ", 0), 0u) << messages.Texts()[0];

@@ -256,6 +256,47 @@ TEST_F(CellEditorTest, TabEnterAndEscReachTheViewAfterTheEditorsOwnHandling)
     EXPECT_EQ(host.keys, (Keys{{WXK_TAB, true}, {WXK_RETURN, false}, {WXK_ESCAPE, false}}));
 }
 
+TEST_F(CellEditorTest, TabAndEnterTypedInEveryEditorReachTheView)
+{
+    // Through the toolkit, whose own handling of each control comes first.
+    RecordingRules rules;
+    rules.words = {"alpha", "beta"};
+    const struct {
+        int type;
+        std::vector<std::string> dictionaries;
+        int lines;
+        const char* editor;
+    } cases[] = {
+        {FF_TEXT, {"None"}, 1, "edit"},
+        {FF_TEXT, {"Names"}, 1, "combo"},
+        {FF_TEXT, {"None"}, 3, "multi-line edit"},
+        {FF_DATE_US, {"None"}, 1, "date"},
+        {FF_TIME, {"None"}, 1, "time"},
+    };
+    using Keys = std::vector<std::pair<int, bool>>;
+    auto pump = [] {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+        }
+    };
+    auto typeTabAndEnter = [&](const char* editor) {
+        host.keys.clear();
+        pump();
+        for (const unsigned key : {ordavo_test::kKeyTab, ordavo_test::kKeyReturn})
+            ordavo_test::PressKey(host.canvas->GetHandle(), key);
+        pump();
+        EXPECT_EQ(host.keys, (Keys{{WXK_TAB, false}, {WXK_RETURN, false}})) << editor;
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(editors.Open(AddField(c.type, c.dictionaries, c.lines), doc)) << c.editor;
+        typeTabAndEnter(c.editor);
+    }
+    ASSERT_TRUE(editors.Open(doc.AddBarCodeBox(CaptureAttributes{.name = "Code", .x = 1, .y = 1, .width = 2, .height = 0.4}),
+                             doc));
+    typeTabAndEnter("barcode");
+}
+
 TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClose)
 {
     RecordingRules rules;
