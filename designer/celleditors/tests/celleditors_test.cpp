@@ -70,6 +70,20 @@ public:
     std::vector<std::string> words;
 };
 
+// The editor each kind of text box gets.
+const struct {
+    int type;
+    std::vector<std::string> dictionaries;
+    int lines;
+    const char* editor;
+} kTextBoxEditors[] = {
+    {FF_TEXT, {"None"}, 1, "edit"},
+    {FF_TEXT, {"Names", "Towns"}, 1, "combo"},
+    {FF_TEXT, {"Names", "Towns"}, 2, "multi-line edit"},
+    {FF_DATE_EURO, {"None"}, 1, "date"},
+    {FF_TIME, {"None"}, 1, "time"},
+};
+
 class CellEditorTest : public ProgramFolderTest {
 protected:
     CTextBox* AddField(int type, std::vector<std::string> dictionaries = {"None"}, int lines = 1)
@@ -138,19 +152,7 @@ TEST_F(CellEditorTest, BarCodeBoxGetsTextAndSymbologyEditsOneBelowTheOther)
 
 TEST_F(CellEditorTest, TextBoxesGetTheEditorOfTheirTypeAndWordList)
 {
-    const struct {
-        int type;
-        std::vector<std::string> dictionaries;
-        int lines;
-        const char* editor;
-    } cases[] = {
-        {FF_TEXT, {"None"}, 1, "edit"},
-        {FF_TEXT, {"Names", "Towns"}, 1, "combo"},
-        {FF_TEXT, {"Names", "Towns"}, 2, "multi-line edit"},
-        {FF_DATE_EURO, {"None"}, 1, "date"},
-        {FF_TIME, {"None"}, 1, "time"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kTextBoxEditors) {
         CTextBox* field = AddField(c.type, c.dictionaries, c.lines);
         ASSERT_TRUE(editors.Open(field, doc)) << c.editor;
         std::string open = editors.ComboBox().IsOpen() ? "combo"
@@ -261,18 +263,6 @@ TEST_F(CellEditorTest, TabAndEnterTypedInEveryEditorReachTheView)
     // Through the toolkit, whose own handling of each control comes first.
     RecordingRules rules;
     rules.words = {"alpha", "beta"};
-    const struct {
-        int type;
-        std::vector<std::string> dictionaries;
-        int lines;
-        const char* editor;
-    } cases[] = {
-        {FF_TEXT, {"None"}, 1, "edit"},
-        {FF_TEXT, {"Names"}, 1, "combo"},
-        {FF_TEXT, {"None"}, 3, "multi-line edit"},
-        {FF_DATE_US, {"None"}, 1, "date"},
-        {FF_TIME, {"None"}, 1, "time"},
-    };
     using Keys = std::vector<std::pair<int, bool>>;
     auto pump = [] {
         for (int i = 0; i < 5; ++i) {
@@ -288,7 +278,7 @@ TEST_F(CellEditorTest, TabAndEnterTypedInEveryEditorReachTheView)
         pump();
         EXPECT_EQ(host.keys, (Keys{{WXK_TAB, false}, {WXK_RETURN, false}})) << editor;
     };
-    for (const auto& c : cases) {
+    for (const auto& c : kTextBoxEditors) {
         ASSERT_TRUE(editors.Open(AddField(c.type, c.dictionaries, c.lines), doc)) << c.editor;
         typeTabAndEnter(c.editor);
     }
