@@ -168,7 +168,6 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
-    Bind(wxEVT_IDLE, &CMainFrame::OnIdleRefresh, this);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kIdViewStatusBar);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, kIdViewStatusBar);
     // Commands whose windows and dialogs are not part of the program yet stay
@@ -344,6 +343,9 @@ void CMainFrame::SetPaneText(int pane, const wxString& text)
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // The recent files are brought up to date between events, never while
+    // a menu opens.
+    RefreshRecentFiles();
     if (!GetStatusBar() || !GetStatusBar()->IsShown())
         return;
     SetPaneText(PaneSnap, SnapText());
@@ -448,12 +450,6 @@ void FitFrameToView(CMainFrame& main, wxWindow* childFrame)
     if (!client || !childFrame)
         return;
     childFrame->SetSize(wxRect(wxPoint(0, 0), client->GetClientSize()));
-}
-
-void CMainFrame::OnIdleRefresh(wxIdleEvent& event)
-{
-    event.Skip();
-    RefreshRecentFiles();
 }
 
 void CMainFrame::OnToggleStatusBar(wxCommandEvent&)

@@ -66,7 +66,8 @@ public:
     wxString CursorPosText() const;
 
     // Brings the recent-file entries of the File menu up to date: of the
-    // frame's own menu bar, or of a document window's when given.
+    // frame's own menu bar, or of a document window's when given. Called
+    // between events; a menu whose entries are right is left as it is.
     void RefreshRecentFiles(wxMenuBar* bar = nullptr);
 
     // The standard, Form, Html and Database toolbars are groups of buttons of
@@ -96,7 +97,6 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnMoveOrSize(wxEvent& event);
-    void OnIdleRefresh(wxIdleEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
