@@ -257,8 +257,18 @@ POINT CFormsView::ViewCentre() const
 {
     if (!m_canvas)
         return POINT{};
+    // The middle of what shows of the form: a window wider or taller than the
+    // zoomed form would otherwise put new items beside the paper.
     const wxSize size = m_canvas->GetClientSize();
-    return ClientToForm(wxPoint(size.x / 2, size.y / 2));
+    const POINT a = ClientToForm(wxPoint(0, 0)), b = ClientToForm(wxPoint(size.x, size.y));
+    const CFormsDoc& doc = Doc();
+    const long long height = static_cast<long long>(doc.m_pageCount) * (doc.m_height + kPageGap) - kPageGap;
+    const auto middle = [](long long lo, long long hi, long long extent) {
+        lo = std::clamp<long long>(lo, 0, std::max<long long>(extent, 0));
+        hi = std::clamp<long long>(hi, lo, std::max<long long>(extent, 0));
+        return ClampToInt((lo + hi) / 2);
+    };
+    return POINT{middle(a.x, b.x, doc.m_width), middle(a.y, b.y, height)};
 }
 
 void CFormsView::UpdateScrollSizes()

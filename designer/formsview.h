@@ -68,7 +68,8 @@ public:
     POINT ClientToForm(wxPoint client) const;
     wxPoint FormToClient(POINT form) const;
     wxRect FormToClient(const RECT& form) const;
-    // The centre of the client area in form units (where new and pasted items go).
+    // The centre of the part of the form the client area shows, in form units
+    // (where new and pasted items go).
     POINT ViewCentre() const;
     void UpdateScrollSizes();
     void ZoomIn();

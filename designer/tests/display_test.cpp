@@ -74,6 +74,25 @@ TEST_F(DesignerTest, WindowPointsMapToFormUnitsAtEveryZoom)
     EXPECT_NEAR(b.x - a.x, view->ScreenPPI(), 1.0); // an inch is the screen's inch at 100%
 }
 
+TEST_F(DesignerTest, NewItemsGoToTheMiddleOfWhatShowsOfTheForm)
+{
+    CFormsView* view = EmptyForm();
+    const CFormsDoc& doc = view->Doc();
+    const wxSize client = view->Canvas()->GetClientSize();
+    // At 100% the form is taller than the window: the middle of the window.
+    const POINT shown = view->ClientToForm(wxPoint(client.x / 2, client.y / 2));
+    ASSERT_LT(shown.y, doc.m_height);
+    EXPECT_NEAR(view->ViewCentre().y, shown.y, 1000.0 / view->DevicePerThousand()); // within a pixel
+    // Zoomed out the window is wider and taller than the form: the middle of the form,
+    // not of the window beside the paper.
+    for (int i = 0; i < 3; ++i)
+        view->ZoomOut();
+    ASSERT_GT(view->ClientToForm(wxPoint(client.x, client.y)).x, doc.m_width);
+    const POINT c = view->ViewCentre();
+    EXPECT_NEAR(c.x, doc.m_width / 2, 1);
+    EXPECT_NEAR(c.y, doc.m_height / 2, 1);
+}
+
 TEST_F(DesignerTest, ZoomIsDisabledWhileAValueEditorIsOpen)
 {
     CFormsView* view = EmptyForm();
