@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "imaging/page/offeredresolution.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 
@@ -21,7 +22,7 @@ CResolutionDlg::CResolutionDlg(wxWindow* parent) : wxDialog(parent, 4540, "Inval
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Enter Correct Image Resolution!"), 0, wxALL, 8);
     sizer->Add(m_combo, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+    sizer->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
     SetSizerAndFit(sizer);
     Bind(wxEVT_BUTTON, &CResolutionDlg::OnOK, this, wxID_OK);
 }

@@ -21,6 +21,7 @@
 #include "database/recordimport.h"
 #include "formmodel/formcatalogue.h"
 #include "platform/cp1252.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "records/delimiterradios.h"
@@ -46,7 +47,7 @@ CImportData::CImportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL | wxEXPAND, 8);
     top->Add(delimiter, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 8);
+    top->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 8);
     SetSizerAndFit(top);
 
     // "<No Database>", then every form's database name (a name two forms share twice).

@@ -17,6 +17,7 @@
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "reports/htmlreport.h"
@@ -78,7 +79,7 @@ CChartDlg::CChartDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Chart Dialo
     axes->Add(xBox, 1, wxEXPAND | wxRIGHT, 8);
     axes->Add(yBox, 1, wxEXPAND);
     sizer->Add(axes, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    sizer->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
 
     Bind(wxEVT_CHOICE, &CChartDlg::OnDatabaseChosen, this, kDatabase);

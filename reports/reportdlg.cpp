@@ -12,6 +12,7 @@
 
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "reports/htmlreport.h"
@@ -38,7 +39,7 @@ CReportDlg::CReportDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Database 
     m_counts = new wxCheckBox(this, kCounts, "Count Records");
     for (wxCheckBox* box : {m_excludeHeaders, m_totals, m_averages, m_counts})
         sizer->Add(box, 0, wxLEFT | wxTOP, 8);
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    sizer->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
 
     Bind(wxEVT_CHOICE, &CReportDlg::OnDatabaseChosen, this, kDatabase);

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "shell/sortedlist.h"
@@ -16,7 +17,7 @@ CFormListDlg::CFormListDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Open 
     m_list = new wxListBox(this, kListId, wxDefaultPosition, wxDLG_UNIT(this, wxSize(237, 180)), 0, nullptr,
                            wxLB_SINGLE | wxLB_ALWAYS_SB);
     column->Add(m_list, 1, wxEXPAND | wxALL, 10);
-    column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(column);
     CentreOnParent();
 

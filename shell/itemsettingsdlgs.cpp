@@ -9,6 +9,7 @@
 
 #include "formmodel/formsdoc.h"
 #include "platform/cp1252.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "shell/dataexchange.h"
@@ -45,7 +46,7 @@ CSaveValueSetDlg::CSaveValueSetDlg(const CFormsDoc& doc, bool saveMode, wxWindow
     column->Add(m_nameLabel, 0, wxLEFT | wxRIGHT, 8);
     m_name = new wxTextCtrl(this, kNameId);
     column->Add(m_name, 0, wxEXPAND | wxALL, 8);
-    column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
 
     if (saveMode) {
@@ -106,7 +107,7 @@ CSetCharNameDlg::CSetCharNameDlg(std::string names, wxWindow* parent)
     column->Add(new wxStaticText(this, wxID_ANY, "Character Name(s)"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
     m_edit = new wxTextCtrl(this, kNamesId, ToWx(m_names), wxDefaultPosition, wxSize(260, -1));
     column->Add(m_edit, 0, wxEXPAND | wxALL, 8);
-    column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         m_names = FromWx(m_edit->GetValue());
@@ -133,7 +134,7 @@ CItemPointsDlg::CItemPointsDlg(CFormsDoc& doc, wxWindow* parent)
     m_fields = new wxListBox(this, kFieldsId, wxDefaultPosition, wxSize(280, 200), 0, nullptr,
                              wxLB_SORT | wxLB_EXTENDED | wxLB_ALWAYS_SB);
     column->Add(m_fields, 1, wxEXPAND | wxALL, 8);
-    column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
 
     const std::string top = doc.GetTopGroupName();
@@ -259,7 +260,7 @@ CSetImageSaveName::CSetImageSaveName(const CFormsDoc& doc, const std::array<std:
     }
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 1, wxEXPAND | wxALL, 8);
-    column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
     Bind(wxEVT_BUTTON, &CSetImageSaveName::OnOK, this, wxID_OK);
 }

@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "shell/doctemplates.h"
@@ -23,7 +24,7 @@ CPrintFormDlg::CPrintFormDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Pri
     row->Add(m_formList, 1, wxALIGN_CENTER_VERTICAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(row, 0, wxEXPAND | wxALL, 10);
-    column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(column);
     CentreOnParent();
 

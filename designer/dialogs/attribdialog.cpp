@@ -10,6 +10,7 @@
 
 #include "formmodel/formsdoc.h"
 #include "platform/numtext.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/wxtext.h"
 
 namespace formdialogs {
@@ -236,7 +237,7 @@ void CAttribDialog::Finish(wxSizer* body)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(body, 1, wxEXPAND | wxALL, 10);
-    column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(column);
     CentreOnParent();
 }

@@ -6,6 +6,7 @@
 
 #include <wx/combobox.h>
 #include <wx/listbox.h>
+#include <wx/utils.h>
 
 #include "database/formdatabase.h"
 #include "documents/formdocument.h"
@@ -20,6 +21,7 @@
 #include "shell/dataexchange.h"
 #include "shell/itemsettingsdlgs.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/toolkitinput.h"
 
 namespace {
 
@@ -595,4 +597,28 @@ TEST_F(DialogsTest, NewTextDefaultsAndARegistrationMarkNamedLikeAnotherItemIsRef
     EXPECT_TRUE(m_driver.AllStepsTaken());
     EXPECT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(doc.FindItem("TopLeft1"));
+}
+
+TEST_F(DialogsTest, ItemAndFormDialogsOpenWithTheKeysInTheirFirstField)
+{
+    CFormsView* view = EmptyForm();
+    struct Case {
+        int command, first;
+    };
+    for (const Case& c : {Case{cmd::AddTextbox, CTextBoxAttrDlg::kFieldName},
+                          Case{cmd::FormAttributes, CFormAttribDlg::Id::kTitle}}) {
+        m_driver.Then([&](wxDialog& d) {
+            d.Show(); // as ShowModal shows it, initialised
+            for (int i = 0; i < 30; ++i) {
+                wxTheApp->Yield();
+                wxMilliSleep(10);
+            }
+            EXPECT_TRUE(ordavo_test::HoldsFocus(d.FindWindow(c.first)->GetHandle())) << FromWx(d.GetTitle());
+            EXPECT_FALSE(ordavo_test::HoldsFocus(d.FindWindow(wxID_OK)->GetHandle())) << "a space would close it";
+            d.Hide();
+            return wxID_CANCEL;
+        });
+        Command(view, c.command);
+        EXPECT_TRUE(m_driver.AllStepsTaken());
+    }
 }

@@ -1,0 +1,20 @@
+// The keyboard focus a dialog opens with. wx gives it to the default button
+// when it makes a dialog's OK and Cancel, so whoever opens a dialog to type
+// finds the keys on OK, and a space closes the dialog. The program's dialogs
+// open as they were designed to: the first control in tab order that takes
+// the keyboard has it (an edit with its text selected).
+#pragma once
+
+class wxDialog;
+class wxSizer;
+class wxWindow;
+
+// The first of window's controls, in tab order and depth first, that is
+// shown, enabled, takes the keyboard and is not a push button; null when
+// there is none (the default button then keeps the focus).
+wxWindow* FirstKeyboardControl(wxWindow& window);
+
+// The dialog's standard buttons (flags as for wxDialog::CreateButtonSizer:
+// wxOK, wxCANCEL, ...), laid out as wx lays them out; each time the dialog is
+// initialised to show, its first keyboard control takes the focus.
+wxSizer* CreateDialogButtons(wxDialog& dialog, long flags);
