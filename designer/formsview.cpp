@@ -25,6 +25,7 @@
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 #include "shell/viewcommand.h"
+#include "shell/viewfocus.h"
 #include "shell/viewscroll.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFormsView, wxView);
@@ -228,7 +229,7 @@ void CFormsView::OnActivateView(bool activate, wxView* activeView, wxView* deact
     }
     // The window that comes to the front takes the keys (Tab, the arrows).
     if (m_canvas && !EditorOpen())
-        m_canvas->SetFocus();
+        TakeKeysOnActivation(*this, *m_canvas, [this] { return !EditorOpen(); });
 }
 
 // ---- mapping --------------------------------------------------------------

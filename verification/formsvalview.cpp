@@ -33,6 +33,7 @@
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 #include "shell/viewcommand.h"
+#include "shell/viewfocus.h"
 #include "shell/viewscroll.h"
 #include "verification/fieldimages.h"
 
@@ -319,7 +320,7 @@ void CFormsValView::OnActivateView(bool activate, wxView* activeView, wxView* de
     // The window that comes to the front takes the keys: Tab after a page
     // was processed goes to its first field.
     if (m_canvas && !m_editors->IsOpen())
-        m_canvas->SetFocus();
+        TakeKeysOnActivation(*this, *m_canvas, [this] { return !m_editors->IsOpen(); });
 }
 
 // ---- mapping, zoom, scrolling -------------------------------------------------

@@ -21,6 +21,7 @@
 #include <wx/menu.h>
 #include <wx/prntbase.h>
 #include <wx/modalhook.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "common/settings.h"
@@ -56,6 +57,7 @@
 #include "testsupport/pdftools.h"
 #include "testsupport/saneconfig.h"
 #include "testsupport/testfolder.h"
+#include "testsupport/toolkitinput.h"
 #include "verification/formsvalview.h"
 
 namespace fs = std::filesystem;
@@ -1730,4 +1732,48 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithRandomValuesInItsDial
         for (const std::string& text : messages.Texts())
             EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
     }
+}
+
+// The main frame's notebook settles its own focus after it has shown a new
+// window's page: the keys must still end in the new window, not on the tabs.
+TEST_F(AppTest, AWindowOpenedOverAnotherTakesTheKeysFromIt)
+{
+    MessageRecorder messages;
+    ASSERT_TRUE(App().StartUp({}));
+    const fs::path home = m_dir / "home";
+    SaveRoadForm(home, "0203", "gamma");
+    SaveRoadForm(home, "0204", "delta");
+    auto settle = [] {
+        for (int i = 0; i < 40; ++i) {
+            wxTheApp->Yield();
+            wxMilliSleep(10);
+        }
+        Drain();
+    };
+    auto designer = [&](const char* name) {
+        wxDocument* doc = App().OpenDocumentFile(wxString::FromUTF8((home / "Forms" / name).string()));
+        settle();
+        auto* view = doc ? dynamic_cast<CFormsView*>(doc->GetFirstView()) : nullptr;
+        return view ? view->Canvas() : nullptr;
+    };
+    wxWindow* gammaDesigner = designer("gamma.crf");
+    ASSERT_NE(gammaDesigner, nullptr);
+    EXPECT_TRUE(ordavo_test::HoldsFocus(gammaDesigner->GetHandle()));
+
+    ASSERT_TRUE(App().OpenFormDatabase("gamma.crf")) << testing::PrintToString(messages.Texts());
+    settle();
+    ASSERT_EQ(ValidationDocuments().size(), 1u);
+    auto* records = dynamic_cast<CFormsValView*>(ValidationDocuments()[0]->GetFirstView());
+    ASSERT_NE(records, nullptr);
+    EXPECT_TRUE(ordavo_test::HoldsFocus(records->Canvas()->GetHandle())) << "the records opened from the designer";
+
+    wxWindow* deltaDesigner = designer("delta.crf");
+    ASSERT_NE(deltaDesigner, nullptr);
+    EXPECT_TRUE(ordavo_test::HoldsFocus(deltaDesigner->GetHandle())) << "a form opened over the records";
+
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+    App().MainFrame()->Close(true);
+    Drain();
+    App().OnExit();
 }
