@@ -14,6 +14,7 @@ namespace ordavo_test {
 inline constexpr unsigned kKeyReturn = 0xff0d;
 inline constexpr unsigned kKeyTab = 0xff09;
 inline constexpr unsigned kKeyEscape = 0xff1b;
+inline constexpr unsigned kKeySpace = 0x20;
 
 // A press and a release of the key, delivered to the focus of the widget's
 // top-level window.

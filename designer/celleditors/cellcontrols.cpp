@@ -179,8 +179,10 @@ void CCellListBox::Create(wxWindow* parent, const wxRect& rect, bool multipleSel
     Adopt(list, keys);
     // wx on GTK turns Enter on a chosen label into a double click of the
     // list, and the key never reaches the hook. A double click of the mouse
-    // comes while its button is down; that one stays a choice.
+    // comes while its button is down, and the toolkit makes one of the space
+    // bar too (it chooses the label under the cursor): those stay a choice.
     auto buttonDown = std::make_shared<bool>(false);
+    auto spaceDown = std::make_shared<bool>(false);
     list->Bind(wxEVT_LEFT_DOWN, [buttonDown](wxMouseEvent& event) {
         *buttonDown = true;
         event.Skip();
@@ -189,8 +191,20 @@ void CCellListBox::Create(wxWindow* parent, const wxRect& rect, bool multipleSel
         *buttonDown = false;
         event.Skip();
     });
-    list->Bind(wxEVT_LISTBOX_DCLICK, [keys, buttonDown](wxCommandEvent&) {
-        if (!*buttonDown)
+    const auto isSpace = [](const wxKeyEvent& event) {
+        return event.GetKeyCode() == WXK_SPACE || event.GetKeyCode() == WXK_NUMPAD_SPACE;
+    };
+    list->Bind(wxEVT_KEY_DOWN, [spaceDown, isSpace](wxKeyEvent& event) {
+        *spaceDown = isSpace(event);
+        event.Skip();
+    });
+    list->Bind(wxEVT_KEY_UP, [spaceDown, isSpace](wxKeyEvent& event) {
+        if (isSpace(event))
+            *spaceDown = false;
+        event.Skip();
+    });
+    list->Bind(wxEVT_LISTBOX_DCLICK, [keys, buttonDown, spaceDown](wxCommandEvent&) {
+        if (!*buttonDown && !*spaceDown)
             keys(WXK_RETURN, wxGetKeyState(WXK_SHIFT));
     });
 }

@@ -311,7 +311,7 @@ TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClos
     EXPECT_TRUE(ordavo_test::HoldsFocus(other.GetHandle()));
 }
 
-TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOnlyChooses)
+TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceOnlyChooses)
 {
     // The toolkit's own handling of the list comes before the editors' hook.
     auto pump = [] {
@@ -358,6 +358,21 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOnlyChoo
     ordavo_test::PressKey(list->GetHandle(), ordavo_test::kKeyReturn);
     pump();
     EXPECT_EQ(host.keys, (Keys{{WXK_RETURN, false}}));
+
+    // The space bar chooses the label under the cursor (the first one as the list
+    // opens) and the operator stays in the list, with one label or several.
+    for (const bool multiple : {false, true}) {
+        box->m_multipleSelection = multiple;
+        box->m_selectedValues.clear();
+        host.keys.clear();
+        ASSERT_TRUE(editors.Open(box, doc));
+        pump();
+        ordavo_test::PressKey(editors.ListBox().List()->GetHandle(), ordavo_test::kKeySpace);
+        pump();
+        EXPECT_TRUE(host.keys.empty()) << "multiple " << multiple;
+        EXPECT_TRUE(editors.IsOpen());
+        EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"Yes"}) << "multiple " << multiple;
+    }
 }
 
 TEST(CellConfidence, LevelsColourTheTextAsTheItemsDrawThem)
