@@ -14,6 +14,7 @@
 #include "common/programfolder.h"
 #include "common/strings.h"
 #include "designer/formsview.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 
@@ -42,6 +43,7 @@ CAddTemplatesDlg::CAddTemplatesDlg(wxWindow* parent, CFormsView& view)
     buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"));
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(sizer);
+    FocusFirstControlOnInit(*this);
 
     m_categories->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillTemplates(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddSelected(); }, kAddId);

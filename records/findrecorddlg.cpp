@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "database/formdatabase.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/wxtext.h"
 
 CFindRecordDlg::CFindRecordDlg(CFormDatabase& database, wxWindow* parent)
@@ -58,6 +59,7 @@ CFindRecordDlg::CFindRecordDlg(CFormDatabase& database, wxWindow* parent)
     top->Add(left, 1, wxALL | wxEXPAND, 8);
     top->Add(right, 0, wxALL, 8);
     SetSizerAndFit(top);
+    FocusFirstControlOnInit(*this);
 
     // "None", then the table's columns in their order.
     m_kinds.push_back(formdb::FindKind::None);

@@ -16,6 +16,7 @@
 
 #include "common/programfolder.h"
 #include "platform/safefile.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 
@@ -91,6 +92,7 @@ void CDictionaryDlg::OnInitDialog(wxInitDialogEvent&)
     m_minSize->ChangeValue("3");
     m_sort->SetValue(true);
     m_textOnly->SetValue(true);
+    FocusFirstControl(*this);
 }
 
 void CDictionaryDlg::ShowWords()

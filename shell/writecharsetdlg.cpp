@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "common/programfolder.h"
+#include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "processing/charsets.h"
@@ -68,6 +69,7 @@ void CWriteCharSetDlg::OnInitDialog(wxInitDialogEvent&)
     m_setType->SetSelection(0);
     m_files.Clear();
     ShowFiles();
+    FocusFirstControl(*this);
 }
 
 bool CWriteCharSetDlg::ThirdChosen() const

@@ -18,13 +18,23 @@ wxWindow* FirstKeyboardControl(wxWindow& window)
     return nullptr;
 }
 
+void FocusFirstControl(wxWindow& window)
+{
+    if (wxWindow* first = FirstKeyboardControl(window))
+        first->SetFocus();
+}
+
+void FocusFirstControlOnInit(wxDialog& dialog)
+{
+    dialog.Bind(wxEVT_INIT_DIALOG, [&dialog](wxInitDialogEvent& event) {
+        event.Skip(); // the dialog's own initialisation (data transfer) still runs
+        FocusFirstControl(dialog);
+    });
+}
+
 wxSizer* CreateDialogButtons(wxDialog& dialog, long flags)
 {
     wxSizer* buttons = dialog.CreateButtonSizer(flags);
-    dialog.Bind(wxEVT_INIT_DIALOG, [&dialog](wxInitDialogEvent& event) {
-        event.Skip(); // the dialog's own initialisation (data transfer) still runs
-        if (wxWindow* first = FirstKeyboardControl(dialog))
-            first->SetFocus();
-    });
+    FocusFirstControlOnInit(dialog);
     return buttons;
 }

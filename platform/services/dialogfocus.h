@@ -14,7 +14,15 @@ class wxWindow;
 // there is none (the default button then keeps the focus).
 wxWindow* FirstKeyboardControl(wxWindow& window);
 
+// The first keyboard control takes the focus, if there is one; for a dialog
+// that initialises itself and calls this at the end.
+void FocusFirstControl(wxWindow& window);
+
+// Each time the dialog is initialised to show (modal or not), its first
+// keyboard control takes the focus.
+void FocusFirstControlOnInit(wxDialog& dialog);
+
 // The dialog's standard buttons (flags as for wxDialog::CreateButtonSizer:
-// wxOK, wxCANCEL, ...), laid out as wx lays them out; each time the dialog is
-// initialised to show, its first keyboard control takes the focus.
+// wxOK, wxCANCEL, ...), laid out as wx lays them out, with the focus given
+// as FocusFirstControlOnInit gives it.
 wxSizer* CreateDialogButtons(wxDialog& dialog, long flags);
