@@ -210,6 +210,17 @@ void CWxDC::DoEllipse(const RECT& r)
     const DevRect b = ShapeBox(r);
     const int x = wxRound(b.x), y = wxRound(b.y);
     m_dc.DrawEllipse(x, y, wxRound(b.x + b.w) - x, wxRound(b.y + b.h) - y);
+    if (IsPrinting()) {
+        // wx's GTK printer context remembers the last colour it gave cairo
+        // and skips giving the same one again, but it draws an ellipse inside
+        // a saved cairo state: once that state is restored cairo draws in an
+        // older colour while wx still believes its own, and the next text or
+        // line of that colour comes out in the older one (black text in
+        // white). Two different pens make both agree again; the next shape or
+        // text sets its own colour.
+        m_dc.SetPen(wxPen(wxColour(0, 0, 1)));
+        m_dc.SetPen(wxPen(wxColour(0, 0, 2)));
+    }
 }
 
 void CWxDC::DoText(POINT at, std::string_view text)
