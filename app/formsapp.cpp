@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <wx/docview.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include "app/desktopentry.h"
@@ -393,7 +394,13 @@ wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
         m_openedByShell = true;
     if (!m_docManager)
         return nullptr;
-    wxDocument* doc = m_docManager->CreateDocument(path, wxDOC_SILENT);
+    // A name relative to the folder the program was started in (the command
+    // line) is made whole, so that the window, its saves and the recent files
+    // still find the file from anywhere.
+    wxFileName whole(path);
+    if (!path.empty() && whole.IsRelative())
+        whole.MakeAbsolute();
+    wxDocument* doc = m_docManager->CreateDocument(whole.GetFullPath(), wxDOC_SILENT);
     // A document that could not read its file has said why.
     if (!doc && !m_docManager->FindTemplateForPath(path))
         ShowMessage("Cannot open the file " + FromWx(path) + ".");

@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filehistory.h>
 #include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/textentry.h>
@@ -1771,6 +1772,28 @@ TEST_F(AppTest, AWindowOpenedOverAnotherTakesTheKeysFromIt)
     ASSERT_NE(deltaDesigner, nullptr);
     EXPECT_TRUE(ordavo_test::HoldsFocus(deltaDesigner->GetHandle())) << "a form opened over the records";
 
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+    App().MainFrame()->Close(true);
+    Drain();
+    App().OnExit();
+}
+
+TEST_F(AppTest, AFileNamedRelativeOnTheCommandLineIsOpenedAndRememberedByItsWholePath)
+{
+    MessageRecorder recorder;
+    SaveRoadForm(m_dir / "home", "0203", "gamma");
+    const fs::path started = fs::current_path();
+    fs::current_path(m_dir);
+    const bool startedUp = App().StartUp({"home/Forms/gamma.crf"});
+    fs::current_path(started); // the recent files must not depend on where the program was started
+    ASSERT_TRUE(startedUp) << testing::PrintToString(recorder.Texts());
+    const wxString whole = wxString::FromUTF8((m_dir / "home" / "Forms" / "gamma.crf").string());
+    ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(App().DocManager()->GetDocumentsVector()[0]->GetFilename(), whole);
+    wxFileHistory* history = App().DocManager()->GetFileHistory();
+    ASSERT_TRUE(history && history->GetCount() > 0);
+    EXPECT_EQ(history->GetHistoryFile(0), whole);
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
         doc->Modify(false);
     App().MainFrame()->Close(true);
