@@ -109,6 +109,10 @@ public:
     void BeginRecordChange();
     void RequeryRecord();
     void SaveCurrentRecord() { OnSaveRecord(); }
+    // Before the record is left (a move, a new record, a closing window): a
+    // changed record is offered for saving ("Save changes to current
+    // record?"); No drops the change. False when no record set is open.
+    bool LeaveChangedRecord();
     // The document's save in database mode: saves the record, writes no form file.
     BOOL OnSaveDocument();
 
@@ -134,7 +138,6 @@ public:
 
 private:
     bool PasswordAccepted();
-    bool LeaveChangedRecord();
     void StepRecord(bool forward);
     void MoveToEnd(bool last);
     void ShowCurrentRow();

@@ -48,6 +48,18 @@ bool CFormsWxDocument::OnCloseDocument()
     return wxDocument::OnCloseDocument();
 }
 
+bool CFormsWxDocument::OnSaveModified()
+{
+    CFormsDoc& doc = Model();
+    workflow::OpenForm& form = Form();
+    if (!doc.m_databaseMode)
+        return wxDocument::OnSaveModified();
+    if (!doc.m_recordChanged || !form.Database().IsOpen())
+        return true;
+    form.Database().LeaveChangedRecord();
+    return !doc.m_recordChanged;
+}
+
 void CFormsWxDocument::LinkPage(wxDocument* page)
 {
     if (page && std::find(m_pages.begin(), m_pages.end(), page) == m_pages.end())

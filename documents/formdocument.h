@@ -25,6 +25,11 @@ public:
     bool OnNewDocument() override;
     // Closes the linked page documents with the form, and the database.
     bool OnCloseDocument() override;
+    // Before the window closes: a form's database record changed in the
+    // window (corrected, or a processed page not stored yet) is offered for
+    // saving with the record commands' question; a record that then fails to
+    // save keeps the window open. A form in the designer asks as wx asks.
+    bool OnSaveModified() override;
 
     // Page-image documents whose pages this form took (not owned); a page
     // document leaves the list when it is destroyed.

@@ -701,10 +701,13 @@ TEST_F(AppTest, AnOpenedPageImageIsProcessedIntoItsFormInTheVerificationDocument
     EXPECT_EQ(code->m_decodedText, "ORD-7");
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 
-    // Closing the form closes the page it took.
+    // Closing the form closes the page it took; its record, not stored yet, is offered first.
+    messages.Answer(IDNO);
     validation.DeleteAllViews();
     Drain();
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Save changes to current record?"});
+    messages.Clear();
 
     // A scan report's "Open Database" link opens the form with its database.
     reports::RunLinkCommand({"Open Database", "road.crf", "", ""}, nullptr);

@@ -423,6 +423,55 @@ TEST_F(ValViewTest, RecordCommandsRunFromTheViewAndEverySavedRecordReachesTheOth
                                                             "Clear form fields?", "Save changes to current record?"}));
 }
 
+TEST_F(ValViewTest, ClosingTheWindowOffersItsChangedRecordForSaving)
+{
+    struct Case {
+        int answer;
+        const char *typed, *stored;
+    };
+    // The one record (ANN) takes BOB on Yes, and keeps BOB when CY is typed and No answered.
+    for (const Case& c : {Case{IDYES, "BOB", "BOB"}, Case{IDNO, "CY", "BOB"}}) {
+        auto form = SurveyForm();
+        CFormsValView* view = Open(*form);
+        ASSERT_NE(view, nullptr);
+        CTextBox* name = Field(view, "Name");
+        if (Rows(view).empty()) {
+            m_messages.Answer(IDYES); // "Clear form fields?"
+            Command(view, cmd::AddRecord);
+            view->OpenItemEditor(name);
+            view->Editors().TextEdit().SetText("ANN");
+            Command(view, cmd::SaveRecord);
+        }
+        ASSERT_EQ(Rows(view).size(), 1u);
+        m_messages.Clear();
+        view->OpenItemEditor(name);
+        view->Editors().TextEdit().SetText(c.typed);
+        view->KeyDown(WXK_RETURN, false);
+        ASSERT_TRUE(view->Doc().m_recordChanged);
+        m_messages.Answer(c.answer); // "Save changes to current record?"
+        wxDocument* doc = view->GetDocument();
+        EXPECT_TRUE(doc->Close());
+        EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Save changes to current record?"});
+        db::Database d;
+        d.Open(*view->Database().DatabasePath(), form->m_password);
+        auto rs = d.OpenRecordset("FormDataTable", "RecordNumber");
+        ASSERT_FALSE(rs->IsEOF());
+        EXPECT_EQ(Text(rs->GetFieldValue("Name")), c.stored);
+        rs.reset();
+        doc->DeleteAllViews();
+        Pump();
+    }
+    // A record read and left as it was closes without a question.
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    m_messages.Clear();
+    EXPECT_TRUE(view->GetDocument()->Close());
+    EXPECT_TRUE(m_messages.Texts().empty());
+    view->GetDocument()->DeleteAllViews();
+    Pump();
+}
+
 TEST_F(ValViewTest, ZoomStaysInItsLimitsAndEditorsOpenAtFullSize)
 {
     auto form = SurveyForm();
