@@ -36,9 +36,7 @@ bool LaidOut(GtkWidget* widget)
     return all;
 }
 
-// Runs the toolkit until the widget is laid out (a control made a moment
-// ago has no size yet), for at most two seconds.
-void Settle(GtkWidget* widget)
+void SettleWidget(GtkWidget* widget)
 {
     for (int i = 0; i < 400; ++i) {
         while (gtk_events_pending())
@@ -90,7 +88,7 @@ GdkWindow* WindowAt(GtkWidget* widget, int& x, int& y)
 
 void PressKey(void* handle, unsigned key)
 {
-    Settle(static_cast<GtkWidget*>(handle));
+    SettleWidget(static_cast<GtkWidget*>(handle));
     GtkWidget* top = gtk_widget_get_toplevel(static_cast<GtkWidget*>(handle));
     GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
     if (!window)
@@ -115,6 +113,11 @@ void PressKey(void* handle, unsigned key)
     }
 }
 
+void Settle(void* handle)
+{
+    SettleWidget(static_cast<GtkWidget*>(handle));
+}
+
 bool HoldsFocus(void* handle)
 {
     auto* widget = static_cast<GtkWidget*>(handle);
@@ -127,7 +130,7 @@ bool HoldsFocus(void* handle)
 
 void DoubleClick(void* handle, int x, int y)
 {
-    Settle(static_cast<GtkWidget*>(handle));
+    SettleWidget(static_cast<GtkWidget*>(handle));
     GdkWindow* window = WindowAt(static_cast<GtkWidget*>(handle), x, y);
     if (!window)
         return;

@@ -20,6 +20,11 @@ inline constexpr unsigned kKeySpace = 0x20;
 // top-level window.
 void PressKey(void* widget, unsigned key);
 
+// Runs the toolkit until the widget is on the display and laid out (a window
+// shown or a control made a moment ago has no size yet), for at most two
+// seconds.
+void Settle(void* widget);
+
 // Whether the widget (or a part of it) is the focus of its top-level window:
 // what takes that window's keys, whether or not the display has given the
 // window itself the keyboard at the moment.

@@ -22,7 +22,6 @@
 #include <wx/menu.h>
 #include <wx/prntbase.h>
 #include <wx/modalhook.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "common/settings.h"
@@ -1747,28 +1746,28 @@ TEST_F(AppTest, AWindowOpenedOverAnotherTakesTheKeysFromIt)
     const fs::path home = m_dir / "home";
     SaveRoadForm(home, "0203", "gamma");
     SaveRoadForm(home, "0204", "delta");
-    auto settle = [] {
-        for (int i = 0; i < 40; ++i) {
-            wxTheApp->Yield();
-            wxMilliSleep(10);
-        }
+    // The window on the display, then what the views left for after the notebook.
+    auto settle = [](wxWindow* canvas) {
+        ordavo_test::Settle(canvas->GetHandle());
         Drain();
     };
-    auto designer = [&](const char* name) {
+    auto designer = [&](const char* name) -> wxWindow* {
         wxDocument* doc = App().OpenDocumentFile(wxString::FromUTF8((home / "Forms" / name).string()));
-        settle();
         auto* view = doc ? dynamic_cast<CFormsView*>(doc->GetFirstView()) : nullptr;
-        return view ? view->Canvas() : nullptr;
+        if (!view)
+            return nullptr;
+        settle(view->Canvas());
+        return view->Canvas();
     };
     wxWindow* gammaDesigner = designer("gamma.crf");
     ASSERT_NE(gammaDesigner, nullptr);
     EXPECT_TRUE(ordavo_test::HoldsFocus(gammaDesigner->GetHandle()));
 
     ASSERT_TRUE(App().OpenFormDatabase("gamma.crf")) << testing::PrintToString(messages.Texts());
-    settle();
     ASSERT_EQ(ValidationDocuments().size(), 1u);
     auto* records = dynamic_cast<CFormsValView*>(ValidationDocuments()[0]->GetFirstView());
     ASSERT_NE(records, nullptr);
+    settle(records->Canvas());
     EXPECT_TRUE(ordavo_test::HoldsFocus(records->Canvas()->GetHandle())) << "the records opened from the designer";
 
     wxWindow* deltaDesigner = designer("delta.crf");

@@ -6,7 +6,6 @@
 
 #include <wx/combobox.h>
 #include <wx/listbox.h>
-#include <wx/utils.h>
 
 #include "database/formdatabase.h"
 #include "documents/formdocument.h"
@@ -609,10 +608,7 @@ TEST_F(DialogsTest, ItemAndFormDialogsOpenWithTheKeysInTheirFirstField)
                           Case{cmd::FormAttributes, CFormAttribDlg::Id::kTitle}}) {
         m_driver.Then([&](wxDialog& d) {
             d.Show(); // as ShowModal shows it, initialised
-            for (int i = 0; i < 30; ++i) {
-                wxTheApp->Yield();
-                wxMilliSleep(10);
-            }
+            ordavo_test::Settle(d.GetHandle());
             EXPECT_TRUE(ordavo_test::HoldsFocus(d.FindWindow(c.first)->GetHandle())) << FromWx(d.GetTitle());
             EXPECT_FALSE(ordavo_test::HoldsFocus(d.FindWindow(wxID_OK)->GetHandle())) << "a space would close it";
             d.Hide();

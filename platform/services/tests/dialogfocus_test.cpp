@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
@@ -7,7 +6,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include "platform/services/dialogfocus.h"
 #include "testsupport/toolkitinput.h"
@@ -19,10 +17,7 @@ namespace {
 void ShowAndSettle(wxDialog& dialog)
 {
     dialog.Show();
-    for (int i = 0; i < 30; ++i) {
-        wxTheApp->Yield();
-        wxMilliSleep(10);
-    }
+    ordavo_test::Settle(dialog.GetHandle());
 }
 
 } // namespace
