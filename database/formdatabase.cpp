@@ -198,21 +198,29 @@ LONG CFormDatabase::GetNextRecordNumber()
     return last < 0 ? 1 : last + 1;
 }
 
-BOOL CFormDatabase::CheckDatabaseNameUnique(const std::string& databaseName, const std::string& formPath)
+std::optional<std::string> CFormDatabase::OtherFormWithDatabase(const std::string& databaseName,
+                                                                 const std::string& formPath)
 {
     const std::optional<std::vector<std::string>> catalogue = GetFormDatabaseCatalogue();
     if (!catalogue)
-        return TRUE;
+        return std::nullopt;
     const std::string wanted = Cp1252ToLower(FileTitleFromPath(databaseName, true));
     const std::string own = Cp1252ToLower(FileTitleFromPath(formPath, true));
     for (std::size_t i = 0; i + 1 < catalogue->size(); i += 2) {
         const std::string& title = (*catalogue)[i];
-        if (Cp1252ToLower((*catalogue)[i + 1]) == wanted && Cp1252ToLower(title) != own) {
-            ShowMessage("Database name must be unique for all forms,\nform \"" + title +
-                            "\" already has a database name of \"" + databaseName + "\"",
-                        MB_OK | MB_ICONEXCLAMATION);
-            return FALSE;
-        }
+        if (Cp1252ToLower((*catalogue)[i + 1]) == wanted && Cp1252ToLower(title) != own)
+            return title;
+    }
+    return std::nullopt;
+}
+
+BOOL CFormDatabase::CheckDatabaseNameUnique(const std::string& databaseName, const std::string& formPath)
+{
+    if (const std::optional<std::string> title = OtherFormWithDatabase(databaseName, formPath)) {
+        ShowMessage("Database name must be unique for all forms,\nform \"" + *title +
+                        "\" already has a database name of \"" + databaseName + "\"",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
     }
     return TRUE;
 }

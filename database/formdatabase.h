@@ -76,6 +76,10 @@ public:
     // FALSE, after a message, when another form of the form folder already
     // has this database name (letter case aside).
     BOOL CheckDatabaseNameUnique(const std::string& databaseName, const std::string& formPath);
+    // The title of another form of the form folder (not the one at formPath)
+    // that has this database name, letter case aside; none when no form has it.
+    static std::optional<std::string> OtherFormWithDatabase(const std::string& databaseName,
+                                                            const std::string& formPath);
 
     // ---- record values ----
     BOOL WriteItemToRecord(CFormItem& item);
@@ -130,7 +134,8 @@ public:
     BOOL MigrateTable();
     // The form attributes dialog: the form takes the new database name and
     // password at once; the database file is renamed and re-keyed to follow
-    // them when the form is saved.
+    // them when the form is saved, unless another form of the form folder
+    // has that database (the form was a new one, or is saved as a copy).
     void ChangeDatabaseSettings(const std::string& databaseName, const std::string& password);
 
     // The "RecordNumber" of the current row (0 when it holds none).

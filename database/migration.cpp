@@ -193,6 +193,12 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
         return FALSE;
     if (!CheckDatabaseNameUnique(m_doc.m_databaseName, path))
         return FALSE;
+    // The database file follows a new name or password only when it is this
+    // form's own: a form not saved yet, or saved as a copy, that still had
+    // the database name of another form of the folder takes the new settings
+    // and leaves that form its database.
+    if (m_fileSettings && OtherFormWithDatabase(m_fileSettings->first, path))
+        m_fileSettings.reset();
     // What the database file is called and keyed with before this save.
     const std::optional<std::pair<std::string, std::string>> fileBefore = m_fileSettings;
     const std::string nameAsked = m_doc.m_databaseName, passwordAsked = m_doc.m_password;

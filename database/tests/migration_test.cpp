@@ -131,6 +131,39 @@ TEST_F(Migration, ANewPasswordReKeysTheDatabaseAndBack)
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 
+// The form "People.crf" of the form folder owns the database "People". A
+// form saved under another name with a new database name (a new form that
+// had kept the default name, or Save As) leaves that database to its owner;
+// the owner saved over itself takes its database along.
+TEST_F(Migration, ANewDatabaseNameTakesTheDatabaseAlongOnlyFromItsOwnForm)
+{
+    struct Case {
+        const char* savedAs;
+        bool renamed;
+    };
+    for (const Case& c : {Case{"Copy.crf", false}, Case{"People.crf", true}}) {
+        SCOPED_TRACE(c.savedAs);
+        std::filesystem::create_directories(PathFromText(FormFolder()));
+        CFormsDoc owner;
+        owner.m_databaseName = "People";
+        owner.AddFormIDNumberBoxes("0007");
+        owner.SaveFile(JoinPath(FormFolder(), "People.crf"));
+        m_messages.Clear(); // its form-ID box, never drawn, is "outside" the form
+        doc.m_itemsChanged = 0;
+        doc.m_databaseName = "People";
+        fdb.ChangeDatabaseSettings("Clients", "");
+        EXPECT_TRUE(fdb.SaveForm(JoinPath(FormFolder(), c.savedAs)));
+        EXPECT_EQ(doc.m_databaseName, "Clients");
+        EXPECT_EQ(std::filesystem::exists(DbFile()), !c.renamed);
+        EXPECT_EQ(std::filesystem::exists(DbFile("Clients")), c.renamed);
+        db::Database d;
+        d.Open(c.renamed ? DbFile("Clients") : DbFile(), "");
+        EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 3u);
+        EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+        std::filesystem::remove(JoinPath(FormFolder(), "Copy.crf"));
+    }
+}
+
 TEST_F(Migration, AFailedReKeyKeepsTheOldPasswordEverywhere)
 {
     doc.m_itemsChanged = 0;
