@@ -1,5 +1,6 @@
 // Records printed through the designer view: the form file is opened with
-// the "Form" document type (its frame hidden) and each copy printed as the
+// the "Form" document type into a document of its own (its frame hidden;
+// a window that shows the form already is left alone) and each copy printed as the
 // designer prints a form, on the default printer without a dialog, or into
 // the run's file when there is one. The document is closed unsaved when the
 // printer is destroyed.

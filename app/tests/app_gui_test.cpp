@@ -47,6 +47,7 @@
 #include "shell/doctemplates.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
+#include "app/viewrecordprinter.h"
 #include "testsupport/displaywait.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
@@ -1798,6 +1799,35 @@ TEST_F(AppTest, AFileNamedRelativeOnTheCommandLineIsOpenedAndRememberedByItsWhol
     EXPECT_EQ(history->GetHistoryFile(0), whole);
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
         doc->Modify(false);
+    App().MainFrame()->Close(true);
+    Drain();
+    App().OnExit();
+}
+
+TEST_F(AppTest, PrintingRecordsOfAFormOpenInTheDesignerLeavesItsWindowAndItsChanges)
+{
+    MessageRecorder recorder;
+    SaveRoadForm(m_dir / "home", "0204", "delta");
+    const std::string path = (m_dir / "home" / "Forms" / "delta.crf").string();
+    ASSERT_TRUE(App().StartUp({path})) << testing::PrintToString(recorder.Texts());
+    ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    wxWeakRef<wxDocument> open(App().DocManager()->GetDocumentsVector()[0]);
+    open->Modify(true); // an unsaved change in the designer
+    Drain();
+    {
+        ViewRecordFormPrinter printer;
+        CFormsDoc* printed = printer.OpenForm(path);
+        ASSERT_NE(printed, nullptr);
+        EXPECT_NE(printed, &static_cast<CFormsWxDocument*>(open.get())->Model());
+        Drain(); // a print job runs the event loop while the hidden form is open
+        EXPECT_TRUE(open->GetFirstView()->GetFrame()->IsShown());
+    }
+    Drain();
+    ASSERT_TRUE(open) << "the designer's document was closed";
+    EXPECT_TRUE(open->IsModified());
+    EXPECT_TRUE(open->GetFirstView()->GetFrame()->IsShown());
+    EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    open->Modify(false);
     App().MainFrame()->Close(true);
     Drain();
     App().OnExit();
