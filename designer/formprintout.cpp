@@ -9,6 +9,7 @@
 #include "designer/formprint.h"
 #include "designer/formsview.h"
 #include "documents/formdocument.h"
+#include "platform/dc/directprinter.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"
@@ -153,6 +154,8 @@ bool CFormsView::PrintForm(bool prompt, const std::string& printerName)
     wxPrintDialogData dialogData(data);
     dialogData.SetMinPage(1);
     dialogData.SetMaxPage(PageCount(Doc()));
+    if (!prompt && !ChooseDirectPrinter(dialogData.GetPrintData()))
+        return false;
     wxPrinter printer(&dialogData);
     CFormPrintout printout(*this);
     wxWindow* parent = GetFrame() ? GetFrame() : m_canvas.get();

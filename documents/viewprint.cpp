@@ -6,6 +6,7 @@
 #include <wx/print.h>
 
 #include "common/programfolder.h"
+#include "platform/dc/directprinter.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
 #include "platform/services/messagebox.h"
@@ -21,7 +22,10 @@ bool PrintView(wxView& view, bool prompt, const std::function<void(CPdfDocument&
                     MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    wxPrinter printer;
+    wxPrintDialogData dialogData;
+    if (!prompt && !ChooseDirectPrinter(dialogData.GetPrintData()))
+        return false;
+    wxPrinter printer(&dialogData);
     const std::unique_ptr<wxPrintout> printout(view.OnCreatePrintout());
     return printer.Print(view.GetFrame(), printout.get(), prompt);
 }

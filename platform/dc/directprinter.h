@@ -1,0 +1,24 @@
+// The printer a print without the print dialog goes to. GTK's own print
+// operation, asked to print on the default printer, waits until its print
+// backends have named one; when the desktop's print service does not answer
+// (no CUPS service running) it waits for ever and the program hangs. The
+// default printer is looked up here with a time limit instead.
+//
+// Both functions run the toolkit's main loop while they wait (as the print
+// operation itself does), so they belong to the GUI thread.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+class wxPrintData;
+
+// The desktop's default printer; none when there is none, or when the print
+// system has not named one within wait.
+std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait);
+
+// True when data names a printer to print on without a dialog: the one it
+// names already, else the default printer, which it then names. Otherwise
+// says so through the message service and returns false.
+bool ChooseDirectPrinter(wxPrintData& data, std::chrono::milliseconds wait = std::chrono::seconds(15));
