@@ -77,7 +77,7 @@ public:
     void SetTitle(const std::string& title) override
     {
         if (m_page)
-            m_page->SetTitle(ToWx(title));
+            m_page->Retitle(title);
     }
     void SetPathName(const std::string& path) override
     {

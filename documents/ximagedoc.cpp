@@ -60,7 +60,7 @@ bool CXImageDoc::LoadFromDib(HGLOBAL dib, const std::string& name)
         image->DitherToMono(0);
     if (image->BitsPerPixel() > 1)
         image->ReduceBitDepth(1, false, nullptr, 0);
-    SetTitle(ToWx(name));
+    Retitle(name);
     return TakePage(std::move(image));
 }
 
@@ -92,7 +92,7 @@ void CXImageDoc::OfferFurtherPages(const std::filesystem::path& path, int count)
         if (!page)
             return;
         page->SetDocumentName(docTemplate->GetDocumentName());
-        page->SetTitle(ToWx(name + " (" + std::to_string(k + 1) + ")"));
+        page->Retitle(name + " (" + std::to_string(k + 1) + ")");
         if (!page->LoadPage(path, k)) {
             page->DeleteAllViews();
             continue;
@@ -119,6 +119,13 @@ bool CXImageDoc::SaveAs()
     return SaveAsFile(name);
 }
 
+void CXImageDoc::Retitle(const std::string& title)
+{
+    SetTitle(ToWx(title));
+    for (wxView* view : GetViewsVector())
+        view->OnChangeFilename();
+}
+
 bool CXImageDoc::SaveAsFile(const std::string& name)
 {
     const std::filesystem::path path = PathFromText(name);
@@ -132,8 +139,8 @@ bool CXImageDoc::SaveAsFile(const std::string& name)
             std::filesystem::remove(path, ec);
         return false;
     }
-    SetFilename(ToWx(name), true);
-    SetTitle(ToWx(TextFromPath(path.filename())));
+    SetFilename(ToWx(name), false);
+    Retitle(TextFromPath(path.filename()));
     if (wxDocManager* manager = GetDocumentManager())
         manager->AddFileToHistory(ToWx(name));
     return true;

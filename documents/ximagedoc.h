@@ -47,6 +47,9 @@ public:
     // type of the name's extension, the document then named after that file
     // and the file added to the recent files.
     bool SaveAsFile(const std::string& name);
+    // Names the page, in its window's tab too (wx leaves the windows of a
+    // document with the name they were made with).
+    void Retitle(const std::string& title);
 
 protected:
     bool DoOpenDocument(const wxString& file) override;

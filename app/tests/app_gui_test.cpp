@@ -851,6 +851,7 @@ TEST_F(AppTest, ThePagesOfAMultiPageFileAreOpenedAndProcessedIntoOneCopyOfTheirF
         EXPECT_EQ(opened[i]->Processor().m_page, std::to_string(i + 1));
     }
     EXPECT_EQ(opened[2]->GetTitle(), "scan.tif (3)");
+    EXPECT_EQ(opened[2]->GetFirstView()->GetFrame()->GetLabel(), "scan.tif (3)"); // its tab
 
     wxCommandEvent all(wxEVT_MENU, cmd::ProcessAllOpenImages);
     app.frame->ProcessWindowEvent(all);
