@@ -7,6 +7,7 @@
 #include <wx/choicdlg.h>
 #include <wx/weakref.h>
 
+#include "app/sourcedialog.h"
 #include "common/settings.h"
 #include "documents/formdocument.h"
 #include "documents/ximagedoc.h"
@@ -151,6 +152,11 @@ public:
         return sources[static_cast<std::size_t>(dialog.GetSelection())];
     }
     bool IsBatchScan() const override { return false; }
+    bool ShowSourceDialog(scan::Device& source) override
+    {
+        CSourceDialog dialog(&m_parent, source);
+        return dialog.ShowModal() == wxID_OK;
+    }
 
 private:
     // A page document without a window: the run closes it after the

@@ -12,11 +12,13 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/init.h>
 #include <wx/intl.h>
+#include <wx/textctrl.h>
 #include <wx/textentry.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -48,6 +50,9 @@
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
 #include "app/viewrecordprinter.h"
+#include "app/sourcedialog.h"
+#include "app/scancommands.h"
+#include "imaging/scanner/twainscanner.h"
 #include "testsupport/displaywait.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
@@ -1832,4 +1837,77 @@ TEST_F(AppTest, PrintingRecordsOfAFormOpenInTheDesignerLeavesItsWindowAndItsChan
     App().MainFrame()->Close(true);
     Drain();
     App().OnExit();
+}
+
+TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    SetUnattended(false); // the dialog is for a person at the program
+    const auto image = SavedRoadFormPage(m_dir / "home");
+    ASSERT_TRUE(image);
+    WriteFile(m_dir / "page.pbm", PbmBytes(*image));
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=/nonexistent/page.pbm");
+    WriteSettingInt(Setting::ShowImage, 1);
+    WriteSettingInt(Setting::HideHelpMsg, 1);
+    WriteSettingInt(Setting::ShowScannerUI, 1);
+    if (CTwainScanner* scanner = Scanner())
+        scanner->SetShowUI(1);
+    messages.Clear();
+    auto scanNewImage = [&] {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler saneKeepsItsNames; // a SANE backend keeps a copy of a device name
+#endif
+        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
+        app.frame->ProcessWindowEvent(scan);
+        Drain();
+    };
+    auto pageDocuments = [] {
+        std::size_t n = 0;
+        for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+            n += dynamic_cast<CXImageDoc*>(doc) != nullptr;
+        return n;
+    };
+
+    // Cancelled: no page and no message.
+    ModalDriver driver;
+    driver.Then([](wxDialog& d) {
+        EXPECT_NE(dynamic_cast<CSourceDialog*>(&d), nullptr) << d.GetTitle();
+        return int(wxID_CANCEL);
+    });
+    scanNewImage();
+    EXPECT_EQ(pageDocuments(), 0u);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+    // A refused value keeps the dialog open; the file typed in scans the page.
+    driver.Then([&](wxDialog& d) {
+        auto* source = dynamic_cast<CSourceDialog*>(&d);
+        if (!source)
+            return int(wxID_CANCEL);
+        auto* file = dynamic_cast<wxTextCtrl*>(source->ControlOf("filename"));
+        auto* resolution = dynamic_cast<wxChoice*>(source->ControlOf("resolution"));
+        EXPECT_TRUE(file && resolution);
+        if (!file || !resolution)
+            return int(wxID_CANCEL);
+        EXPECT_EQ(file->GetValue(), "/nonexistent/page.pbm");
+        file->SetValue(wxString(5000, 'x')); // longer than the source takes
+        Press(d, wxID_OK);
+        EXPECT_NE(d.GetReturnCode(), wxID_OK) << "stays open";
+        EXPECT_EQ(messages.Texts().size(), 1u);
+        file->SetValue(wxString::FromUTF8((m_dir / "page.pbm").string()));
+        Press(d, wxID_OK);
+        return d.GetReturnCode();
+    });
+    messages.Clear();
+    scanNewImage();
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(pageDocuments(), 1u) << testing::PrintToString(messages.Texts()) << testing::PrintToString(driver.Titles());
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "40213");
 }

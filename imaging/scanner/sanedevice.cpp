@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -287,6 +288,70 @@ bool Device::InMillimetres(const std::string& option) const
 {
     const int i = FindOption(option);
     return i > 0 && Sane().get_option_descriptor(H(m_handle), i)->unit == SANE_UNIT_MM;
+}
+
+namespace {
+
+std::string UnitText(SANE_Unit unit)
+{
+    switch (unit) {
+    case SANE_UNIT_PIXEL: return "pixels";
+    case SANE_UNIT_BIT: return "bits";
+    case SANE_UNIT_MM: return "mm";
+    case SANE_UNIT_DPI: return "dpi";
+    case SANE_UNIT_PERCENT: return "%";
+    case SANE_UNIT_MICROSECOND: return "\xb5s"; // code page 1252
+    default: return {};
+    }
+}
+
+std::string NumberText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
+
+std::vector<OptionInfo> Device::Options() const
+{
+    std::vector<OptionInfo> options;
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(m_handle), i);
+        if (!d)
+            break;
+        if (!d->name || !*d->name || d->type == SANE_TYPE_GROUP || !SANE_OPTION_IS_ACTIVE(d->cap))
+            continue;
+        OptionInfo o;
+        o.name = d->name;
+        o.title = d->title && *d->title ? d->title : d->name;
+        o.description = d->desc ? d->desc : "";
+        o.unit = UnitText(d->unit);
+        o.settable = SANE_OPTION_IS_SETTABLE(d->cap);
+        o.constraint = Constraint(o.name).value_or(OptionConstraint{});
+        switch (d->type) {
+        case SANE_TYPE_BOOL:
+            o.type = OptionInfo::Type::Bool;
+            o.value = GetNumber(o.name).value_or(0) != 0 ? "yes" : "no";
+            break;
+        case SANE_TYPE_INT:
+        case SANE_TYPE_FIXED:
+            o.type = d->type == SANE_TYPE_INT ? OptionInfo::Type::Int : OptionInfo::Type::Fixed;
+            if (const auto v = GetNumber(o.name))
+                o.value = NumberText(*v);
+            break;
+        case SANE_TYPE_STRING:
+            o.type = OptionInfo::Type::Text;
+            o.value = GetText(o.name).value_or("");
+            break;
+        default:
+            o.type = OptionInfo::Type::Button;
+            break;
+        }
+        options.push_back(std::move(o));
+    }
+    return options;
 }
 
 bool Device::SetNumber(const std::string& option, double value)

@@ -52,6 +52,18 @@ struct OptionConstraint {
     std::vector<std::string> texts;    // Texts
 };
 
+// One option of an opened source as its own dialog shows it.
+struct OptionInfo {
+    enum class Type { Bool, Int, Fixed, Text, Button } type = Type::Int;
+    std::string name;        // SANE name, for the setters
+    std::string title;       // what the source calls it
+    std::string description; // its longer explanation
+    std::string unit;        // "dpi", "mm", "%", ... or empty
+    OptionConstraint constraint;
+    std::string value; // the current value as SetFromText takes it ("yes", "300", "Lineart")
+    bool settable = true;
+};
+
 class Device;
 
 class Session {
@@ -93,6 +105,8 @@ public:
     std::optional<OptionConstraint> Constraint(const std::string& option) const;
     // Whether the option is kept in millimetres (geometry) rather than pixels or dpi.
     bool InMillimetres(const std::string& option) const;
+    // Every active option, in the source's order (groups left out).
+    std::vector<OptionInfo> Options() const;
 
     // Set a numeric or boolean option (integers are rounded); false with
     // Error() when the source refuses or has no such option.

@@ -16,6 +16,8 @@ class CHtmlWriter;
 
 namespace scan {
 
+class Device;
+
 // The form document a scanned page was handed to.
 class ScannedForm {
 public:
@@ -72,6 +74,15 @@ public:
     virtual std::optional<std::string> AskBatchPassword() = 0;
     // Shows the calibration help when it is not switched off.
     virtual void ShowCalibrationHelp() {}
+    // The source's own dialog, which SANE sources do not have: shows the
+    // opened source's options, sets what the user changes and starts the
+    // scan (true) or cancels it (false). Shown only when ShowScannerUI asks
+    // for it, never in unattended runs.
+    virtual bool ShowSourceDialog(Device& source)
+    {
+        (void)source;
+        return true;
+    }
     // Lets the user pick a source among those installed; nullopt on cancel.
     // Unattended runs never ask.
     virtual std::optional<std::string> ChooseSource(const std::vector<std::string>& sources) = 0;

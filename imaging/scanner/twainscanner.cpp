@@ -499,6 +499,13 @@ bool CTwainScanner::TransferImages()
     m_runPages = 0;
     m_runError.clear();
     ApplyScannerOptions();
+    // With ShowScannerUI the user sets the source up and starts the scan in
+    // its dialog; a cancelled dialog ends the run without pages or message.
+    if (m_showUI && m_host && !IsUnattended() && !m_host->IsBatchScan() && !m_host->ShowSourceDialog(*m_source)) {
+        DisableSource();
+        CloseSource();
+        return false;
+    }
     const bool feeder = QueryFeederEnabled() && IsFeederLoaded() != 0 && EnableFeeder();
 
     if (m_host && m_host->AnyFormHasDatabasePassword())

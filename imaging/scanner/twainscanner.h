@@ -15,9 +15,11 @@
 //   by ";" that are set on the opened source before every run, so any option
 //   of a device is reachable;
 // - SANE sources have no dialog of their own and send no events: there is no
-//   message hook. Scan New Image enables the source and transfers its pages at
-//   once, in the same call, until the source has no more (one page from a
-//   flatbed, every page of a feeder);
+//   message hook. With ShowScannerUI the host shows the source's options in a
+//   dialog of ours, where the user starts the scan or cancels it. Scan New
+//   Image enables the source and transfers its pages at once, in the same
+//   call, until the source has no more (one page from a flatbed, every page
+//   of a feeder);
 // - every page carries the resolution the source reports for it.
 //
 // Messages go through the message service; nothing blocks an unattended run.

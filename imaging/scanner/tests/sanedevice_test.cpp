@@ -145,6 +145,41 @@ TEST_F(SaneDeviceTest, OptionTextsAreCheckedBeforeTheyReachTheSource)
     EXPECT_EQ(test->GetNumber("resolution"), 150.0);
 }
 
+TEST_F(SaneDeviceTest, TheOptionsListShowsEachActiveOptionWithItsValueAsTheSettersTakeIt)
+{
+    scan::Session session;
+    auto test = session.Open("test:0");
+    ASSERT_NE(test, nullptr);
+    ASSERT_TRUE(test->SetFromText("resolution", "150"));
+    ASSERT_TRUE(test->SetFromText("hand-scanner", "no"));
+    const std::vector<scan::OptionInfo> options = test->Options();
+    auto find = [&](const std::string& name) -> const scan::OptionInfo* {
+        for (const auto& o : options)
+            if (o.name == name)
+                return &o;
+        return nullptr;
+    };
+    const scan::OptionInfo* mode = find("mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->type, scan::OptionInfo::Type::Text);
+    EXPECT_EQ(mode->constraint.kind, scan::OptionConstraint::Kind::Texts);
+    EXPECT_EQ(test->GetText("mode"), mode->value);
+    const scan::OptionInfo* resolution = find("resolution");
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->value, "150");
+    EXPECT_EQ(resolution->unit, "dpi");
+    const scan::OptionInfo* hand = find("hand-scanner");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->type, scan::OptionInfo::Type::Bool);
+    EXPECT_EQ(hand->value, "no");
+    for (const auto& o : options) {
+        EXPECT_FALSE(o.title.empty()) << o.name;
+        if (o.settable && o.type != scan::OptionInfo::Type::Button) { // each value goes back as it came
+            EXPECT_TRUE(test->SetFromText(o.name, o.value)) << o.name << " = " << o.value << ": " << test->Error();
+        }
+    }
+}
+
 TEST(ScannerOptionList, SplitsPairsAndDropsBlanksAndEmptyItems)
 {
     using P = std::vector<std::pair<std::string, std::string>>;

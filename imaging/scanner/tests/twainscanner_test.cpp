@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "testsupport/saneconfig.h"
 #include "platform/dib.h"
+#include "platform/services/messagebox.h"
 
 namespace {
 
@@ -78,10 +79,19 @@ public:
         return std::nullopt;
     }
     bool IsBatchScan() const override { return batch; }
+    bool ShowSourceDialog(scan::Device& source) override
+    {
+        ++dialogs;
+        for (const scan::OptionInfo& o : source.Options())
+            if (o.name == "filename")
+                dialogFile = o.value;
+        return startInDialog;
+    }
 
     FakeForm form;
-    bool identify = true, batch = true;
-    int chooserCalls = 0;
+    bool identify = true, batch = true, startInDialog = true;
+    int chooserCalls = 0, dialogs = 0;
+    std::string dialogFile;
     std::vector<BITMAPINFOHEADER> dibs;
 };
 
@@ -202,6 +212,41 @@ TEST_F(TwainScannerTest, AScanHandsThePageOverWithTheResolutionTheSourceReports)
     EXPECT_NE(report.find("Ordavo form scanning report"), std::string::npos);
     EXPECT_NE(report.find("block 1 saved"), std::string::npos);
     EXPECT_FALSE(scanner.IsSourceOpen()); // closed after the run
+}
+
+TEST_F(TwainScannerTest, WithTheScannerUiTheSourcesDialogStartsTheScanOrCancelsItQuietly)
+{
+    const bool unattended = IsUnattended();
+    SetUnattended(false);
+    WriteSettingText(Setting::Source, "pnm:0");
+    UsePnmPage();
+    m_host.batch = false;
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start ? "started" : "cancelled");
+        m_host.startInDialog = start;
+        m_host.dialogs = 0;
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        scanner.SetShowUI(1);
+        scanner.ScanNewImage();
+        EXPECT_EQ(m_host.dialogs, 1);
+        EXPECT_EQ(m_host.dialogFile, (m_tmp / "page.pbm").string()); // the options as the run set them
+        EXPECT_EQ(scanner.LastRunPages(), start ? 1 : 0);
+        EXPECT_EQ(scanner.LastRunError(), "");
+        EXPECT_FALSE(scanner.IsSourceOpen());
+    }
+    EXPECT_EQ(m_host.dibs.size(), 1u);
+    // Without the setting, or in the unattended batch run, no dialog.
+    m_host.dialogs = 0;
+    for (const bool batch : {false, true}) {
+        m_host.batch = batch;
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        scanner.SetShowUI(batch ? 1 : 0);
+        scanner.ScanNewImage();
+    }
+    EXPECT_EQ(m_host.dialogs, 0);
+    SetUnattended(unattended);
 }
 
 TEST_F(TwainScannerTest, ACancelledOrFailedTransferEndsTheRunWithAReason)
