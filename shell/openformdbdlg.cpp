@@ -1,6 +1,7 @@
 #include "shell/openformdbdlg.h"
 
 #include "formmodel/formcatalogue.h"
+#include "platform/services/dialogfocus.h"
 
 COpenFormDbDlg::COpenFormDbDlg(bool showDatabase, wxWindow* parent)
     : CFormListDlg(parent), m_showDatabase(showDatabase)
@@ -25,7 +26,9 @@ void COpenFormDbDlg::OnInitDialog(wxInitDialogEvent&)
         AddEntry(label);
         m_titles[label] = title;
     }
-    SelectFirst();
+    SelectFirst();    // This handler takes the dialog's initialisation over, the first
+    // control's focus included.
+    FocusFirstControl(*this);
 }
 
 void COpenFormDbDlg::Choose(const std::string& entry)

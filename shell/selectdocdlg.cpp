@@ -2,6 +2,7 @@
 
 #include <wx/docview.h>
 
+#include "platform/services/dialogfocus.h"
 #include "platform/wxtext.h"
 #include "shell/doctemplates.h"
 
@@ -41,7 +42,9 @@ void CSelectDocDlg::OnInitDialog(wxInitDialogEvent&)
             m_documents[title] = doc;
         }
     }
-    SelectFirst();
+    SelectFirst();    // This handler takes the dialog's initialisation over, the first
+    // control's focus included.
+    FocusFirstControl(*this);
 }
 
 void CSelectDocDlg::Choose(const std::string& entry)

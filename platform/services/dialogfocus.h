@@ -19,7 +19,9 @@ wxWindow* FirstKeyboardControl(wxWindow& window);
 void FocusFirstControl(wxWindow& window);
 
 // Each time the dialog is initialised to show (modal or not), its first
-// keyboard control takes the focus.
+// keyboard control takes the focus. A handler of wxEVT_INIT_DIALOG bound
+// later runs first: one that does not let the event go on (Skip) calls
+// FocusFirstControl itself.
 void FocusFirstControlOnInit(wxDialog& dialog);
 
 // The dialog's standard buttons (flags as for wxDialog::CreateButtonSizer:

@@ -33,6 +33,7 @@
 #include "processing/trainingfiles.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
+#include "testsupport/toolkitinput.h"
 
 using ordavo::testsupport::ModalDriver;
 using ordavo::testsupport::Press;
@@ -294,6 +295,26 @@ TEST_F(ShellDialogs, OpenFormDatabaseListsFormsWithTheirDatabaseAndReturnsTheTit
     EXPECT_EQ(none.GetReturnCode(), wxID_OK);
     EXPECT_EQ(none.SelectedForm(), "");
     EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Please select a form!"}));
+}
+
+TEST_F(ShellDialogs, TheFormAndDocumentPickersOpenWithTheKeysInTheirList)
+{
+    PutForm(Home("Forms") / "Invoice.crf", "Sales");
+    PutForm(Home("Forms") / "Survey.crf", "Survey");
+    wxDocTemplate* form = AddTemplate(kFormTemplateId);
+    ASSERT_TRUE(Open(form, (m_tmp / "Other.crf").string()));
+    COpenFormDbDlg database(true, nullptr);
+    CSelectDocDlg documents(CSelectDocDlg::kForm, nullptr);
+    CPrintFormDlg print(nullptr);
+    const std::pair<wxDialog*, wxWindow*> cases[] = {
+        {&database, database.List()}, {&documents, documents.List()}, {&print, print.FormList()}};
+    for (const auto& [dialog, list] : cases) {
+        SCOPED_TRACE(dialog->GetTitle().utf8_string());
+        dialog->Show(); // initialised and shown as ShowModal does it
+        ordavo_test::Settle(dialog->GetHandle());
+        EXPECT_TRUE(ordavo_test::HoldsFocus(list->GetHandle()));
+        dialog->Hide();
+    }
 }
 
 TEST_F(ShellDialogs, SelectDocumentListsOpenDocumentsOfItsKind)
