@@ -1,6 +1,6 @@
 #include "app/sourcedialog.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -15,12 +15,7 @@
 
 namespace {
 
-std::string NumberText(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
+using scan::NumberText;
 
 // The values a choice offers: the source's list, when it has one.
 std::vector<std::string> Choices(const scan::OptionInfo& o)
@@ -81,7 +76,7 @@ CSourceDialog::CSourceDialog(wxWindow* parent, scan::Device& source)
     area->SetSizer(grid);
     area->SetScrollRate(0, 10);
     area->FitInside();
-    // As tall as the options need, up to what fits beside the desktop's edges.
+    // As tall as the options need, up to 560 pixels; more of them scroll.
     const wxSize need = grid->GetMinSize();
     area->SetMinSize(wxSize(need.x + 24, std::min(need.y + 8, 560)));
 
@@ -106,8 +101,8 @@ std::string CSourceDialog::ValueText(const Field& field)
 {
     if (auto* check = dynamic_cast<wxCheckBox*>(field.control))
         return check->GetValue() ? "yes" : "no";
-    if (auto* choice = dynamic_cast<wxChoice*>(field.control))
-        return FromWx(choice->GetStringSelection());
+    if (auto* choice = dynamic_cast<wxChoice*>(field.control)) // none chosen: a value outside the list, kept
+        return choice->GetSelection() == wxNOT_FOUND ? field.option.value : FromWx(choice->GetStringSelection());
     if (auto* text = dynamic_cast<wxTextCtrl*>(field.control))
         return FromWx(text->GetValue());
     return field.option.value;

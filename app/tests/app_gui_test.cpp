@@ -145,6 +145,18 @@ protected:
         }
     }
 
+    // Scan > Scan New Image in the window, run to its end.
+    static void ScanNewImage(wxWindow& frame)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // A SANE backend keeps a copy of a device name it never frees.
+        __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
+        frame.ProcessWindowEvent(scan);
+        Drain();
+    }
+
     fs::path m_dir;
     bool m_unattended = false;
 };
@@ -1476,16 +1488,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     WriteSettingInt(Setting::HideHelpMsg, 1);
     messages.Clear();
 
-    auto scanNewImage = [&] {
-#if defined(__SANITIZE_ADDRESS__)
-        // A SANE backend keeps a copy of a device name it never frees.
-        __lsan::ScopedDisabler saneKeepsItsNames;
-#endif
-        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
-        app.frame->ProcessWindowEvent(scan);
-        Drain();
-    };
-    scanNewImage();
+    ScanNewImage(*app.frame);
 
     std::vector<CXImageDoc*> pages;
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
@@ -1507,7 +1510,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     // Without ShowImage the page's document has no window and is closed
     // once its form has the page; a one-page form opens anew.
     WriteSettingInt(Setting::ShowImage, 0);
-    scanNewImage();
+    ScanNewImage(*app.frame);
     std::size_t pageDocuments = 0;
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
         pageDocuments += dynamic_cast<CXImageDoc*>(doc) != nullptr;
@@ -1520,7 +1523,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
 
     // A scan that brings no page says why instead of doing nothing.
     std::filesystem::remove(m_dir / "page.pbm");
-    scanNewImage();
+    ScanNewImage(*app.frame);
     EXPECT_EQ(ValidationDocuments().size(), 2u);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Scanning stopped: ", 0), 0u) << messages.Texts()[0];
@@ -1859,14 +1862,6 @@ TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
     if (CTwainScanner* scanner = Scanner())
         scanner->SetShowUI(1);
     messages.Clear();
-    auto scanNewImage = [&] {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan::ScopedDisabler saneKeepsItsNames; // a SANE backend keeps a copy of a device name
-#endif
-        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
-        app.frame->ProcessWindowEvent(scan);
-        Drain();
-    };
     auto pageDocuments = [] {
         std::size_t n = 0;
         for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
@@ -1880,7 +1875,7 @@ TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
         EXPECT_NE(dynamic_cast<CSourceDialog*>(&d), nullptr) << d.GetTitle();
         return int(wxID_CANCEL);
     });
-    scanNewImage();
+    ScanNewImage(*app.frame);
     EXPECT_EQ(pageDocuments(), 0u);
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 
@@ -1904,7 +1899,7 @@ TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
         return d.GetReturnCode();
     });
     messages.Clear();
-    scanNewImage();
+    ScanNewImage(*app.frame);
     EXPECT_TRUE(driver.AllStepsTaken());
     EXPECT_EQ(pageDocuments(), 1u) << testing::PrintToString(messages.Texts()) << testing::PrintToString(driver.Titles());
     const std::vector<CFormsWxDocument*> forms = ValidationDocuments();

@@ -305,14 +305,14 @@ std::string UnitText(SANE_Unit unit)
     }
 }
 
+} // namespace
+
 std::string NumberText(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
-
-} // namespace
 
 std::vector<OptionInfo> Device::Options() const
 {

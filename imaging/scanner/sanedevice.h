@@ -139,6 +139,9 @@ private:
     std::string m_error;
 };
 
+// A number as the setters take it and the option list shows it ("%g": 300, 0.5).
+std::string NumberText(double value);
+
 // Splits "name=value;name=value" into pairs; blanks around names and values
 // are dropped, empty items skipped. An item without "=" gets an empty value.
 std::vector<std::pair<std::string, std::string>> ParseOptionList(const std::string& text);
