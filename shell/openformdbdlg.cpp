@@ -26,7 +26,8 @@ void COpenFormDbDlg::OnInitDialog(wxInitDialogEvent&)
         AddEntry(label);
         m_titles[label] = title;
     }
-    SelectFirst();    // This handler takes the dialog's initialisation over, the first
+    SelectFirst();
+    // This handler takes the dialog's initialisation over, the first
     // control's focus included.
     FocusFirstControl(*this);
 }

@@ -39,7 +39,8 @@ void CPrintFormDlg::OnInitDialog(wxInitDialogEvent&)
     for (const std::string& path : ListFormFiles(true))
         InsertInListOrder(*m_formList, FileTitleFromPath(path, true));
     if (m_formList->GetCount() > 0)
-        m_formList->SetSelection(0);    // This handler takes the dialog's initialisation over, the first
+        m_formList->SetSelection(0);
+    // This handler takes the dialog's initialisation over, the first
     // control's focus included.
     FocusFirstControl(*this);
 }

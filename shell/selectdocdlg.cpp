@@ -42,7 +42,8 @@ void CSelectDocDlg::OnInitDialog(wxInitDialogEvent&)
             m_documents[title] = doc;
         }
     }
-    SelectFirst();    // This handler takes the dialog's initialisation over, the first
+    SelectFirst();
+    // This handler takes the dialog's initialisation over, the first
     // control's focus included.
     FocusFirstControl(*this);
 }

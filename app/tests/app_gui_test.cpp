@@ -1901,7 +1901,7 @@ TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
     messages.Clear();
     ScanNewImage(*app.frame);
     EXPECT_TRUE(driver.AllStepsTaken());
-    EXPECT_EQ(pageDocuments(), 1u) << testing::PrintToString(messages.Texts()) << testing::PrintToString(driver.Titles());
+    EXPECT_EQ(pageDocuments(), 1u) << testing::PrintToString(messages.Texts());
     const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
     ASSERT_EQ(forms.size(), 1u);
     EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "40213");

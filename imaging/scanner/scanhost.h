@@ -78,11 +78,7 @@ public:
     // opened source's options, sets what the user changes and starts the
     // scan (true) or cancels it (false). Shown only when ShowScannerUI asks
     // for it, never in unattended runs.
-    virtual bool ShowSourceDialog(Device& source)
-    {
-        (void)source;
-        return true;
-    }
+    virtual bool ShowSourceDialog(Device& /*source*/) { return true; }
     // Lets the user pick a source among those installed; nullopt on cancel.
     // Unattended runs never ask.
     virtual std::optional<std::string> ChooseSource(const std::vector<std::string>& sources) = 0;

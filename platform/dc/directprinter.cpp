@@ -1,7 +1,6 @@
 #include "platform/dc/directprinter.h"
 
 #include <list>
-#include <memory>
 #include <thread>
 
 #include <gtk/gtkunixprint.h>
