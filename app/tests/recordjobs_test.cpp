@@ -338,7 +338,10 @@ TEST_F(RecordJobs, EveryFieldTypePrintedOntoItsFormReadsBackAsStored)
     ProgramRun run = Run("-printrecords Types -records 1", "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
     ASSERT_EQ(run.status, 0) << run.out;
     std::filesystem::create_directories(m_tmp.Path() / "in");
-    pdftools::Capture("pdftoppm -png -singlefile -r 300 -mono " + Q(pdf) + " " + Q(m_tmp.Path() / "in" / "scan"));
+    // A grey page, as a scanner gives it, which the program turns into two
+    // colours itself (pdftoppm's own two-colour output is dithered at random,
+    // a different page on every run).
+    pdftools::Capture("pdftoppm -png -singlefile -r 300 -gray " + Q(pdf) + " " + Q(m_tmp.Path() / "in" / "scan"));
     run = Run("-batchprocess -filelist " + Q(m_tmp.Path() / "in"));
     ASSERT_EQ(run.status, 0) << run.out;
     const std::string stored = Sql("SELECT " + columns + " FROM FormDataTable WHERE RecordNumber = 1;");
