@@ -549,16 +549,20 @@ std::vector<CFormsWxDocument*> ValidationDocuments()
     return forms;
 }
 
-// Closes the main frame and shuts the application down at the end of a test,
-// also when a check ends it early.
+// Starts the program with these arguments; closes the main frame, with what
+// the test left unsaved dropped, and shuts the application down at the end of
+// a test, also when a check ends it early.
 struct RunningApp {
-    RunningApp()
+    explicit RunningApp(const std::vector<std::string>& args = {})
     {
-        ok = wxGetApp().StartUp({});
+        ok = wxGetApp().StartUp(args);
         frame = wxGetApp().MainFrame();
     }
     ~RunningApp()
     {
+        if (wxDocManager* manager = wxGetApp().DocManager())
+            for (wxDocument* doc : manager->GetDocumentsVector())
+                doc->Modify(false);
         if (frame)
             frame->Close(true);
         for (int i = 0; i < 10; ++i) {
@@ -1752,7 +1756,8 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithRandomValuesInItsDial
 TEST_F(AppTest, AWindowOpenedOverAnotherTakesTheKeysFromIt)
 {
     MessageRecorder messages;
-    ASSERT_TRUE(App().StartUp({}));
+    RunningApp app;
+    ASSERT_TRUE(app.ok);
     const fs::path home = m_dir / "home";
     SaveRoadForm(home, "0203", "gamma");
     SaveRoadForm(home, "0204", "delta");
@@ -1784,11 +1789,6 @@ TEST_F(AppTest, AWindowOpenedOverAnotherTakesTheKeysFromIt)
     ASSERT_NE(deltaDesigner, nullptr);
     EXPECT_TRUE(ordavo_test::HoldsFocus(deltaDesigner->GetHandle())) << "a form opened over the records";
 
-    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
-        doc->Modify(false);
-    App().MainFrame()->Close(true);
-    Drain();
-    App().OnExit();
 }
 
 TEST_F(AppTest, AFileNamedRelativeOnTheCommandLineIsOpenedAndRememberedByItsWholePath)
@@ -1797,20 +1797,15 @@ TEST_F(AppTest, AFileNamedRelativeOnTheCommandLineIsOpenedAndRememberedByItsWhol
     SaveRoadForm(m_dir / "home", "0203", "gamma");
     const fs::path started = fs::current_path();
     fs::current_path(m_dir);
-    const bool startedUp = App().StartUp({"home/Forms/gamma.crf"});
+    RunningApp app({"home/Forms/gamma.crf"});
     fs::current_path(started); // the recent files must not depend on where the program was started
-    ASSERT_TRUE(startedUp) << testing::PrintToString(recorder.Texts());
+    ASSERT_TRUE(app.ok) << testing::PrintToString(recorder.Texts());
     const wxString whole = wxString::FromUTF8((m_dir / "home" / "Forms" / "gamma.crf").string());
     ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
     EXPECT_EQ(App().DocManager()->GetDocumentsVector()[0]->GetFilename(), whole);
     wxFileHistory* history = App().DocManager()->GetFileHistory();
     ASSERT_TRUE(history && history->GetCount() > 0);
     EXPECT_EQ(history->GetHistoryFile(0), whole);
-    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
-        doc->Modify(false);
-    App().MainFrame()->Close(true);
-    Drain();
-    App().OnExit();
 }
 
 TEST_F(AppTest, PrintingRecordsOfAFormOpenInTheDesignerLeavesItsWindowAndItsChanges)
@@ -1818,7 +1813,8 @@ TEST_F(AppTest, PrintingRecordsOfAFormOpenInTheDesignerLeavesItsWindowAndItsChan
     MessageRecorder recorder;
     SaveRoadForm(m_dir / "home", "0204", "delta");
     const std::string path = (m_dir / "home" / "Forms" / "delta.crf").string();
-    ASSERT_TRUE(App().StartUp({path})) << testing::PrintToString(recorder.Texts());
+    RunningApp app({path});
+    ASSERT_TRUE(app.ok) << testing::PrintToString(recorder.Texts());
     ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
     wxWeakRef<wxDocument> open(App().DocManager()->GetDocumentsVector()[0]);
     open->Modify(true); // an unsaved change in the designer
@@ -1836,10 +1832,6 @@ TEST_F(AppTest, PrintingRecordsOfAFormOpenInTheDesignerLeavesItsWindowAndItsChan
     EXPECT_TRUE(open->IsModified());
     EXPECT_TRUE(open->GetFirstView()->GetFrame()->IsShown());
     EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
-    open->Modify(false);
-    App().MainFrame()->Close(true);
-    Drain();
-    App().OnExit();
 }
 
 TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
