@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <wx/control.h>
 #include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -435,6 +436,18 @@ int CFormsApp::OnRun()
         return 1;
     }
     return m_exitCode != 0 ? m_exitCode : result;
+}
+
+int CFormsApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_UPDATE_UI) {
+        // A toolbar is a control too, but its tools' events carry the tools'
+        // numbers, not its own.
+        const auto* control = dynamic_cast<wxControl*>(event.GetEventObject());
+        if (control && control->GetId() == event.GetId())
+            return false; // handled: nothing to change
+    }
+    return wxApp::FilterEvent(event);
 }
 
 int CFormsApp::OnExit()

@@ -31,6 +31,11 @@ public:
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
+    // Menus and toolbars take their state from the commands' update handlers;
+    // a control never does: its own update event is dropped here, so an edit
+    // field or a list whose number is also a command's (Cut, Copy, Paste...)
+    // keeps the state its dialog gave it.
+    int FilterEvent(wxEvent& event) override;
 
     // Start-up over the given arguments (those after the program name, as
     // program text).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <random>
 #include <vector>
@@ -1713,10 +1714,32 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithItsDialogsAccepted)
 {
     MessageRecorder messages;
     ordavo::testsupport::AcceptEveryDialog dialogs;
+    // The idle updates of a shown dialog leave each control as the dialog set
+    // it: a control never takes the state of a menu command that happens to
+    // share its number (Cut, Copy, Paste, Delete...), which an edit field or
+    // a list would otherwise take from its own handlers for its context menu.
+    std::vector<std::string> changedByUpdate;
+    dialogs.prepare = [&](wxDialog& dialog) {
+        std::function<void(wxWindow&)> update = [&](wxWindow& window) {
+            for (wxWindow* child : window.GetChildren()) {
+                if (child->IsTopLevel())
+                    continue;
+                wxUpdateUIEvent event(child->GetId());
+                event.SetEventObject(child);
+                if (child->GetEventHandler()->ProcessEvent(event) &&
+                    (event.GetSetEnabled() || event.GetSetShown() || event.GetSetText() || event.GetSetChecked()))
+                    changedByUpdate.push_back(dialog.GetTitle().utf8_string() + ": control " +
+                                              std::to_string(child->GetId()));
+                update(*child);
+            }
+        };
+        update(dialog);
+    };
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
     RunEveryMenuCommandOfEachWindow(m_dir, messages);
     EXPECT_GT(dialogs.titles.size(), 20u);
+    EXPECT_TRUE(changedByUpdate.empty()) << testing::PrintToString(changedByUpdate);
     for (const std::string& text : messages.Texts()) {
         EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
         EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
