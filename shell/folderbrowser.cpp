@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <wx/dirdlg.h>
+#include <wx/utils.h>
 
 #include "common/programfolder.h"
 #include "platform/services/messagebox.h"
@@ -11,7 +12,10 @@
 
 int CFolderBrowser::Browse()
 {
-    wxString start;
+    // Without a root the whole file system is offered, from the user's home
+    // folder: a dialog with no start folder opens on the desktop's list of
+    // recent places, where a typed folder cannot be chosen.
+    wxString start = wxGetHomeDir();
     if (!m_rootFolder.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(PathFromText(m_rootFolder), ec))

@@ -1,6 +1,7 @@
 // The folder chooser of the preferences' Browse buttons and of Save All
 // Scanned Images: the desktop's folder dialog, starting in the root folder
-// when one is given. Paths are program text (cp1252).
+// when one is given, else in the user's home folder. Paths are program text
+// (cp1252).
 #pragma once
 
 #include <string>
