@@ -15,6 +15,7 @@
 
 #include "platform/oledate.h"
 #include "platform/cp1252.h"
+#include "platform/services/listcursor.h"
 #include "platform/wxtext.h"
 
 namespace {
@@ -230,7 +231,8 @@ void CCellListBox::Select(const std::string& label)
     const wxString wanted = ToWx(label);
     for (unsigned i = 0; i < List()->GetCount(); ++i)
         if (List()->GetString(i) == wanted) {
-            List()->SetSelection(static_cast<int>(i));
+            // The arrow keys go on from the chosen label.
+            SelectWithCursor(*List(), static_cast<int>(i));
             return;
         }
 }

@@ -375,6 +375,38 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceO
     }
 }
 
+TEST_F(CellEditorTest, TheArrowKeysOfACheckBoxListGoOnFromTheChosenLabel)
+{
+    CheckBoxAttributes c;
+    c.m_fieldName = "Answer";
+    c.m_labels = "Yes;No;Maybe";
+    c.m_boxesPerLine = 3;
+    c.m_boxWidth = c.m_boxHeight = 0.2;
+    c.m_spacing = 0.5;
+    CCheckBox* box = doc.AddCheckBox(c, 1);
+    struct Case {
+        bool multiple;
+        unsigned key;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {{false, ordavo_test::kKeyUp, {"Yes"}},
+                          {false, ordavo_test::kKeyDown, {"Maybe"}},
+                          {true, ordavo_test::kKeyUp, {"Yes"}},
+                          {true, ordavo_test::kKeyDown, {"Maybe"}}};
+    for (const Case& k : cases) {
+        box->m_multipleSelection = k.multiple;
+        box->m_selectedValues = {"No"};
+        ASSERT_TRUE(editors.Open(box, doc));
+        for (int i = 0; i < 5; ++i)
+            wxYield();
+        EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"No"});
+        ordavo_test::PressKey(editors.ListBox().List()->GetHandle(), k.key);
+        for (int i = 0; i < 5; ++i)
+            wxYield();
+        EXPECT_EQ(editors.ListBox().Chosen(), k.after) << "multiple " << k.multiple << ", key " << k.key;
+    }
+}
+
 TEST(CellConfidence, LevelsColourTheTextAsTheItemsDrawThem)
 {
     wxColour c;
