@@ -102,6 +102,18 @@ protected:
         return doc.AddTextBox(t, 1);
     }
 
+    // A check-box group "Answer" with those labels (";" between them) on one line.
+    CCheckBox* AddAnswerBox(const std::string& labels, int perLine)
+    {
+        CheckBoxAttributes c;
+        c.m_fieldName = "Answer";
+        c.m_labels = labels;
+        c.m_boxesPerLine = perLine;
+        c.m_boxWidth = c.m_boxHeight = 0.2;
+        c.m_spacing = 0.5;
+        return doc.AddCheckBox(c, 1);
+    }
+
     CFormsDoc doc;
     EditorTestHost host;
     CCellEditors editors{host};
@@ -228,11 +240,7 @@ TEST_F(CellEditorTest, CommitStoresThroughTheRulesOrKeepsTheEditorOpenWithTheMes
 
     // Without rules of the program's, a single choice is still needed.
     SetCellValueRules(nullptr);
-    CheckBoxAttributes c;
-    c.m_fieldName = "Answer";
-    c.m_labels = "Yes;No";
-    c.m_boxesPerLine = 2;
-    CCheckBox* box = doc.AddCheckBox(c, 1);
+    CCheckBox* box = AddAnswerBox("Yes;No", 2);
     ASSERT_TRUE(editors.Open(box, doc));
     EXPECT_FALSE(editors.Commit());
     EXPECT_EQ(m_messages.Texts().back(), "Please select a checkbox value!");
@@ -320,13 +328,7 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceO
             wxYield();
         }
     };
-    CheckBoxAttributes c;
-    c.m_fieldName = "Answer";
-    c.m_labels = "Yes;No";
-    c.m_boxesPerLine = 2;
-    c.m_boxWidth = c.m_boxHeight = 0.2;
-    c.m_spacing = 0.5;
-    CCheckBox* box = doc.AddCheckBox(c, 1);
+    CCheckBox* box = AddAnswerBox("Yes;No", 2);
     using Keys = std::vector<std::pair<int, bool>>;
     for (const bool multiple : {false, true})
         for (const bool chosen : {false, true}) {
@@ -377,13 +379,7 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceO
 
 TEST_F(CellEditorTest, TheArrowKeysOfACheckBoxListGoOnFromTheChosenLabel)
 {
-    CheckBoxAttributes c;
-    c.m_fieldName = "Answer";
-    c.m_labels = "Yes;No;Maybe";
-    c.m_boxesPerLine = 3;
-    c.m_boxWidth = c.m_boxHeight = 0.2;
-    c.m_spacing = 0.5;
-    CCheckBox* box = doc.AddCheckBox(c, 1);
+    CCheckBox* box = AddAnswerBox("Yes;No;Maybe", 3);
     struct Case {
         bool multiple;
         unsigned key;
