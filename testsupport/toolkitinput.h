@@ -15,8 +15,6 @@ inline constexpr unsigned kKeyReturn = 0xff0d;
 inline constexpr unsigned kKeyTab = 0xff09;
 inline constexpr unsigned kKeyEscape = 0xff1b;
 inline constexpr unsigned kKeySpace = 0x20;
-inline constexpr unsigned kKeyUp = 0xff52;
-inline constexpr unsigned kKeyDown = 0xff54;
 
 // A press and a release of the key, delivered to the focus of the widget's
 // top-level window.

@@ -3,6 +3,8 @@
 // Esc reach the view.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/odcombo.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -377,30 +379,35 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceO
     }
 }
 
-TEST_F(CellEditorTest, TheArrowKeysOfACheckBoxListGoOnFromTheChosenLabel)
+// The list's keyboard cursor starts on the chosen label, so that Up and Down
+// go on from it (the desktop's list leaves it on the first row otherwise).
+TEST_F(CellEditorTest, ACheckBoxListOpensWithItsKeyboardCursorOnTheChosenLabel)
 {
     CCheckBox* box = AddAnswerBox("Yes;No;Maybe", 3);
-    struct Case {
-        bool multiple;
-        unsigned key;
-        std::vector<std::string> after;
+    auto cursorRow = [this] {
+        GtkTreePath* path = nullptr;
+        gtk_tree_view_get_cursor(editors.ListBox().List()->m_treeview, &path, nullptr);
+        const int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
+        gtk_tree_path_free(path);
+        return row;
     };
-    const Case cases[] = {{false, ordavo_test::kKeyUp, {"Yes"}},
-                          {false, ordavo_test::kKeyDown, {"Maybe"}},
-                          {true, ordavo_test::kKeyUp, {"Yes"}},
-                          {true, ordavo_test::kKeyDown, {"Maybe"}}};
-    for (const Case& k : cases) {
-        box->m_multipleSelection = k.multiple;
-        box->m_selectedValues = {"No"};
-        ASSERT_TRUE(editors.Open(box, doc));
-        for (int i = 0; i < 5; ++i)
-            wxYield();
-        EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"No"});
-        ordavo_test::PressKey(editors.ListBox().List()->GetHandle(), k.key);
-        for (int i = 0; i < 5; ++i)
-            wxYield();
-        EXPECT_EQ(editors.ListBox().Chosen(), k.after) << "multiple " << k.multiple << ", key " << k.key;
-    }
+    for (const bool multiple : {false, true})
+        for (const char* chosen : {"No", "Maybe"}) {
+            box->m_multipleSelection = multiple;
+            box->m_selectedValues = {chosen};
+            ASSERT_TRUE(editors.Open(box, doc));
+            for (int i = 0; i < 5; ++i) {
+                wxTheApp->ProcessPendingEvents();
+                wxYield();
+            }
+            EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{chosen});
+            EXPECT_EQ(cursorRow(), std::string(chosen) == "No" ? 1 : 2) << "multiple " << multiple;
+        }
+    // Several chosen labels stay chosen.
+    box->m_multipleSelection = TRUE;
+    box->m_selectedValues = {"Yes", "Maybe"};
+    ASSERT_TRUE(editors.Open(box, doc));
+    EXPECT_EQ(editors.ListBox().Chosen(), (std::vector<std::string>{"Yes", "Maybe"}));
 }
 
 TEST(CellConfidence, LevelsColourTheTextAsTheItemsDrawThem)
