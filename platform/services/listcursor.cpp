@@ -23,6 +23,7 @@ void SelectWithCursor(wxListBox& list, int n)
         list.GTKEnableEvents();
         for (int row : kept)
             list.SetSelection(row);
+        return;
     }
 #endif
     list.SetSelection(n);
