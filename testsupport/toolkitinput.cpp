@@ -84,6 +84,23 @@ GdkWindow* WindowAt(GtkWidget* widget, int& x, int& y)
     }
 }
 
+// Tells the window it holds the display's keyboard. Tests that share a display
+// take the real keyboard focus from one another at any moment, and a control
+// that has the focus of a window without the keyboard ignores the keys it
+// binds (a list's space bar); the key that follows is delivered at once, so no
+// real focus change can come between.
+void ActivateWindow(GtkWidget* top, GdkWindow* window)
+{
+    if (GTK_IS_WINDOW(top) && gtk_window_is_active(GTK_WINDOW(top)))
+        return;
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(window));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(SeatOf(window)));
+    Deliver(event);
+}
+
 } // namespace
 
 void PressKey(void* handle, unsigned key)
@@ -101,6 +118,7 @@ void PressKey(void* handle, unsigned key)
         count > 0)
         code = static_cast<guint16>(keys[0].keycode);
     g_free(keys);
+    ActivateWindow(top, window);
     for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
         GdkEvent* event = gdk_event_new(type);
         event->key.window = GDK_WINDOW(g_object_ref(window));

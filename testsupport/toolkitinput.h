@@ -17,7 +17,8 @@ inline constexpr unsigned kKeyEscape = 0xff1b;
 inline constexpr unsigned kKeySpace = 0x20;
 
 // A press and a release of the key, delivered to the focus of the widget's
-// top-level window.
+// top-level window, which is first told it has the keyboard (another test on
+// the display may hold the real one).
 void PressKey(void* widget, unsigned key);
 
 // Runs the toolkit until the widget is on the display and laid out (a window
