@@ -3,8 +3,12 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/cp1252.h"
@@ -65,7 +69,49 @@ std::string PathUtf8(const std::filesystem::path& path)
     return path.string();
 }
 
+// The files the program's databases have open, by device and inode (one file
+// under two names is one file), with the number of connections and whether
+// one of them holds the file alone.
+struct OpenFiles {
+    struct Users {
+        int count = 0;
+        bool exclusive = false;
+    };
+    std::mutex mutex;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Users> files;
+};
+
+OpenFiles& Registry()
+{
+    static OpenFiles registry;
+    return registry;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>(st.st_dev, st.st_ino);
+}
+
+Error InUse(const std::filesystem::path& path)
+{
+    return Error("Could not use '" + path.string() + "'; file already in use.");
+}
+
 } // namespace
+
+bool IsFileInUse(const std::filesystem::path& path)
+{
+    const auto id = FileIdOf(path);
+    if (!id)
+        return false;
+    OpenFiles& r = Registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.files.find(*id);
+    return it != r.files.end() && it->second.count > 0;
+}
 
 std::string CheckEngineVersion()
 {
@@ -129,6 +175,39 @@ void Database::OpenFile(const std::filesystem::path& path, std::string_view pass
     m_path = path;
 }
 
+void Database::Register(bool exclusive)
+{
+    const auto id = FileIdOf(m_path);
+    if (!id)
+        return;
+    OpenFiles& r = Registry();
+    std::lock_guard lock(r.mutex);
+    OpenFiles::Users& users = r.files[*id];
+    if (users.exclusive || (exclusive && users.count > 0)) {
+        if (users.count == 0)
+            r.files.erase(*id);
+        throw InUse(m_path);
+    }
+    ++users.count;
+    users.exclusive = exclusive;
+    m_fileId = *id;
+    m_registered = true;
+}
+
+void Database::Unregister() noexcept
+{
+    if (!m_registered)
+        return;
+    m_registered = false;
+    OpenFiles& r = Registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.files.find(m_fileId);
+    if (it != r.files.end() && --it->second.count <= 0)
+        r.files.erase(it);
+    else if (it != r.files.end())
+        it->second.exclusive = false;
+}
+
 void Database::Create(const std::filesystem::path& path, std::string_view password)
 {
     std::error_code ec;
@@ -137,6 +216,7 @@ void Database::Create(const std::filesystem::path& path, std::string_view passwo
     OpenFile(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
         Exec("PRAGMA user_version = 0"); // writes the first page: the file exists from here on
+        Register(false);
     } catch (...) {
         Close();
         std::filesystem::remove(path, ec);
@@ -150,6 +230,12 @@ void Database::Open(const std::filesystem::path& path, std::string_view password
     if (!std::filesystem::is_regular_file(path, ec))
         throw Error("Could not find file '" + path.string() + "'.");
     OpenFile(path, password, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    try {
+        Register(exclusive);
+    } catch (...) {
+        Close();
+        throw;
+    }
     if (exclusive) {
         try {
             Exec("PRAGMA locking_mode = EXCLUSIVE");
@@ -163,6 +249,7 @@ void Database::Open(const std::filesystem::path& path, std::string_view password
 
 void Database::Close() noexcept
 {
+    Unregister();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

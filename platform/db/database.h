@@ -12,11 +12,13 @@
 // UTF-8 form, so the sqlcipher tool opens a file with the same password.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/fields.h"
@@ -54,7 +56,9 @@ public:
     void Create(const std::filesystem::path& path, std::string_view password);
     // Opens an existing file; a wrong password, or a file that is no
     // database, is an error and leaves the object closed. Exclusive holds the
-    // file's lock until Close, so no other connection reads or writes it.
+    // file's lock until Close, so no other connection reads or writes it; it
+    // is an error ("file already in use") while another database of this
+    // program has the file open, as is any open while one holds it alone.
     void Open(const std::filesystem::path& path, std::string_view password, bool exclusive = false,
               bool readOnly = false);
     void Close() noexcept;
@@ -95,16 +99,27 @@ public:
 
 private:
     void OpenFile(const std::filesystem::path& path, std::string_view password, int flags);
+    // Counts the open file among the program's open files; throws when the
+    // file cannot be shared as asked.
+    void Register(bool exclusive);
+    void Unregister() noexcept;
 
     sqlite3* m_db = nullptr;
     std::filesystem::path m_path;
+    std::pair<std::uint64_t, std::uint64_t> m_fileId{};
+    bool m_registered = false;
 };
+
+// Whether a database of this program has the file open. (A connection of
+// another program holds no lock while idle, so it is not seen.)
+bool IsFileInUse(const std::filesystem::path& path);
 
 // The table's name, quoted as an SQL identifier.
 std::string QuoteIdentifier(std::string_view name);
 
 // Sets a new password on a closed database file: from none to one (the file
 // becomes encrypted), from one to none (a plain SQLite file) or to another.
+// An error while a database of this program has the file open.
 // The rewritten file replaces the old one only once it opens with the new
 // password; on any error the file is as it was, with its old password.
 void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view oldPassword,

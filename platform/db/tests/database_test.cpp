@@ -96,6 +96,49 @@ TEST_F(DbTest, WrongOldPasswordChangesNothing)
     d.Open(File(), "old");
 }
 
+// A password is set with the file held alone, as the engine the program
+// replaced did: while another window has the file open it is refused, and
+// that window goes on reading and writing the file it opened.
+TEST_F(DbTest, APasswordIsNotChangedWhileTheProgramHasTheFileOpen)
+{
+    {
+        Database d;
+        d.Create(File(), "old");
+        MakePeople(d, {{1, "Ann"}});
+    }
+    const std::string before = ReadFile(File());
+    Database open;
+    open.Open(File(), "old");
+    EXPECT_TRUE(db::IsFileInUse(File()));
+    try {
+        db::ChangeDatabasePassword(File(), "old", "new");
+        ADD_FAILURE() << "the password changed under an open database";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("already in use"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(File()), before);
+    {
+        auto rs = open.OpenRecordset("People");
+        rs->AddNew();
+        rs->SetFieldValue("Number", LONG{2});
+        rs->SetFieldValue("Name", std::string("Bob"));
+        rs->Update();
+        EXPECT_EQ(rs->RecordCount(), 2u);
+    }
+
+    // Held alone, the file opens nowhere else until it is closed.
+    open.Close();
+    EXPECT_FALSE(db::IsFileInUse(File()));
+    Database alone, other;
+    alone.Open(File(), "old", true);
+    EXPECT_THROW(other.Open(File(), "old"), db::Error);
+    EXPECT_FALSE(other.IsOpen());
+    alone.Close();
+    db::ChangeDatabasePassword(File(), "old", "new");
+    other.Open(File(), "new");
+    EXPECT_EQ(other.OpenRecordset("People")->RecordCount(), 2u);
+}
+
 TEST_F(DbTest, SqlcipherToolOpensTheFileWithTheNewKeyOnly)
 {
     if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0)
