@@ -142,6 +142,10 @@ public:
     static LONG RecordNumberOf(const db::Recordset& recordset);
 
 private:
+    // The database file this save would rename, re-key, rebuild or move
+    // aside while a database of the program has it open; none when the save
+    // may go ahead.
+    std::optional<std::filesystem::path> DatabaseToChange();
     bool PasswordAccepted();
     void StepRecord(bool forward);
     void MoveToEnd(bool last);

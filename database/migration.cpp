@@ -187,6 +187,25 @@ bool CFormDatabase::ApplyDatabaseSettings()
     return true;
 }
 
+std::optional<std::filesystem::path> CFormDatabase::DatabaseToChange()
+{
+    std::error_code ec;
+    auto inUse = [&](const std::optional<std::filesystem::path>& file) {
+        return file && std::filesystem::exists(*file, ec) && db::IsFileInUse(*file);
+    };
+    if (m_fileSettings) {
+        const auto before = formdb::DatabaseFilePath(m_doc.GetDatabaseFolder(), m_fileSettings->first);
+        if (inUse(before))
+            return before;
+    }
+    if (m_doc.m_itemsChanged) {
+        const auto now = DatabasePath();
+        if (inUse(now))
+            return now;
+    }
+    return std::nullopt;
+}
+
 BOOL CFormDatabase::SaveForm(const std::string& path)
 {
     if (!m_doc.CheckFormIdUnique(m_doc.GetFormIDNumber(), path))
@@ -199,6 +218,16 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
     // and leaves that form its database.
     if (m_fileSettings && OtherFormWithDatabase(m_fileSettings->first, path))
         m_fileSettings.reset();
+    // A database that another window of the program has open is neither
+    // renamed, re-keyed, rebuilt nor moved aside under it: that window would
+    // go on with a file that is no longer the form's, or with a table that
+    // no longer fits its items. Nothing is saved; the form keeps its changes.
+    if (const std::optional<std::filesystem::path> busy = DatabaseToChange()) {
+        ShowMessage("The database " + TextFromPath(*busy) +
+                        " is open in another window of the program.\nClose that window and save the form again.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     // What the database file is called and keyed with before this save.
     const std::optional<std::pair<std::string, std::string>> fileBefore = m_fileSettings;
     const std::string nameAsked = m_doc.m_databaseName, passwordAsked = m_doc.m_password;

@@ -177,6 +177,55 @@ TEST_F(Migration, AFailedReKeyKeepsTheOldPasswordEverywhere)
     EXPECT_EQ(Rows("").size(), 3u);
 }
 
+// Another window of the program (a verification window, a report) has the
+// database open: the designer's save changes nothing under it, saves no form
+// file and keeps its changes for a save once that window is closed.
+TEST_F(Migration, ADatabaseOpenInAnotherWindowIsNotChangedUnderIt)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* password;
+        int itemsChanged;
+    };
+    for (const Case& c : {Case{"password", "People", "n3w key", 0}, Case{"name", "Clients", "", 0},
+                          Case{"fields", "People", "", 1}}) {
+        SCOPED_TRACE(c.what);
+        doc.m_databaseName = "People";
+        doc.m_password.clear();
+        doc.m_itemsChanged = c.itemsChanged;
+        fdb.ChangeDatabaseSettings(c.name, c.password);
+        m_messages.Clear();
+        const std::string before = ReadFile(DbFile());
+        const std::filesystem::path form = m_tmp.Path() / "People.crf";
+        std::filesystem::remove(form);
+        {
+            db::Database other;
+            other.Open(DbFile(), "");
+            EXPECT_FALSE(fdb.SaveForm(form.string()));
+            ASSERT_EQ(m_messages.Texts().size(), 1u);
+            EXPECT_NE(m_messages.Texts()[0].find("is open in another window"), std::string::npos);
+            EXPECT_EQ(ReadFile(DbFile()), before);
+            EXPECT_FALSE(std::filesystem::exists(form));
+            EXPECT_EQ(doc.m_databaseName, c.name);
+            EXPECT_EQ(doc.m_password, c.password);
+            EXPECT_EQ(doc.m_itemsChanged, c.itemsChanged);
+            EXPECT_EQ(other.OpenRecordset("FormDataTable")->RecordCount(), 3u);
+        }
+        m_messages.Answer(IDYES);
+        EXPECT_TRUE(fdb.SaveForm(form.string()));
+        {
+            db::Database d;
+            d.Open(DbFile(c.name), c.password);
+            EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 3u);
+        }
+        EXPECT_FALSE(doc.m_itemsChanged);
+        // Back to the database the next case starts from.
+        fdb.ChangeDatabaseSettings("People", "");
+        EXPECT_TRUE(fdb.SaveForm(form.string()));
+    }
+}
+
 TEST_F(Migration, SqlcipherToolOpensTheReKeyedFileWithTheNewKeyOnly)
 {
     if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0)
