@@ -1,10 +1,12 @@
 #include "app/scancommands.h"
 
+#include <algorithm>
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include <wx/choicdlg.h>
+#include <wx/listbox.h>
 #include <wx/weakref.h>
 
 #include "app/sourcedialog.h"
@@ -147,6 +149,24 @@ public:
         for (const std::string& s : sources)
             names.Add(wxString::FromUTF8(s));
         wxSingleChoiceDialog dialog(&m_parent, "Choose the scanner to use:", "Select Source", names);
+        // The scanner in use is the one chosen when the list opens.
+        const std::string current = GetSettingText(Setting::Source);
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            if (sources[i] == current)
+                dialog.SetSelection(static_cast<int>(i));
+        // Room for a device's whole name (SANE names carry the port) and
+        // for several devices at once.
+        wxWindow* list = nullptr;
+        for (wxWindow* child : dialog.GetChildren())
+            if (!list && dynamic_cast<wxListBox*>(child))
+                list = child;
+        if (list) {
+            int widest = 0;
+            for (const wxString& name : names)
+                widest = std::max(widest, list->GetTextExtent(name).x);
+            list->SetMinSize(wxSize(std::max(widest + list->FromDIP(40), list->FromDIP(320)), list->FromDIP(180)));
+            dialog.Fit();
+        }
         if (dialog.ShowModal() != wxID_OK)
             return std::nullopt;
         return sources[static_cast<std::size_t>(dialog.GetSelection())];

@@ -19,6 +19,7 @@
 #include <wx/filehistory.h>
 #include <wx/init.h>
 #include <wx/intl.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
 #include <wx/log.h>
@@ -1345,6 +1346,8 @@ TEST_F(AppTest, PreferencesSelectTheScannerAmongTheInstalledSources)
     wxWeakRef<CMainFrame> frame = App().MainFrame();
     ASSERT_TRUE(frame);
 
+    // The chooser opens on the scanner in use, with its whole name in view.
+    WriteSettingText(Setting::Source, "pnm:1");
     std::string shown;
     ModalDriver driver;
     driver.Then([&](wxDialog& sheet) -> int {
@@ -1365,6 +1368,12 @@ TEST_F(AppTest, PreferencesSelectTheScannerAmongTheInstalledSources)
         EXPECT_TRUE(choice);
         if (!choice)
             return wxID_CANCEL;
+        wxListBox* list = nullptr;
+        for (wxWindow* child : choice->GetChildren())
+            if (!list)
+                list = dynamic_cast<wxListBox*>(child);
+        EXPECT_TRUE(list && list->GetStringSelection() == "pnm:1");
+        EXPECT_TRUE(list && list->GetSize().x > list->GetTextExtent("pnm:1").x + 20 && list->GetSize().y >= 150);
         choice->SetSelection(0);
         return wxID_OK;
     });
