@@ -33,6 +33,7 @@
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
+#include "records/dbpassworddlg.h"
 #include "reports/chartdlg.h"
 #include "reports/reportdlg.h"
 #include "shell/aboutdlg.h"
@@ -98,13 +99,15 @@ CFormsApp::CFormsApp()
 
 void CFormsApp::OnHtmlTableReport(wxCommandEvent&)
 {
-    CReportDlg dialog(GetTopWindow());
+    WxPasswordPrompt prompt(GetTopWindow());
+    CReportDlg dialog(GetTopWindow(), prompt);
     dialog.ShowModal(); // OK writes and shows the report
 }
 
 void CFormsApp::OnHtmlChart(wxCommandEvent&)
 {
-    CChartDlg dialog(GetTopWindow());
+    WxPasswordPrompt prompt(GetTopWindow());
+    CChartDlg dialog(GetTopWindow(), prompt);
     dialog.ShowModal(); // OK writes and shows the charts
 }
 

@@ -37,7 +37,8 @@ wxTextCtrl* AddEdit(wxWindow* parent, wxSizer* grid, int id, const char* label, 
 
 } // namespace
 
-CChartDlg::CChartDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Chart Dialog")
+CChartDlg::CChartDlg(wxWindow* parent, DatabasePasswordPrompt& prompt)
+    : wxDialog(parent, wxID_ANY, "Chart Dialog"), m_choice(prompt)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* types = new wxStaticBoxSizer(wxHORIZONTAL, this, "Chart Type");

@@ -25,7 +25,8 @@ public:
         kXTitle = 5059, kYTitle = 5060, kImage = 5061, kWidth = 5062, kHeight = 5063
     };
 
-    explicit CChartDlg(wxWindow* parent);
+    // The database password is asked through prompt, which must outlive the dialog.
+    CChartDlg(wxWindow* parent, DatabasePasswordPrompt& prompt);
 
     const std::string& PagePath() const noexcept { return m_pagePath; }
 

@@ -6,7 +6,6 @@
 #include <wx/app.h>
 #include <wx/docview.h>
 #include <wx/listbox.h>
-#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include "common/htmlwriter.h"
@@ -21,19 +20,10 @@
 
 namespace reports {
 
-namespace {
-
-std::optional<std::string> AskPassword()
+ReportDatabaseChoice::ReportDatabaseChoice(DatabasePasswordPrompt& prompt)
+    : m_prompt(prompt), m_catalogue(formdb::ReportDatabaseCatalogue())
 {
-    wxPasswordEntryDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Password:", "Database Password");
-    if (dialog.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return FromWx(dialog.GetValue());
 }
-
-} // namespace
-
-ReportDatabaseChoice::ReportDatabaseChoice() : m_catalogue(formdb::ReportDatabaseCatalogue()) {}
 
 ReportDatabaseChoice::Outcome ReportDatabaseChoice::Select(const std::string& title,
                                                            std::unique_ptr<formdb::ReportSource>& source)
@@ -46,7 +36,7 @@ ReportDatabaseChoice::Outcome ReportDatabaseChoice::Select(const std::string& ti
         return Outcome::Opened;
     } catch (const db::Error&) {
     }
-    const auto password = AskPassword();
+    const auto password = m_prompt.AskPassword(false);
     if (!password)
         return Outcome::Cancelled;
     m_password = *password;

@@ -1,7 +1,9 @@
 // What the table report and chart dialogs share: the catalogue of form
 // databases (titles in a sorted list), opening the chosen one with the
-// password asked once when it needs one (kept for the dialog's lifetime,
-// even when refused), and the new report window in the results folder.
+// password asked once when it needs one, through the program's "Database
+// Password" dialog that the caller gives (the password is kept for the
+// dialog's lifetime, even when refused), and the new report window in the
+// results folder.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/dbpassword.h"
 #include "database/reportsource.h"
 
 class CHtmlReport;
@@ -21,7 +24,8 @@ namespace reports {
 
 class ReportDatabaseChoice {
 public:
-    ReportDatabaseChoice();
+    // The prompt must outlive the choice.
+    explicit ReportDatabaseChoice(DatabasePasswordPrompt& prompt);
 
     const std::vector<formdb::ReportDatabase>& Catalogue() const noexcept { return m_catalogue; }
 
@@ -35,6 +39,7 @@ public:
     std::unique_ptr<formdb::ReportSource> OpenForPage(const std::string& title) const;
 
 private:
+    DatabasePasswordPrompt& m_prompt;
     std::vector<formdb::ReportDatabase> m_catalogue;
     std::string m_password;
 };

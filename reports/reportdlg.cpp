@@ -17,7 +17,8 @@
 #include "platform/wxtext.h"
 #include "reports/htmlreport.h"
 
-CReportDlg::CReportDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Database Report")
+CReportDlg::CReportDlg(wxWindow* parent, DatabasePasswordPrompt& prompt)
+    : wxDialog(parent, wxID_ANY, "Database Report"), m_choice(prompt)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Database"), 0, wxLEFT | wxTOP, 8);

@@ -21,7 +21,8 @@ class CReportDlg : public wxDialog {
 public:
     enum Ids { kDatabase = 4921, kColumns, kByRow, kByColumn, kExcludeHeaders, kTotals, kAverages, kCounts };
 
-    explicit CReportDlg(wxWindow* parent);
+    // The database password is asked through prompt, which must outlive the dialog.
+    CReportDlg(wxWindow* parent, DatabasePasswordPrompt& prompt);
 
     // The page written by the last OK, or empty.
     const std::string& PagePath() const noexcept { return m_pagePath; }

@@ -10,7 +10,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
-#include <wx/textdlg.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -21,6 +21,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/wxtext.h"
+#include "records/dbpassworddlg.h"
 #include "reports/chartdlg.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
@@ -43,6 +44,16 @@ extern "C" const char* __ubsan_default_options()
 namespace {
 
 using namespace std::chrono_literals;
+
+// For databases without a password: nothing is asked.
+class NoPassword : public DatabasePasswordPrompt {
+public:
+    std::optional<std::string> AskPassword(bool) override
+    {
+        ADD_FAILURE() << "a password was asked for";
+        return std::nullopt;
+    }
+};
 
 // The database the stand-in verification view deletes from.
 std::filesystem::path g_database;
@@ -288,7 +299,8 @@ TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
     std::filesystem::copy_file(g_database, Home("Databases/People.mdb"));
     ordavo::testsupport::ModalDriver driver;
 
-    CReportDlg report(m_frame);
+    NoPassword prompt;
+    CReportDlg report(m_frame, prompt);
     auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
     ASSERT_TRUE(columns);
     ASSERT_EQ(columns->GetCount(), 2u);
@@ -299,7 +311,7 @@ TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
     EXPECT_EQ(report.PagePath(), (results / "report.htm").string());
     EXPECT_NE(ReadFile(results / "report.htm").find("<td>4.50</td>"), std::string::npos);
 
-    CChartDlg chart(m_frame);
+    CChartDlg chart(m_frame, prompt);
     auto* x = dynamic_cast<wxListBox*>(chart.FindWindow(CChartDlg::kXAxis));
     auto* image = dynamic_cast<wxChoice*>(chart.FindWindow(CChartDlg::kImage));
     ASSERT_TRUE(x && image);
@@ -353,12 +365,17 @@ TEST_F(ReportWindow, APasswordIsAskedOnceAndARefusedOneEmptiesTheColumns)
     ordavo::testsupport::ModalDriver driver;
     auto answer = [&](const char* password) {
         driver.Then([password](wxDialog& dialog) {
-            dynamic_cast<wxTextEntryDialog&>(dialog).SetValue(password);
-            return wxID_OK;
+            // The program's own password dialog, as everywhere else.
+            EXPECT_TRUE(dynamic_cast<CDbPasswordDlg*>(&dialog));
+            auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDbPasswordDlg::kPasswordEditId));
+            if (edit)
+                edit->SetValue(password);
+            return edit ? wxID_OK : wxID_CANCEL;
         });
     };
     answer("wrong");
-    CReportDlg report(m_frame);
+    WxPasswordPrompt prompt(m_frame);
+    CReportDlg report(m_frame, prompt);
     auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
     ASSERT_TRUE(columns);
     EXPECT_EQ(columns->GetCount(), 0u);
