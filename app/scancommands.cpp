@@ -156,10 +156,10 @@ public:
                 dialog.SetSelection(static_cast<int>(i));
         // Room for a device's whole name (SANE names carry the port) and
         // for several devices at once.
-        wxWindow* list = nullptr;
+        wxListBox* list = nullptr;
         for (wxWindow* child : dialog.GetChildren())
-            if (!list && dynamic_cast<wxListBox*>(child))
-                list = child;
+            if (!list)
+                list = dynamic_cast<wxListBox*>(child);
         if (list) {
             int widest = 0;
             for (const wxString& name : names)

@@ -201,11 +201,10 @@ void Database::Unregister() noexcept
     m_registered = false;
     OpenFiles& r = Registry();
     std::lock_guard lock(r.mutex);
+    // A file held alone has one connection, so the entry goes with it.
     const auto it = r.files.find(m_fileId);
     if (it != r.files.end() && --it->second.count <= 0)
         r.files.erase(it);
-    else if (it != r.files.end())
-        it->second.exclusive = false;
 }
 
 void Database::Create(const std::filesystem::path& path, std::string_view password)
