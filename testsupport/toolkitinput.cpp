@@ -146,19 +146,21 @@ bool HoldsFocus(void* handle)
     return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
 }
 
-void DoubleClick(void* handle, int x, int y)
+namespace {
+
+struct ButtonStep {
+    GdkEventType type;
+    guint32 at; // milliseconds after the first step
+};
+
+void SendButtonSteps(GtkWidget* widget, int x, int y, std::initializer_list<ButtonStep> steps)
 {
-    SettleWidget(static_cast<GtkWidget*>(handle));
-    GdkWindow* window = WindowAt(static_cast<GtkWidget*>(handle), x, y);
+    SettleWidget(widget);
+    GdkWindow* window = WindowAt(widget, x, y);
     if (!window)
         return;
     const guint32 start = gtk_get_current_event_time() + 1000;
-    const struct {
-        GdkEventType type;
-        guint32 at;
-    } steps[] = {{GDK_BUTTON_PRESS, 0},     {GDK_BUTTON_RELEASE, 20}, {GDK_BUTTON_PRESS, 80},
-                 {GDK_2BUTTON_PRESS, 80},   {GDK_BUTTON_RELEASE, 100}};
-    for (const auto& step : steps) {
+    for (const ButtonStep& step : steps) {
         GdkEvent* event = gdk_event_new(step.type);
         event->button.window = GDK_WINDOW(g_object_ref(window));
         event->button.send_event = TRUE;
@@ -171,6 +173,23 @@ void DoubleClick(void* handle, int x, int y)
         gdk_event_set_device(event, gdk_seat_get_pointer(SeatOf(window)));
         Deliver(event);
     }
+}
+
+} // namespace
+
+void Click(void* handle, int x, int y)
+{
+    SendButtonSteps(static_cast<GtkWidget*>(handle), x, y, {{GDK_BUTTON_PRESS, 0}, {GDK_BUTTON_RELEASE, 60}});
+}
+
+void DoubleClick(void* handle, int x, int y)
+{
+    SendButtonSteps(static_cast<GtkWidget*>(handle), x, y,
+                    {{GDK_BUTTON_PRESS, 0},
+                     {GDK_BUTTON_RELEASE, 20},
+                     {GDK_BUTTON_PRESS, 80},
+                     {GDK_2BUTTON_PRESS, 80},
+                     {GDK_BUTTON_RELEASE, 100}});
 }
 
 } // namespace ordavo_test

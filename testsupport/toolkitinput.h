@@ -1,10 +1,10 @@
-// Key presses and mouse double clicks handed to the toolkit as if they came
+// Key presses and mouse clicks handed to the toolkit as if they came
 // from the display, without moving the display's real pointer or keyboard
 // focus: the event takes the toolkit's whole road (its own handlers of the
 // control come before wx's), yet a test running beside others on the same
 // display neither sends input into their windows nor loses its own to them.
 // widget is a wx window's handle (wxWindow::GetHandle()); keys are X key
-// symbols; positions are in the widget's own pixels. Both first run the
+// symbols; positions are in the widget's own pixels. Each first runs the
 // toolkit until the widget is laid out (at most two seconds); nothing is sent
 // when it has no window on the display.
 #pragma once
@@ -30,6 +30,10 @@ void Settle(void* widget);
 // what takes that window's keys, whether or not the display has given the
 // window itself the keyboard at the moment.
 bool HoldsFocus(void* widget);
+
+// A press and a release of the first mouse button at (x, y) of the widget,
+// as a person's click arrives (a web view takes it as one).
+void Click(void* widget, int x, int y);
 
 // Two presses and releases of the first mouse button at (x, y) of the
 // widget, close together in time, as a double click arrives.

@@ -11,7 +11,6 @@
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include "common/programfolder.h"
@@ -32,6 +31,7 @@
 #include "shell/mainframe.h"
 #include "testsupport/guienv.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/toolkitinput.h"
 #include "testsupport/testfolder.h"
 
 // The web engine's objects pass through the test program's own copy of the
@@ -229,15 +229,13 @@ TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
     Pump(1500ms);
     EXPECT_EQ(RecordCount(), 3u) << "a refresh ran the command";
 
+    // The click takes the toolkit's road into the web view, as a person's
+    // does, without the display's real pointer: on a display that parallel
+    // tests share, another test's window may lie over this one.
     auto click = [&](CHtmlReport* target) {
-        target->GetFrame()->Raise();
         m_manager->ActivateView(target);
         Pump(300ms);
-        wxUIActionSimulator input;
-        const wxPoint at = target->WebView()->ClientToScreen(wxPoint(120, 50));
-        input.MouseMove(at);
-        Pump(200ms);
-        input.MouseClick();
+        ordavo_test::Click(target->WebView()->GetHandle(), 120, 50);
     };
     CHtmlReport* outside = Open(m_tmp / "elsewhere" / "links.htm");
     ASSERT_TRUE(outside);
