@@ -101,6 +101,33 @@ void ActivateWindow(GtkWidget* top, GdkWindow* window)
     Deliver(event);
 }
 
+struct ButtonStep {
+    GdkEventType type;
+    guint32 at; // milliseconds after the first step
+};
+
+void SendButtonSteps(GtkWidget* widget, int x, int y, std::initializer_list<ButtonStep> steps)
+{
+    SettleWidget(widget);
+    GdkWindow* window = WindowAt(widget, x, y);
+    if (!window)
+        return;
+    const guint32 start = gtk_get_current_event_time() + 1000;
+    for (const ButtonStep& step : steps) {
+        GdkEvent* event = gdk_event_new(step.type);
+        event->button.window = GDK_WINDOW(g_object_ref(window));
+        event->button.send_event = TRUE;
+        event->button.time = start + step.at;
+        event->button.x = x;
+        event->button.y = y;
+        event->button.button = 1;
+        if (step.type == GDK_BUTTON_RELEASE)
+            event->button.state = GDK_BUTTON1_MASK;
+        gdk_event_set_device(event, gdk_seat_get_pointer(SeatOf(window)));
+        Deliver(event);
+    }
+}
+
 } // namespace
 
 void PressKey(void* handle, unsigned key)
@@ -145,37 +172,6 @@ bool HoldsFocus(void* handle)
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
     return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
 }
-
-namespace {
-
-struct ButtonStep {
-    GdkEventType type;
-    guint32 at; // milliseconds after the first step
-};
-
-void SendButtonSteps(GtkWidget* widget, int x, int y, std::initializer_list<ButtonStep> steps)
-{
-    SettleWidget(widget);
-    GdkWindow* window = WindowAt(widget, x, y);
-    if (!window)
-        return;
-    const guint32 start = gtk_get_current_event_time() + 1000;
-    for (const ButtonStep& step : steps) {
-        GdkEvent* event = gdk_event_new(step.type);
-        event->button.window = GDK_WINDOW(g_object_ref(window));
-        event->button.send_event = TRUE;
-        event->button.time = start + step.at;
-        event->button.x = x;
-        event->button.y = y;
-        event->button.button = 1;
-        if (step.type == GDK_BUTTON_RELEASE)
-            event->button.state = GDK_BUTTON1_MASK;
-        gdk_event_set_device(event, gdk_seat_get_pointer(SeatOf(window)));
-        Deliver(event);
-    }
-}
-
-} // namespace
 
 void Click(void* handle, int x, int y)
 {
