@@ -189,10 +189,8 @@ bool CFormDatabase::ApplyDatabaseSettings()
 
 std::optional<std::filesystem::path> CFormDatabase::DatabaseToChange()
 {
-    std::error_code ec;
-    auto inUse = [&](const std::optional<std::filesystem::path>& file) {
-        return file && std::filesystem::exists(*file, ec) && db::IsFileInUse(*file);
-    };
+    // A missing file is in no one's use.
+    auto inUse = [](const std::optional<std::filesystem::path>& file) { return file && db::IsFileInUse(*file); };
     if (m_fileSettings) {
         const auto before = formdb::DatabaseFilePath(m_doc.GetDatabaseFolder(), m_fileSettings->first);
         if (inUse(before))

@@ -104,6 +104,16 @@ protected:
         return doc.AddTextBox(t, 1);
     }
 
+    // Runs the toolkit and the posted events a few rounds, so what a shown
+    // control or a key set going has reached its end.
+    static void Pump()
+    {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+        }
+    }
+
     // A check-box group "Answer" with those labels (";" between them) on one line.
     CCheckBox* AddAnswerBox(const std::string& labels, int perLine)
     {
@@ -274,18 +284,12 @@ TEST_F(CellEditorTest, TabAndEnterTypedInEveryEditorReachTheView)
     RecordingRules rules;
     rules.words = {"alpha", "beta"};
     using Keys = std::vector<std::pair<int, bool>>;
-    auto pump = [] {
-        for (int i = 0; i < 5; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxYield();
-        }
-    };
     auto typeTabAndEnter = [&](const char* editor) {
         host.keys.clear();
-        pump();
+        Pump();
         for (const unsigned key : {ordavo_test::kKeyTab, ordavo_test::kKeyReturn})
             ordavo_test::PressKey(host.canvas->GetHandle(), key);
-        pump();
+        Pump();
         EXPECT_EQ(host.keys, (Keys{{WXK_TAB, false}, {WXK_RETURN, false}})) << editor;
     };
     for (const auto& c : kTextBoxEditors) {
@@ -324,12 +328,6 @@ TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClos
 TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceOnlyChooses)
 {
     // The toolkit's own handling of the list comes before the editors' hook.
-    auto pump = [] {
-        for (int i = 0; i < 5; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxYield();
-        }
-    };
     CCheckBox* box = AddAnswerBox("Yes;No", 2);
     using Keys = std::vector<std::pair<int, bool>>;
     for (const bool multiple : {false, true})
@@ -338,9 +336,9 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceO
             box->m_selectedValues = chosen ? std::vector<std::string>{"No"} : std::vector<std::string>{};
             host.keys.clear();
             ASSERT_TRUE(editors.Open(box, doc));
-            pump();
+            Pump();
             ordavo_test::PressKey(editors.ListBox().List()->GetHandle(), ordavo_test::kKeyReturn);
-            pump();
+            Pump();
             EXPECT_EQ(host.keys, (Keys{{WXK_RETURN, false}})) << "multiple " << multiple << ", chosen " << chosen;
             EXPECT_EQ(editors.ListBox().Chosen(), box->m_selectedValues);
         }
@@ -349,18 +347,18 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceO
     box->m_selectedValues.clear();
     host.keys.clear();
     ASSERT_TRUE(editors.Open(box, doc));
-    pump();
+    Pump();
     wxListBox* list = editors.ListBox().List();
     int y = 0;
     while (y < list->GetClientSize().y && list->HitTest(wxPoint(5, y)) != 1)
         ++y;
     ASSERT_EQ(list->HitTest(wxPoint(5, y + 3)), 1);
     ordavo_test::DoubleClick(list->GetHandle(), 5, y + 3);
-    pump();
+    Pump();
     EXPECT_TRUE(host.keys.empty());
     EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"No"});
     ordavo_test::PressKey(list->GetHandle(), ordavo_test::kKeyReturn);
-    pump();
+    Pump();
     EXPECT_EQ(host.keys, (Keys{{WXK_RETURN, false}}));
 
     // The space bar chooses the label under the cursor (the first one as the list
@@ -370,9 +368,9 @@ TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceO
         box->m_selectedValues.clear();
         host.keys.clear();
         ASSERT_TRUE(editors.Open(box, doc));
-        pump();
+        Pump();
         ordavo_test::PressKey(editors.ListBox().List()->GetHandle(), ordavo_test::kKeySpace);
-        pump();
+        Pump();
         EXPECT_TRUE(host.keys.empty()) << "multiple " << multiple;
         EXPECT_TRUE(editors.IsOpen());
         EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{"Yes"}) << "multiple " << multiple;
@@ -396,10 +394,7 @@ TEST_F(CellEditorTest, ACheckBoxListOpensWithItsKeyboardCursorOnTheChosenLabel)
             box->m_multipleSelection = multiple;
             box->m_selectedValues = {chosen};
             ASSERT_TRUE(editors.Open(box, doc));
-            for (int i = 0; i < 5; ++i) {
-                wxTheApp->ProcessPendingEvents();
-                wxYield();
-            }
+            Pump();
             EXPECT_EQ(editors.ListBox().Chosen(), std::vector<std::string>{chosen});
             EXPECT_EQ(cursorRow(), std::string(chosen) == "No" ? 1 : 2) << "multiple " << multiple;
         }
