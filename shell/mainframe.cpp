@@ -340,6 +340,26 @@ void CMainFrame::SetPaneText(int pane, const wxString& text)
         bar->SetStatusText(text, pane);
 }
 
+void CMainFrame::OnInternalIdle()
+{
+#ifdef __WXGTK__
+    // The toolkit brings the document window inserted last to the front at
+    // its next idle time and hands it its menus. A window inserted and closed
+    // again before then (a scanned page processed, saved and closed within
+    // one command) leaves that step pending for the window now last, which
+    // has its menus already: handing them over a second time is refused.
+    if (m_justInserted && GetClientWindow()) {
+        wxMDIChildFrame* last = nullptr;
+        for (wxWindow* child : GetClientWindow()->GetChildren())
+            if (auto* frame = wxDynamicCast(child, wxMDIChildFrame))
+                last = frame;
+        if (last && last->GetMenuBar() && last->GetMenuBar()->IsAttached())
+            m_justInserted = false;
+    }
+#endif
+    wxDocMDIParentFrame::OnInternalIdle();
+}
+
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();

@@ -90,6 +90,8 @@ public:
     // declares it available here.
     void SetCommandAvailable(int id);
 
+    void OnInternalIdle() override;
+
 private:
     void CreateStatusPanes();
     void RebuildToolBar();

@@ -1543,6 +1543,42 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     EXPECT_EQ(messages.Texts()[0].rfind("Scanning stopped: ", 0), 0u) << messages.Texts()[0];
 }
 
+TEST_F(AppTest, AScannedPageSavedAndClosedAtOnceLeavesTheWindowInFrontWithItsMenus)
+{
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const auto image = SavedRoadFormPage(m_dir / "home");
+    ASSERT_TRUE(image);
+    WriteFile(m_dir / "page.pbm", PbmBytes(*image));
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_dir / "page.pbm").string());
+    WriteSettingInt(Setting::HideHelpMsg, 1);
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+    app.frame->ProcessWindowEvent(fileNew);
+    Drain();
+    wxDocument* designer = App().DocManager()->GetCurrentDocument();
+    ASSERT_NE(designer, nullptr);
+    auto* front = dynamic_cast<wxFrame*>(designer->GetFirstView()->GetFrame());
+    ASSERT_TRUE(front && front->GetMenuBar() && front->GetMenuBar()->IsAttached());
+    messages.Clear();
+
+    // The page's form opens in a window of its own, takes the record and
+    // closes again within the scan: the designer's window is in front again,
+    // its menus already in place (a failed check of the toolkit fails here).
+    ScanNewImage(*app.frame);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_TRUE(ValidationDocuments().empty());
+    EXPECT_EQ(App().DocManager()->GetCurrentDocument(), designer);
+    EXPECT_TRUE(front->GetMenuBar()->IsAttached());
+    db::Database database;
+    database.Open((m_dir / "home" / "Databases" / "road.mdb").string(), "");
+    EXPECT_EQ(database.OpenRecordset("FormDataTable", "RecordNumber")->RecordCount(), 1u);
+}
+
 
 namespace {
 
