@@ -42,6 +42,7 @@
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "processing/charsets.h"
+#include "reports/htmlreport.h"
 #include "reports/linkcommands.h"
 #include "designer/formsview.h"
 #include "shell/calibhelpdlg.h"
@@ -1541,6 +1542,35 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     EXPECT_EQ(ValidationDocuments().size(), 2u);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Scanning stopped: ", 0), 0u) << messages.Texts()[0];
+}
+
+TEST_F(AppTest, TheQuickReferenceAlreadyOpenComesToTheFrontAndTakesTheCommands)
+{
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    SetUnattended(false); // the page is for a person at the program
+    auto quickReference = [&] {
+        wxCommandEvent command(wxEVT_MENU, cmd::QuickReferenceGuide);
+        app.frame->ProcessWindowEvent(command);
+        Drain();
+    };
+    quickReference();
+    wxView* page = App().DocManager()->GetCurrentView();
+    ASSERT_NE(dynamic_cast<CHtmlReport*>(page), nullptr);
+    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+    app.frame->ProcessWindowEvent(fileNew);
+    Drain();
+    ASSERT_NE(App().DocManager()->GetCurrentView(), page);
+
+    // Asked for again, the open page is shown, not a second one, and the
+    // window shown is the one the commands go to.
+    quickReference();
+    EXPECT_EQ(App().DocManager()->GetCurrentView(), page);
+    EXPECT_EQ(app.frame->GetActiveChild(), page->GetFrame());
+    std::size_t pages = 0;
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        pages += dynamic_cast<CHtmlReport*>(doc->GetFirstView()) != nullptr;
+    EXPECT_EQ(pages, 1u);
 }
 
 TEST_F(AppTest, AScannedPageSavedAndClosedAtOnceLeavesTheWindowInFrontWithItsMenus)
