@@ -224,8 +224,11 @@ CSetImageSaveName::CSetImageSaveName(const CFormsDoc& doc, const std::array<std:
             offered = !IsFormIdItem(i) && inTopOrNone;
         else if (dynamic_cast<const CBarCodeBox*>(i))
             offered = inTopOrNone;
+        // The name the field is looked up by when the page is saved: a
+        // grouped item's carries its group, so each line of a table is
+        // offered apart.
         if (offered)
-            entries.push_back(i->m_name);
+            entries.push_back(i->GetDisplayName());
     }
     wxArrayString choices;
     for (const std::string& e : entries)

@@ -15,6 +15,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/choicdlg.h>
+#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/init.h>
@@ -34,6 +35,7 @@
 #include "platform/dc/recorddc.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/wxtext.h"
 #include "documents/formdocument.h"
 #include "documents/imagedoc.h"
 #include "documents/ximagedoc.h"
@@ -58,6 +60,7 @@
 #include "imaging/scanner/twainscanner.h"
 #include "testsupport/displaywait.h"
 #include "shell/mainframe.h"
+#include "shell/itemsettingsdlgs.h"
 #include "shell/menus.h"
 #include "shell/splashdlg.h"
 #include "testsupport/dialogmonkey.h"
@@ -510,13 +513,17 @@ std::string SetFile(const char* name, int engine, int cut, const std::string& ex
 }
 
 // A filled-in page of the road form (form ID 0042), scanned slightly turned.
-std::unique_ptr<CRasterImage> RoadPage(const CFormsDoc& form, int page, const std::string& digits)
+// The digits go into the field given, else into the page's "Digits" field.
+std::unique_ptr<CRasterImage> RoadPage(const CFormsDoc& form, int page, const std::string& digits,
+                                       const CFormItem* digitsField = nullptr)
 {
     auto printed = pagekit::SyntheticPage::Render(form, page, 300, 192);
     if (!printed)
         return nullptr;
     const std::string suffix = form.m_pageCount == 1 ? "" : std::to_string(page);
-    if (auto* field = dynamic_cast<const CTextBox*>(form.FindItem("Digits" + suffix)))
+    if (!digitsField)
+        digitsField = form.FindItem("Digits" + suffix);
+    if (auto* field = dynamic_cast<const CTextBox*>(digitsField))
         for (std::size_t i = 0; i < digits.size(); ++i)
             printed->WriteCharacter(*field, static_cast<int>(i), pagekit::GlyphImage::Digit(digits[i] - '0'));
     if (page == 1) {
@@ -1571,6 +1578,60 @@ TEST_F(AppTest, TheQuickReferenceAlreadyOpenComesToTheFrontAndTakesTheCommands)
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
         pages += dynamic_cast<CHtmlReport*>(doc->GetFirstView()) != nullptr;
     EXPECT_EQ(pages, 1u);
+}
+
+TEST_F(AppTest, AScannedPageIsSavedUnderTheValueOfTheFieldItsFormNames)
+{
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_dir / "page.pbm").string());
+    WriteSettingText(Setting::ImageDirectory, (m_dir / "images").string());
+    WriteSettingInt(Setting::HideHelpMsg, 1);
+    WriteSettingInt(Setting::AutoSaveImage, 1);
+    // The field on its own, and as the first line of a table (its group
+    // duplicated below it), named as Set Image Name offers it.
+    for (const bool table : {false, true}) {
+        auto form = pagekit::MakeRoadForm("0042");
+        form->m_databaseName = "road";
+        CFormItem* digits = form->FindItem("Digits");
+        ASSERT_TRUE(digits);
+        if (table) {
+            ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 1, 100)); // lays the items out
+            form->SelectItem(digits, TRUE);
+            ASSERT_TRUE(form->GroupSelected());
+            ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
+            form->DeselectAll();
+        }
+        std::array<std::string, 6> parts{"[Form Name]", "", "", "", "", ""};
+        {
+            CSetImageSaveName dialog(*form, parts, nullptr);
+            auto* second = dynamic_cast<wxComboBox*>(dialog.FindWindow(CSetImageSaveName::kPartIds[1]));
+            ASSERT_TRUE(second);
+            ASSERT_NE(second->FindString(ToWx(digits->GetDisplayName())), wxNOT_FOUND) << table;
+            second->SetStringSelection(ToWx(digits->GetDisplayName()));
+            ordavo::testsupport::Press(dialog, wxID_OK);
+            parts = dialog.m_parts;
+        }
+        form->m_imageNamePattern = parts[0] + ";" + parts[1] + ";" + parts[2] + ";" + parts[3] + ";" + parts[4] +
+                                   ";" + parts[5];
+        fs::create_directories(m_dir / "home" / "Forms");
+        form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
+        const auto image = RoadPage(*form, 1, "40213", digits);
+        ASSERT_TRUE(image);
+        WriteFile(m_dir / "page.pbm", PbmBytes(*image));
+        fs::remove_all(m_dir / "images");
+        messages.Clear();
+
+        ScanNewImage(*app.frame);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_TRUE(fs::exists(m_dir / "images" / "road_40213.fim")) << "table " << table;
+        for (CFormsWxDocument* open : ValidationDocuments())
+            open->DeleteAllViews();
+        Drain();
+    }
 }
 
 TEST_F(AppTest, AScannedPageSavedAndClosedAtOnceLeavesTheWindowInFrontWithItsMenus)

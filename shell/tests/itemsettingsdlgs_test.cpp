@@ -144,7 +144,8 @@ TEST_F(ItemSettingsTest, ImageNamePartsOfferTheFieldsOfTheTopGroupAndDefaultWhen
     for (unsigned i = 0; i < first->GetCount(); ++i)
         offered.push_back(FromWx(first->GetString(i)));
     std::sort(offered.begin(), offered.end());
-    EXPECT_EQ(offered, (std::vector<std::string>{"Surname", "Top", "[Current Date Time]", "[Form Name]", "[None]"}));
+    // A grouped field by the name it is looked up by, its group's with it.
+    EXPECT_EQ(offered, (std::vector<std::string>{"Surname", "Top:A", "[Current Date Time]", "[Form Name]", "[None]"}));
     ASSERT_EQ(PressOK(dialog), wxID_OK);
     EXPECT_EQ(dialog.m_parts,
               (std::array<std::string, 6>{"Surname", "[Current Date Time]", "[None]", "", "[None]", "[None]"}));
