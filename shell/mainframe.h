@@ -90,6 +90,9 @@ public:
     // declares it available here.
     void SetCommandAvailable(int id);
 
+    // The toolkit's idle work, less a hand-over of menus to a window that
+    // has them already (a document window opened and closed within one
+    // command leaves one pending).
     void OnInternalIdle() override;
 
 private:

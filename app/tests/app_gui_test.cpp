@@ -549,6 +549,16 @@ std::unique_ptr<CRasterImage> SavedRoadFormPage(const fs::path& home)
     return RoadPage(*form, 1, "40213");
 }
 
+// SANE's pnm device is the scanner and reads this page, saved in the folder;
+// no calibration help comes before a scan.
+void ScanThisPage(const fs::path& folder, const CRasterImage& page)
+{
+    WriteFile(folder / "page.pbm", PbmBytes(page));
+    WriteSettingText(Setting::Source, "pnm:0");
+    WriteSettingText(Setting::ScannerOptions, "filename=" + (folder / "page.pbm").string());
+    WriteSettingInt(Setting::HideHelpMsg, 1);
+}
+
 std::vector<CFormsWxDocument*> ValidationDocuments()
 {
     std::vector<CFormsWxDocument*> forms;
@@ -1503,11 +1513,8 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     ASSERT_TRUE(app.ok && app.frame);
     const auto image = SavedRoadFormPage(m_dir / "home");
     ASSERT_TRUE(image);
-    WriteFile(m_dir / "page.pbm", PbmBytes(*image));
-    WriteSettingText(Setting::Source, "pnm:0");
-    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_dir / "page.pbm").string());
+    ScanThisPage(m_dir, *image);
     WriteSettingInt(Setting::ShowImage, 1);
-    WriteSettingInt(Setting::HideHelpMsg, 1);
     messages.Clear();
 
     ScanNewImage(*app.frame);
@@ -1586,10 +1593,7 @@ TEST_F(AppTest, AScannedPageIsSavedUnderTheValueOfTheFieldItsFormNames)
     MessageRecorder messages;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    WriteSettingText(Setting::Source, "pnm:0");
-    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_dir / "page.pbm").string());
     WriteSettingText(Setting::ImageDirectory, (m_dir / "images").string());
-    WriteSettingInt(Setting::HideHelpMsg, 1);
     WriteSettingInt(Setting::AutoSaveImage, 1);
     // The field on its own, and as the first line of a table (its group
     // duplicated below it), named as Set Image Name offers it.
@@ -1621,7 +1625,7 @@ TEST_F(AppTest, AScannedPageIsSavedUnderTheValueOfTheFieldItsFormNames)
         form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
         const auto image = RoadPage(*form, 1, "40213", digits);
         ASSERT_TRUE(image);
-        WriteFile(m_dir / "page.pbm", PbmBytes(*image));
+        ScanThisPage(m_dir, *image);
         fs::remove_all(m_dir / "images");
         messages.Clear();
 
@@ -1642,10 +1646,7 @@ TEST_F(AppTest, AScannedPageSavedAndClosedAtOnceLeavesTheWindowInFrontWithItsMen
     ASSERT_TRUE(app.ok && app.frame);
     const auto image = SavedRoadFormPage(m_dir / "home");
     ASSERT_TRUE(image);
-    WriteFile(m_dir / "page.pbm", PbmBytes(*image));
-    WriteSettingText(Setting::Source, "pnm:0");
-    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_dir / "page.pbm").string());
-    WriteSettingInt(Setting::HideHelpMsg, 1);
+    ScanThisPage(m_dir, *image);
     WriteSettingInt(Setting::AutoSaveToDB, 1);
     WriteSettingInt(Setting::AutoCloseForm, 1);
     wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
