@@ -185,13 +185,8 @@ bool CFormsApp::ShowHelpPage(const char* name)
     if (wxDocTemplate* report = m_docManager ? FindDocTemplate(*m_docManager, "HtmlReport") : nullptr) {
         for (wxDocument* doc : DocumentsOf(*m_docManager, report))
             if (FromWx(doc->GetFilename()) == path) {
-                // Its window comes to the front: the commands go to the view
-                // made current, which must be the one the user sees.
-                if (wxView* view = doc->GetFirstView()) {
-                    if (wxWindow* frame = view->GetFrame())
-                        frame->Raise();
-                    m_docManager->ActivateView(view);
-                }
+                if (wxView* view = doc->GetFirstView())
+                    ShowOpenView(*view);
                 return true;
             }
         if (wxDocument* doc = OpenDocumentWithTemplate(*report, ToWx(path))) {

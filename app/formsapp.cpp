@@ -241,9 +241,7 @@ bool CFormsApp::OpenFormDatabase(std::string_view formFileName)
         wxView* view = doc->GetFirstView();
         if (!view)
             return false;
-        if (wxWindow* frame = view->GetFrame())
-            frame->Raise();
-        m_docManager->ActivateView(view);
+        ShowOpenView(*view);
         return true;
     }
     wxDocument* form = OpenDocumentWithTemplate(*validation, ToWx(path));

@@ -207,12 +207,7 @@ wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open,
     wxView* view = found->GetFirstView();
     if (!view)
         return nullptr;
-    if (wxWindow* frame = view->GetFrame()) {
-        frame->Show();
-        frame->Raise();
-    }
-    if (wxDocManager* manager = docTemplate->GetDocumentManager())
-        manager->ActivateView(view);
+    ShowOpenView(*view);
     return view;
 }
 

@@ -84,10 +84,7 @@ CHtmlReport* NewReportWindow(const std::string& title)
     if (!view)
         return nullptr;
     view->OnChangeFilename(); // the window is named by the new title
-    if (wxWindow* frame = view->GetFrame())
-        frame->Raise();
-    if (wxDocManager* manager = docTemplate->GetDocumentManager())
-        manager->ActivateView(view);
+    ShowOpenView(*view);
     return view;
 }
 

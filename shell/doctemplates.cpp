@@ -185,6 +185,16 @@ wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString&
     return doc;
 }
 
+void ShowOpenView(wxView& view)
+{
+    if (wxWindow* frame = view.GetFrame()) {
+        frame->Show();
+        frame->Raise(); // a document window comes to the front of the main frame
+    }
+    if (wxDocManager* manager = view.GetDocumentManager())
+        manager->ActivateView(&view);
+}
+
 int ImageTypeByIndex(int n, bool forOpen, bool imagesOnly) noexcept
 {
     int count = 0;

@@ -70,6 +70,11 @@ wxDocTemplate* FindDocTemplate(std::string_view name);
 // files and becomes the active one. Null when it could not be opened.
 wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString& path);
 
+// Brings an open view's window to the front and makes the view the document
+// manager's current one, which the commands go to: the two together, so the
+// window the user sees is the one that takes the commands.
+void ShowOpenView(wxView& view);
+
 // Image and form file types of the file dialogs. Codes 0 to 4 are the image
 // formats (fim, bmp, jpg, png, tif); -1 all images, -2 reports, -3 forms,
 // -4 every supported file; -5 is no known image type.
