@@ -52,6 +52,7 @@
 #include "shell/printformdlg.h"
 #include "shell/splashdlg.h"
 #include "shell/writecharsetdlg.h"
+#include "verification/formsvalview.h"
 #include "workflow/pageroad.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CFormsApp);
@@ -147,7 +148,10 @@ void CFormsApp::OnImportData(wxCommandEvent&)
 {
     WxPasswordPrompt prompt(GetTopWindow());
     CImportData dialog(GetTopWindow(), prompt);
-    dialog.ShowModal(); // the dialog imports from its OK
+    // The dialog imports from its OK; a window open on the records then reads
+    // them again, as after a saved record, so that it reaches the new ones.
+    if (dialog.ShowModal() == wxID_OK)
+        CFormsValView::NotifyRecordSaved();
 }
 
 void CFormsApp::OnOpenFormDatabase(wxCommandEvent&)

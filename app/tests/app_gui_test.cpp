@@ -54,6 +54,7 @@
 #include "shell/doctemplates.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
+#include "records/importdatadlg.h"
 #include "app/viewrecordprinter.h"
 #include "app/sourcedialog.h"
 #include "app/scancommands.h"
@@ -2055,4 +2056,39 @@ TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
     const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
     ASSERT_EQ(forms.size(), 1u);
     EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "40213");
+}
+
+TEST_F(AppTest, RecordsImportedWhileTheFormsDatabaseWindowIsOpenAreReachedThere)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    SaveRoadForm(m_dir / "home", "0305", "imported");
+    ASSERT_TRUE(App().OpenFormDatabase("imported.crf")) << testing::PrintToString(messages.Texts());
+    ASSERT_EQ(ValidationDocuments().size(), 1u);
+    auto* view = dynamic_cast<CFormsValView*>(ValidationDocuments()[0]->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    Drain();
+    messages.Clear();
+
+    const fs::path file = m_dir / "records.txt";
+    std::ofstream(file) << "DatabaseName,imported\nRecordNumber,1\nDigits,11111\nRecordNumber,2\nDigits,22222\n";
+    ModalDriver driver;
+    driver.Then([&](wxDialog& dialog) {
+        auto& import = dynamic_cast<CImportData&>(dialog);
+        import.FileNameEdit()->SetValue(wxString::FromUTF8(file.string()));
+        Press(dialog, wxID_OK); // imports; its end gives a code only inside a real modal loop
+        return int(messages.Texts().empty() ? wxID_OK : wxID_CANCEL);
+    });
+    wxCommandEvent command(wxEVT_MENU, cmd::ImportData);
+    app.frame->ProcessWindowEvent(command);
+    ASSERT_TRUE(driver.AllStepsTaken());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+    wxCommandEvent last(wxEVT_MENU, cmd::LastRecord);
+    view->ProcessEvent(last);
+    EXPECT_EQ(view->Doc().m_recordNumber, 2);
+    EXPECT_EQ(TextValue(view->Doc(), "Digits"), "22222");
 }
