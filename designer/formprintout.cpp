@@ -38,23 +38,17 @@ int PageCount(const CFormsDoc& doc)
 
 } // namespace
 
-wxPrintData& FormPrintData()
-{
-    static wxPrintData data;
-    return data;
-}
-
 namespace {
 
 class FormPrinterSettings : public PrinterSettings {
 public:
     std::optional<int> Orientation() const override
     {
-        return FormPrintData().GetOrientation() == wxLANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        return ApplicationPrintData().GetOrientation() == wxLANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     }
     void SetOrientation(int orientation) override
     {
-        FormPrintData().SetOrientation(orientation == DMORIENT_LANDSCAPE ? wxLANDSCAPE : wxPORTRAIT);
+        ApplicationPrintData().SetOrientation(orientation == DMORIENT_LANDSCAPE ? wxLANDSCAPE : wxPORTRAIT);
     }
 };
 
@@ -148,7 +142,7 @@ bool CFormsView::PrintForm(bool prompt, const std::string& printerName)
         return PrintToFile(*this, *pdf);
     }
     PreparePrinting(*this);
-    wxPrintData& data = FormPrintData();
+    wxPrintData& data = ApplicationPrintData();
     if (!printerName.empty())
         data.SetPrinterName(ToWx(printerName));
     wxPrintDialogData dialogData(data);
@@ -177,7 +171,7 @@ void CFormsView::PreviewFormPrint()
 wxPrintPreview* CFormsView::ShowPrintPreview()
 {
     PreparePrinting(*this);
-    wxPrintDialogData dialogData(FormPrintData());
+    wxPrintDialogData dialogData(ApplicationPrintData());
     auto* preview = new CFormPrintPreview(*this, &dialogData);
     if (!preview->IsOk()) {
         delete preview;

@@ -34,8 +34,6 @@ private:
     CFormsView& m_view;
 };
 
-// The printer settings of this run's form printing (paper, orientation,
-// printer), shared by every print and preview.
-wxPrintData& FormPrintData();
-// The printer settings the orientation question works on: those of FormPrintData.
+// The printer settings the orientation question works on: the run's
+// (ApplicationPrintData).
 std::unique_ptr<PrinterSettings> MakeFormPrinterSettings();

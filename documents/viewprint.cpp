@@ -22,10 +22,13 @@ bool PrintView(wxView& view, bool prompt, const std::function<void(CPdfDocument&
                     MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    wxPrintDialogData dialogData;
+    wxPrintDialogData dialogData(ApplicationPrintData());
     if (!prompt && !ChooseDirectPrinter(dialogData.GetPrintData()))
         return false;
     wxPrinter printer(&dialogData);
     const std::unique_ptr<wxPrintout> printout(view.OnCreatePrintout());
-    return printer.Print(view.GetFrame(), printout.get(), prompt);
+    const bool printed = printer.Print(view.GetFrame(), printout.get(), prompt);
+    if (printed)
+        ApplicationPrintData() = printer.GetPrintDialogData().GetPrintData();
+    return printed;
 }

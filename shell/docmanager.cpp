@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
+#include <wx/printdlg.h>
+
+#include "platform/dc/directprinter.h"
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
 #include "shell/doctemplates.h"
@@ -22,6 +26,17 @@ CMultiExtDocManager::CMultiExtDocManager() : wxDocManager(0, false)
 {
     // Initialising here, not in the base constructor, lets our file history override take effect.
     Initialize();
+    // Bound handlers come before the framework's own, which keeps settings
+    // that no print of ours reads.
+    Bind(wxEVT_MENU, &CMultiExtDocManager::OnPrintSetup, this, wxID_PRINT_SETUP);
+}
+
+void CMultiExtDocManager::OnPrintSetup(wxCommandEvent&)
+{
+    wxPageSetupDialogData data(ApplicationPrintData());
+    wxPageSetupDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, &data);
+    if (dialog.ShowModal() == wxID_OK)
+        ApplicationPrintData() = dialog.GetPageSetupDialogData().GetPrintData();
 }
 
 wxFileHistory* CMultiExtDocManager::OnCreateFileHistory()

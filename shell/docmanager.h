@@ -1,5 +1,7 @@
 // The document manager of the program: the framework's, with a recent-file
-// list of four entries kept in the settings profile.
+// list of four entries kept in the settings profile. Its File > Print Setup
+// works on the run's printer settings (ApplicationPrintData), which every
+// print starts from.
 #pragma once
 
 #include <wx/docview.h>
@@ -24,4 +26,7 @@ public:
     // The recent-file list in section "Recent File List", values "File1" to "File4".
     void LoadRecentFiles();
     void SaveRecentFiles() const;
+
+private:
+    void OnPrintSetup(wxCommandEvent& event);
 };

@@ -175,7 +175,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::FirstOwnRange, cmd::LastOwnRange);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, cmd::CalibrationHelp);
     for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CONTEXT_HELP), int(wxID_HELP_CONTENTS),
-                   int(wxID_PRINT_SETUP), cmd::FirstRecord, cmd::LastRecord, cmd::NextRecord, cmd::PrevRecord})
+                   cmd::FirstRecord, cmd::LastRecord, cmd::NextRecord, cmd::PrevRecord})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
     // The framework's Undo of the page-image and HTML windows has nothing to
     // undo.

@@ -25,12 +25,14 @@
 #include <wx/textentry.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/printdlg.h>
 #include <wx/prntbase.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
 #include "common/settings.h"
 #include "database/formdatabase.h"
+#include "platform/dc/directprinter.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/recorddc.h"
 #include "platform/db/database.h"
@@ -2091,4 +2093,39 @@ TEST_F(AppTest, RecordsImportedWhileTheFormsDatabaseWindowIsOpenAreReachedThere)
     view->ProcessEvent(last);
     EXPECT_EQ(view->Doc().m_recordNumber, 2);
     EXPECT_EQ(TextValue(view->Doc(), "Digits"), "22222");
+}
+
+TEST_F(AppTest, PrintSetupChoosesThePrinterSettingsLaterPrintsStartFrom)
+{
+    using ordavo::testsupport::ModalDriver;
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    ApplicationPrintData() = wxPrintData();
+    wxUpdateUIEvent update(wxID_PRINT_SETUP);
+    update.SetEventObject(app.frame);
+    app.frame->ProcessWindowEvent(update);
+    EXPECT_FALSE(update.GetSetEnabled() && !update.GetEnabled()) << "the menu entry is greyed";
+
+    auto chooseLandscape = [](int answer) {
+        return [answer](wxDialog& dialog) {
+            auto* setup = dynamic_cast<wxPageSetupDialogBase*>(&dialog);
+            EXPECT_NE(setup, nullptr) << dialog.GetTitle();
+            if (setup) { // as the user's choice shows in the dialog's controls
+                setup->GetPageSetupDialogData().GetPrintData().SetOrientation(wxLANDSCAPE);
+                setup->TransferDataToWindow();
+            }
+            return answer;
+        };
+    };
+    ModalDriver driver;
+    driver.Then(chooseLandscape(wxID_CANCEL));
+    driver.Then(chooseLandscape(wxID_OK));
+    wxCommandEvent setup(wxEVT_MENU, wxID_PRINT_SETUP);
+    app.frame->ProcessWindowEvent(setup);
+    EXPECT_EQ(ApplicationPrintData().GetOrientation(), wxPORTRAIT) << "cancelled";
+    app.frame->ProcessWindowEvent(setup);
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(ApplicationPrintData().GetOrientation(), wxLANDSCAPE);
+    ApplicationPrintData() = wxPrintData();
 }

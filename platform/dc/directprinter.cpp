@@ -39,6 +39,12 @@ void OnListDone(gpointer data)
 
 } // namespace
 
+wxPrintData& ApplicationPrintData()
+{
+    static wxPrintData data;
+    return data;
+}
+
 std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait)
 {
     std::list<Lookup>& pending = Pending();

@@ -1,4 +1,5 @@
-// The printer a print without the print dialog goes to. GTK's own print
+// The run's printer settings, and the printer a print without the print
+// dialog goes to. GTK's own print
 // operation, asked to print on the default printer, waits until its print
 // backends have named one; when the desktop's print service does not answer
 // (no CUPS service running) it waits for ever and the program hangs. The
@@ -13,6 +14,11 @@
 #include <string>
 
 class wxPrintData;
+
+// The printer settings of the run (printer, paper, orientation), which File >
+// Print Setup and every print dialog change and every print starts from.
+// Kept for the run only.
+wxPrintData& ApplicationPrintData();
 
 // The desktop's default printer; none when there is none, or when the print
 // system has not named one within wait.
