@@ -33,7 +33,6 @@
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
-#include "records/dbpassworddlg.h"
 #include "reports/chartdlg.h"
 #include "reports/reportdlg.h"
 #include "shell/aboutdlg.h"
