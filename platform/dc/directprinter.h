@@ -1,12 +1,12 @@
 // The run's printer settings, and the printer a print without the print
-// dialog goes to. GTK's own print
-// operation, asked to print on the default printer, waits until its print
-// backends have named one; when the desktop's print service does not answer
-// (no CUPS service running) it waits for ever and the program hangs. The
-// default printer is looked up here with a time limit instead.
+// dialog goes to. GTK's own print operation, asked to print on the default
+// printer, waits until its print backends have named one; when the desktop's
+// print service does not answer (no CUPS service running) it waits for ever
+// and the program hangs. The default printer is looked up here with a time
+// limit instead.
 //
-// Both functions run the toolkit's main loop while they wait (as the print
-// operation itself does), so they belong to the GUI thread.
+// The two printer lookups run the toolkit's main loop while they wait (as
+// the print operation itself does), so they belong to the GUI thread.
 #pragma once
 
 #include <chrono>
