@@ -54,6 +54,7 @@
 #include "shell/dataexchange.h"
 #include "shell/prefsheet.h"
 #include "shell/doctemplates.h"
+#include "shell/devicehelpers.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
 #include "records/importdatadlg.h"
@@ -2127,5 +2128,12 @@ TEST_F(AppTest, PrintSetupChoosesThePrinterSettingsLaterPrintsStartFrom)
     app.frame->ProcessWindowEvent(setup);
     EXPECT_TRUE(driver.AllStepsTaken());
     EXPECT_EQ(ApplicationPrintData().GetOrientation(), wxLANDSCAPE);
+
+    // A letter-wide form about to print asks to turn the printer chosen there.
+    messages.Clear();
+    messages.Answer(IDNO);
+    AskPageOrientation(DMORIENT_PORTRAIT, true);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Set printer page orientation to Portrait?"});
+    EXPECT_EQ(ApplicationPrintData().GetOrientation(), wxLANDSCAPE) << "answered No";
     ApplicationPrintData() = wxPrintData();
 }
