@@ -563,6 +563,17 @@ void ScanThisPage(const fs::path& folder, const CRasterImage& page)
     WriteSettingInt(Setting::HideHelpMsg, 1);
 }
 
+// The road form saved in the form folder under dir/home, and its filled-in
+// page (digits 40213) ready on the scanner.
+bool ScanTheRoadFormPage(const fs::path& dir)
+{
+    const auto image = SavedRoadFormPage(dir / "home");
+    if (!image)
+        return false;
+    ScanThisPage(dir, *image);
+    return true;
+}
+
 std::vector<CFormsWxDocument*> ValidationDocuments()
 {
     std::vector<CFormsWxDocument*> forms;
@@ -1515,9 +1526,7 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     MessageRecorder messages;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    const auto image = SavedRoadFormPage(m_dir / "home");
-    ASSERT_TRUE(image);
-    ScanThisPage(m_dir, *image);
+    ASSERT_TRUE(ScanTheRoadFormPage(m_dir));
     WriteSettingInt(Setting::ShowImage, 1);
     messages.Clear();
 
@@ -1647,9 +1656,7 @@ TEST_F(AppTest, AScannedPageSavedAndClosedAtOnceLeavesTheWindowInFrontWithItsMen
     MessageRecorder messages;
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    const auto image = SavedRoadFormPage(m_dir / "home");
-    ASSERT_TRUE(image);
-    ScanThisPage(m_dir, *image);
+    ASSERT_TRUE(ScanTheRoadFormPage(m_dir));
     WriteSettingInt(Setting::AutoSaveToDB, 1);
     WriteSettingInt(Setting::AutoCloseForm, 1);
     wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
