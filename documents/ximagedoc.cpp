@@ -121,9 +121,7 @@ bool CXImageDoc::SaveAs()
 
 void CXImageDoc::Retitle(const std::string& title)
 {
-    SetTitle(ToWx(title));
-    for (wxView* view : GetViewsVector())
-        view->OnChangeFilename();
+    RetitleDocument(*this, ToWx(title));
 }
 
 bool CXImageDoc::SaveAsFile(const std::string& name)

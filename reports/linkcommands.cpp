@@ -124,7 +124,7 @@ wxDocument* OpenOrCreateForm(wxDocTemplate& docTemplate, const std::string& name
     std::string title = name;
     if (title.empty())
         title = create ? "New Form" + std::to_string(g_newFormCount++) + ".crf" : "Tutorial.crf";
-    doc->SetTitle(ToWx(title));
+    RetitleDocument(*doc, ToWx(title));
     return doc;
 }
 
@@ -136,7 +136,7 @@ wxDocument* OpenLinkFile(wxDocTemplate& docTemplate, const std::string& folder, 
         return nullptr;
     wxDocument* doc = OpenDocumentWithTemplate(docTemplate, ToWx(*path));
     if (doc && extension)
-        doc->SetTitle(ToWx(FileTitleFromPath(*path, false) + extension));
+        RetitleDocument(*doc, ToWx(FileTitleFromPath(*path, false) + extension));
     return doc;
 }
 

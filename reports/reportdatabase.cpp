@@ -79,11 +79,10 @@ CHtmlReport* NewReportWindow(const std::string& title)
         doc->DeleteAllViews();
         return nullptr;
     }
-    doc->SetTitle(ToWx(title));
+    RetitleDocument(*doc, ToWx(title));
     auto* view = dynamic_cast<CHtmlReport*>(doc->GetFirstView());
     if (!view)
         return nullptr;
-    view->OnChangeFilename(); // the window is named by the new title
     ShowOpenView(*view);
     return view;
 }

@@ -185,6 +185,13 @@ wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString&
     return doc;
 }
 
+void RetitleDocument(wxDocument& doc, const wxString& title)
+{
+    doc.SetTitle(title);
+    for (wxView* view : doc.GetViewsVector())
+        view->OnChangeFilename();
+}
+
 void ShowOpenView(wxView& view)
 {
     if (wxWindow* frame = view.GetFrame()) {

@@ -70,6 +70,10 @@ wxDocTemplate* FindDocTemplate(std::string_view name);
 // files and becomes the active one. Null when it could not be opened.
 wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString& path);
 
+// Gives the document a new title and its windows the new name (the
+// toolkit's SetTitle alone leaves the window captions as they were).
+void RetitleDocument(wxDocument& doc, const wxString& title);
+
 // Brings an open view's window to the front and makes the view the document
 // manager's current one, which the commands go to: the two together, so the
 // window the user sees is the one that takes the commands.

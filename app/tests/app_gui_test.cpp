@@ -2144,3 +2144,35 @@ TEST_F(AppTest, PrintSetupChoosesThePrinterSettingsLaterPrintsStartFrom)
     EXPECT_EQ(ApplicationPrintData().GetOrientation(), wxLANDSCAPE) << "answered No";
     ApplicationPrintData() = wxPrintData();
 }
+
+TEST_F(AppTest, AFormALinkCreatesKeepsTheNameLaterLinksFindItBy)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const auto formTitles = [] {
+        std::vector<std::string> titles;
+        for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+            if (auto* view = dynamic_cast<CFormsView*>(doc->GetFirstView())) {
+                titles.push_back(FromWx(doc->GetTitle()));
+                // The window shows the name the links use.
+                const wxString shown = view->GetFrame()->GetLabel();
+                EXPECT_TRUE(shown.StartsWith(doc->GetTitle())) << shown;
+            }
+        return titles;
+    };
+    // A designer command with no form open makes the tutorial's form; a later
+    // link that names it works on that form rather than making another.
+    reports::RunLinkCommand({"Zoom In", "", "", ""}, nullptr);
+    Drain();
+    EXPECT_EQ(formTitles(), std::vector<std::string>{"Tutorial.crf"});
+    reports::RunLinkCommand({"Toggle Grid", "Tutorial.crf", "", ""}, nullptr);
+    Drain();
+    EXPECT_EQ(formTitles(), std::vector<std::string>{"Tutorial.crf"});
+    // File New counts the forms it makes in this run.
+    reports::RunLinkCommand({"File New", "", "", ""}, nullptr);
+    reports::RunLinkCommand({"File New", "", "", ""}, nullptr);
+    Drain();
+    EXPECT_EQ(formTitles(), (std::vector<std::string>{"Tutorial.crf", "New Form0.crf", "New Form1.crf"}));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
