@@ -306,8 +306,9 @@ void CFormsValView::OnActivateView(bool activate, wxView* activeView, wxView* de
 {
     wxView::OnActivateView(activate, activeView, deactiveView);
     if (!activate) {
-        // The find dialog goes when another window takes over.
-        if (m_findDialog && activeView && activeView != this)
+        // The find dialog goes when another window of the program comes to
+        // the front (the dialog taking the keys leaves the view active).
+        if (m_findDialog)
             m_findDialog->Hide();
         return;
     }

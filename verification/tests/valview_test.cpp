@@ -412,6 +412,15 @@ TEST_F(ValViewTest, RecordCommandsRunFromTheViewAndEverySavedRecordReachesTheOth
     dialog->ValueEdit(1)->SetValue("3");
     dialog->FindRecord(db::FindFirst);
     EXPECT_EQ(name->m_textValue, "CY");
+    // Another window brought to the front (its tab chosen) hides the dialog;
+    // Find Record shows it again as it was left.
+    wxActivateEvent deactivate(wxEVT_ACTIVATE, false, view->GetFrame()->GetId());
+    deactivate.SetEventObject(view->GetFrame());
+    view->GetFrame()->HandleWindowEvent(deactivate);
+    EXPECT_FALSE(dialog->IsShown());
+    Command(view, cmd::FindRecord);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->ValueEdit(1)->GetValue(), "3");
     CViewCommandEvent link(EVT_ORDAVO_VIEW_COMMAND, "Find Record", "[Name] = 'ANN'");
     view->ProcessEvent(link);
     EXPECT_EQ(view->Doc().m_recordNumber, 1);
