@@ -1,16 +1,30 @@
 #include "reports/htmldoc.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <wx/utils.h>
 
 #include "common/programfolder.h"
+#include "database/chartpage.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlDoc, wxDocument);
 
 namespace reports {
+
+namespace {
+
+bool NamesChartScript(const std::filesystem::path& page)
+{
+    std::ifstream in(page, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return text.find("<script src=\"" + std::string(formdb::kChartScriptName) + "\"") != std::string::npos;
+}
+
+} // namespace
 
 bool CopyPageFile(const std::string& from, const std::string& to, std::string& error)
 {
@@ -29,6 +43,15 @@ bool CopyPageFile(const std::string& from, const std::string& to, std::string& e
     if (ec) {
         error = "Unable to save the report as " + to + ": " + ec.message();
         return false;
+    }
+    // A chart page draws its charts with the script it names beside itself:
+    // the script goes along, or the copy would show no chart.
+    if (NamesChartScript(target)) {
+        std::string why;
+        if (!formdb::PlaceChartScript(TextFromPath(target.parent_path()), why)) {
+            error = "The report was saved as " + to + ", but its charts cannot be shown there: " + why;
+            return false;
+        }
     }
     return true;
 }

@@ -29,6 +29,7 @@ private:
 
 namespace reports {
 // Copies the page file from to the file to, replacing it; false with the
-// reason in error when it cannot. A copy onto itself succeeds.
+// reason in error when it cannot. A copy onto itself succeeds. A chart page
+// takes the chart script it names along into the new folder.
 bool CopyPageFile(const std::string& from, const std::string& to, std::string& error);
 } // namespace reports

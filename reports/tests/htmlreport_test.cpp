@@ -334,7 +334,7 @@ TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
     EXPECT_EQ(windows, (std::vector<std::string>{"Report", "Chart"}));
 }
 
-TEST_F(ReportWindow, SavingAReportThatCannotBeCopiedFails)
+TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
 {
     WriteFile(m_tmp / "page.htm", "<html></html>");
     std::string error;
@@ -342,6 +342,17 @@ TEST_F(ReportWindow, SavingAReportThatCannotBeCopiedFails)
     EXPECT_EQ(ReadFile(m_tmp / "copy.htm"), "<html></html>");
     EXPECT_FALSE(reports::CopyPageFile((m_tmp / "page.htm").string(), (m_tmp / "no/such/copy.htm").string(), error));
     EXPECT_FALSE(reports::CopyPageFile((m_tmp / "gone.htm").string(), (m_tmp / "copy2.htm").string(), error));
+
+    // A chart page saved into another folder takes the script that draws its
+    // charts along; a page without charts brings nothing.
+    std::filesystem::create_directories(Home("Plotlet"));
+    WriteFile(Home("Plotlet/ordavo-chart.js"), "// draws the charts");
+    WriteFile(m_tmp / "chart.htm", "<html><applet></applet>\n<script src=\"ordavo-chart.js\"></script></html>");
+    std::filesystem::create_directories(m_tmp / "saved");
+    EXPECT_TRUE(reports::CopyPageFile((m_tmp / "page.htm").string(), (m_tmp / "saved/page.htm").string(), error));
+    EXPECT_FALSE(std::filesystem::exists(m_tmp / "saved/ordavo-chart.js"));
+    EXPECT_TRUE(reports::CopyPageFile((m_tmp / "chart.htm").string(), (m_tmp / "saved/chart.htm").string(), error));
+    EXPECT_EQ(ReadFile(m_tmp / "saved/ordavo-chart.js"), "// draws the charts");
 
     CHtmlReport* view = Open(m_tmp / "page.htm");
     ASSERT_TRUE(view);
