@@ -1,5 +1,7 @@
 #include "shell/itemsettingsdlgs.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
@@ -237,14 +239,19 @@ CSetImageSaveName::CSetImageSaveName(const CFormsDoc& doc, const std::array<std:
     // Parts 1, 2, 3 in the top row, 4, 5, 6 below; the combos' ids follow the resource.
     constexpr std::array<const char*, 6> labels{"Field/Text 1", "Field/Text 2", "Field/Text 3",
                                                 "Field/Text 4", "Field/Text 5", "Field/Text 6"};
+    // Each combo as wide as its longest entry with the drop-down button beside it.
+    int widest = 0;
+    for (const wxString& choice : choices)
+        widest = std::max(widest, GetTextExtent(choice).GetWidth());
+    const int comboWidth = std::max(160, widest + FromDIP(60));
     auto* grid = new wxFlexGridSizer(3, 4, 8);
     for (std::size_t row = 0; row < 2; ++row) {
         for (std::size_t col = 0; col < 3; ++col)
             grid->Add(new wxStaticText(this, wxID_ANY, labels[row * 3 + col]));
         for (std::size_t col = 0; col < 3; ++col) {
             const std::size_t part = row * 3 + col;
-            auto* combo = new wxComboBox(this, kPartIds[part], wxString(), wxDefaultPosition, wxSize(160, -1), choices,
-                                         wxCB_READONLY | wxCB_SORT);
+            auto* combo = new wxComboBox(this, kPartIds[part], wxString(), wxDefaultPosition, wxSize(comboWidth, -1),
+                                         choices, wxCB_READONLY | wxCB_SORT);
             m_combos[part] = combo;
             grid->Add(combo, 1, wxEXPAND);
         }

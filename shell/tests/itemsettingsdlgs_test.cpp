@@ -146,6 +146,11 @@ TEST_F(ItemSettingsTest, ImageNamePartsOfferTheFieldsOfTheTopGroupAndDefaultWhen
     std::sort(offered.begin(), offered.end());
     // A grouped field by the name it is looked up by, its group's with it.
     EXPECT_EQ(offered, (std::vector<std::string>{"Surname", "Top:A", "[Current Date Time]", "[Form Name]", "[None]"}));
+    // Every combo shows its longest entry whole.
+    for (const int id : CSetImageSaveName::kPartIds) {
+        auto* combo = static_cast<wxComboBox*>(dialog.FindWindow(id));
+        EXPECT_GT(combo->GetSize().GetWidth(), combo->GetTextExtent("[Current Date Time]").GetWidth() + 40);
+    }
     ASSERT_EQ(PressOK(dialog), wxID_OK);
     EXPECT_EQ(dialog.m_parts,
               (std::array<std::string, 6>{"Surname", "[Current Date Time]", "[None]", "", "[None]", "[None]"}));
