@@ -53,6 +53,11 @@ std::string UnquotedAttributeValue(const std::string& html)
 
 } // namespace
 
+std::string ScriptTag(std::string_view source)
+{
+    return "<script src=\"" + HtmlEscape(source) + "\"></script>";
+}
+
 std::string HtmlEscape(std::string_view text)
 {
     std::string out;
@@ -286,5 +291,5 @@ void CHtmlWriter::EndChart(std::string_view wrapperTag)
 
 void CHtmlWriter::WriteScript(std::string_view source)
 {
-    Write("<script src=\"" + HtmlEscape(source) + "\"></script>\n");
+    Write(ScriptTag(source) + "\n");
 }

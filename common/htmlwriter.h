@@ -23,6 +23,10 @@
 // replaced by references.
 std::string HtmlEscape(std::string_view text);
 
+// The element that names a script of the program's own beside the page, as
+// CHtmlWriter::WriteScript writes it (without the line end).
+std::string ScriptTag(std::string_view source);
+
 // A piece of a page's HTML (cp1252).
 class HtmlFragment {
 public:

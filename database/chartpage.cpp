@@ -162,6 +162,11 @@ int WriteChartFile(const std::string& path, db::Recordset& records, const std::v
     return charts;
 }
 
+bool NamesChartScript(std::string_view pageText)
+{
+    return pageText.find(ScriptTag(kChartScriptName)) != std::string_view::npos;
+}
+
 bool PlaceChartScript(const std::string& folder, std::string& error)
 {
     namespace fs = std::filesystem;

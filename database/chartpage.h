@@ -66,4 +66,7 @@ int WriteChartFile(const std::string& path, db::Recordset& records, const std::v
 // error, when it cannot be copied.
 bool PlaceChartScript(const std::string& folder, std::string& error);
 
+// Whether a page's text names the chart script, as a chart page does.
+bool NamesChartScript(std::string_view pageText);
+
 } // namespace formdb

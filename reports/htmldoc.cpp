@@ -17,11 +17,10 @@ namespace reports {
 
 namespace {
 
-bool NamesChartScript(const std::filesystem::path& page)
+std::string FileText(const std::filesystem::path& file)
 {
-    std::ifstream in(page, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return text.find("<script src=\"" + std::string(formdb::kChartScriptName) + "\"") != std::string::npos;
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -46,7 +45,7 @@ bool CopyPageFile(const std::string& from, const std::string& to, std::string& e
     }
     // A chart page draws its charts with the script it names beside itself:
     // the script goes along, or the copy would show no chart.
-    if (NamesChartScript(target)) {
+    if (formdb::NamesChartScript(FileText(target))) {
         std::string why;
         if (!formdb::PlaceChartScript(TextFromPath(target.parent_path()), why)) {
             error = "The report was saved as " + to + ", but its charts cannot be shown there: " + why;
