@@ -145,18 +145,35 @@
     }
   }
 
+  // Moves every label that would run over the chart's left or right edge
+  // (the last date under a line, a long amount beside the Y axis) back
+  // inside it. Needs the chart in the page, where its texts have a size.
+  function keepInside(svg, width) {
+    var texts = svg.getElementsByTagName("text");
+    for (var i = 0; i < texts.length; i++) {
+      var t = texts[i];
+      if (t.hasAttribute("transform")) continue;
+      var box = t.getBBox();
+      var shift = 0;
+      if (box.x + box.width > width - 2) shift = width - 2 - (box.x + box.width);
+      if (box.x + shift < 2) shift = 2 - box.x;
+      if (shift) t.setAttribute("x", parseFloat(t.getAttribute("x")) + shift);
+    }
+  }
+
   function draw(applet) {
     var p = params(applet);
     var width = parseInt(applet.getAttribute("width"), 10) || 700;
     var height = parseInt(applet.getAttribute("height"), 10) || 350;
     var kind = kindOf(applet.getAttribute("code"));
     var svg = el("svg", {width: width, height: height, viewBox: "0 0 " + width + " " + height, "class": "ordavo-chart", "data-kind": kind});
+    applet.parentNode.insertBefore(svg, applet);
     el("rect", {x: 0, y: 0, width: width, height: height, fill: "#ffffff", stroke: "#cccccc"}, svg);
     text(svg, width / 2, 20, p.titleString || "", {"text-anchor": "middle", "font-size": 14, fill: "#000099"});
     if (kind === "pie") drawPie(svg, p, width, height);
     else drawAxes(svg, p, kind, width, height, p.dataset0Image, applet);
     if (p.legendOn === "true" && p.dataset0Name) text(svg, width - 10, 20, p.dataset0Name, {"text-anchor": "end"});
-    applet.parentNode.insertBefore(svg, applet);
+    keepInside(svg, width);
     applet.style.display = "none";
   }
 

@@ -291,6 +291,33 @@ TEST_F(ReportWindow, TheChartScriptDrawsOneMarkPerRecordWithAValue)
     }
 }
 
+TEST_F(ReportWindow, TheChartKeepsItsLabelsInsideItsFrame)
+{
+    // The last date under a line chart and a long amount beside the Y axis
+    // ran over the edges of the chart and were cut.
+    const std::filesystem::path folder = m_tmp / "charts";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(ORDAVO_SOURCE_DIR) / "data/Plotlet/ordavo-chart.js",
+                               folder / "ordavo-chart.js");
+    WriteFile(folder / "dates.htm",
+              "<html><body><applet code=plotlet.applet.lineApp width=400 height=300>\n"
+              "<param name=titleString value=\"Sales\">\n"
+              "<param name=xAxisLabels value=\"03/07/2025,12/23/2026\">\n"
+              "<param name=dataset0yValues value=\"-123456789.25,99.95\">\n"
+              "<param name=legendOn value=true>\n<param name=dataset0Name value=When>\n"
+              "</applet>\n<script src=\"ordavo-chart.js\"></script></body></html>");
+    CHtmlReport* view = Open(folder / "dates.htm");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(Script(view, "String(document.querySelectorAll('svg.ordavo-chart text').length)"), "8");
+    EXPECT_EQ(Script(view,
+                     "var out = [];"
+                     "document.querySelectorAll('svg.ordavo-chart text').forEach(function (t) {"
+                     "  var b = t.getBBox();"
+                     "  if (b.x < 0 || b.x + b.width > 400) out.push(t.textContent); });"
+                     "out.join('|')"),
+              "");
+}
+
 TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
 {
     std::filesystem::create_directories(Home("Databases"));
