@@ -96,7 +96,7 @@ public:
         // looks like a start would then begin a shortened read whose check
         // symbol holds one time in a hundred. A start needs five modules of
         // white before it.
-        if (static_cast<float>(w[i - 1]) < 5.0f * module)
+        if (!WhiteBeforeStart(w, i, 5.0f * module))
             return false;
         const int start = MatchCode128Symbol(w, m, i, module, true);
         if (start < 103)

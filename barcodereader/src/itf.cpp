@@ -28,7 +28,7 @@ public:
         // four narrow elements after one would start a shortened read (the
         // symbology has no check digit). A start needs five narrow widths of
         // white before it.
-        if (static_cast<float>(w[i - 1]) < 5.0f * narrow)
+        if (!WhiteBeforeStart(w, i, 5.0f * narrow))
             return false;
         // A pixel of slack on top of a fifth of the narrow width: at 200 dpi a
         // narrow element is two or three pixels, and the common 3:1 print

@@ -64,6 +64,15 @@ inline int SumRuns(const int* w, int from, int to)
     return s;
 }
 
+// Whether the white before a start at index i is wide enough: at least
+// width, or none at all because the row begins with that bar. The edge of the
+// image (or of the scanned region) then stands for the quiet zone, as it does
+// after a symbol that ends there.
+inline bool WhiteBeforeStart(const int* w, int i, float width)
+{
+    return (i == 1 && w[0] == 0) || static_cast<float>(w[i - 1]) >= width;
+}
+
 // EAN/UPC decoding modes.
 enum class EanMode { Ean13 = 2, Ean8 = 3, UpcE = 5 };
 

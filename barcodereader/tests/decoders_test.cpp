@@ -308,3 +308,31 @@ TEST_F(StavikReaders, InnerSpacesThatPassForAQuietZoneStartNoShortenedRead)
     ASSERT_EQ(s.tables.candidateCount, 1);
     EXPECT_EQ(s.tables.candidates[0].text, "Second");
 }
+
+TEST_F(StavikReaders, ASymbolThatBeginsAtTheLeftEdgeOfTheRowIsRead)
+{
+    // A bitmap cut tight round the symbol: the row starts with the start
+    // character's first bar, and the edge stands for the white before it.
+    const struct {
+        kit::Symbology symbology;
+        std::unique_ptr<RowReader> (*make)(const ReaderContext&);
+        const char* data;
+    } cases[] = {
+        {kit::Symbology::Code128, MakeCode128Reader, "Edge 128"},
+        {kit::Symbology::Itf, MakeItfReader, "12345678"},
+    };
+    for (const auto& c : cases) {
+        sink.hits.clear();
+        auto reader = c.make(Context());
+        auto runs = RunsOf(Zint(c.symbology, c.data), 3);
+        runs.front() = 0;
+        DecodeAt(*reader, runs); // interleaved 2 of 5 reports no find even when it records one
+        ASSERT_EQ(sink.hits.size(), 1u) << c.data;
+        EXPECT_EQ(sink.hits[0].text, c.data);
+        EXPECT_EQ(sink.hits[0].x0, 0);
+        // A few pixels of white before it are no quiet zone.
+        runs.front() = 4;
+        DecodeAt(*reader, runs);
+        EXPECT_EQ(sink.hits.size(), 1u) << c.data;
+    }
+}
