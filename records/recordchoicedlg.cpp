@@ -22,12 +22,24 @@ namespace {
 
 constexpr std::string_view kFormIdPrefix = "FormIDNumber";
 
+// Adds the entries in one insertion: a list box with several selections
+// looks through all its entries at every insertion, so one entry at a time
+// takes quadratic time and a table of thousands of records stalls the dialog.
+template <typename Entries, typename Text>
+void AppendAll(wxItemContainer& list, const Entries& entries, Text text)
+{
+    wxArrayString items;
+    items.reserve(entries.size());
+    for (const auto& e : entries)
+        items.push_back(ToWx(text(e)));
+    list.Append(items);
+}
+
 // Entries in the order of sorted lists.
 void FillSorted(wxItemContainer& list, std::vector<std::string> entries)
 {
     std::stable_sort(entries.begin(), entries.end(), ListOrderLess);
-    for (const std::string& e : entries)
-        list.Append(ToWx(e));
+    AppendAll(list, entries, [](const std::string& e) -> const std::string& { return e; });
 }
 
 std::vector<int> SelectedIndices(const wxListBox& list)
@@ -199,8 +211,7 @@ void RecordChoiceDialog::FillRecordList()
         ShowMessage("Unable to read the records.\n\nDatabase Message: " + e.Description(), MB_OK | MB_ICONEXCLAMATION);
         m_labels.clear();
     }
-    for (const formdb::RecordLabel& l : m_labels)
-        m_records->Append(ToWx(l.label));
+    AppendAll(*m_records, m_labels, [](const formdb::RecordLabel& l) -> const std::string& { return l.label; });
 }
 
 std::vector<LONG> RecordChoiceDialog::ChosenRecords() const
