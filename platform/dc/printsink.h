@@ -1,5 +1,5 @@
 // The run's print-to-file sink: when the environment variable
-// ORDAVO_PRINT_TO_FILE names a file, every print job of the run (blank forms,
+// ORDAVO_PRINT_TO_FILE names a file, every print job of the run (blank forms, pages,
 // records) draws its sheets into that one PDF file instead of a printer, with
 // no printer, dialog or display involved. The file is created by the first
 // job, each job appends its sheets, and the file is finished when the run
