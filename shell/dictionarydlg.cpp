@@ -144,8 +144,7 @@ void CDictionaryDlg::LoadWordFile(const std::filesystem::path& path)
     rules.minSize = MinWordSize(FromWx(m_minSize->GetValue()));
     rules.textOnly = m_textOnly->GetValue();
     rules.removeDuplicates = m_removeDuplicatesBox->GetValue();
-    for (std::string& word : WordsToAdd(*fileWords, rules))
-        m_words.Insert(std::move(word));
+    m_words.InsertAll(WordsToAdd(*fileWords, rules));
     ShowWords();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <unordered_set>
 
@@ -61,6 +62,18 @@ std::size_t CEditorWordList::Insert(std::string entry)
     const auto at = m_sorted ? std::upper_bound(m_entries.begin(), m_entries.end(), entry, ListOrderLess)
                              : m_entries.end();
     return static_cast<std::size_t>(m_entries.insert(at, std::move(entry)) - m_entries.begin());
+}
+
+void CEditorWordList::InsertAll(WordList entries)
+{
+    // Word by word, a sorted list would move its tail once per word.
+    const auto added = static_cast<std::ptrdiff_t>(m_entries.size());
+    m_entries.insert(m_entries.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    if (!m_sorted)
+        return;
+    // Stable: an entry equal to one listed before comes after it, as Insert puts it.
+    std::stable_sort(m_entries.begin() + added, m_entries.end(), ListOrderLess);
+    std::inplace_merge(m_entries.begin(), m_entries.begin() + added, m_entries.end(), ListOrderLess);
 }
 
 void CEditorWordList::Remove(std::vector<std::size_t> positions)

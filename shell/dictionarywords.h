@@ -43,6 +43,9 @@ public:
 
     // Adds an entry without the duplicate test; returns its position.
     std::size_t Insert(std::string entry);
+    // Adds the entries without the duplicate test, each where Insert would
+    // put it, in one pass: a loaded file of many thousand words.
+    void InsertAll(WordList entries);
 
     // Removes the entries at the given positions (any order; positions out of
     // range are ignored).

@@ -119,6 +119,20 @@ TEST(DictionaryEditorRules, TheWordList)
             sorted.Insert(std::move(word));
     EXPECT_EQ(sorted.Entries(), (Words{"apple", "apple", "pear", "pear", "zebra", "zebra"}));
 
+    // A whole load at once lands where word-by-word insertion puts it, in a
+    // sorted list and in one kept in the order of adding.
+    for (const bool sortedList : {true, false}) {
+        const Words load{"\xE9t\xE9", "fig", "apple", "Apple", "b", "fig", "", "zebra", "\xC9T\xC9"};
+        CEditorWordList one(sortedList), all(sortedList);
+        for (CEditorWordList* list : {&one, &all})
+            for (const char* word : {"kiwi", "apple", "fig"})
+                list->Insert(word);
+        for (const std::string& word : load)
+            one.Insert(word);
+        all.InsertAll(load);
+        EXPECT_EQ(all.Entries(), one.Entries()) << sortedList;
+    }
+
     // A typed word is lower-cased and added only when no entry equals it without regard to case.
     EXPECT_FALSE(sorted.AddWord("Zebra"));
     EXPECT_TRUE(sorted.AddWord("Mango"));
