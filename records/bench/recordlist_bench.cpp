@@ -4,13 +4,12 @@
 // display (run under Xvfb).
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "common/programfolder.h"
 #include "database/formdatabase.h"
@@ -18,6 +17,8 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "records/exportdatadlg.h"
+#include "testsupport/benchgui.h"
+#include "testsupport/pagekit.h"
 
 namespace {
 
@@ -26,19 +27,8 @@ public:
     std::optional<std::string> AskPassword(bool) override { return std::nullopt; }
 };
 
-bool StartGui()
-{
-    static const bool started = [] {
-        static char name[] = "recordlist_bench";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return started;
-}
-
-// A program folder holding the form "Bench" whose database has rows records.
+// A program folder holding the kit's sample form, saved as "Bench", whose
+// database has rows records.
 std::filesystem::path MakeForm(LONG rows)
 {
     const std::filesystem::path home =
@@ -46,18 +36,11 @@ std::filesystem::path MakeForm(LONG rows)
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     ::setenv("ORDAVO_HOME", home.c_str(), 1);
-    CFormsDoc doc;
-    doc.PrepareBlankForm();
-    doc.m_databaseName = "Bench";
-    TextBoxAttributes t = TextBoxAttributes::NewField();
-    t.m_fieldName = "Name";
-    t.m_fieldFormat = FF_TEXT;
-    t.m_x = 1;
-    t.m_y = 2;
-    doc.AddTextBox(t, 1);
+    const std::unique_ptr<CFormsDoc> doc = pagekit::MakeSampleForm();
+    doc->m_databaseName = "Bench";
     std::filesystem::create_directories(PathFromText(FormFolder()));
-    doc.SaveFile(JoinPath(FormFolder(), "Bench.crf"));
-    CFormDatabase form(doc);
+    doc->SaveFile(JoinPath(FormFolder(), "Bench.crf"));
+    CFormDatabase form(*doc);
     form.CreateUserDatabase();
     db::Database database;
     database.Open(*form.DatabasePath(), "");
@@ -66,7 +49,6 @@ std::filesystem::path MakeForm(LONG rows)
     for (LONG n = 1; n <= rows; ++n) {
         rs->AddNew();
         rs->SetFieldValue("RecordNumber", n);
-        rs->SetFieldValue("Name", "Person " + std::to_string(n));
         rs->Update();
     }
     database.CommitTrans();
@@ -75,10 +57,7 @@ std::filesystem::path MakeForm(LONG rows)
 
 void FillRecordList(benchmark::State& state)
 {
-    if (!StartGui()) {
-        state.SkipWithError("no display");
-        return;
-    }
+    ordavo_test::StartBenchGui(ORDAVO_SOURCE_DIR);
     const auto rows = static_cast<LONG>(state.range(0));
     const std::filesystem::path home = MakeForm(rows);
     NoPassword prompt;
