@@ -1,6 +1,7 @@
 #include "records/recordchoicedlg.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -39,7 +40,7 @@ void AppendAll(wxItemContainer& list, const Entries& entries, Text text)
 void FillSorted(wxItemContainer& list, std::vector<std::string> entries)
 {
     std::stable_sort(entries.begin(), entries.end(), ListOrderLess);
-    AppendAll(list, entries, [](const std::string& e) -> const std::string& { return e; });
+    AppendAll(list, entries, std::identity{});
 }
 
 std::vector<int> SelectedIndices(const wxListBox& list)
