@@ -1,7 +1,6 @@
 #include "shell/dictionarywords.h"
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <unordered_set>
@@ -76,13 +75,23 @@ void CEditorWordList::InsertAll(WordList entries)
     std::inplace_merge(m_entries.begin(), m_entries.begin() + added, m_entries.end(), ListOrderLess);
 }
 
-void CEditorWordList::Remove(std::vector<std::size_t> positions)
+void CEditorWordList::Remove(const std::vector<std::size_t>& positions)
 {
-    std::sort(positions.begin(), positions.end(), std::greater<>());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    // One pass over the list however many entries go: erasing them one by
+    // one would move the list's tail once per entry.
+    std::vector<bool> gone(m_entries.size());
     for (std::size_t position : positions)
-        if (position < m_entries.size())
-            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+        if (position < gone.size())
+            gone[position] = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (gone[i])
+            continue;
+        if (kept != i)
+            m_entries[kept] = std::move(m_entries[i]);
+        ++kept;
+    }
+    m_entries.resize(kept);
 }
 
 std::string CEditorWordList::FileText() const

@@ -49,7 +49,7 @@ public:
 
     // Removes the entries at the given positions (any order; positions out of
     // range are ignored).
-    void Remove(std::vector<std::size_t> positions);
+    void Remove(const std::vector<std::size_t>& positions);
     void Clear() noexcept { m_entries.clear(); }
 
     // The word file of the list: every entry in list order, each followed by "\n".
