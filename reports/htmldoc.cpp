@@ -1,11 +1,12 @@
 #include "reports/htmldoc.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 
 #include <wx/utils.h>
 
+#include "common/files.h"
 #include "common/programfolder.h"
 #include "database/chartpage.h"
 #include "platform/services/messagebox.h"
@@ -14,16 +15,6 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlDoc, wxDocument);
 
 namespace reports {
-
-namespace {
-
-std::string FileText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
 
 bool CopyPageFile(const std::string& from, const std::string& to, std::string& error)
 {
@@ -45,7 +36,7 @@ bool CopyPageFile(const std::string& from, const std::string& to, std::string& e
     }
     // A chart page draws its charts with the script it names beside itself:
     // the script goes along, or the copy would show no chart.
-    if (formdb::NamesChartScript(FileText(target))) {
+    if (const std::optional<std::string> page = ReadWholeFile(to); page && formdb::NamesChartScript(*page)) {
         std::string why;
         if (!formdb::PlaceChartScript(TextFromPath(target.parent_path()), why)) {
             error = "The report was saved as " + to + ", but its charts cannot be shown there: " + why;
