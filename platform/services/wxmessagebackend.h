@@ -1,4 +1,6 @@
-// The interactive face of the message service: a modal wx message box.
+// The interactive face of the message service: a modal wx message box, or,
+// for a text too tall for the screen, a box whose text scrolls
+// (longmessagedialog.h).
 // Kept apart from the core service so that nothing below the user interface
 // links the GUI toolkit.
 #pragma once

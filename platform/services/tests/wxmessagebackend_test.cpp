@@ -8,6 +8,11 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/textctrl.h>
+
+#include "platform/services/longmessagedialog.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
 #include "testsupport/guienv.h"
@@ -108,6 +113,60 @@ TEST(WxMessageBox, InteractiveRunShowsTheBoxAndReturnsThePressedButton)
     ShowMessage("Saved.", MB_OK | MB_ICONEXCLAMATION, "Export");
     EXPECT_EQ(watcher.caption, "Export");
     EXPECT_TRUE(watcher.style & wxICON_EXCLAMATION);
+}
+
+TEST(WxMessageBox, ATextTallerThanHalfTheScreenIsOneThatScrolls)
+{
+    struct Case { const char* what; wxString text; bool tooTall; };
+    wxString manyLines, longLine(wxT('x'), 60 * 60);
+    for (int i = 0; i < 60; ++i)
+        manyLines += wxString::Format("GroupBox:%d\n", i);
+    const Case cases[] = {
+        {"a short message", "The form was not saved.", false},
+        {"25 lines", manyLines.Left(manyLines.find("GroupBox:25")), false},
+        {"60 lines", manyLines, true},
+        {"one line that wraps to 60 rows", longLine, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextTooTallForMessageBox(c.text, 20, 1200), c.tooTall) << c.what;
+}
+
+TEST(WxMessageBox, AHugeListKeepsItsButtonsOnTheScreenAndItsWholeText)
+{
+    BackendGuard guard;
+    SetUnattended(false);
+    ASSERT_TRUE(InstallWxMessageBackend());
+    std::string text = "Warning: Items extend outside of the form!\n\nItems:\n";
+    for (int i = 0; i < 400; ++i)
+        text += "\tGroupBox:" + std::to_string(i) + "\n";
+
+    struct Seen { wxString value; int height = 0, defaultId = 0; bool isToolkitBox = true; } seen;
+    class Watcher : public wxModalDialogHook {
+    public:
+        explicit Watcher(Seen& seen) : m_seen(seen) { Register(); }
+        ~Watcher() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            m_seen.isToolkitBox = dynamic_cast<wxMessageDialog*>(dialog) != nullptr;
+            m_seen.height = dialog->GetSize().GetHeight();
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                    m_seen.value = field->GetValue();
+            if (auto* button = dynamic_cast<wxButton*>(dialog->GetDefaultItem()))
+                m_seen.defaultId = button->GetId();
+            return wxID_NO;
+        }
+        void Exit(wxDialog*) override {}
+
+    private:
+        Seen& m_seen;
+    } watcher(seen);
+
+    EXPECT_EQ(ShowMessage(text, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION), IDNO);
+    EXPECT_FALSE(seen.isToolkitBox);
+    EXPECT_LE(seen.height, wxDisplay(0u).GetClientArea().GetHeight());
+    EXPECT_EQ(seen.value, wxString::FromUTF8(text));
+    EXPECT_EQ(seen.defaultId, wxID_NO);
 }
 
 TEST(WxMessageBox, UnattendedRunNeverShowsABox)
