@@ -808,6 +808,9 @@ void CFormsValView::BindCommands()
             Database().OnSaveDocument();
         Invalidate();
     }, wxID_SAVE);
+    // The toolkit enables Save for a changed form only; here it saves the
+    // record, so it stays enabled as the Database menu's Save Record does.
+    when(wxID_SAVE, [] { return true; });
 
     // A link of an HTML page finds the first record its condition matches.
     Bind(EVT_ORDAVO_VIEW_COMMAND, [this](CViewCommandEvent& e) {

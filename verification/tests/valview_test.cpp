@@ -350,6 +350,7 @@ TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSave
     EXPECT_EQ(m_frame->m_recordNumber, 1);
     ASSERT_EQ(editors.Item(), view->Doc().FindItem("Answer"));
     view->KeyDown(WXK_ESCAPE, false); // the check box left unanswered
+    EXPECT_TRUE(Enabled(view, wxID_SAVE)) << "File > Save and its toolbar button are there to be pressed";
     Command(view, wxID_SAVE);         // File > Save saves the record
 
     const auto rows = Rows(view);
