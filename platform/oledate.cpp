@@ -22,6 +22,13 @@ constexpr long long kUnixEpochDate = 25569;
 constexpr double kFirstDay = -657434.0;
 constexpr double kPastLastDay = 2958466.0;
 
+int daysInMonth(long long year, int month) noexcept
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 std::tm localNow()
 {
     const std::time_t t = std::time(nullptr);
@@ -36,7 +43,7 @@ COleDateTime COleDateTime::FromParts(int year, int month, int day, int hour, int
 {
     COleDateTime d;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59) {
+        second < 0 || second > 59 || day > daysInMonth(year, month)) {
         d.m_status = invalid;
         return d;
     }

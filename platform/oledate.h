@@ -22,7 +22,8 @@ struct COleDateTime {
         friend bool operator==(const Parts&, const Parts&) = default;
     };
 
-    // An invalid value when a part is out of its range.
+    // An invalid value when a part is out of its range; a day past the end
+    // of its month (30 February, 31 April) is out of range.
     static COleDateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
     static COleDateTime FromParts(const Parts& p)
     {

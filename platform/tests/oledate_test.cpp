@@ -24,6 +24,18 @@ TEST(OleDate, PartsReadBackWhatTheyMade)
     EXPECT_EQ(COleDateTime::FromParts(1899, 12, 29, 6).m_dt, -1.25);
 }
 
+TEST(OleDate, ADayPastTheEndOfItsMonthIsNoDate)
+{
+    struct Case { int year, month, day; bool valid; };
+    const Case cases[] = {
+        {2023, 2, 29, false}, {2023, 2, 30, false}, {2023, 4, 31, false}, {1900, 2, 29, false},
+        {2024, 2, 29, true},  {2000, 2, 29, true},  {2023, 12, 31, true}, {2023, 4, 30, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COleDateTime::FromParts(c.year, c.month, c.day).m_status == COleDateTime::valid, c.valid)
+            << c.year << "-" << c.month << "-" << c.day;
+}
+
 TEST(OleDate, NoPartsOutsideTheRangeOrWhenNotValid)
 {
     EXPECT_FALSE((COleDateTime{3.0e6, COleDateTime::valid}.GetParts()));
