@@ -46,7 +46,7 @@ double LeadingDouble(std::string_view text) noexcept
     }
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::fixed);
+                                              std::chars_format::general);
     if (error != std::errc() || !std::isfinite(value))
         value = 0;
     (void)end;

@@ -62,7 +62,7 @@ struct Expected {
     std::string recognized;
     double number = 0;
     long whole = 0;
-    std::string date; // "%Y-%m-%d %H:%M:%S" of the date value; "none" for no date; "" not checked
+    std::string date; // "%Y-%m-%d %H:%M:%S" of the date value; "none" for no date, "invalid" for a date that does not exist; "" not checked
     int result = 0;
 };
 
@@ -78,6 +78,8 @@ std::string DateText(const COleDateTime& d)
 {
     if (d.m_status == COleDateTime::null)
         return "none";
+    if (d.m_status == COleDateTime::invalid)
+        return "invalid";
     return d.Format("%Y-%m-%d %H:%M:%S");
 }
 
@@ -121,6 +123,10 @@ TEST(ItemValues, FieldTypesTurnTheirPartsIntoValues)
         {"euro and cents", FF_DOLLARS_CENTS_EURO, 4, {{"", "7"}, {"Fraction", "50"}}, {"7.50", "7.50", 7.5, 0, "", 2}},
         {"number", FF_NUMBER, 5, {{"", "4711"}}, {"4711", "raw:4711", 0, 4711, "", 1}},
         {"floating point", FF_FLOAT, 6, {{"", "-2.75"}}, {"-2.75", "-2.75", -2.75, 0, "", 1}},
+        {"floating point with an exponent", FF_FLOAT, 6, {{"", "1.5E3"}}, {"1.5E3", "1.5E3", 1500, 0, "", 1}},
+        {"floating point with a negative exponent", FF_FLOAT, 6, {{"", "-25e-1"}}, {"-25e-1", "-25e-1", -2.5, 0, "", 1}},
+        {"a day past the end of its month is no date", FF_DATE_US, 8, {{"Month", "02"}, {"Day", "30"}, {"Year", "23"}},
+         {"02/30/23", "2/30/2023", 0, 0, "invalid", 3}},
         {"phone", FF_PHONE, 10, {{"", "5551234"}}, {"5551234", "raw:5551234", 0, 0, "", 1}},
         {"an empty phone", FF_PHONE, 10, {}, {"", "", 0, 0, "", 0}},
     };
