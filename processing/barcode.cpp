@@ -66,9 +66,12 @@ bool ToGrey(HGLOBAL dib, GreyPicture& out)
 }
 
 // Blanks the symbol found at position: its bounding box widened by a few
-// pixels, then grown up and down while the rows across it still carry ink
-// (the bars of a linear symbol run beyond the lines the reader looked at),
-// so a second symbol read afterwards is really another one.
+// pixels across the line the reader followed, then grown along the bars
+// while the lines across them still carry ink (the bars of a linear symbol
+// run beyond the line the reader looked at), so a second symbol read
+// afterwards is really another one. A symbol wider than high has upright
+// bars and grows up and down; one higher than wide stands on its end and
+// grows to the left and right.
 void BlankSymbol(GreyPicture& picture, const ZXing::Position& position)
 {
     int x0 = picture.width, x1 = -1, y0 = picture.height, y1 = -1;
@@ -78,21 +81,35 @@ void BlankSymbol(GreyPicture& picture, const ZXing::Position& position)
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
+    const bool upright = x1 - x0 >= y1 - y0;
     const int margin = 3;
-    x0 = std::clamp(x0 - margin, 0, picture.width - 1);
-    x1 = std::clamp(x1 + margin, 0, picture.width - 1);
-    y0 = std::clamp(y0, 0, picture.height - 1);
-    y1 = std::clamp(y1, 0, picture.height - 1);
+    x0 = std::clamp(x0 - (upright ? margin : 0), 0, picture.width - 1);
+    x1 = std::clamp(x1 + (upright ? margin : 0), 0, picture.width - 1);
+    y0 = std::clamp(y0 - (upright ? 0 : margin), 0, picture.height - 1);
+    y1 = std::clamp(y1 + (upright ? 0 : margin), 0, picture.height - 1);
     auto rowHasInk = [&](int y) {
         for (int x = x0; x <= x1; ++x)
             if (picture.Ink(x, y))
                 return true;
         return false;
     };
-    while (y0 > 0 && rowHasInk(y0 - 1))
-        --y0;
-    while (y1 < picture.height - 1 && rowHasInk(y1 + 1))
-        ++y1;
+    auto columnHasInk = [&](int x) {
+        for (int y = y0; y <= y1; ++y)
+            if (picture.Ink(x, y))
+                return true;
+        return false;
+    };
+    if (upright) {
+        while (y0 > 0 && rowHasInk(y0 - 1))
+            --y0;
+        while (y1 < picture.height - 1 && rowHasInk(y1 + 1))
+            ++y1;
+    } else {
+        while (x0 > 0 && columnHasInk(x0 - 1))
+            --x0;
+        while (x1 < picture.width - 1 && columnHasInk(x1 + 1))
+            ++x1;
+    }
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             picture.Blank(x, y);

@@ -21,17 +21,32 @@ GlobalHandle LoadDib(const std::filesystem::path& path)
     return GlobalHandle(image.CopyToGlobalDib());
 }
 
-// The left half of the fixture: one of its two symbols.
-GlobalHandle LeftHalf(const std::filesystem::path& path)
+// The fixture, or its left half (one of its two symbols), turned clockwise
+// by quarter turns.
+GlobalHandle Turned(const std::filesystem::path& path, bool leftHalf, int quarterTurns)
 {
     CRasterImage image;
     EXPECT_TRUE(image.LoadFromFile(path, RASTER_FORMAT_BMP));
-    CRasterImage half(image.Width() / 2, image.Height(), 1);
-    half.LoadPalette(image.PaletteEntries(), 2);
-    for (long y = 0; y < image.Height(); ++y)
-        for (long x = 0; x < half.Width(); ++x)
-            half.StorePixelIndex(x, y, image.PixelIndexAt(x, y));
-    return GlobalHandle(half.CopyToGlobalDib());
+    const long w = leftHalf ? image.Width() / 2 : image.Width(), h = image.Height();
+    const bool across = quarterTurns % 2 == 1;
+    CRasterImage turned(across ? h : w, across ? w : h, 1);
+    turned.LoadPalette(image.PaletteEntries(), 2);
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            const auto index = image.PixelIndexAt(x, y);
+            switch (quarterTurns % 4) {
+            case 0: turned.StorePixelIndex(x, y, index); break;
+            case 1: turned.StorePixelIndex(h - 1 - y, x, index); break;
+            case 2: turned.StorePixelIndex(w - 1 - x, h - 1 - y, index); break;
+            default: turned.StorePixelIndex(y, w - 1 - x, index); break;
+            }
+        }
+    return GlobalHandle(turned.CopyToGlobalDib());
+}
+
+GlobalHandle LeftHalf(const std::filesystem::path& path)
+{
+    return Turned(path, true, 0);
 }
 
 } // namespace
@@ -43,6 +58,22 @@ TEST(Barcode, OneSymbolGivesItsTextAndSymbology)
     EXPECT_EQ(reading.count, 1);
     EXPECT_EQ(reading.text, "ORD-42");
     EXPECT_EQ(reading.symbology, "Code128");
+}
+
+// A symbol read is blanked along its bars before the box is searched again,
+// so a symbol standing on its end is not found a second time.
+TEST(Barcode, OneSymbolIsOneWhicheverWayItIsTurned)
+{
+    for (int turns = 0; turns < 4; ++turns) {
+        SCOPED_TRACE(turns * 90);
+        const GlobalHandle one = Turned(kTwoSymbols, true, turns);
+        const processing::BarcodeReading reading = processing::ReadBarcodes(one.get());
+        EXPECT_EQ(reading.count, 1);
+        EXPECT_EQ(reading.text, "ORD-42");
+        EXPECT_EQ(reading.symbology, "Code128");
+        const GlobalHandle two = Turned(kTwoSymbols, false, turns);
+        EXPECT_EQ(processing::ReadBarcodes(two.get()).count, 2);
+    }
 }
 
 // The fixture holds two identical Code 128 symbols side by side, a crop on
