@@ -141,6 +141,11 @@ void PushInto(std::vector<std::unique_ptr<CUndoRecord>>& records, std::unique_pt
 
 void CFormsDoc::PushUndo(std::unique_ptr<CUndoRecord> record)
 {
+    // A redo finds its items by name and touches only those, so it may still
+    // run after later steps; a whole-form redo would put back every item as
+    // it was and lose the later work, so a new step drops it.
+    if (!m_redoRecords.empty() && m_redoRecords.back()->m_kind == UndoKind::Form)
+        m_redoRecords.clear();
     PushInto(m_undoRecords, std::move(record));
 }
 

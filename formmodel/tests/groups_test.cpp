@@ -285,6 +285,25 @@ TEST_F(GroupTest, AWholeFormRecordBringsItemsBackExactlyWithTheFormsId)
     EXPECT_FALSE(doc.FindItem("FormIDNumber1")->m_editable) << "still out of the user's reach";
 }
 
+// A whole-form redo puts every item back as it was; after a later step it
+// would take that step's work away, so the later step drops it.
+TEST_F(GroupTest, AWholeFormRedoIsDroppedByTheNextStepSoItTakesNoLaterWorkAway)
+{
+    Box("Keep", 1, 1);
+    auto record = doc.SnapshotForm();
+    doc.m_pageCount = 2;
+    doc.PushUndo(std::move(record));
+    doc.Undo();
+    ASSERT_EQ(doc.m_redoRecords.size(), 1u);
+
+    Box("Later", 1, 4);
+    doc.PushUndo(std::make_unique<CUndoRecord>(UndoKind::Edit));
+    EXPECT_TRUE(doc.m_redoRecords.empty());
+    doc.Redo();
+    EXPECT_EQ(Names(doc), (Strings{"Keep", "Later"}));
+    EXPECT_EQ(doc.m_pageCount, 1);
+}
+
 TEST_F(GroupTest, AWholeFormRecordUndoesAndRedoesSettingsAndItemsTogether)
 {
     Box("Keep", 1, 1);
