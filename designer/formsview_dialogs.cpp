@@ -132,8 +132,16 @@ void CFormsView::OnMoveDialog()
     MeasureItems();
     const double u = doc.m_unitsPerInch > 0 ? doc.m_unitsPerInch : 1000;
     const bool several = CountSelected() > 1;
-    const RECT r = NormalizeRect(GetSelectionRect());
-    const double x = several ? 0 : r.left / u, y = several ? 0 : r.top / u;
+    // One item starts from its own position, as its attribute dialog shows
+    // it: a text is placed by its alignment point, a text box by its first
+    // cell, neither by the corner of what it draws.
+    double x = 0, y = 0;
+    if (!several)
+        for (const auto& item : doc.m_items)
+            if (item->IsSelected()) {
+                GetItemPosition(*item, x, y);
+                break;
+            }
     CMoveItemDeltaDlg dialog(DialogParent(m_canvas), doc, x, y, several);
     if (dialog.ShowModal() != wxID_OK)
         return;

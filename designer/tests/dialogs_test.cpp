@@ -410,6 +410,36 @@ TEST_F(DialogsTest, DateEuroLongSetsTheFieldsDependingOnTheType)
     EXPECT_EQ(field->m_engineMask, 4);
 }
 
+// The dialog offers the item's own position, and a typed position is where
+// the item ends up, whatever its title or alignment draws around it.
+TEST_F(DialogsTest, MoveOfOneItemStartsFromItsPositionAndPutsItWhereTyped)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    CText* text = doc.AddText(TextAttributes{.name = "Note", .text = "Note", .x = 3, .y = 2, .alignment = 6 | 0x18});
+    text->m_recalc = TRUE;
+    CTextBox* field = AddField(doc, "Name", 2, 5);
+    view->MeasureItems();
+    struct Case { CFormItem* item; const char* x; const char* y; };
+    for (const Case c : {Case{text, "3", "2"}, Case{field, "2", "5"}}) {
+        SCOPED_TRACE(c.item->GetDisplayName());
+        doc.DeselectAll();
+        doc.SelectItem(c.item, TRUE);
+        m_driver.Then([&c](wxDialog& d) {
+            EXPECT_EQ(std::stod(Text(d, CMoveItemDeltaDlg::kStartX)), std::stod(c.x));
+            EXPECT_EQ(std::stod(Text(d, CMoveItemDeltaDlg::kStartY)), std::stod(c.y));
+            Type(d, CMoveItemDeltaDlg::kStartX, "4");
+            Type(d, CMoveItemDeltaDlg::kStartY, "6.5");
+            return PressOK(d);
+        });
+        Command(view, cmd::MoveObject);
+        double x = 0, y = 0;
+        GetItemPosition(*c.item, x, y);
+        EXPECT_NEAR(x, 4, 1e-9);
+        EXPECT_NEAR(y, 6.5, 1e-9);
+    }
+}
+
 TEST_F(DialogsTest, MoveWithTwoItemsIsByAmountOnlyAndRefusesAnAmountOffTheForm)
 {
     CFormsView* view = EmptyForm();
