@@ -13,6 +13,8 @@ namespace designer {
 namespace {
 
 constexpr std::uintmax_t kLargestItemFile = 256u * 1024 * 1024;
+// No form reaches this far, in form units (a hundred thousand inches).
+constexpr LONG kFarthestCorner = 100'000'000;
 
 std::filesystem::path EnvFolder(const char* name)
 {
@@ -42,6 +44,9 @@ ItemFile LoadItemFile(std::span<const BYTE> bytes)
     file.rect.top = ar.ReadInt();
     file.rect.right = ar.ReadInt();
     file.rect.bottom = ar.ReadInt();
+    for (const LONG v : {file.rect.left, file.rect.top, file.rect.right, file.rect.bottom})
+        if (v < -kFarthestCorner || v > kFarthestCorner)
+            throw ArchiveError(ArchiveError::Kind::Malformed, "the rectangle of its items lies outside any form");
     return file;
 }
 

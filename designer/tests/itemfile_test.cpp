@@ -42,8 +42,10 @@ TEST(ItemFile, FilesThatAreNoItemFilesAreRefusedWithAReason)
     ProfileSandbox profile;
     std::vector<BYTE> cut = designer::StoreItemFile(SampleItems(), RECT{});
     cut.resize(cut.size() - 3); // the rectangle breaks off
+    const std::vector<BYTE> far = designer::StoreItemFile(SampleItems(), RECT{2147483642, 0, 2147483647, 10});
     for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"text.fit", "not an item file"},
-                                      {"cut.fit", std::string(cut.begin(), cut.end())}}) {
+                                      {"cut.fit", std::string(cut.begin(), cut.end())},
+                                      {"far.fit", std::string(far.begin(), far.end())}}) {
         WriteFile(tmp / name, bytes);
         error.clear();
         EXPECT_FALSE(designer::ReadItemFile(tmp / name, error)) << name;
