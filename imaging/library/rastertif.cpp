@@ -421,8 +421,13 @@ bool CRasterTIF::Decode(CRasterStream& stream)
         if (tw == 0 || th == 0 || tileSize <= 0 || tileRow <= 0 ||
             static_cast<std::size_t>(tileRow) * th > static_cast<std::size_t>(tileSize))
             return fail("Corrupted tiled TIFF file!");
+        // A tile is read whole, so its size is held to the working-memory
+        // bound; the band holds only the rows of the picture.
+        if (static_cast<std::size_t>(tileSize) > RASTER_MAX_MEMORY)
+            return fail(RASTER_TOO_LARGE);
+        const uint32_t bandRows = std::min(th, p.height);
         std::vector<BYTE> tile;
-        if (!Allocate(tile, static_cast<std::size_t>(tileSize)) || !Allocate(band, line * th))
+        if (!Allocate(tile, static_cast<std::size_t>(tileSize)) || !Allocate(band, line * bandRows))
             return fail("No space for raster buffer");
         const std::size_t bitsPerPixel = std::size_t{p.bps} * p.spp;
         for (uint32_t ty = 0; ty < p.height; ty += th) {
@@ -435,11 +440,11 @@ bool CRasterTIF::Decode(CRasterStream& stream)
                 if (column >= line)
                     continue;
                 const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(tileRow), line - column);
-                for (uint32_t r = 0; r < th; ++r)
+                for (uint32_t r = 0; r < std::min(th, p.height - ty); ++r)
                     std::memcpy(band.data() + r * line + column, tile.data() + r * static_cast<std::size_t>(tileRow),
                                 bytes);
             }
-            emit(band.data(), static_cast<long>(ty), static_cast<long>(th));
+            emit(band.data(), static_cast<long>(ty), static_cast<long>(std::min(th, p.height - ty)));
             SetProgress(static_cast<long>(ty));
         }
     } else {

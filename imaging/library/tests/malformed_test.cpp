@@ -193,6 +193,31 @@ Bytes TiffWithTag(unsigned tag, std::uint32_t value)
     return b;
 }
 
+// A 16 x 16 grey page in one tile whose length the header then claims to be
+// tileLength rows.
+Bytes TiledTiffClaiming(std::uint32_t tileLength)
+{
+    ScratchDir dir;
+    const std::string path = (dir / "t.tif").string();
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 16u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 16u);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+    std::vector<unsigned char> tile(256, 0x33);
+    TIFFWriteTile(t, tile.data(), 0, 0, 0, 0);
+    TIFFClose(t);
+    Bytes b = ReadBytes(path);
+    const std::size_t at = TiffTagValue(b, TIFFTAG_TILELENGTH);
+    b[at - 6] = 4; // a LONG, whatever type the writer chose
+    b[at - 5] = 0;
+    Put32(b, at, tileLength);
+    return b;
+}
+
 struct Broken {
     const char* name;
     std::function<Bytes()> make;
@@ -281,6 +306,8 @@ const Broken kClaims[] = {
     {"jpeg_progressive_coefficients_past_limit", [] { return ProgressiveJpegClaiming(20000, 20000); },
      RASTER_FORMAT_JPG, RASTER_TOO_LARGE},
     {"png_text_chunk_claims_2gb", [] { return PngWithTextClaiming2Gb(); }, RASTER_FORMAT_PNG, "Read Error"},
+    {"tiff_tile_length_claims_2pow28", [] { return TiledTiffClaiming(1u << 28); }, RASTER_FORMAT_TIF,
+     RASTER_TOO_LARGE},
 };
 
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
