@@ -708,7 +708,8 @@ bool CRasterImage::CreateFromGlobalDib(HGLOBAL handle) noexcept
         SetLastError("Invalid DIB header");
         return false;
     }
-    std::size_t masksAt = head.biSize; // bit-field masks follow a 40-byte header, sit inside longer ones
+    // Bit-field masks follow a 40-byte header and sit at the same place inside longer ones.
+    const std::size_t masksAt = sizeof head;
     std::size_t offset = head.biSize + colours * entrySize;
     if (comp == BI_BITFIELDS && head.biSize == sizeof head)
         offset += 12;

@@ -191,6 +191,20 @@ TEST(RasterImage, GlobalDibDepthsAndCompressions)
     EXPECT_EQ(image.PixelColorAt(0, 0).rgbBlue, 10);
     EXPECT_EQ(image.PixelColorAt(0, 0).rgbRed, 30);
 
+    // A longer header holds its masks inside, right after its first 40 bytes:
+    // 5-6-5 pure red, then pure green.
+    BITMAPINFOHEADER v5 = Header(2, 1, 16, BI_BITFIELDS);
+    v5.biSize = 124;
+    std::vector<BYTE> inside{0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};
+    inside.resize(124 - 40, 0);
+    inside.insert(inside.end(), {0x00, 0xF8, 0xE0, 0x07});
+    GlobalHandle dibV5(MakeDib(v5, inside));
+    ASSERT_TRUE(image.CreateFromGlobalDib(dibV5.get()));
+    EXPECT_GT(image.PixelColorAt(0, 0).rgbRed, 240);
+    EXPECT_EQ(image.PixelColorAt(0, 0).rgbGreen, 0);
+    EXPECT_GT(image.PixelColorAt(1, 0).rgbGreen, 240);
+    EXPECT_EQ(image.PixelColorAt(1, 0).rgbRed, 0);
+
     // RLE8: three 0x41 on row 0, end of line, two 0x42 on row 1, end of bitmap.
     std::vector<BYTE> rle(256 * 4, 0);
     for (BYTE b : {0x03, 0x41, 0x00, 0x00, 0x02, 0x42, 0x00, 0x01})
