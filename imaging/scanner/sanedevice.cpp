@@ -541,7 +541,15 @@ PageResult Device::ScanPage()
 
     const bool grey = frames.size() == 1 && p0.format == SANE_FRAME_GRAY;
     const bool rgb = frames.size() == 1 && p0.format == SANE_FRAME_RGB;
-    if (!grey && !rgb && frames.size() != 3)
+    // Three frames are red, green and blue, one each.
+    bool colours[3] = {};
+    if (frames.size() == 3)
+        for (const Frame& f : frames)
+            if (f.params.format == SANE_FRAME_RED || f.params.format == SANE_FRAME_GREEN ||
+                f.params.format == SANE_FRAME_BLUE)
+                colours[f.params.format == SANE_FRAME_RED ? 0 : f.params.format == SANE_FRAME_GREEN ? 1 : 2] = true;
+    const bool separate = colours[0] && colours[1] && colours[2];
+    if ((!grey && !rgb && !separate) || !RowsHoldTheirPixels(width, p0.bytes_per_line, p0.depth, rgb ? 3 : 1))
         return fail(TransferStatus::Failed, "the source sent a page format this program cannot take");
     const int bits = grey ? (p0.depth == 1 ? 1 : 8) : 24;
     HGLOBAL dib = MakeDib(width, height, bits, result.dpiX, result.dpiY);
@@ -588,6 +596,12 @@ PageResult Device::ScanPage()
     result.status = TransferStatus::Done;
     result.dib = dib;
     return result;
+}
+
+bool RowsHoldTheirPixels(long long pixelsPerLine, long long bytesPerLine, int depth, int samples) noexcept
+{
+    return pixelsPerLine > 0 && depth > 0 && samples > 0 &&
+           bytesPerLine >= (pixelsPerLine * depth * samples + 7) / 8;
 }
 
 std::vector<std::pair<std::string, std::string>> ParseOptionList(const std::string& text)

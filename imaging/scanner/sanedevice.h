@@ -146,4 +146,9 @@ std::string NumberText(double value);
 // are dropped, empty items skipped. An item without "=" gets an empty value.
 std::vector<std::pair<std::string, std::string>> ParseOptionList(const std::string& text);
 
+// Whether rows of bytesPerLine bytes hold pixelsPerLine pixels of samples
+// samples of depth bits each, as a source's page parameters claim; a page
+// whose rows do not is refused before any of it is read.
+bool RowsHoldTheirPixels(long long pixelsPerLine, long long bytesPerLine, int depth, int samples) noexcept;
+
 } // namespace scan

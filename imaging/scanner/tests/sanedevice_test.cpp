@@ -180,6 +180,20 @@ TEST_F(SaneDeviceTest, TheOptionsListShowsEachActiveOptionWithItsValueAsTheSette
     }
 }
 
+TEST(ScannerPageFormat, RowsMustHoldThePixelsTheSourceClaims)
+{
+    struct Case { long long pixels, bytes; int depth, samples; bool fits; };
+    const Case cases[] = {
+        {2550, 319, 1, 1, true},  {2550, 318, 1, 1, false}, // 1 bit: 318.75 bytes round up
+        {2550, 2550, 8, 1, true}, {2550, 2549, 8, 1, false},
+        {2550, 7650, 8, 3, true}, {2550, 2550, 8, 3, false}, // RGB needs three bytes a pixel
+        {100, 200, 16, 1, true},  {100, 199, 16, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scan::RowsHoldTheirPixels(c.pixels, c.bytes, c.depth, c.samples), c.fits)
+            << c.pixels << " pixels of " << c.depth << "x" << c.samples << " bits in " << c.bytes << " bytes";
+}
+
 TEST(ScannerOptionList, SplitsPairsAndDropsBlanksAndEmptyItems)
 {
     using P = std::vector<std::pair<std::string, std::string>>;
