@@ -14,6 +14,7 @@
 #include "formmodel/checkbox.h"
 #include "formmodel/formdraw.h"
 #include "formmodel/items.h"
+#include "formmodel/printedcells.h"
 #include "formmodel/textbox.h"
 #include "platform/dc/dc.h"
 #include "platform/dc/dibpaint.h"
@@ -1216,11 +1217,22 @@ int PrintedOutlineInset(int lineWidth) noexcept
     return std::max(5, TruncToInt(0.25 * lineWidth)) + lineWidth;
 }
 
+std::optional<RECT> PrintedCaptureArea(const CCaptureItem& item, double unitsPerInch) noexcept
+{
+    if (!plausibleUnits(unitsPerInch) || !plausible({item.m_x, item.m_y, item.m_width, item.m_height})
+        || !plausibleWidth(item.m_penWidth))
+        return std::nullopt;
+    const double u = unitsPerInch;
+    return RECT{static_cast<LONG>(u * item.m_x), static_cast<LONG>(u * item.m_y),
+                static_cast<LONG>(u * (item.m_width + item.m_x)), static_cast<LONG>(u * (item.m_y + item.m_height))};
+}
+
 std::vector<RECT> CTextBox::CellRects(double unitsPerInch) const
 {
     std::vector<RECT> cells;
     if (!plausibleUnits(unitsPerInch) || !plausible({m_x, m_y, m_cellWidth, m_cellHeight, m_cellGap})
-        || !plausibleCount(m_boxCount) || !plausibleCount(m_boxCount2) || !plausibleCount(m_lineCount))
+        || !plausibleCount(m_boxCount) || !plausibleCount(m_boxCount2) || !plausibleCount(m_lineCount)
+        || !plausibleWidth(m_lineWidth))
         return cells;
     const int lines = isMultiLineType(m_fieldFormat) ? std::max(m_lineCount, 1) : 1;
     for (int line = 0; line < lines; ++line)
@@ -1233,7 +1245,7 @@ std::vector<RECT> CCheckBox::BoxRects(double unitsPerInch) const
 {
     std::vector<RECT> boxes;
     if (!plausibleUnits(unitsPerInch) || !plausible({m_x, m_y, m_boxWidth, m_boxHeight, m_spacing, m_lineSpacing})
-        || !plausibleCount(m_boxesPerLine))
+        || !plausibleCount(m_boxesPerLine) || !plausibleWidth(m_lineWidth))
         return boxes;
     const std::size_t count = Labels().size();
     if (count > static_cast<std::size_t>(kMaxLabels))

@@ -60,12 +60,10 @@ std::vector<PrintedCell> PrintedCells(const CFormsDoc& form, int page, int dpi)
         } else if (const auto* capture = dynamic_cast<const CCaptureItem*>(item)) {
             // The area inside its pen, which is centred on the area's edge;
             // the border is drawn outside it.
-            const RECT area{static_cast<LONG>(u * capture->m_x), static_cast<LONG>(u * capture->m_y),
-                            static_cast<LONG>(u * (capture->m_width + capture->m_x)),
-                            static_cast<LONG>(u * (capture->m_y + capture->m_height))};
-            if (!onPage({area}))
+            const std::optional<RECT> area = PrintedCaptureArea(*capture, u);
+            if (!area || !onPage({*area}))
                 continue;
-            add(item->m_name, dynamic_cast<const CBarCodeBox*>(item) ? "barcode" : "image", 0, area,
+            add(item->m_name, dynamic_cast<const CBarCodeBox*>(item) ? "barcode" : "image", 0, *area,
                 (capture->m_penWidth + 1) / 2, 1);
         }
     }

@@ -4,14 +4,22 @@
 // given resolution, so that tools outside the program can fill pages in.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/win32types.h"
+
+class CCaptureItem;
 class CFormsDoc;
 
 // The form units a printed outline (a text box's cell, a check box) takes
 // inside its rectangle: the outline starts max(5, lw / 4) in and is lw wide.
 int PrintedOutlineInset(int lineWidth) noexcept;
+
+// A barcode or image box's area in form units; none for an item whose place,
+// size or pen (from a damaged file) lies beyond what any form draws.
+std::optional<RECT> PrintedCaptureArea(const CCaptureItem& item, double unitsPerInch) noexcept;
 
 struct PrintedCell {
     std::string item;  // the item's name

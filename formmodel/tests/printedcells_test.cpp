@@ -1,6 +1,7 @@
 // The writable rectangles of a printed page lie on the renderer's pixel grid:
 // every pixel inside is paper, and the item's outline lies just around it.
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,30 @@ TEST(PrintedCells, ListsCellsLineByLineAndBoxesInLabelOrderOnTheirOwnPage)
 
     EXPECT_TRUE(PrintedCells(*form, 3, 200).empty());
     EXPECT_TRUE(PrintedCells(*form, 1, 5).empty());
+}
+
+// A damaged form file can hold any width or place: such items list no cells
+// (as they are not drawn), and the sound ones are listed as ever.
+TEST(PrintedCells, ItemsWithWidthsOrPlacesBeyondAnyFormListNoCells)
+{
+    auto form = CellForm();
+    const std::size_t sound = PrintedCells(*form, 1, 200).size();
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Wide";
+    t.m_x = t.m_y = 3;
+    form->AddTextBox(t, 1)->m_lineWidth = std::numeric_limits<int>::max();
+    CheckBoxAttributes c;
+    c.m_fieldName = "WideBox";
+    c.m_labels = "A";
+    c.m_x = c.m_y = 3.5;
+    c.m_boxWidth = c.m_boxHeight = 0.25;
+    form->AddCheckBox(c, 1)->m_lineWidth = std::numeric_limits<int>::max();
+    form->AddImageBox({.name = "Pen", .x = 1, .y = 4, .width = 1, .height = 1, .penWidth = 10})->m_penWidth =
+        std::numeric_limits<int>::max();
+    form->AddImageBox({.name = "Far", .x = 1, .y = 4, .width = 1, .height = 1, .penWidth = 10})->m_x = 1e300;
+    form->AddImageBox({.name = "NaN", .x = 1, .y = 4, .width = 1, .height = 1, .penWidth = 10})->m_y =
+        std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(PrintedCells(*form, 1, 200).size(), sound);
 }
 
 TEST(PrintedCells, TheInsideIsPaperAndTheOutlineLiesAroundIt)
