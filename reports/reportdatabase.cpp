@@ -33,6 +33,9 @@ ReportDatabaseChoice::Outcome ReportDatabaseChoice::Select(const std::string& ti
         return Outcome::NotFound;
     try {
         source = std::make_unique<formdb::ReportSource>(*path, "");
+        // The page is written from this database without a password: one
+        // typed for another database would be taken as its key.
+        m_password.clear();
         return Outcome::Opened;
     } catch (const db::Error&) {
     }

@@ -398,6 +398,7 @@ TEST_F(ReportWindow, APasswordIsAskedOnceAndARefusedOneEmptiesTheColumns)
     std::filesystem::create_directories(Home("Databases"));
     std::filesystem::copy_file(g_database, Home("Databases/Secret.mdb"));
     db::ChangeDatabasePassword(Home("Databases/Secret.mdb"), "", "opensesame");
+    std::filesystem::copy_file(g_database, Home("Databases/Zplain.mdb"));
     ordavo::testsupport::ModalDriver driver;
     auto answer = [&](const char* password) {
         driver.Then([password](wxDialog& dialog) {
@@ -428,6 +429,22 @@ TEST_F(ReportWindow, APasswordIsAskedOnceAndARefusedOneEmptiesTheColumns)
     // Cancelling the question leaves the columns as they were.
     ordavo::testsupport::Press(report, CReportDlg::kDatabase, wxEVT_CHOICE);
     EXPECT_EQ(columns->GetCount(), 2u);
+
+    // A database without a password, chosen after the protected one, is
+    // opened without the password typed for the other.
+    auto* databases = dynamic_cast<wxChoice*>(report.FindWindow(CReportDlg::kDatabase));
+    ASSERT_TRUE(databases);
+    const int plain = databases->FindString("Zplain");
+    ASSERT_NE(plain, wxNOT_FOUND);
+    databases->SetSelection(plain);
+    ordavo::testsupport::Press(report, CReportDlg::kDatabase, wxEVT_CHOICE);
+    ASSERT_EQ(columns->GetCount(), 2u);
+    columns->SetSelection(1);
+    m_messages.Clear();
+    std::filesystem::remove(report.PagePath()); // the page of the protected database
+    ordavo::testsupport::Press(report, wxID_OK);
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    EXPECT_TRUE(std::filesystem::exists(report.PagePath())) << report.PagePath();
 }
 
 } // namespace
