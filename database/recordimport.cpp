@@ -137,11 +137,11 @@ int ImportRecordsText(db::Database& database, std::string_view content, const st
         if (tables.empty())
             throw db::Error("The database holds no table.");
         std::unique_ptr<db::Recordset> rs = database.OpenRecordset(tables.front());
-        LONG next = 1;
+        long long next = 1;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const db::Value number = rs->GetFieldValue(kRecordNumber);
             if (const auto* n = std::get_if<LONG>(&number); n && *n >= next)
-                next = *n + 1;
+                next = static_cast<long long>(*n) + 1;
         }
         bool open = false;
         DelimitedReader reader(content);
@@ -153,6 +153,10 @@ int ImportRecordsText(db::Database& database, std::string_view content, const st
             if (entry.key == kRecordNumber) {
                 if (open)
                     rs->Update();
+                if (next > std::numeric_limits<LONG>::max())
+                    throw ImportError("No record number is left above " +
+                                      FormatInt(std::numeric_limits<LONG>::max()) + " for the records of the input file " +
+                                      fileName + ".\n\nNothing was imported.");
                 rs->AddNew();
                 open = true;
                 entry.value = FormatInt(next++);

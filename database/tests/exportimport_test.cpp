@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "database/recordexport.h"
 #include "database/recordimport.h"
@@ -152,6 +153,16 @@ TEST_F(ExportImport, AFailedImportLeavesTheTableAsItWas)
     // The database is usable afterwards.
     EXPECT_EQ(Import("RecordNumber,1\r\nName,After\r\n"), 1);
     EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(ExportImport, NoRecordIsImportedWhenNoRecordNumberIsLeft)
+{
+    Open();
+    Store(std::numeric_limits<LONG>::max(), {{"Name", std::string("Last")}});
+    EXPECT_THROW(Import("RecordNumber,1\r\nName,Over\r\n"), formdb::ImportError);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(TextIn(rows[0], "Name"), "Last");
 }
 
 TEST_F(ExportImport, AnUnreadableDateIsReportedAndLeftUnset)
