@@ -1,5 +1,6 @@
 // Saving a changed form: its database follows a new name or password, and
 // its table is rebuilt for the changed items, or moved aside.
+#include <cmath>
 #include <system_error>
 
 #include "common/programfolder.h"
@@ -33,7 +34,8 @@ std::optional<db::Value> Carry(const db::Value& v, int fromType, const db::Field
     const auto* text = std::get_if<std::string>(&v);
     switch (to.type) {
     case db::dbLong:
-        if (real && *real == static_cast<double>(static_cast<LONG>(*real)))
+        // A whole number within the column's range; no other double converts.
+        if (real && std::isfinite(*real) && *real >= INT32_MIN && *real <= INT32_MAX && *real == std::trunc(*real))
             return static_cast<LONG>(*real);
         if (text)
             if (const auto i = ParseInt(*text); i && FormatInt(*i) == *text && *i >= INT32_MIN && *i <= INT32_MAX)
