@@ -7,6 +7,8 @@ namespace stavik {
 
 void RemoveShortRuns(std::uint8_t* row, std::size_t n, int limit)
 {
+    if (limit <= 0)
+        return; // no run is shorter than that
     const std::size_t bits = n * 8;
     std::size_t x = 0;
     while (x < bits) {

@@ -130,6 +130,18 @@ TEST(StavikNoise, ShortRunsVanishButRunsAtTheRowEndStay)
     EXPECT_EQ(row[1], 0b00000011);
 }
 
+// No run is shorter than no length, or than a negative one (a limit above
+// 32767 given as a short).
+TEST(StavikNoise, ALimitOfZeroOrBelowRemovesNothing)
+{
+    for (int limit : {0, -3, -25536}) {
+        std::uint8_t row[2] = {0b01100111, 0b00110000};
+        RemoveShortRuns(row, 2, limit);
+        EXPECT_EQ(row[0], 0b01100111) << limit;
+        EXPECT_EQ(row[1], 0b00110000) << limit;
+    }
+}
+
 TEST(StavikNoise, FilterRunsAlongTheBarsForHorizontalScansOnly)
 {
     // A vertical bar 5 pixels wide and a speck 2 pixels tall.
