@@ -27,6 +27,9 @@ void DebugLog::Printf(const char* format, ...)
     va_start(args, format);
     std::vfprintf(m_file, format, args);
     va_end(args);
+    // A log is read while its reader runs, or after the process died in the
+    // middle of a read: every line is in the file as soon as it is written.
+    std::fflush(m_file);
 }
 
 void DebugLog::Flush()

@@ -315,6 +315,8 @@ TEST_F(StavikApi, TheDebugLogFollowsARead)
     const char* path = nullptr;
     GetBarCodeParam(12, &path);
     EXPECT_EQ(std::string(path), dir / "debug.log");
+    // Every line is in the file while the log is still open.
+    EXPECT_NE(Slurp(dir / "debug.log").find("_SVReadBarCodeFromTiff: End"), std::string::npos);
     SetBarCodeParam(12, "");
     const std::string log = Slurp(dir / "debug.log");
     for (const char* line : {"SVReadBarCodeFromTiff: Start: ", "SVReadBarCodeFromTiff B: Call _SVReadBarCodeFromTiffPage for page 1\n",
