@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -23,7 +24,15 @@ extern "C" {
 STAVIK_API int ReadBarCode(const char* path, char*** texts, char*** types)
 {
     stavik::Session& s = GlobalSession();
-    const int result = path ? stavik::ReadTiff(s, path) : (stavik::InitResults(s), STAVIK_ERR_OPEN);
+    int result = STAVIK_ERR_OPEN;
+    try {
+        result = path ? stavik::ReadTiff(s, path) : (stavik::InitResults(s), STAVIK_ERR_OPEN);
+    } catch (const std::bad_alloc&) {
+        // Nothing may leave a C function: memory that runs out is a read
+        // that fails for memory.
+        stavik::InitResults(s);
+        result = STAVIK_ERR_MEMORY;
+    }
     if (texts)
         *texts = s.tables.texts.data();
     if (types)
@@ -37,8 +46,13 @@ STAVIK_API int ReadBarCodeFromBitmap(const StavikBitmap* bitmap, float dpi, char
     stavik::InitResults(s);
     s.read.pageIndex = 0;
     int result = 0;
-    if (bitmap)
-        result = stavik::ReadBitmap(s, *bitmap, dpi, 1);
+    try {
+        if (bitmap)
+            result = stavik::ReadBitmap(s, *bitmap, dpi, 1);
+    } catch (const std::bad_alloc&) {
+        stavik::InitResults(s);
+        result = STAVIK_ERR_MEMORY;
+    }
     if (texts)
         *texts = s.tables.texts.data();
     if (types)

@@ -1,6 +1,8 @@
 #include "scanner.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "bitmap.h"
 #include "merge.h"
@@ -173,12 +175,20 @@ int ScanBitmapLines(Session& s, const InkBitmap& b)
     const ReaderContext context{s.params, s.log, sink};
     const auto readers = MakeEnabledReaders(context);
     // One run per pixel of the row and the final white run, plus the one a
-    // reversed even list gains.
-    std::vector<int> runs(static_cast<std::size_t>(b.width) + 3);
+    // reversed even list gains; only for a bitmap with lines to scan, and one
+    // that cannot be had decodes nothing.
+    std::vector<int> runs;
+    if (h >= 7 && CheckedBlockSize(1, (static_cast<std::int64_t>(b.width) + 3) * std::int64_t{sizeof(int)}) > 0) {
+        try {
+            runs.resize(static_cast<std::size_t>(b.width) + 3);
+        } catch (const std::bad_alloc&) {
+            runs.clear();
+        }
+    }
 
     const int step = p.EffectiveRowStep();
     int dense = 0;
-    if (h >= 7) {
+    if (!runs.empty()) {
         for (int line = 3; line <= h - 4; ++line) {
             if (line < low || line > high)
                 continue;
