@@ -146,7 +146,8 @@ std::vector<int> intHistogram(std::span<const int> values, int max);
 std::vector<std::pair<int, int>> bresLine(int x1, int y1, int x2, int y2);
 
 // Brent's one-dimensional minimisation from a bracketing triple a < b < c
-// (f(b) below f(a) and f(c)); returns the minimum and sets xmin.
+// (f(b) below f(a) and f(c)) to within the absolute tolerance tol; returns
+// the minimum and sets xmin.
 double brent(double a, double b, double c, const std::function<double(double)>& f, double tol, double* xmin);
 
 } // namespace icr

@@ -570,7 +570,7 @@ double brent(double ax, double bx, double cx, const std::function<double(double)
     double d = 0.0, e = 0.0;
     for (int iter = 0; iter < 100; ++iter) {
         const double m = 0.5 * (a + b);
-        const double tol1 = tol * std::fabs(x) + tiny;
+        const double tol1 = tol + tiny; // tol is an absolute tolerance
         const double tol2 = 2.0 * tol1;
         if (std::fabs(x - m) <= tol2 - 0.5 * (b - a)) {
             if (xmin)

@@ -143,6 +143,19 @@ TEST(LineAndMinimiser, EndPointsIncludedAndParabolaMinimum)
     EXPECT_NEAR(xmin, M_PI, 1e-6);
 }
 
+// The skew search: a cost that changes only when a drawn line moves by a
+// whole pixel is flat over small steps, and the tolerance is in degrees
+// whatever the angle, so the search neither stops on the zero it starts
+// from nor a degree short of a larger skew.
+TEST(LineAndMinimiser, AnAbsoluteToleranceFindsTheMinimumOfAStaircaseCost)
+{
+    for (const double skew : {0.5, 3.0, -3.0, 4.0}) {
+        double xmin = 0;
+        brent(-6.0, 0.0, 6.0, [skew](double x) { return std::floor(std::fabs(x - skew) * 30.0); }, 0.2, &xmin);
+        EXPECT_NEAR(xmin, skew, 0.3) << skew;
+    }
+}
+
 TEST(ImageHelpers, SearchesRunsAndSlices)
 {
     Image img = allocateImage(5, 4);
