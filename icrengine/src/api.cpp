@@ -3,6 +3,7 @@
 #include "icrengine/icr.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -219,18 +220,29 @@ ICR_API int icrProessImageBMP(HGLOBAL dib, const char* imageName, const char* re
         // Its own copies of the two sets: the program's loaded sets stay as they are.
         const icr::CharSet digits = icr::loadCharSet(icr::SetDigit, g_folder);
         const icr::CharSet uppers = icr::loadCharSet(icr::SetUpper, g_folder);
+        // The name without its extension: a dot in a folder's name is no extension.
         std::string root = imageName;
-        if (const auto dot = root.find_last_of('.'); dot != std::string::npos)
+        if (const auto dot = root.find_last_of('.');
+            dot != std::string::npos && (root.find_last_of('/') == std::string::npos || dot > root.find_last_of('/')))
             root.erase(dot);
         const icr::Image page = icr::convertDibToImage(dib);
         const auto result = icr::processWholeForm(page, reference, fields, digits, uppers);
         if (!result)
             icr::fatal("register_form", "Form Registration Failed", imageName);
+        // Both files or neither: a .hyp written before a .con that cannot be
+        // would stand beside an older .con as if they belonged together.
+        std::vector<std::string> written;
         for (const auto& [ext, values] : {std::pair{".hyp", &result->labels}, std::pair{".con", &result->confidences}}) {
             const std::string path = root + ext;
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            if (!out || !(out << icr::nvrecFileText(*values)) || !out.flush())
-                icr::systemError("writenvrecfile", "fopen", path.c_str(), errno);
+            if (!out || !(out << icr::nvrecFileText(*values)) || !out.flush()) {
+                const int error = errno;
+                out.close();
+                for (const std::string& done : written)
+                    std::remove(done.c_str());
+                icr::systemError("writenvrecfile", "fopen", path.c_str(), error);
+            }
+            written.push_back(path);
         }
         l = makeNvrec(result->labels);
         c = makeNvrec(result->confidences);
