@@ -107,6 +107,10 @@ int parseInt(const std::string& text, const std::string& name)
 
 } // namespace
 
+// No page reaches this far, in pixels; coordinates of the files stay below
+// it, so that their differences and sums cannot overflow.
+constexpr int kMaxCoordinate = 1'000'000;
+
 RegPoints parseRegPoints(std::string_view text, const std::string& name)
 {
     std::vector<std::string> list = parseListFile(text, name);
@@ -117,8 +121,12 @@ RegPoints parseRegPoints(std::string_view text, const std::string& name)
         const auto e = s.find_last_not_of(" \t\r");
         s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
     }
-    return RegPoints{parseInt(list[0], name), parseInt(list[1], name), parseInt(list[2], name),
-                     parseInt(list[3], name)};
+    const RegPoints points{parseInt(list[0], name), parseInt(list[1], name), parseInt(list[2], name),
+                           parseInt(list[3], name)};
+    for (const int v : {points.left, points.right, points.top, points.bottom})
+        if (v < 0 || v > kMaxCoordinate)
+            fatal("chk_trans_reg_points", "a registration point outside 0..1000000", name.c_str());
+    return points;
 }
 
 std::vector<FieldBox> parseFieldTemplate(std::string_view text, const std::string& name)
@@ -137,6 +145,8 @@ std::vector<FieldBox> parseFieldTemplate(std::string_view text, const std::strin
         const Rect box{group[1], group[2], group[3], group[4]};
         if (box.left < 0 || box.top < 0 || box.right < box.left || box.bottom < box.top)
             fatal("readtemplate", name, "field box out of order");
+        if (box.right > kMaxCoordinate || box.bottom > kMaxCoordinate)
+            fatal("readtemplate", name, "a field box coordinate outside 0..1000000");
         fields.resize(static_cast<std::size_t>(n)); // the count is the last number read
         fields[static_cast<std::size_t>(n - 1)] = FieldBox{true, box};
         group.clear();

@@ -126,6 +126,7 @@ TEST_F(WholeForm, APageTooFarOffOrABadTemplateWritesNothingAndFails)
         {"0 1 1 10 10\n", "outside 1..200"},
         {"1 100 150 350\n", "cut short"},
         {"1 100 150 x 250\n", "not a decimal integer"},
+        {"1 3 3 2147483647 2147483647\n", "outside 0..1000000"},
     };
     for (const auto& [text, why] : templates) {
         writeText(dir / "bad.tpl", text);
@@ -134,8 +135,29 @@ TEST_F(WholeForm, APageTooFarOffOrABadTemplateWritesNothingAndFails)
         EXPECT_FALSE(std::filesystem::exists(dir / "bad.hyp"));
     }
     EXPECT_EQ(run(page(0, 0), "nofile.fim", "/no/such/template"), 0);
+    writeText(dir / "reg.set", "4\n-2147483648\n100\n10\n100\n");
+    EXPECT_EQ(run(page(0, 0), "badreg.fim"), 0);
+    EXPECT_NE(std::string(icrGetLastError()).find("outside 0..1000000"), std::string::npos) << icrGetLastError();
+    EXPECT_FALSE(std::filesystem::exists(dir / "badreg.hyp"));
     // The program's own sets stay loaded and usable.
     EXPECT_EQ(icrLoadCharSets("/no/such/folder"), 1);
+}
+
+// The results go beside the page under its name without its extension; a
+// dot in a folder's name is no extension, and a pair that cannot be written
+// whole is not written at all.
+TEST_F(WholeForm, ResultsGoBesideThePageWholeOrNotAtAll)
+{
+    std::filesystem::create_directories(dir / "scans.d");
+    ASSERT_EQ(run(page(0, 0), "scans.d/page"), 1) << icrGetLastError();
+    EXPECT_TRUE(std::filesystem::exists(dir / "scans.d" / "page.hyp"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "scans.d" / "page.con"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "scans.hyp"));
+
+    std::filesystem::create_directories(dir / "held.con"); // no file can be made there
+    EXPECT_EQ(run(page(0, 0), "held.fim"), 0);
+    EXPECT_NE(std::string(icrGetLastError()).find("held.con"), std::string::npos) << icrGetLastError();
+    EXPECT_FALSE(std::filesystem::exists(dir / "held.hyp"));
 }
 
 TEST_F(WholeForm, FieldsNearThePageEdgeAreCutWithinThePage)
