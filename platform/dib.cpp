@@ -54,8 +54,10 @@ bool DibIsWellFormed(const BITMAPINFOHEADER* h, std::size_t blockSize) noexcept
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return false;
     }
+    // No depth addresses more than 256 table entries; a larger table count
+    // would not even fit the palette size the helpers give (a WORD).
     const std::size_t colours = colourCount(h);
-    if (h->biBitCount <= 8 && colours > (1u << h->biBitCount))
+    if (colours > (h->biBitCount <= 8 ? (1u << h->biBitCount) : 256u))
         return false;
     const std::size_t rows = static_cast<std::size_t>(h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight);
     const std::size_t rowBytes = DibRowBytes(h->biWidth, h->biBitCount);

@@ -93,6 +93,17 @@ TEST(PackedDib, WellFormedChecksEveryPromisedRow)
     p->biClrUsed = 300; // more colours than 8 bits address
     EXPECT_FALSE(DibIsWellFormed(p.get(), size));
     p->biClrUsed = 0;
+    {
+        // A deeper DIB may carry a table, but not one of more than 256
+        // entries: its size would not fit the palette size (a WORD), and the
+        // pixels would be looked for in the table.
+        GlobalHandle deep = makeDib(10, 4, 24);
+        GlobalLockGuard<BITMAPINFOHEADER> d(deep.get());
+        const std::size_t deepSize = GlobalSize(deep.get());
+        EXPECT_TRUE(DibIsWellFormed(d.get(), deepSize));
+        d->biClrUsed = 16384;
+        EXPECT_FALSE(DibIsWellFormed(d.get(), deepSize + 16384 * 4));
+    }
     p->biCompression = BI_RLE8;
     EXPECT_FALSE(DibIsWellFormed(p.get(), size));
 }
