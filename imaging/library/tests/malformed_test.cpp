@@ -152,23 +152,32 @@ Bytes PngWithTextClaiming2Gb()
     return b;
 }
 
-// An uncompressed little-endian TIFF written by libtiff, 40 x 30, 8-bit grey.
-Bytes PlainTiff()
+// The bytes of an uncompressed little-endian TIFF written by libtiff: an
+// 8-bit grey page of width x height, its pixels written by write.
+Bytes GreyTiff(std::uint32_t width, std::uint32_t height, const std::function<void(TIFF*)>& write)
 {
     ScratchDir dir;
     const std::string path = (dir / "p.tif").string();
     TIFF* t = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 40u);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 30u);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 30u);
-    std::vector<unsigned char> line(40, 0x33);
-    for (uint32_t r = 0; r < 30; ++r)
-        TIFFWriteScanline(t, line.data(), r, 0);
+    write(t);
     TIFFClose(t);
     return ReadBytes(path);
+}
+
+// 40 x 30 in one strip.
+Bytes PlainTiff()
+{
+    return GreyTiff(40, 30, [](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 30u);
+        std::vector<unsigned char> line(40, 0x33);
+        for (uint32_t r = 0; r < 30; ++r)
+            TIFFWriteScanline(t, line.data(), r, 0);
+    });
 }
 
 // Offset of the value of tag in the first directory of a little-endian TIFF.
@@ -197,20 +206,12 @@ Bytes TiffWithTag(unsigned tag, std::uint32_t value)
 // tileLength rows.
 Bytes TiledTiffClaiming(std::uint32_t tileLength)
 {
-    ScratchDir dir;
-    const std::string path = (dir / "t.tif").string();
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 16u);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 16u);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
-    TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
-    std::vector<unsigned char> tile(256, 0x33);
-    TIFFWriteTile(t, tile.data(), 0, 0, 0, 0);
-    TIFFClose(t);
-    Bytes b = ReadBytes(path);
+    Bytes b = GreyTiff(16, 16, [](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+        std::vector<unsigned char> tile(256, 0x33);
+        TIFFWriteTile(t, tile.data(), 0, 0, 0, 0);
+    });
     const std::size_t at = TiffTagValue(b, TIFFTAG_TILELENGTH);
     b[at - 6] = 4; // a LONG, whatever type the writer chose
     b[at - 5] = 0;
