@@ -23,7 +23,9 @@ struct LinkCommand {
     std::string argument3;
 };
 
-// The text after the prefix, "%20" read as blanks, cut at every ",".
+// The text after the prefix, cut at every ","; in each part every %XX is the
+// byte it stands for, the bytes UTF-8 (as links are written), given back in
+// the program's code page.
 LinkCommand ParseLinkCommand(std::string_view commandText);
 
 // Whether the address holds a command entry before any page entry, i.e.

@@ -2,6 +2,7 @@
 // whether the browser may follow it and which tutorial page comes next.
 #include <gtest/gtest.h>
 
+#include "common/htmlwriter.h"
 #include "reports/commandlink.h"
 #include "testsupport/testfolder.h"
 
@@ -49,6 +50,31 @@ TEST(CommandLinks, AddressesRunTheirCommandsAndShowTheNextPage)
             EXPECT_EQ(result.navigate.value_or(""), "file://" + (tutorial / c.next).string()) << c.address;
         }
     }
+}
+
+// Each argument comes back as it was written into the link, whatever
+// characters its name holds.
+TEST(CommandLinks, ArgumentsComeBackAsTheLinkWasWritten)
+{
+    TempFolder tmp;
+    const std::vector<std::string> names = {"Order (2024).crf", "Smith's Form.crf", "Gr\xF6\xDF" "e.crf", "A&B.crf",
+                                            "Q1+Q2.crf", "a,b;c.crf", "100%.crf", "Tax Return.crf"};
+    for (const std::string& name : names) {
+        const std::string link = HtmlCommandLink("Find Record", {name, "RecordNumber", "7"}, HtmlFragment("x")).Html();
+        const auto start = link.find("ordcommand:");
+        ASSERT_NE(start, std::string::npos) << link;
+        const std::string address = link.substr(start, link.find('"', start) - start);
+        std::vector<std::string> ran;
+        DispatchLinkAddress(address, tmp / "Tutorial", [&](const LinkCommand& command) {
+            ran.push_back(command.name + "|" + command.argument1 + "|" + command.argument2 + "|" + command.argument3);
+        });
+        EXPECT_EQ(ran, std::vector<std::string>{"Find Record|" + name + "|RecordNumber|7"}) << address;
+    }
+    // A hand-written link keeps a % that encodes nothing.
+    std::vector<std::string> ran;
+    DispatchLinkAddress("ordcommand:File%20Open,50%.crf", tmp / "Tutorial",
+                        [&](const LinkCommand& command) { ran.push_back(command.argument1); });
+    EXPECT_EQ(ran, std::vector<std::string>{"50%.crf"});
 }
 
 } // namespace
