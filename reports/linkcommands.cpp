@@ -128,10 +128,25 @@ wxDocument* OpenOrCreateForm(wxDocTemplate& docTemplate, const std::string& name
     return doc;
 }
 
+// A page image a scan report names by its full path: the program's own
+// reports write where each page came from, inside the program folder or not.
+std::optional<std::string> AbsoluteImageFile(const std::string& name)
+{
+    if (name.empty() || name.front() != '/')
+        return std::nullopt;
+    const std::filesystem::path path = PathFromText(name);
+    const std::string extension = TextFromPath(path.extension());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || extension.empty() ||
+        ImageTypeFromExtension(std::string_view(extension).substr(1)) == kImageTypeUnknown)
+        return std::nullopt;
+    return name;
+}
+
 wxDocument* OpenLinkFile(wxDocTemplate& docTemplate, const std::string& folder, const std::string& name,
                          const char* extension)
 {
-    const auto path = LinkFile(folder, name);
+    const auto path = folder.empty() ? AbsoluteImageFile(name) : LinkFile(folder, name);
     if (!path)
         return nullptr;
     wxDocument* doc = OpenDocumentWithTemplate(docTemplate, ToWx(*path));
@@ -192,7 +207,9 @@ wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open,
             case LinkTarget::Image:
                 if (name.empty())
                     return nullptr;
-                found = !open ? last : OpenLinkFile(*docTemplate, GetProgramFolder(), name, ".fim");
+                found = !open ? last
+                              : OpenLinkFile(*docTemplate, AbsoluteImageFile(name) ? std::string() : GetProgramFolder(),
+                                             name, ".fim");
                 break;
             case LinkTarget::Report:
                 if (name.empty())

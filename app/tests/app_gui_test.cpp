@@ -2145,6 +2145,33 @@ TEST_F(AppTest, PrintSetupChoosesThePrinterSettingsLaterPrintsStartFrom)
     ApplicationPrintData() = wxPrintData();
 }
 
+// A scan report names each page by its full path, wherever the page was
+// read from; its "Open Image" link opens that page.
+TEST_F(AppTest, TheOpenImageLinkOfAScanReportOpensThePageByItsFullPath)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const auto image = SavedRoadFormPage(m_dir / "home");
+    ASSERT_TRUE(image);
+    fs::create_directories(m_dir / "scans");
+    const fs::path file = m_dir / "scans" / "page 1.png"; // outside the program folder
+    ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+    messages.Clear();
+    reports::RunLinkCommand({"Open Image", file.string(), "", ""}, nullptr);
+    Drain();
+    std::vector<CXImageDoc*> pages;
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        if (auto* page = dynamic_cast<CXImageDoc*>(doc))
+            pages.push_back(page);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(FromWx(pages[0]->GetFilename()), file.string());
+    // A full path that is no page image opens nothing.
+    reports::RunLinkCommand({"Open Image", (m_dir / "home" / "Forms").string(), "", ""}, nullptr);
+    Drain();
+    EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+}
+
 TEST_F(AppTest, AFormALinkCreatesKeepsTheNameLaterLinksFindItBy)
 {
     MessageRecorder messages;
