@@ -47,8 +47,10 @@ std::vector<wxDocument*> DocumentsOf(wxDocManager& manager, const wxDocTemplate*
 }
 
 // Asks about each modified document through the message service, as the
-// framework's save-all step does: Yes saves, No drops the changes, Cancel
-// stops. False when a save was cancelled or failed.
+// framework's save-all step does: Yes saves, No leaves the changes to be
+// dropped when the documents close, Cancel stops. False when a save was
+// cancelled or failed; a document answered No then keeps its changes, as
+// nothing closes.
 bool SaveAllModified(const std::vector<wxDocument*>& docs)
 {
     for (wxDocument* doc : docs) {
@@ -60,8 +62,6 @@ bool SaveAllModified(const std::vector<wxDocument*>& docs)
             return false;
         if (answer == IDYES && !doc->Save())
             return false;
-        if (answer == IDNO)
-            doc->Modify(false);
     }
     return true;
 }

@@ -1317,7 +1317,19 @@ TEST_F(AppTest, CloseAllReportsACancelledSaveAsNotClosed)
     EXPECT_EQ(recorder.Texts()[0].rfind("Do you want to save changes to ", 0), 0u);
     EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 2u);
 
+    // A form answered No before another's save was cancelled keeps its
+    // changes: nothing closed, and a later close asks about it again.
+    App().DocManager()->GetDocumentsVector()[0]->Modify(true);
+    recorder.Clear();
+    recorder.Answer(IDNO);
+    recorder.Answer(IDCANCEL);
+    EXPECT_FALSE(App().CloseAllForms(false, ""));
+    EXPECT_EQ(recorder.Texts().size(), 2u);
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        EXPECT_TRUE(doc->IsModified()) << doc->GetUserReadableName();
+
     // Discarding the changes closes them all.
+    recorder.Answer(IDNO);
     recorder.Answer(IDNO);
     EXPECT_TRUE(App().CloseAllForms(false, ""));
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
