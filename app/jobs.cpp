@@ -1,5 +1,6 @@
 #include "app/jobs.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/batchprocess.h"
@@ -29,10 +30,12 @@ void PostCommandLineJobs(CMainFrame& frame, const CommandOptions& options)
 
 namespace {
 
-// Runs a job and ends the program with its status.
+// Ends the program after a job with its status; of several jobs of one run
+// the worst status stands, as without a display: a job that failed is not
+// made good by a later one that did not.
 void EndWith(CMainFrame& frame, CFormsApp& app, int status)
 {
-    app.SetExitCode(status);
+    app.SetExitCode(std::max(app.ExitCode(), status));
     wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
 }
 
@@ -44,8 +47,7 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
     frame.Bind(
         wxEVT_MENU,
         [&frame, &app](wxCommandEvent&) {
-            app.SetExitCode(RunBatchScan(app.Options().dbPassword, &app.Recognisers(), &app.DictionarySource()));
-            wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+            EndWith(frame, app, RunBatchScan(app.Options().dbPassword, &app.Recognisers(), &app.DictionarySource()));
         },
         cmd::BatchScan);
     // The same run as without a display; the job ends the program.
@@ -53,9 +55,9 @@ void BindJobHandlers(CMainFrame& frame, CFormsApp& app)
         wxEVT_MENU,
         [&frame, &app](wxCommandEvent&) {
             const CommandOptions& options = app.Options();
-            app.SetExitCode(BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), &app.Recognisers(),
-                                              &app.DictionarySource()));
-            wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+            EndWith(frame, app,
+                    BatchProcessFiles(options.fileList, BatchPassword(options.dbPassword), &app.Recognisers(),
+                                      &app.DictionarySource()));
         },
         cmd::BatchProcess);
     frame.Bind(EVT_ORDAVO_BATCH_PRINT, [&frame, &app](wxCommandEvent&) {

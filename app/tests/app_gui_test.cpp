@@ -986,6 +986,21 @@ std::string ReadText(const fs::path& file)
 
 } // namespace
 
+// Several jobs in one run: the run fails when any of them failed, whatever
+// the jobs after it did.
+TEST_F(AppTest, AJobThatFailedIsNotMadeGoodByALaterOneOfTheSameRun)
+{
+    ASSERT_TRUE(SaveAlphaAndBetaPages(m_dir));
+    testing::internal::CaptureStderr();
+    // No scanner source is chosen: the scan fails; the page is then read.
+    ASSERT_TRUE(App().StartUp({"-batchscan", "-batchprocess", "-filelist", (m_dir / "a.png").string()}));
+    Drain();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no scanner source"), std::string::npos) << err;
+    EXPECT_EQ(App().ExitCode(), 1) << err;
+    App().OnExit();
+}
+
 TEST_F(AppTest, AFormOpensInItsFrameAndProcessAllOpenImagesFinishesEachFormCopy)
 {
     MessageRecorder messages;
