@@ -12,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "app/formsapp.h"
 #include "app/pagehandover.h"
@@ -68,9 +69,14 @@ bool SaveAllModified(const std::vector<wxDocument*>& docs)
 
 void CloseWithoutQuestions(wxDocManager& manager, const std::vector<wxDocument*>& docs)
 {
-    for (wxDocument* doc : docs) {
+    // Closing a form closes the pages it took, which may come later in the
+    // list: each is looked at only while it is still there.
+    std::vector<wxWeakRef<wxDocument>> left(docs.begin(), docs.end());
+    for (wxWeakRef<wxDocument>& doc : left) {
+        if (!doc)
+            continue;
         doc->Modify(false);
-        manager.CloseDocument(doc, true);
+        manager.CloseDocument(doc.get(), true);
     }
 }
 

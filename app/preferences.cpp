@@ -1,6 +1,7 @@
 #include "app/preferences.h"
 
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
@@ -33,13 +34,17 @@ PreferencesHost::Closed CloseDocumentsOfKind(wxDocManager& manager, PrefsDocumen
     if (ShowMessage(question, MB_YESNO) != IDYES)
         return PreferencesHost::Closed::Declined;
     bool cancelled = false;
-    for (wxDocument* doc : manager.GetDocumentsVector()) {
-        if (!IsOfKind(*doc, kind))
+    // A form closes the pages it took: each document is looked at only while
+    // it is still there.
+    const wxDocVector docs = manager.GetDocumentsVector();
+    std::vector<wxWeakRef<wxDocument>> left(docs.begin(), docs.end());
+    for (wxWeakRef<wxDocument>& doc : left) {
+        if (!doc || !IsOfKind(*doc, kind))
             continue;
         // Report pages are closed without a prompt.
         if (kind == PrefsDocuments::HtmlReports)
             doc->Modify(false);
-        if (!manager.CloseDocument(doc))
+        if (!manager.CloseDocument(doc.get()))
             cancelled = true;
     }
     return cancelled ? PreferencesHost::Closed::Cancelled : PreferencesHost::Closed::Done;

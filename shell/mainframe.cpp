@@ -411,7 +411,19 @@ void CMainFrame::WriteWindowPlacement()
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     WriteWindowPlacement();
-    event.Skip(); // the document frame closes the documents and the window
+    // Closing a form closes the pages it took, wherever they stand in the
+    // list, and the toolkit's own loop would step on to a page already gone:
+    // the documents are closed here one at a time, the list read afresh.
+    if (wxDocManager* manager = GetDocumentManager()) {
+        const bool force = !event.CanVeto();
+        while (!manager->GetDocumentsVector().empty()) {
+            if (!manager->CloseDocument(manager->GetDocumentsVector().front(), force)) {
+                event.Veto();
+                return;
+            }
+        }
+    }
+    event.Skip(); // the document frame closes the window
 }
 
 void CMainFrame::RefreshRecentFiles(wxMenuBar* bar)

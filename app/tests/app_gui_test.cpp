@@ -2230,3 +2230,59 @@ TEST_F(AppTest, AFormALinkCreatesKeepsTheNameLaterLinksFindItBy)
     EXPECT_EQ(formTitles(), (std::vector<std::string>{"Tutorial.crf", "New Form0.crf", "New Form1.crf"}));
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
+
+namespace {
+
+// p1 and p2 of the two-page form "two" processed one after the other with
+// Process Form Image, as a scan of both pages does: p1, its form, p2.
+std::vector<CXImageDoc*> TwoPagesIntoOneCopy(const fs::path& dir)
+{
+    const fs::path home = dir / "home";
+    auto twoPages = pagekit::MakeRoadForm("0042", 2);
+    twoPages->m_databaseName = "two";
+    fs::create_directories(home / "Forms");
+    twoPages->SaveFile((home / "Forms" / "two.crf").string());
+    std::vector<CXImageDoc*> opened;
+    for (int p = 1; p <= 2; ++p) {
+        auto image = RoadPage(*twoPages, p, p == 1 ? "11111" : "22222");
+        const fs::path file = dir / ("p" + std::to_string(p) + ".png");
+        if (!image || !pagekit::SavePage(*image, file, RASTER_FORMAT_PNG))
+            return {};
+        auto* page = dynamic_cast<CXImageDoc*>(wxGetApp().OpenDocumentFile(wxString::FromUTF8(file.string())));
+        if (!page)
+            return {};
+        wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+        page->ProcessEvent(process);
+        opened.push_back(page);
+    }
+    return opened;
+}
+} // namespace
+
+TEST_F(AppTest, CloseAllClosesAFormWhosePagesComeAfterIt)
+{
+    MessageRecorder messages;
+    messages.Answer(IDNO);
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const auto pages = TwoPagesIntoOneCopy(m_dir);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_NE(pages[0]->FormDocument(), nullptr);
+    ASSERT_EQ(pages[0]->FormDocument(), pages[1]->FormDocument());
+    // The list holds page 1, its form, page 2: the form takes page 2 along.
+    App().CloseAllDocuments(); // Window > Close All
+    Drain();
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+}
+
+TEST_F(AppTest, QuittingClosesAFormWhosePagesComeAfterIt)
+{
+    MessageRecorder messages;
+    messages.Answer(IDNO);
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const auto pages = TwoPagesIntoOneCopy(m_dir);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0]->FormDocument(), pages[1]->FormDocument());
+    // The end of the run closes the main window, and with it every document.
+}
