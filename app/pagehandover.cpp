@@ -108,7 +108,9 @@ void ProcessOpenImages(ScanReport* report)
     CFormCopies copies(false, report, [&manager](workflow::OpenForm& form) {
         for (wxDocument* doc : manager.GetDocumentsVector())
             if (auto* formDoc = dynamic_cast<CFormsWxDocument*>(doc); formDoc && &formDoc->Form() == &form) {
-                // Closed as it stands: the record was saved or is dropped, as asked.
+                // Closed as it stands, without a question: the record was
+                // saved when saving was asked for, else it is dropped.
+                form.Database().DropChangedRecord();
                 doc->Modify(false);
                 manager.CloseDocument(doc, true);
                 return;

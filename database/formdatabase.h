@@ -117,6 +117,8 @@ public:
     // changed record is offered for saving ("Save changes to current
     // record?"); No drops the change. False when no record set is open.
     bool LeaveChangedRecord();
+    // Drops a changed record without a question, as the No answer above does.
+    void DropChangedRecord();
     // The document's save in database mode: saves the record, writes no form file.
     BOOL OnSaveDocument();
 

@@ -38,16 +38,22 @@ bool CFormDatabase::LeaveChangedRecord()
     if (!m_recordset)
         return false;
     if (m_doc.m_recordChanged) {
-        if (ShowMessage("Save changes to current record?", MB_YESNO) == IDYES) {
+        if (ShowMessage("Save changes to current record?", MB_YESNO) == IDYES)
             OnSaveRecord();
-        } else {
-            m_doc.m_recordChanged = 0;
-            m_doc.m_fromScannedPage = FALSE;
-            m_doc.m_newRecord = 0;
-            m_doc.ClearTextBoxValues();
-        }
+        else
+            DropChangedRecord();
     }
     return m_recordset != nullptr;
+}
+
+void CFormDatabase::DropChangedRecord()
+{
+    if (!m_doc.m_recordChanged)
+        return;
+    m_doc.m_recordChanged = 0;
+    m_doc.m_fromScannedPage = FALSE;
+    m_doc.m_newRecord = 0;
+    m_doc.ClearTextBoxValues();
 }
 
 int CFormDatabase::GroupsToSave() const noexcept

@@ -2286,3 +2286,24 @@ TEST_F(AppTest, QuittingClosesAFormWhosePagesComeAfterIt)
     ASSERT_EQ(pages[0]->FormDocument(), pages[1]->FormDocument());
     // The end of the run closes the main window, and with it every document.
 }
+
+// With the automatic close and without the automatic save, each finished
+// form closes as it stands, its record dropped, and nobody is asked.
+TEST_F(AppTest, ProcessAllWithAutoCloseAndNoAutoSaveClosesTheFormsWithoutAQuestion)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    ASSERT_TRUE(SaveAlphaAndBetaPages(m_dir));
+    WriteSettingInt(Setting::AutoSaveToDB, 0);
+    WriteSettingInt(Setting::GenScanReport, 0);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    for (const char* name : {"a.png", "b.png"})
+        ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string())), nullptr) << name;
+    messages.Clear();
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+}
