@@ -55,6 +55,13 @@ BOOL CFormProcessing::ProcessScannedImage(CFormImageProcessor& page)
     const bool copyStarts =
         std::none_of(m_doc.m_pageProcessed.begin(), m_doc.m_pageProcessed.end(), [](BYTE done) { return done != 0; });
     m_doc.m_pageProcessed[static_cast<std::size_t>(n - 1)] = 1;
+    // A new copy starts with no values on its other pages: the document may
+    // have shown another record (a database window the page joined), whose
+    // values would otherwise be stored with this copy.
+    if (copyStarts)
+        for (const auto& item : m_doc.m_items)
+            if (IsDataItem(item.get()) && !IsFormIdItem(item.get()) && !IsOnPage(item.get(), n))
+                ClearItemValue(*item);
     page.m_speckleCount = 0;
     page.m_fillCount = 0;
     m_confidences.clear();
@@ -83,6 +90,26 @@ BOOL CFormProcessing::ProcessScannedImage(CFormImageProcessor& page)
     if (GetSettingInt(Setting::ShowProcessWarnings) != 0 && (meanFills > 20 || meanSpeckles > 40))
         ShowMessage(kCalibrationAdvice, MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
+}
+
+void CFormProcessing::ClearItemValue(CFormItem& item)
+{
+    if (auto* t = dynamic_cast<CTextBox*>(&item)) {
+        t->m_textValue.clear();
+        t->m_recognizedText.clear();
+        t->m_recognizedList.clear();
+        t->m_numberValue = 0.0;
+        t->m_longValue = 0;
+        t->m_dateValue = COleDateTime{0.0, COleDateTime::null};
+    } else if (auto* c = dynamic_cast<CCheckBox*>(&item)) {
+        c->m_selectedValues.clear();
+    } else if (auto* capture = dynamic_cast<CCaptureItem*>(&item)) {
+        capture->m_image.reset();
+        if (auto* barcode = dynamic_cast<CBarCodeBox*>(&item)) {
+            barcode->m_decodedText.clear();
+            barcode->m_symbology.clear();
+        }
+    }
 }
 
 bool CFormProcessing::IsOnPage(const CFormItem* item, int n) const

@@ -79,6 +79,9 @@ public:
     // Whether the item belongs to page n (from 1): its top-left corner lies
     // on the page or in the gap below it.
     bool IsOnPage(const CFormItem* item, int n) const;
+    // Leaves a data item without a value: no text, number, date, choice,
+    // picture or symbol.
+    static void ClearItemValue(CFormItem& item);
     // The items page processing fills on page n: groups' members first, then
     // the ungrouped items, form-ID boxes left out, each in its list order.
     std::vector<CFormItem*> PageItems(int n) const;

@@ -2307,3 +2307,68 @@ TEST_F(AppTest, ProcessAllWithAutoCloseAndNoAutoSaveClosesTheFormsWithoutAQuesti
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
 }
+
+namespace {
+std::vector<std::string> StoredColumn(const fs::path& home, const std::string& database, const std::string& column)
+{
+    std::vector<std::string> out;
+    db::Database file;
+    file.Open(home / "Databases" / (database + ".mdb"), "");
+    auto rows = file.OpenRecordset("FormDataTable", "RecordNumber");
+    for (; !rows->IsEOF(); rows->MoveNext()) {
+        const db::Value value = rows->GetFieldValue(column);
+        if (const auto* number = std::get_if<LONG>(&value))
+            out.push_back(std::to_string(*number));
+        else if (const auto* text = std::get_if<std::string>(&value))
+            out.push_back(*text);
+        else
+            out.push_back(db::IsNull(value) ? "<null>" : "?");
+    }
+    return out;
+}
+} // namespace
+
+// A page of a new copy may join a database window that shows a stored
+// record; the copy's other page then holds nothing of that record.
+TEST_F(AppTest, APageJoiningADatabaseWindowStartsItsCopyWithoutTheShownRecordsValues)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 0);
+    WriteSettingInt(Setting::GenScanReport, 0);
+    const auto pages = TwoPagesIntoOneCopy(m_dir); // stores 11111 / 22222
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_TRUE(App().CloseAllFormValidations(false, ""));
+    Drain();
+    // The user opens the form's database to look at its records.
+    reports::RunLinkCommand({"Open Database", "two.crf", "", ""}, nullptr);
+    Drain();
+    ASSERT_EQ(ValidationDocuments().size(), 1u);
+    {
+        wxCommandEvent last(wxEVT_MENU, cmd::LastRecord);
+        ValidationDocuments()[0]->GetFirstView()->ProcessEvent(last);
+        Drain();
+    }
+    // A new copy's first page arrives (its second page is not scanned yet).
+    auto form = std::make_unique<CFormsDoc>();
+    form->LoadFile((home / "Forms" / "two.crf").string());
+    auto image = RoadPage(*form, 1, "33333");
+    ASSERT_TRUE(image && pagekit::SavePage(*image, m_dir / "n1.png", RASTER_FORMAT_PNG));
+    auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "n1.png").string())));
+    ASSERT_NE(page, nullptr);
+    messages.Clear();
+    wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+    page->ProcessEvent(process);
+    const auto d1 = StoredColumn(home, "two", "Digits1");
+    const auto d2 = StoredColumn(home, "two", "Digits2");
+    ASSERT_FALSE(d1.empty());
+    EXPECT_EQ(d1.back(), "33333");
+    EXPECT_EQ(d2.back(), "<null>") << "the new copy's record holds page 2 of another record";
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+    App().CloseAllFormValidations(false, "");
+    Drain();
+}
