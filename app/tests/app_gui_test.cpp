@@ -2259,32 +2259,27 @@ std::vector<CXImageDoc*> TwoPagesIntoOneCopy(const fs::path& dir)
 }
 } // namespace
 
-TEST_F(AppTest, CloseAllClosesAFormWhosePagesComeAfterIt)
+// The list holds page 1, its form, page 2: closing the form takes page 2
+// along, before the loops that close everything reach it.
+TEST_F(AppTest, CloseAllAndQuittingCloseAFormWhosePagesComeAfterIt)
 {
     MessageRecorder messages;
     messages.Answer(IDNO);
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
-    const auto pages = TwoPagesIntoOneCopy(m_dir);
-    ASSERT_EQ(pages.size(), 2u);
-    ASSERT_NE(pages[0]->FormDocument(), nullptr);
-    ASSERT_EQ(pages[0]->FormDocument(), pages[1]->FormDocument());
-    // The list holds page 1, its form, page 2: the form takes page 2 along.
-    App().CloseAllDocuments(); // Window > Close All
-    Drain();
-    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
-}
-
-TEST_F(AppTest, QuittingClosesAFormWhosePagesComeAfterIt)
-{
-    MessageRecorder messages;
-    messages.Answer(IDNO);
-    RunningApp app;
-    ASSERT_TRUE(app.ok && app.frame);
-    const auto pages = TwoPagesIntoOneCopy(m_dir);
-    ASSERT_EQ(pages.size(), 2u);
-    ASSERT_EQ(pages[0]->FormDocument(), pages[1]->FormDocument());
-    // The end of the run closes the main window, and with it every document.
+    for (int run = 0; run < 2; ++run) {
+        const auto pages = TwoPagesIntoOneCopy(m_dir);
+        ASSERT_EQ(pages.size(), 2u);
+        ASSERT_NE(pages[0]->FormDocument(), nullptr);
+        ASSERT_EQ(pages[0]->FormDocument(), pages[1]->FormDocument());
+        if (run == 0) {
+            App().CloseAllDocuments(); // Window > Close All
+            Drain();
+            EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+        }
+        // The second time the end of the run closes the main window, and
+        // with it every document.
+    }
 }
 
 // With the automatic close and without the automatic save, each finished
