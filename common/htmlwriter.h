@@ -65,6 +65,10 @@ private:
 HtmlFragment HtmlCommandLink(std::string_view command, const std::vector<std::string>& arguments,
                              const HtmlFragment& label);
 std::string PercentEncodeLinkArgument(std::string_view cp1252);
+// The other way: every %XX the byte it stands for, the bytes read as UTF-8
+// (as links are written and as the browser hands addresses over) and given
+// back in the program's code page; a % without two hex digits after it stays.
+std::string PercentDecodeLinkArgument(std::string_view text);
 
 // Outside texts as fragments (for table rows made only of values).
 std::vector<HtmlFragment> HtmlTexts(const std::vector<std::string>& texts);

@@ -4,8 +4,8 @@
 
 #include "common/files.h"
 #include "common/programfolder.h"
+#include "common/htmlwriter.h"
 #include "common/strings.h"
-#include "platform/cp1252.h"
 
 namespace reports {
 
@@ -23,34 +23,6 @@ std::vector<std::string> Entries(std::string_view address)
     return entries;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// Every %XX read as the byte it stands for (the bytes are UTF-8, as the
-// links are written and as the browser hands addresses over), then in the
-// program's own code page; a % without two hex digits after it stays.
-std::string DecodedArgument(std::string_view text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return Utf8ToCp1252(bytes);
-}
-
 } // namespace
 
 LinkCommand ParseLinkCommand(std::string_view commandText)
@@ -61,7 +33,7 @@ LinkCommand ParseLinkCommand(std::string_view commandText)
     LinkCommand command;
     std::string* fields[] = {&command.name, &command.argument1, &command.argument2, &command.argument3};
     for (std::size_t i = 0; i < parts.size() && i < 4; ++i)
-        *fields[i] = DecodedArgument(parts[i]);
+        *fields[i] = PercentDecodeLinkArgument(parts[i]);
     return command;
 }
 

@@ -143,10 +143,12 @@ std::optional<std::string> AbsoluteImageFile(const std::string& name)
     return name;
 }
 
+// Opens the file a link names: name inside folder, or for a page image a
+// full path that AbsoluteImageFile takes.
 wxDocument* OpenLinkFile(wxDocTemplate& docTemplate, const std::string& folder, const std::string& name,
-                         const char* extension)
+                         const char* extension, bool fullPathImage = false)
 {
-    const auto path = folder.empty() ? AbsoluteImageFile(name) : LinkFile(folder, name);
+    const auto path = fullPathImage ? AbsoluteImageFile(name) : LinkFile(folder, name);
     if (!path)
         return nullptr;
     wxDocument* doc = OpenDocumentWithTemplate(docTemplate, ToWx(*path));
@@ -208,8 +210,8 @@ wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open,
                 if (name.empty())
                     return nullptr;
                 found = !open ? last
-                              : OpenLinkFile(*docTemplate, AbsoluteImageFile(name) ? std::string() : GetProgramFolder(),
-                                             name, ".fim");
+                              : OpenLinkFile(*docTemplate, GetProgramFolder(), name, ".fim",
+                                             AbsoluteImageFile(name).has_value());
                 break;
             case LinkTarget::Report:
                 if (name.empty())

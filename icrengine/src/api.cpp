@@ -222,8 +222,8 @@ ICR_API int icrProessImageBMP(HGLOBAL dib, const char* imageName, const char* re
         const icr::CharSet uppers = icr::loadCharSet(icr::SetUpper, g_folder);
         // The name without its extension: a dot in a folder's name is no extension.
         std::string root = imageName;
-        if (const auto dot = root.find_last_of('.');
-            dot != std::string::npos && (root.find_last_of('/') == std::string::npos || dot > root.find_last_of('/')))
+        const auto slash = root.find_last_of('/');
+        if (const auto dot = root.find_last_of('.'); dot != std::string::npos && (slash == std::string::npos || dot > slash))
             root.erase(dot);
         const icr::Image page = icr::convertDibToImage(dib);
         const auto result = icr::processWholeForm(page, reference, fields, digits, uppers);
