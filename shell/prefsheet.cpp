@@ -108,6 +108,13 @@ void CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& ext
     const std::string now = ControlText(field->edit);
     if (now == field->saved)
         return;
+    // The same folder written another way (a trailing "/", a path through a
+    // link) moves nothing and closes nothing.
+    std::error_code same;
+    if (std::filesystem::equivalent(PathFromText(now), PathFromText(field->saved), same) && !same) {
+        field->saved = now;
+        return;
+    }
     auto keepOld = [&] { SetControlText(field->edit, field->saved); };
     if (kind && m_host.closeDocuments) {
         switch (m_host.closeDocuments(*kind, question)) {

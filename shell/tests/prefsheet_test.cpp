@@ -104,6 +104,7 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
         bool moved;         // the files and the setting go to the new folder
         std::size_t asked;  // questions through the host
         std::size_t told;   // messages to the user
+        bool sameFolder = false; // the old folder, written with a trailing "/"
     };
     using F = CPrefsFormPage;
     const std::vector<Case> cases{
@@ -115,6 +116,8 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
          Closed::Declined, false, true, 0, 0},
         {"databases, a file in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, "d.mdb", Closed::Done,
          true, false, 1, 2},
+        {"forms, the same folder", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Done, false, false, 0,
+         0, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -130,7 +133,7 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
         m_messages.Clear();
 
         auto sheet = Sheet();
-        SetControlText(sheet->FormPage()->FindWindow(c.editId), to.string() + "/");
+        SetControlText(sheet->FormPage()->FindWindow(c.editId), (c.sameFolder ? from : to).string() + "/");
         ASSERT_TRUE(sheet->Apply()) << c.what;
         EXPECT_EQ(m_asked.size(), c.asked) << c.what;
         EXPECT_EQ(m_messages.Texts().size(), c.told) << c.what << ": " << testing::PrintToString(m_messages.Texts());
