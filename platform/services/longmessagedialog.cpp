@@ -4,7 +4,9 @@
 
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/dcscreen.h>
 #include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -49,9 +51,10 @@ int DefaultButton(long style)
     return (style & wxCANCEL_DEFAULT) ? wxID_CANCEL : wxID_OK;
 }
 
+// The usable height of the display that shows window, or of the first one.
 int DisplayHeight(const wxWindow* window)
 {
-    const int index = wxDisplay::GetFromWindow(window);
+    const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
     return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea().GetHeight();
 }
 
@@ -60,6 +63,13 @@ int DisplayHeight(const wxWindow* window)
 bool TextTooTallForMessageBox(const wxString& text, int lineHeight, int displayHeight)
 {
     return static_cast<long long>(WrappedRows(text)) * lineHeight > displayHeight / 2;
+}
+
+bool TextTooTallForMessageBox(const wxString& text, const wxWindow* parent)
+{
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    return TextTooTallForMessageBox(text, dc.GetCharHeight(), DisplayHeight(parent));
 }
 
 LongMessageDialog::LongMessageDialog(wxWindow* parent, const wxString& text, const wxString& caption, long style)

@@ -14,6 +14,9 @@ class wxWindow;
 // taller than half of a display displayHeight pixels high. A line is counted
 // as the rows it wraps to at about 60 characters.
 bool TextTooTallForMessageBox(const wxString& text, int lineHeight, int displayHeight);
+// The same for a box over parent (null: the first display), at the height of
+// a line of the toolkit's dialog font.
+bool TextTooTallForMessageBox(const wxString& text, const wxWindow* parent);
 
 // A modal box with the given wxMessageDialog style (buttons, default button,
 // icon). ShowModal returns the id of the pressed button (wxID_OK, wxID_YES,

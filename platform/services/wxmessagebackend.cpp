@@ -5,11 +5,8 @@
 #include <cstdio>
 
 #include <wx/app.h>
-#include <wx/dcscreen.h>
-#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
-#include <wx/settings.h>
 #include <wx/toplevel.h>
 
 #include "platform/services/longmessagedialog.h"
@@ -23,16 +20,6 @@ constexpr unsigned kIconMask = 0xF0;
 bool HasCancel(unsigned buttons) noexcept
 {
     return buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL;
-}
-
-// Whether the toolkit's box would grow past the screen with this text.
-bool TooTallForTheScreen(const wxString& text, const wxWindow* parent)
-{
-    wxScreenDC dc;
-    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    const int index = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
-    const wxDisplay display(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index));
-    return TextTooTallForMessageBox(text, dc.GetCharHeight(), display.GetClientArea().GetHeight());
 }
 
 bool EnvSet(const char* name) noexcept
@@ -95,7 +82,7 @@ int WxMessageBackend::Show(const MessageRequest& request)
     const wxString caption = request.caption.empty() ? wxString("Ordavo") : ToWx(request.caption);
     const wxString text = ToWx(request.text);
     const long style = WxMessageStyle(request.type);
-    if (TooTallForTheScreen(text, parent)) {
+    if (TextTooTallForMessageBox(text, parent)) {
         LongMessageDialog dialog(parent, text, caption, style);
         return AnswerFromWx(dialog.ShowModal(), request.type);
     }
