@@ -98,6 +98,7 @@ std::string CFindRecordDlg::Filter() const
 void CFindRecordDlg::FindRecord(db::FindType direction)
 {
     const std::string filter = Filter();
-    if (!filter.empty())
-        m_database.FindRecord(filter, direction);
+    if (filter.empty() || (m_beforeSearch && !m_beforeSearch()))
+        return;
+    m_database.FindRecord(filter, direction);
 }

@@ -8,6 +8,7 @@
 // keeps it and shows it again; Cancel hides it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,13 @@ public:
 
     // The condition of the current choices and values.
     std::string Filter() const;
-    // Searches in that direction; an empty condition searches nothing.
+    // Searches in that direction; an empty condition searches nothing, and
+    // nor does a search whose step before it says no.
     void FindRecord(db::FindType direction);
+    // What must happen before a search leaves the record shown (the view
+    // commits an entry still in its editor into that record); false stops
+    // the search.
+    void SetBeforeSearch(std::function<bool()> step) { m_beforeSearch = std::move(step); }
 
     wxChoice* FieldList(int n) const noexcept { return n == 1 ? m_field1 : m_field2; }
     wxTextCtrl* ValueEdit(int n) const noexcept { return n == 1 ? m_value1 : m_value2; }
@@ -53,6 +59,7 @@ private:
     formdb::FindCriterion Criterion(const wxChoice* list, const wxTextCtrl* value) const;
 
     CFormDatabase& m_database;
+    std::function<bool()> m_beforeSearch;
     std::vector<formdb::FindKind> m_kinds; // by list entry; entry 0 is "None"
     wxChoice* m_field1 = nullptr;
     wxChoice* m_field2 = nullptr;

@@ -754,8 +754,12 @@ void CFormsValView::OnFindRecord()
 {
     if (!Database().IsOpen())
         return;
-    if (!m_findDialog)
+    if (!m_findDialog) {
         m_findDialog = new CFindRecordDlg(Database(), GetFrame());
+        // An entry still in an editor belongs to the record shown, as for
+        // the record commands: the search starts from it committed.
+        m_findDialog->SetBeforeSearch([this] { return CommitEditorValue(); });
+    }
     m_findDialog->Show();
     m_findDialog->Raise();
 }

@@ -433,6 +433,44 @@ TEST_F(ValViewTest, RecordCommandsRunFromTheViewAndEverySavedRecordReachesTheOth
                                                             "Clear form fields?", "Save changes to current record?"}));
 }
 
+TEST_F(ValViewTest, AnEntryStillInAnEditorStaysWithItsRecordWhenTheFindDialogMovesOn)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    CTextBox* name = Field(view, "Name");
+    for (const char* value : {"ANN", "BEA"}) {
+        m_messages.Answer(IDYES); // "Clear form fields?"
+        Command(view, cmd::AddRecord);
+        view->OpenItemEditor(name);
+        view->Editors().TextEdit().SetText(value);
+        Command(view, cmd::SaveRecord);
+    }
+    Command(view, cmd::FirstRecord);
+    Command(view, cmd::FindRecord);
+    CFindRecordDlg* dialog = view->FindDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    // Typed on record 1 and not committed when the dialog finds record 2.
+    view->OpenItemEditor(name);
+    view->Editors().TextEdit().SetText("ZOE");
+    dialog->ValueEdit(1)->SetValue("2");
+    m_messages.Answer(IDYES); // "Save changes to current record?"
+    dialog->FindRecord(db::FindFirst);
+    EXPECT_EQ(view->Doc().m_recordNumber, 2);
+    EXPECT_FALSE(view->Editors().IsOpen());
+    EXPECT_EQ(name->m_textValue, "BEA");
+    // A click on another field of the found record commits nothing into it.
+    view->LeftDown(Centre(view, view->Doc().FindItem("Age")));
+    view->KeyDown(WXK_ESCAPE, false);
+    Command(view, cmd::SaveRecord);
+    std::vector<std::string> names;
+    for (const auto& row : Rows(view))
+        names.push_back(Text(row.at("Name")));
+    EXPECT_EQ(names, (std::vector<std::string>{"ZOE", "BEA"}));
+    EXPECT_EQ(m_messages.Texts().back(), "Save changes to current record?");
+}
+
 TEST_F(ValViewTest, ClosingTheWindowOffersItsChangedRecordForSaving)
 {
     struct Case {
