@@ -116,8 +116,9 @@ std::string CommitTextBoxValue(CTextBox& box, std::string entry)
             return refused;
         double value = ParseDouble(entry).value_or(0.0);
         if ((type == FF_DOLLARS_US || type == FF_DOLLARS_EURO) && !entry.empty()) {
-            // Whole dollars: the rounded amount is stored and shown.
-            value = std::round(value);
+            // Whole dollars: the rounded amount is stored and shown (an
+            // amount that rounds to nothing is 0, not -0).
+            value = std::round(value) + 0.0;
             entry = PrintNumber("%1.0f", value);
         }
         box.m_textValue = entry;

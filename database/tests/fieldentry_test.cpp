@@ -38,6 +38,7 @@ TEST(FieldEntry, EachFieldTypeStoresWhatItShows)
         {FF_FLOAT, CM_DIGITS_BOXED, 9, "12abc", "Double number contains one or more invalid characters!", "", 0},
         {FF_DOLLARS_US, CM_DIGITS_BOXED, 4, "12.5", "", "13", 13},
         {FF_DOLLARS_EURO, CM_DIGITS_BOXED, 4, "-2.5", "", "-3", -3},
+        {FF_DOLLARS_US, CM_DIGITS_BOXED, 4, "-0.4", "", "0", 0},
         {FF_PHONE_US, CM_DIGITS_BOXED, 10, "123.456.7890", "", "123-456-7890", 0},
         {FF_ZIP4_US, CM_DIGITS_BOXED, 9, "12345.67890",
          "ZipCode suffix is not a valid integer\nor is longer then 4 characters.", "", 0},
