@@ -80,7 +80,14 @@ Value DateValue(std::string_view text, std::string_view whole)
     const auto t = ParseTimeText(time);
     if (!t)
         Refuse(whole, "#" + std::string(text) + "# is not a date");
-    return COleDateTime{day->m_dt + t->m_dt, COleDateTime::valid};
+    // Built from the parts: before the zero day the time of day counts away
+    // from zero, so the two values do not simply add.
+    const auto dayParts = day->GetParts();
+    const auto timeParts = t->GetParts();
+    if (!dayParts || !timeParts)
+        Refuse(whole, "#" + std::string(text) + "# is not a date");
+    return COleDateTime::FromParts(dayParts->year, dayParts->month, dayParts->day, timeParts->hour, timeParts->minute,
+                                   timeParts->second);
 }
 
 // One condition from the front of rest; what follows it is left in rest.

@@ -27,6 +27,10 @@ TEST(DbFilter, ReadsTheFormsTheProgramWrites)
         {"[Day] = #2004-01-02#", {{"Day", COleDateTime::FromParts(2004, 1, 2)}}, false},
         {"[Day] = #1/2/04#", {{"Day", COleDateTime::FromParts(2004, 1, 2)}}, false},
         {"[Odd name] = 1", {{"Odd name", LONG{1}}}, false},
+        // Before the zero day the time of day still counts from the start of the day.
+        {"[Born] = #1/1/1850 10:00#", {{"Born", COleDateTime::FromParts(1850, 1, 1, 10, 0, 0)}}, false},
+        {"[Born] = #12/29/1899 12:00#", {{"Born", COleDateTime::FromParts(1899, 12, 29, 12, 0, 0)}}, false},
+        {"[Born] = #1899-12-29 6:30:15 PM#", {{"Born", COleDateTime::FromParts(1899, 12, 29, 18, 30, 15)}}, false},
     };
     for (const Case& c : cases) {
         const db::Filter f = db::ParseFilter(c.text);

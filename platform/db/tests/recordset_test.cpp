@@ -167,6 +167,18 @@ TEST_F(RecordsetTest, ValuesKeepWhatWasStored)
     EXPECT_TRUE(rs->Find(db::FindFirst, "[Born] = #7/4/1950 1:05:09 PM#"));
 }
 
+TEST_F(RecordsetTest, FindsADateAndTimeBeforeTheZeroDay)
+{
+    auto rs = m_db.OpenRecordset("People", "Number");
+    rs->MoveNext(); // 2
+    rs->Edit();
+    rs->SetFieldValue("Born", COleDateTime::FromParts(1850, 1, 1, 10, 0, 0));
+    rs->Update();
+    rs->MoveFirst();
+    EXPECT_TRUE(rs->Find(db::FindFirst, "[Born] = #1/1/1850 10:00 AM#"));
+    EXPECT_EQ(NumberOf(*rs), 2);
+}
+
 TEST_F(RecordsetTest, ValuesAColumnCannotHoldAreRefused)
 {
     auto rs = m_db.OpenRecordset("People");
