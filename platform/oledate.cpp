@@ -72,11 +72,14 @@ std::optional<COleDateTime::Parts> COleDateTime::GetParts() const noexcept
         return std::nullopt;
     double whole = std::trunc(m_dt);
     long long seconds = std::llround(std::fabs(m_dt - whole) * 86400.0);
-    if (seconds >= 86400) { // rounds up into the next day, away from zero
+    // A time that rounds up to midnight belongs to the next calendar day,
+    // which is the next whole number for negative values too (their time
+    // counts forward from the start of the day); past 9999-12-31 is no date.
+    if (seconds >= 86400) {
         seconds -= 86400;
-        whole += m_dt < 0 ? -1.0 : 1.0;
+        whole += 1.0;
     }
-    if (whole < kFirstDay)
+    if (whole >= kPastLastDay)
         return std::nullopt;
     // Civil date from days since 1970-01-01.
     const long long z = static_cast<long long>(whole) - kUnixEpochDate + 719468;

@@ -36,9 +36,31 @@ TEST(OleDate, ADayPastTheEndOfItsMonthIsNoDate)
             << c.year << "-" << c.month << "-" << c.day;
 }
 
+TEST(OleDate, ATimeRoundingUpToMidnightGivesTheNextCalendarDay)
+{
+    struct Case {
+        double value;
+        COleDateTime::Parts parts;
+    };
+    const Case cases[] = {
+        {-1.9999999, {1899, 12, 30, 0, 0, 0}}, // 29 December 23:59:59.99
+        {-0.9999999, {1899, 12, 31, 0, 0, 0}}, // 30 December, the same day as 0.9999999
+        {1.9999999, {1900, 1, 1, 0, 0, 0}},
+        {-1.99999, {1899, 12, 29, 23, 59, 59}},
+    };
+    for (const Case& c : cases) {
+        const auto p = COleDateTime{c.value, COleDateTime::valid}.GetParts();
+        ASSERT_TRUE(p.has_value()) << c.value;
+        EXPECT_EQ(*p, c.parts) << c.value;
+    }
+}
+
 TEST(OleDate, NoPartsOutsideTheRangeOrWhenNotValid)
 {
     EXPECT_FALSE((COleDateTime{3.0e6, COleDateTime::valid}.GetParts()));
+    // The end of 9999-12-31 would round into the year 10000.
+    EXPECT_FALSE((COleDateTime{2958465.99999999, COleDateTime::valid}.GetParts()));
+    EXPECT_EQ((COleDateTime{2958465.99999999, COleDateTime::valid}.Format("%Y")), "");
     EXPECT_FALSE((COleDateTime{1.0, COleDateTime::null}.GetParts()));
     EXPECT_EQ((COleDateTime{1.0, COleDateTime::invalid}.Format("%d")), "");
 }
