@@ -195,8 +195,7 @@ void Recordset::MoveFirst()
     CancelUpdate();
     if (m_keys.empty())
         throw Error("No current record.");
-    m_pos = 0;
-    m_onDeleted = false;
+    Land(0);
 }
 
 void Recordset::MoveLast()
@@ -204,8 +203,7 @@ void Recordset::MoveLast()
     CancelUpdate();
     if (m_keys.empty())
         throw Error("No current record.");
-    m_pos = static_cast<std::ptrdiff_t>(m_keys.size()) - 1;
-    m_onDeleted = false;
+    Land(static_cast<std::ptrdiff_t>(m_keys.size()) - 1);
 }
 
 void Recordset::MoveNext()
@@ -213,9 +211,7 @@ void Recordset::MoveNext()
     CancelUpdate();
     if (IsEOF())
         throw Error("No current record.");
-    if (!m_onDeleted) // after a delete the position already names the next row
-        ++m_pos;
-    m_onDeleted = false;
+    Land(m_onDeleted ? m_pos : m_pos + 1); // after a delete the position already names the next row
 }
 
 void Recordset::MovePrev()
@@ -223,8 +219,14 @@ void Recordset::MovePrev()
     CancelUpdate();
     if (IsBOF())
         throw Error("No current record.");
-    --m_pos;
+    Land(m_pos - 1);
+}
+
+void Recordset::Land(std::ptrdiff_t pos) noexcept
+{
+    m_pos = pos;
     m_onDeleted = false;
+    m_rowKey = -1; // read afresh: another connection may have changed the row
 }
 
 std::vector<std::int64_t> Recordset::MatchingKeys(const Filter& filter) const
@@ -289,8 +291,7 @@ bool Recordset::Find(FindType type, std::string_view filter)
     if (nearest < 0)
         return false;
     CancelUpdate();
-    m_pos = nearest;
-    m_onDeleted = false;
+    Land(nearest);
     return true;
 }
 
@@ -382,6 +383,8 @@ void Recordset::Update()
                 st.Bind(++i, value);
             st.BindInt(++i, m_keys[static_cast<std::size_t>(m_pos)]);
             st.Run();
+            if (sqlite3_changes(m_db.Handle()) == 0) // another connection deleted it
+                throw Error("Record is deleted.");
         }
         m_rowKey = -1;
     }

@@ -5,9 +5,11 @@
 // The position is on a row, before the first (BOF) or after the last (EOF);
 // an empty record set is at both. Reading or changing values needs a current
 // row, and every move or read without one is a db::Error ("No current
-// record."). A row added by Update is appended to the end of the set and the
-// position stays where it was; a deleted row leaves the position between its
-// neighbours until the next move. Field names match in any letter case.
+// record."). Every move and find reads its row afresh, so it shows what
+// another connection wrote. A row added by Update is appended to the end of
+// the set and the position stays where it was; a deleted row leaves the
+// position between its neighbours until the next move. Field names match in
+// any letter case.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +63,8 @@ public:
 
     void AddNew();
     void Edit();
-    // Writes the pending row; an error leaves it pending.
+    // Writes the pending row; an error leaves it pending. An edited row that
+    // another connection deleted is the error "Record is deleted.".
     void Update();
     void CancelUpdate() noexcept;
     void Delete();
@@ -72,6 +75,8 @@ public:
 private:
     bool OnRow() const noexcept;
     void RequireRow() const;
+    // Moves to pos (an index into m_keys, -1 or size()).
+    void Land(std::ptrdiff_t pos) noexcept;
     void LoadCurrent() const;
     std::vector<std::int64_t> MatchingKeys(const Filter& filter) const;
     // Where each row key stands in m_keys, so that a find costs what its

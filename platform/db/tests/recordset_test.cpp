@@ -144,6 +144,34 @@ TEST_F(RecordsetTest, DeletedRowLeavesThePositionBetweenItsNeighbours)
     EXPECT_EQ(m_db.OpenRecordset("People")->RecordCount(), 0u);
 }
 
+TEST_F(RecordsetTest, SeesWhatAnotherConnectionChangedOrDeleted)
+{
+    Database other;
+    other.Open(File(), "");
+    auto mine = m_db.OpenRecordset("People", "Number");
+    auto theirs = other.OpenRecordset("People", "Number");
+    EXPECT_EQ(std::get<std::string>(mine->GetFieldValue("Name")), "Ann");
+    theirs->Edit();
+    theirs->SetFieldValue("Name", std::string("Anne"));
+    theirs->Update();
+    // A find that lands on the row it stands on reads the row again.
+    ASSERT_TRUE(mine->Find(db::FindFirst, "Number = 1"));
+    EXPECT_EQ(std::get<std::string>(mine->GetFieldValue("Name")), "Anne");
+
+    mine->Edit();
+    mine->SetFieldValue("Name", std::string("Annie"));
+    theirs->Delete();
+    try {
+        mine->Update();
+        ADD_FAILURE() << "an edit of a deleted row was taken";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "Record is deleted.");
+    }
+    EXPECT_EQ(mine->GetEditMode(), db::dbEditInProgress);
+    EXPECT_EQ(std::get<std::string>(mine->GetFieldValue("Name")), "Annie");
+    EXPECT_EQ(other.OpenRecordset("People")->RecordCount(), 3u);
+}
+
 TEST_F(RecordsetTest, ValuesKeepWhatWasStored)
 {
     auto rs = m_db.OpenRecordset("People");
