@@ -154,6 +154,11 @@ private:
     void ShowCurrentRow();
     void ShowEngineError(const std::string& action, const db::Error& e) const;
     bool MoveToRecordNumber(LONG number);
+    // Reads the rows again and goes back to record `number` with the pending
+    // edit or new row; a record no longer there (another window deleted it)
+    // leaves the items' values as a new record, never as an edit of the row
+    // the set stands on.
+    void ReturnToRecord(LONG number, db::EditMode pending);
     bool ApplyDatabaseSettings();
     // Puts the database file back to the name and password it had before
     // ApplyDatabaseSettings, when the form file could not follow it.

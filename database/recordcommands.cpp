@@ -165,12 +165,7 @@ void CFormDatabase::OnSaveRecord()
         m_database->Rollback();
         m_doc.m_recordNumber = numberBefore;
         try {
-            rs.Requery();
-            MoveToRecordNumber(rowNumberBefore);
-            if (pendingBefore == db::dbEditAdd)
-                rs.AddNew();
-            else if (pendingBefore == db::dbEditInProgress && !rs.IsBOF() && !rs.IsEOF())
-                rs.Edit();
+            ReturnToRecord(rowNumberBefore, pendingBefore);
         } catch (const db::Error&) {
         }
         return;
@@ -395,21 +390,26 @@ void CFormDatabase::RequeryRecord()
 {
     if (!m_database || !m_recordset)
         return;
-    // The record set stays on the record the items show, with its pending
-    // edit or new row: a requery must never leave it on another row that the
-    // next change would then be written to.
-    db::Recordset& rs = *m_recordset;
-    const db::EditMode pending = rs.GetEditMode();
     try {
-        rs.Requery();
-        MoveToRecordNumber(m_doc.m_recordNumber);
-        if (pending == db::dbEditAdd)
-            rs.AddNew();
-        else if (pending == db::dbEditInProgress && !rs.IsBOF() && !rs.IsEOF())
-            rs.Edit();
+        ReturnToRecord(m_doc.m_recordNumber, m_recordset->GetEditMode());
     } catch (const db::Error& e) {
         ShowEngineError("Unable to read the records again.", e);
     }
+}
+
+// A requery must never leave the record set editing another row that the
+// next change would then be written to.
+void CFormDatabase::ReturnToRecord(LONG number, db::EditMode pending)
+{
+    db::Recordset& rs = *m_recordset;
+    rs.Requery();
+    const bool found = MoveToRecordNumber(number);
+    if (pending == db::dbEditAdd)
+        rs.AddNew();
+    else if (found && pending == db::dbEditInProgress)
+        rs.Edit();
+    else if (!found)
+        m_doc.m_newRecord = 1;
 }
 
 BOOL CFormDatabase::OnSaveDocument()

@@ -163,6 +163,39 @@ TEST_F(RecordSave, APageProcessedWhileARowIsEditedNeverOverwritesIt)
     EXPECT_EQ(Summary(), expected);
 }
 
+// Another window deleted the row being edited: the save says so, and saving
+// again keeps the values as a new record without touching another row.
+TEST_F(RecordSave, AnEditOfARowAnotherWindowDeletedIsRefusedAndThenSavedAsANewRecord)
+{
+    Fill();
+    fdb.Recordset()->MoveFirst();
+    fdb.Recordset()->MoveNext();
+    fdb.LoadRecordIntoItems(); // record 2
+    fdb.BeginRecordChange();
+    names[0]->m_textValue = "Typed";
+    {
+        db::Database other;
+        other.Open(DbFile(), "");
+        auto rs = other.OpenRecordset("FormDataTable", "RecordNumber");
+        ASSERT_TRUE(rs->Find(db::FindFirst, "RecordNumber=2"));
+        rs->Delete();
+    }
+    auto expected = before;
+    expected.erase(expected.begin() + 1);
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Summary(), expected);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("Problem committing record to the database."), std::string::npos);
+    EXPECT_NE(m_messages.Texts()[0].find("Record is deleted."), std::string::npos);
+    EXPECT_TRUE(doc.m_recordChanged);
+
+    fdb.BeginRecordChange(); // a further typed change
+    fdb.OnSaveRecord();
+    expected.push_back("6 Typed 2 Then");
+    EXPECT_EQ(Summary(), expected);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+}
+
 TEST_F(RecordSave, SavingWithoutADatabaseSaysSo)
 {
     doc.m_recordChanged = 1;
