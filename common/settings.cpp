@@ -15,6 +15,9 @@ constexpr std::string_view kScanPrefs = "Scan Control Prefs";
 using T = SettingType;
 using S = Setting;
 
+// A threshold on a byte of a pixel or of the scanner.
+constexpr SettingRange kByte{0, 255};
+
 constexpr std::array kSettings = {
     SettingInfo{S::FormDirectory, kFormPrefs, "FormDirectory", T::Folder, 0, "Forms"},
     SettingInfo{S::DatabaseDirectory, kFormPrefs, "DatabaseDirectory", T::Folder, 0, "Databases"},
@@ -30,8 +33,8 @@ constexpr std::array kSettings = {
     SettingInfo{S::Source, kScanPrefs, "Source", T::Text, 0, ""},
     SettingInfo{S::ShowScannerUI, kScanPrefs, "ShowScannerUI", T::Int, 0, {}},
     SettingInfo{S::ScannerResolution, kScanPrefs, "ScannerResolution", T::Int, 300, {}},
-    SettingInfo{S::ScannerThreshold, kScanPrefs, "ScannerThreshold", T::Int, 128, {}},
-    SettingInfo{S::ImageConvThreshold, kScanPrefs, "ImageConvThreshold", T::Int, 128, {}},
+    SettingInfo{S::ScannerThreshold, kScanPrefs, "ScannerThreshold", T::Int, 128, {}, kByte},
+    SettingInfo{S::ImageConvThreshold, kScanPrefs, "ImageConvThreshold", T::Int, 128, {}, kByte},
     SettingInfo{S::ImageDirectory, kScanPrefs, "ImageDirectory", T::Folder, 0, "Images"},
     SettingInfo{S::ShowImage, kScanPrefs, "ShowImage", T::Int, 0, {}},
     SettingInfo{S::AutoSaveImage, kScanPrefs, "AutoSaveImage", T::Int, 0, {}},
@@ -102,7 +105,10 @@ int GetSettingInt(Setting setting, int readerDefault)
     assert(IsInt(info) && "a text setting read as a number");
     if (!IsInt(info))
         return readerDefault;
-    return GetProfileInt(info.section, info.key, readerDefault);
+    const int value = GetProfileInt(info.section, info.key, readerDefault);
+    if (info.range && (value < info.range->low || value > info.range->high))
+        return readerDefault;
+    return value;
 }
 
 bool WriteSettingInt(Setting setting, int value)

@@ -8,6 +8,10 @@
 // folder path without a trailing separator. Colours are three values, one per
 // 8-bit component. Text values are cp1252 like all program text.
 //
+// An integer setting may have a range (the thresholds 0-255): a stored value
+// outside it, which only a hand-edited or damaged profile holds, reads as an
+// absent value does.
+//
 // Reading or writing a setting with the accessor of the other type is a
 // programming error: it is caught by an assertion in debug builds, and
 // otherwise reads the default (as the profile would) and writes nothing.
@@ -67,6 +71,11 @@ enum class Setting {
 
 enum class SettingType { Int, Text, Folder };
 
+struct SettingRange {
+    int low;
+    int high;
+};
+
 struct SettingInfo {
     Setting id;
     std::string_view section;
@@ -74,6 +83,7 @@ struct SettingInfo {
     SettingType type;
     int intDefault;                // Int settings
     std::string_view textDefault;  // Text settings; for Folder settings the folder below the program folder
+    std::optional<SettingRange> range = std::nullopt; // Int settings: the values a reader takes
 };
 
 // Every setting, in the order of the enumeration.
@@ -84,7 +94,8 @@ std::optional<Setting> FindSetting(std::string_view section, std::string_view ke
 
 // Integer settings. The second form is for the few readers that use a default
 // of their own (the form document reads ShowProcessWarnings with 1; start-up
-// probes "Use Engine" with -1).
+// probes "Use Engine" with -1); a value outside the setting's range reads as
+// that default too.
 int GetSettingInt(Setting setting);
 int GetSettingInt(Setting setting, int readerDefault);
 bool WriteSettingInt(Setting setting, int value);

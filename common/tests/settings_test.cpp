@@ -79,9 +79,10 @@ TEST_F(Settings, EveryValueReadsItsDefaultFromAnEmptyProfileAndIsWrittenUnderIts
             EXPECT_EQ(InfoOf(s).type, SettingType::Int);
             EXPECT_EQ(GetSettingInt(s), *number);
             EXPECT_FALSE(HasSetting(s)) << "a read created the value";
-            ASSERT_TRUE(WriteSettingInt(s, ++written));
-            EXPECT_EQ(GetProfileInt(e.section, e.key, -1), written);
-            EXPECT_EQ(GetSettingInt(s), written);
+            const int value = InfoOf(s).range ? InfoOf(s).range->high - 1 : ++written;
+            ASSERT_TRUE(WriteSettingInt(s, value));
+            EXPECT_EQ(GetProfileInt(e.section, e.key, -1), value);
+            EXPECT_EQ(GetSettingInt(s), value);
         } else {
             std::string byDefault;
             if (const Folder* folder = std::get_if<Folder>(&e.byDefault)) {
@@ -119,6 +120,28 @@ TEST_F(Settings, ReadersWithADefaultOfTheirOwnGetItOnlyWhileTheValueIsAbsent)
     WriteSettingInt(Setting::ShowProcessWarnings, 0);
     EXPECT_EQ(GetSettingInt(Setting::ShowProcessWarnings, 1), 0);
     EXPECT_EQ(GetSettingInt(Setting::ShowProcessWarnings), 0);
+}
+
+TEST_F(Settings, AThresholdOutsideItsRangeReadsAsTheDefault)
+{
+    // A hand-edited or damaged profile may hold any number; the preferences
+    // only ever write 0 to 255.
+    const struct {
+        int stored;
+        int read;
+    } cases[] = {{300, 128}, {256, 128}, {-1, 128}, {255, 255}, {0, 0}, {128, 128}, {17, 17}};
+    for (const Setting s : {Setting::ImageConvThreshold, Setting::ScannerThreshold})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(InfoOf(s).key) + " = " + std::to_string(c.stored));
+            ASSERT_TRUE(WriteSettingInt(s, c.stored));
+            EXPECT_EQ(GetSettingInt(s), c.read);
+            EXPECT_EQ(GetProfileInt(InfoOf(s).section, InfoOf(s).key, -7), c.stored) << "a read rewrote the value";
+        }
+    // Settings without a range read whatever is stored.
+    WriteSettingInt(Setting::ScannerResolution, 1200);
+    EXPECT_EQ(GetSettingInt(Setting::ScannerResolution), 1200);
+    WriteSettingInt(Setting::UseEngine, 3);
+    EXPECT_EQ(GetSettingInt(Setting::UseEngine, -1), 3);
 }
 
 TEST_F(Settings, NamesMatchExactlyAndFoldersFollowTheSettings)

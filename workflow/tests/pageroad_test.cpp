@@ -1,9 +1,11 @@
 // The road of a page through the library: preparing, identifying, handing
 // over and processing, on pages of the page kit.
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/settings.h"
 #include "platform/dc/valuefont.h"
 #include "processing/formidentification.h"
 #include "roadfixture.h"
@@ -195,4 +197,34 @@ TEST_F(RoadTest, AColourPageOutsideTheResolutionRangeBecomesATwoColourPageOfTheA
     RefuseResolution refuse;
     EXPECT_FALSE(workflow::PreparePage(low, refuse));
     EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Invalid image resolution: 150"});
+}
+
+TEST_F(RoadTest, AConversionThresholdOutsideItsRangePreparesAGreyPageAsTheDefaultDoes)
+{
+    // Dark on the left, light on the right: the default threshold keeps both.
+    auto prepared = [](int threshold) {
+        WriteSettingInt(Setting::ImageConvThreshold, threshold);
+        auto grey = std::make_unique<CRasterImage>(256, 16, 8);
+        grey->MakeGreyPalette();
+        grey->SetHorzDpi(300);
+        grey->SetVertDpi(300);
+        for (long y = 0; y < 16; ++y)
+            for (long x = 0; x < 256; ++x)
+                grey->StorePixelIndex(x, y, static_cast<int>(x));
+        workflow::PreselectedResolution preselected;
+        EXPECT_TRUE(workflow::PreparePage(*grey, preselected));
+        EXPECT_EQ(grey->BitsPerPixel(), 1);
+        return grey;
+    };
+    auto inkAlong = [](const CRasterImage& page) {
+        std::vector<bool> ink;
+        for (long x = 0; x < page.Width(); ++x)
+            ink.push_back(page.PixelIndexAt(x, 8) == page.InkIndex());
+        return ink;
+    };
+    const std::vector<bool> byDefault = inkAlong(*prepared(128));
+    EXPECT_TRUE(byDefault.front());
+    EXPECT_FALSE(byDefault.back());
+    for (const int damaged : {300, 256, -1})
+        EXPECT_EQ(inkAlong(*prepared(damaged)), byDefault) << damaged;
 }
