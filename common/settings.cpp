@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "common/programfolder.h"
+#include "common/strings.h"
 #include "platform/services/profile.h"
 
 namespace {
@@ -136,7 +137,11 @@ std::string GetSettingText(Setting setting)
     // when the profile lacks the value.
     if (!ProfileHasValue(info.section, info.key))
         return DefaultSettingText(setting);
-    return GetProfileString(info.section, info.key);
+    std::string value = GetProfileString(info.section, info.key);
+    // An empty folder would be the folder the program was started from.
+    if (info.type == SettingType::Folder && TrimWhiteSpace(value).empty())
+        return DefaultSettingText(setting);
+    return value;
 }
 
 bool WriteSettingText(Setting setting, std::string_view value)

@@ -5,8 +5,9 @@
 // Values are read afresh at each use (a change made in the preferences takes
 // effect at the next read); a read never creates a value. Folder settings
 // default to a folder below the program folder (DefaultFolder) and hold a full
-// folder path without a trailing separator. Colours are three values, one per
-// 8-bit component. Text values are cp1252 like all program text.
+// folder path without a trailing separator; an empty (or blank) folder value
+// reads as the default. Colours are three values, one per 8-bit component.
+// Text values are cp1252 like all program text.
 //
 // An integer setting may have a range (the thresholds 0-255): a stored value
 // outside it, which only a hand-edited or damaged profile holds, reads as an

@@ -144,6 +144,26 @@ TEST_F(Settings, AThresholdOutsideItsRangeReadsAsTheDefault)
     EXPECT_EQ(GetSettingInt(Setting::UseEngine, -1), 3);
 }
 
+TEST_F(Settings, AnEmptyFolderReadsAsItsDefault)
+{
+    // An empty folder would put databases, reports and images into whatever
+    // folder the program was started from, or into "/".
+    for (const SettingInfo& info : AllSettings()) {
+        if (info.type != SettingType::Folder)
+            continue;
+        for (const char* blank : {"", " ", " \t "}) {
+            SCOPED_TRACE(std::string(info.key) + " = \"" + blank + "\"");
+            ASSERT_TRUE(WriteSettingText(info.id, blank));
+            EXPECT_TRUE(HasSetting(info.id));
+            EXPECT_EQ(GetSettingText(info.id), DefaultSettingText(info.id));
+        }
+    }
+    EXPECT_EQ(DatabaseFolder(), HomeText("Databases"));
+    // An empty text is a value of its own: no scanner chosen yet.
+    WriteSettingText(Setting::Source, "");
+    EXPECT_EQ(GetSettingText(Setting::Source), "");
+}
+
 TEST_F(Settings, NamesMatchExactlyAndFoldersFollowTheSettings)
 {
     EXPECT_FALSE(FindSetting("Scan Control Prefs", "use engine"));

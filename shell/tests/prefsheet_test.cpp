@@ -174,6 +174,20 @@ TEST_F(PrefsTest, AFolderThatIsNotAFullPathIsRefusedBeforeAnyPageWritesOrMoves)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+TEST_F(PrefsTest, AnEmptyFolderInTheSettingsIsShownAndWrittenAsItsDefault)
+{
+    for (Setting s : {Setting::DatabaseDirectory, Setting::ReportDirectory, Setting::ImageDirectory})
+        WriteSettingText(s, "");
+    auto sheet = Sheet();
+    EXPECT_EQ(ControlText(sheet->FormPage()->FindWindow(CPrefsFormPage::kDatabaseDirectory)), HomeText("Databases"));
+    ASSERT_TRUE(sheet->Apply());
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    EXPECT_TRUE(m_asked.empty());
+    EXPECT_EQ(GetProfileString("Form Control Prefs", "DatabaseDirectory", "absent"), HomeText("Databases"));
+    EXPECT_EQ(GetProfileString("Scan Control Prefs", "ReportDirectory", "absent"), HomeText("Reports"));
+    EXPECT_EQ(GetProfileString("Scan Control Prefs", "ImageDirectory", "absent"), HomeText("Images"));
+}
+
 TEST_F(PrefsTest, ReportFoldersMoveBothKindsOfPageAndTheCheckIsWritten)
 {
     const std::filesystem::path from = Folder("reports"), to = Folder("reports2");
