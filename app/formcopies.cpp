@@ -51,16 +51,10 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
                         MB_OK | MB_ICONEXCLAMATION);
         }
     }
-    if (m_report && m_report->IsOpen()) {
-        try {
-            database.WriteRecordHtml(m_report->Writer(), m_pagePaths, saved ? TRUE : FALSE);
-        } catch (const HtmlWriteError& e) {
-            ++m_failures;
-            ShowMessage("Unable to write the scan report " + m_report->Path() + ": " + e.what(),
-                        MB_OK | MB_ICONEXCLAMATION);
-            m_report->Close();
-        }
-    }
+    if (m_report && m_report->IsOpen() && !m_report->WritePart([&](CHtmlWriter& writer) {
+            database.WriteRecordHtml(writer, m_pagePaths, saved ? TRUE : FALSE);
+        }))
+        ++m_failures;
     m_pagePaths.clear();
     if (m_close && m_closeForm)
         m_closeForm(form);

@@ -175,7 +175,12 @@ bool CHtmlWriter::Open(std::string_view path, const HtmlFragment& title)
 
 void CHtmlWriter::Close()
 {
-    Write("</BODY></HTML>\n");
+    try {
+        Write("</BODY></HTML>\n");
+    } catch (const HtmlWriteError&) {
+        CloseFile();
+        throw;
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

@@ -98,7 +98,8 @@ public:
     // Creates or truncates the file at path (cp1252) and writes the page head.
     // False, with nothing written, when the file cannot be created.
     bool Open(std::string_view path, const HtmlFragment& title);
-    // Writes the page end and closes the file.
+    // Writes the page end and closes the file; the file is closed also when
+    // the end cannot be written (HtmlWriteError).
     void Close();
     bool IsOpen() const noexcept { return m_fd >= 0; }
 

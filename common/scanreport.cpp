@@ -36,10 +36,38 @@ bool ScanReport::Open(const std::tm& localStart)
         m_writer.WriteText("Ordavo form scanning report\n", 12, 0, "Arial", 1, 0);
         m_writer.WriteBreak();
     } catch (const HtmlWriteError& e) {
-        ShowMessage("Unable to write the scan report " + m_path + ": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
+        Abandon(e);
         return false;
     }
     return true;
+}
+
+bool ScanReport::WritePart(const std::function<void(CHtmlWriter&)>& write)
+{
+    if (!IsOpen())
+        return false;
+    try {
+        write(m_writer);
+    } catch (const HtmlWriteError& e) {
+        Abandon(e);
+        return false;
+    }
+    return true;
+}
+
+void ScanReport::SayWriteFailure(const HtmlWriteError& error) const
+{
+    ShowMessage("Unable to write the scan report " + m_path + ": " + error.what(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ScanReport::Abandon(const HtmlWriteError& error)
+{
+    SayWriteFailure(error);
+    try {
+        m_writer.Close();
+    } catch (const HtmlWriteError&) {
+        // closed all the same; the failure has been said
+    }
 }
 
 bool ScanReport::Close()
@@ -49,7 +77,7 @@ bool ScanReport::Close()
     try {
         m_writer.Close();
     } catch (const HtmlWriteError& e) {
-        ShowMessage("Unable to write the scan report " + m_path + ": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
+        SayWriteFailure(e); // the writer has closed the file
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "common/htmlwriter.h"
@@ -20,20 +21,30 @@ public:
     // Creates the report folder when missing (a failure there is left to
     // the file's creation), creates or replaces the report file and writes
     // the page head and the heading. False, after a message naming the file,
-    // when it cannot be written; the run goes on without a report then.
+    // when it cannot be written; the report is closed and the run goes on
+    // without it then.
     bool Open(const std::tm& localStart);
     // Opens with the current local time.
     bool Open();
     bool IsOpen() const noexcept { return m_writer.IsOpen(); }
     // The writer the record tables go to; valid while open.
     CHtmlWriter& Writer() noexcept { return m_writer; }
+    // Writes one part of the report (a form's record table) through write.
+    // A part that cannot be written is said, naming the file, and closes the
+    // report, so that the run goes on without it; false then, and while the
+    // report is not open.
+    bool WritePart(const std::function<void(CHtmlWriter&)>& write);
     // Writes the page end and closes the file; false, after a message, when
-    // the report could not be written whole.
+    // the report could not be written whole (it is closed all the same).
     bool Close();
     // The report file (program text), empty before Open.
     const std::string& Path() const noexcept { return m_path; }
 
 private:
+    void SayWriteFailure(const HtmlWriteError& error) const;
+    // Says that the report could not be written and closes it.
+    void Abandon(const HtmlWriteError& error);
+
     CHtmlWriter m_writer;
     std::string m_path;
 };

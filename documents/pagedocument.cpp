@@ -139,10 +139,13 @@ void CPageDocument::OnProcessFormImage(wxCommandEvent&)
     const bool autoSave = GetSettingInt(Setting::AutoSaveToDB) != 0;
     if (m_formDoc) {
         CFormDatabase& database = m_formDoc->Form().Database();
-        if (autoSave)
+        // The report links the record's number only when the record was stored.
+        bool saved = false;
+        if (autoSave) {
             database.OnSaveDocument();
-        if (report.IsOpen())
-            database.WriteRecordHtml(report.Writer(), {}, autoSave ? TRUE : FALSE);
+            saved = !m_formDoc->Model().m_recordChanged;
+        }
+        report.WritePart([&](CHtmlWriter& writer) { database.WriteRecordHtml(writer, {}, saved ? TRUE : FALSE); });
     }
     report.Close();
 }

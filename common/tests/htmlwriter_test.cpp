@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/htmlwriter.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +67,19 @@ TEST(HtmlWriter, ScanReportPageByteForByte)
               "<td>0.50</td>\n</tr>\n\n"
               "</table></center>\n\n"
               "</BODY></HTML>\n");
+}
+
+TEST(HtmlWriter, APageEndThatCannotBeWrittenStillClosesTheFile)
+{
+    TempFolder tmp;
+    CHtmlWriter writer;
+    ASSERT_TRUE(writer.Open((tmp / "page.html").string(), "T"));
+    {
+        FileSizeLimit full(kHead.size());
+        EXPECT_THROW(writer.Close(), HtmlWriteError);
+    }
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(ReadFile(tmp / "page.html"), kHead);
 }
 
 TEST(HtmlWriter, OutsideTextNeverBecomesMarkup)
