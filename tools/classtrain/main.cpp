@@ -257,9 +257,7 @@ int EvaluateCommand(int argc, char** argv)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -273,4 +271,17 @@ int main(int argc, char** argv)
     if (command == "evaluate")
         return EvaluateCommand(argc, argv);
     return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    // A full disk or a closed pipe shows only when the output is flushed.
+    if (!(std::cout << std::flush)) {
+        std::cerr << "classtrain: cannot write the output\n";
+        return 1;
+    }
+    return status;
 }

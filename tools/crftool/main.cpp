@@ -58,9 +58,7 @@ std::unique_ptr<CFormsDoc> ReadForm(const std::vector<BYTE>& bytes)
     return doc;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
@@ -104,4 +102,17 @@ int main(int argc, char** argv)
         return 1;
     }
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    // A full disk or a closed pipe shows only when the output is flushed.
+    if (!(std::cout << std::flush)) {
+        std::cerr << "crftool: cannot write the output\n";
+        return 1;
+    }
+    return status;
 }

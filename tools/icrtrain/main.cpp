@@ -435,9 +435,7 @@ int Answers(int argc, char** argv)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -457,4 +455,17 @@ int main(int argc, char** argv)
     if (cmd == "answers")
         return Answers(argc, argv);
     return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    // A full disk or a closed pipe shows only when the output is flushed.
+    if (!(std::cout << std::flush)) {
+        std::cerr << "icrtrain: cannot write the output\n";
+        return 1;
+    }
+    return status;
 }

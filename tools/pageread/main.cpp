@@ -11,7 +11,8 @@
 // only), value (as the record shows it), recognized (the raw text read) and
 // confidence (the confidence string). Messages go to standard error; a page
 // outside 200-600 dpi is read at 300 dpi. Exit status: 0 when every page was
-// read, 1 when any could not be, 2 for a wrong command line.
+// read, 1 when any could not be or the output could not be written, 2 for a
+// wrong command line.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,11 @@ int main(int argc, char** argv)
             Print(result);
             host.CloseFinished();
         }
+    }
+    // A full disk or a closed pipe shows only when the output is flushed.
+    if (!(std::cout << std::flush)) {
+        std::cerr << "pageread: cannot write the output\n";
+        return 1;
     }
     return status;
 }

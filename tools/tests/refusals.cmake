@@ -1,0 +1,61 @@
+# The tools on command lines they must refuse and on an output they cannot
+# write: each row runs one tool and expects its exit status and a message on
+# standard error. Rows are "STDOUT|STATUS|MESSAGE|COMMAND": STDOUT is "-" for
+# a captured output or a file to write it to (/dev/full: the write fails),
+# MESSAGE a regular expression. Rows of a tool that is not built (an empty
+# -DICRTRAIN or -DCLASSTRAIN) are left out.
+# -DCRFTOOL -DPAGEREAD -DICRTRAIN -DCLASSTRAIN: the tools; -DSOURCE: the source
+# tree; -DWORK: a folder for the files the rows need.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/home)
+set(ENV{ORDAVO_HOME} ${WORK}/home)
+set(ENV{ORDAVO_PROFILE} ${WORK}/home/profile.conf)
+set(ENV{ORDAVO_DB_PASSWORD} secret)
+set(form ${SOURCE}/tools/crftool/tests/data/sample.crf)
+set(digits ${SOURCE}/tools/icrtrain/tests/data/shipped/digit)
+set(sets ${SOURCE}/data/charSets)
+execute_process(COMMAND ${CRFTOOL} createdb ${form} ${WORK}/sample.mdb RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "createdb failed with ${rc}: ${err}")
+endif()
+
+set(unwritable "cannot write the output")
+set(rows
+  "/dev/full|1|${unwritable}|${CRFTOOL} dump ${form}"
+  "/dev/full|1|${unwritable}|${CRFTOOL} records ${WORK}/sample.mdb"
+  "/dev/full|1|${unwritable}|${CRFTOOL} cells ${form} 1 300"
+  # The page cannot be read either, so the status is 1 in any case.
+  "/dev/full|1|${unwritable}|${PAGEREAD} --home ${WORK}/home ${WORK}/missing.tif"
+)
+if(ICRTRAIN)
+  list(APPEND rows
+    "/dev/full|1|${unwritable}|${ICRTRAIN} evaluate ${sets} 2 ${digits}"
+  )
+endif()
+if(CLASSTRAIN)
+  list(APPEND rows
+    "/dev/full|1|${unwritable}|${CLASSTRAIN} evaluate ${sets} 2 ${digits}"
+  )
+endif()
+
+set(failed "")
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 output)
+  list(GET fields 1 expected)
+  list(GET fields 2 pattern)
+  list(GET fields 3 command)
+  separate_arguments(args UNIX_COMMAND "${command}")
+  if(output STREQUAL "-")
+    execute_process(COMMAND ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  else()
+    execute_process(COMMAND ${args} RESULT_VARIABLE rc OUTPUT_FILE ${output} ERROR_VARIABLE err)
+  endif()
+  if(NOT rc STREQUAL expected OR NOT err MATCHES "${pattern}")
+    string(APPEND failed "\n${command} (stdout ${output}): status ${rc}, expected ${expected} and \"${pattern}\"; "
+                         "standard error: ${err}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "${failed}")
+endif()
