@@ -21,17 +21,17 @@
 //       accented letters; only CHARS when given), for a field with the
 //       character-set flags F and the field type T (default 0, text)
 #include <chrono>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "cell.h"
 #include "classifier_glue.h"
 #include "engine_glue.h"
 #include "evaluate.h"
+#include "options.h"
 #include "processing/charsets.h"
 #include "processing/classifiers.h"
 #include "records.h"
@@ -69,22 +69,35 @@ bool Split(int argc, char** argv, std::vector<std::string>& positional, std::map
     return true;
 }
 
-long Number(const std::map<std::string, std::string>& opts, const char* key, long fallback)
+using icrtrain::NumberOptions;
+
+// Ranges of --records and --samples.
+constexpr int kMaxRecords = 1000, kMaxSamplesPerRecord = 1000000;
+
+// A mask, a field type or set flags.
+int Mask(NumberOptions& numbers, const char* key)
 {
-    const auto it = opts.find(key);
-    return it == opts.end() ? fallback : std::strtol(it->second.c_str(), nullptr, 0);
+    return static_cast<int>(numbers.Whole(key, 0, 0, INT_MAX));
 }
 
-std::vector<int> Numbers(const std::map<std::string, std::string>& opts, const char* key, std::vector<int> fallback)
+// The samples a set is built from: at most pool of each label, normalised for
+// a text field of the mask (and also for a field of the other type).
+struct PoolChoice {
+    std::string labels;
+    int pool = 1000;
+    int mask = 0;
+    int alsoType = 0;
+};
+
+PoolChoice ReadPoolChoice(const std::map<std::string, std::string>& opts, NumberOptions& numbers)
 {
-    const auto it = opts.find(key);
-    if (it == opts.end())
-        return fallback;
-    std::vector<int> out;
-    std::stringstream in(it->second);
-    for (std::string item; std::getline(in, item, ',');)
-        out.push_back(std::atoi(item.c_str()));
-    return out;
+    PoolChoice c;
+    if (const auto labels = opts.find("labels"); labels != opts.end())
+        c.labels = labels->second;
+    c.pool = static_cast<int>(numbers.Whole("pool", c.pool, 1, 10000000));
+    c.mask = Mask(numbers, "mask");
+    c.alsoType = Mask(numbers, "also-type");
+    return c;
 }
 
 int Extra(int argc, char** argv)
@@ -95,22 +108,22 @@ int Extra(int argc, char** argv)
         return Usage();
     ExtraOptions o;
     o.out = opts["out"];
-    o.seed = static_cast<std::uint64_t>(Number(opts, "seed", static_cast<long>(o.seed)));
-    o.threads = static_cast<int>(Number(opts, "threads", o.threads));
-    o.train = static_cast<int>(Number(opts, "train", o.train));
-    o.test = static_cast<int>(Number(opts, "test", o.test));
+    NumberOptions numbers("classtrain", opts);
+    o.seed = numbers.Seed(o.seed);
+    o.threads = numbers.Threads(o.threads);
+    o.train = static_cast<int>(numbers.Whole("train", o.train, 1, 1000000));
+    o.test = static_cast<int>(numbers.Whole("test", o.test, 0, 1000000));
+    if (numbers.Bad())
+        return 2;
     return GenerateExtraData(o, std::cout);
 }
 
-bool Pool(const std::vector<std::string>& folders, const std::map<std::string, std::string>& opts, int threads,
+bool Pool(const std::vector<std::string>& folders, const PoolChoice& choice, int threads,
           std::vector<Normalised>& samples)
 {
     std::vector<fs::path> paths(folders.begin(), folders.end());
-    const auto labels = opts.find("labels");
     std::string error;
-    if (!ReadPool(paths, labels == opts.end() ? std::string() : labels->second,
-                  static_cast<int>(Number(opts, "pool", 1000)), static_cast<int>(Number(opts, "mask", 0)),
-                  static_cast<int>(Number(opts, "also-type", 0)), threads, samples, error)) {
+    if (!ReadPool(paths, choice.labels, choice.pool, choice.mask, choice.alsoType, threads, samples, error)) {
         std::cerr << "classtrain: " << error << '\n';
         return false;
     }
@@ -123,13 +136,17 @@ int Build(int argc, char** argv)
     std::map<std::string, std::string> opts;
     if (!Split(argc, argv, args, opts) || args.size() < 3 || !opts.count("mask"))
         return Usage();
+    NumberOptions numbers("classtrain", opts);
     RecordOptions o;
-    o.records = static_cast<int>(Number(opts, "records", o.records));
-    o.samples = static_cast<int>(Number(opts, "samples", o.samples));
-    o.seed = static_cast<std::uint64_t>(Number(opts, "seed", static_cast<long>(o.seed)));
-    o.threads = static_cast<int>(Number(opts, "threads", o.threads));
+    o.records = static_cast<int>(numbers.Whole("records", o.records, 1, kMaxRecords));
+    o.samples = static_cast<int>(numbers.Whole("samples", o.samples, 0, kMaxSamplesPerRecord));
+    o.seed = numbers.Seed(o.seed);
+    o.threads = numbers.Threads(o.threads);
+    const PoolChoice choice = ReadPoolChoice(opts, numbers);
+    if (numbers.Bad())
+        return 2;
     std::vector<Normalised> samples;
-    if (!Pool({args.begin() + 2, args.end()}, opts, o.threads, samples))
+    if (!Pool({args.begin() + 2, args.end()}, choice, o.threads, samples))
         return 1;
     std::vector<const Normalised*> all;
     for (const auto& s : samples)
@@ -195,9 +212,16 @@ int Sweep(int argc, char** argv)
     std::map<std::string, std::string> opts;
     if (!Split(argc, argv, args, opts) || args.size() < 2 || !opts.count("mask") || !opts.count("query"))
         return Usage();
-    const int threads = static_cast<int>(Number(opts, "threads", 3));
+    NumberOptions numbers("classtrain", opts);
+    const int threads = numbers.Threads(3);
+    const PoolChoice choice = ReadPoolChoice(opts, numbers);
+    const int query = Mask(numbers, "query"), flags = Mask(numbers, "flags");
+    const std::vector<int> recordChoices = numbers.Wholes("records", {1, 2, 4, 8, 16}, 1, kMaxRecords);
+    const std::vector<int> sampleChoices = numbers.Wholes("samples", {0}, 0, kMaxSamplesPerRecord);
+    if (numbers.Bad())
+        return 2;
     std::vector<Normalised> samples;
-    if (!Pool({args.begin() + 1, args.end()}, opts, threads, samples))
+    if (!Pool({args.begin() + 1, args.end()}, choice, threads, samples))
         return 1;
     // Every fifth sample of each label is held out.
     std::vector<const Normalised*> train, test;
@@ -205,9 +229,8 @@ int Sweep(int argc, char** argv)
     for (const auto& s : samples)
         (seen[s.label]++ % 5 == 4 ? test : train).push_back(&s);
     std::cout << args[0] << ": " << train.size() << " training and " << test.size() << " held-out samples\n";
-    const int query = static_cast<int>(Number(opts, "query", 0)), flags = static_cast<int>(Number(opts, "flags", 0));
-    for (const int records : Numbers(opts, "records", {1, 2, 4, 8, 16}))
-        for (const int perRecord : Numbers(opts, "samples", {0})) {
+    for (const int records : recordChoices)
+        for (const int perRecord : sampleChoices) {
             RecordOptions o;
             o.records = records;
             o.samples = perRecord;
@@ -229,11 +252,14 @@ int EvaluateCommand(int argc, char** argv)
     std::map<std::string, std::string> opts;
     if (!Split(argc, argv, args, opts) || args.size() != 3)
         return Usage();
-    const int mode = static_cast<int>(std::strtol(args[1].c_str(), nullptr, 0));
-    const int engine = static_cast<int>(Number(opts, "engine", 7));
-    const int flags = static_cast<int>(Number(opts, "flags", 0));
-    const int type = static_cast<int>(Number(opts, "type", 0));
-    const int dpi = static_cast<int>(Number(opts, "dpi", 300));
+    NumberOptions numbers("classtrain", opts);
+    const auto mode = static_cast<int>(numbers.Argument("mode", args[1], 1, INT_MAX));
+    const auto engine = static_cast<int>(numbers.OneOf("engine", 7, {1, 2, 4, 7}));
+    const int flags = Mask(numbers, "flags");
+    const int type = Mask(numbers, "type");
+    const auto dpi = static_cast<int>(numbers.Whole("dpi", 300, icrtrain::kMinCellDpi, icrtrain::kMaxCellDpi));
+    if (numbers.Bad())
+        return 2;
     std::vector<icrtrain::LabelledImage> images;
     std::string error;
     const bool read = ReadClassFolder(args[2], images, error);

@@ -19,7 +19,7 @@
 //                                              sample, as its golden file holds them
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -36,6 +36,7 @@
 #include "evaluate.h"
 #include "gendata.h"
 #include "loso.h"
+#include "options.h"
 #include "training.h"
 
 using namespace icrtrain;
@@ -78,8 +79,11 @@ int FormId(int argc, char** argv)
     std::map<std::string, std::string> opts;
     if (!ParseOptions(argc, argv, 2, opts) || !opts.count("font") || !opts.count("out"))
         return Usage();
-    const std::uint64_t seed = opts.count("seed") ? std::strtoull(opts["seed"].c_str(), nullptr, 10) : 20261212;
-    const int count = opts.count("count") ? std::max(1, std::atoi(opts["count"].c_str())) : 120;
+    NumberOptions numbers("icrtrain", opts);
+    const auto seed = numbers.Seed(20261212);
+    const auto count = static_cast<int>(numbers.Whole("count", 120, 1, 1000000));
+    if (numbers.Bad())
+        return 2;
     return GenerateFormIdData(opts["font"], opts["out"], seed, count, std::cout);
 }
 
@@ -91,22 +95,21 @@ int GenData(int argc, char** argv)
     GenOptions o;
     o.mnistDir = opts["mnist"];
     o.out = opts["out"];
-    if (opts.count("seed"))
-        o.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
-    if (opts.count("threads"))
-        o.threads = std::max(1, std::atoi(opts["threads"].c_str()));
+    NumberOptions numbers("icrtrain", opts);
+    o.seed = numbers.Seed(o.seed);
+    o.threads = numbers.Threads(o.threads);
     if (opts.count("sets")) {
         // digit or letters: build only those.
         o.digits = opts["sets"] == "digit";
         o.letters = opts["sets"] == "letters";
     }
-    if (opts.count("mnist-copies"))
-        o.mnistCopies = std::max(1, std::atoi(opts["mnist-copies"].c_str()));
-    if (opts.count("synth-digits"))
-        o.synthDigits = std::max(0, std::atoi(opts["synth-digits"].c_str()));
+    o.mnistCopies = static_cast<int>(numbers.Whole("mnist-copies", o.mnistCopies, 1, 1000));
+    o.synthDigits = static_cast<int>(numbers.Whole("synth-digits", o.synthDigits, 0, 10000000));
+    const double f = numbers.Fraction("scale", 1, 0.0001, 1000);
+    if (numbers.Bad())
+        return 2;
     if (opts.count("scale")) {
         // Fewer samples for a quick trial run.
-        const double f = std::atof(opts["scale"].c_str());
         o.mnistCopies = std::max(1, static_cast<int>(o.mnistCopies * f));
         o.synthDigits = static_cast<int>(o.synthDigits * f);
         o.letterPerStyle = std::max(1, static_cast<int>(o.letterPerStyle * f));
@@ -136,38 +139,30 @@ int SplitArguments(int argc, char** argv, int first, std::vector<std::string>& p
     return ParseOptions(argc, argv, i, opts) ? 0 : -1;
 }
 
-TrainOptions ReadTrainOptions(std::map<std::string, std::string>& opts)
+TrainOptions ReadTrainOptions(NumberOptions& numbers)
 {
     TrainOptions o;
-    auto number = [&](const char* key, auto& target) {
-        if (opts.count(key))
-            target = static_cast<std::remove_reference_t<decltype(target)>>(std::atof(opts[key].c_str()));
-    };
-    number("features", o.features);
-    number("hidden", o.mlp.hidden);
-    number("epochs", o.mlp.epochs);
-    number("threads", o.threads);
-    number("rate", o.mlp.rate);
-    number("decay", o.mlp.decay);
-    number("batch", o.mlp.batch);
-    number("basis-samples", o.basisSamples);
-    if (opts.count("seed"))
-        o.mlp.seed = std::strtoull(opts["seed"].c_str(), nullptr, 10);
+    o.features = static_cast<int>(numbers.Whole("features", o.features, 1, kPixels));
+    o.mlp.hidden = static_cast<int>(numbers.Whole("hidden", o.mlp.hidden, 1, 10000));
+    o.mlp.epochs = static_cast<int>(numbers.Whole("epochs", o.mlp.epochs, 1, 10000));
+    o.threads = numbers.Threads(o.threads);
+    o.mlp.rate = numbers.Fraction("rate", o.mlp.rate, 1e-6, 10);
+    o.mlp.decay = numbers.Fraction("decay", o.mlp.decay, 0, 1);
+    o.mlp.batch = static_cast<int>(numbers.Whole("batch", o.mlp.batch, 1, 1000000));
+    o.basisSamples = static_cast<std::size_t>(
+        numbers.Whole("basis-samples", static_cast<long long>(o.basisSamples), 1, 100000000));
+    o.mlp.seed = numbers.Seed(o.mlp.seed);
     return o;
 }
 
 // --hollow F and --squeeze F: shares of the samples that get a derived copy.
-AugmentOptions ReadAugmentOptions(std::map<std::string, std::string>& opts, const TrainOptions& train)
+AugmentOptions ReadAugmentOptions(NumberOptions& numbers, const TrainOptions& train)
 {
     AugmentOptions a;
-    if (opts.count("hollow"))
-        a.hollow = std::clamp(std::atof(opts["hollow"].c_str()), 0.0, 1.0);
-    if (opts.count("squeeze"))
-        a.squeeze = std::clamp(std::atof(opts["squeeze"].c_str()), 0.0, 1.0);
-    if (opts.count("warp"))
-        a.warp = std::clamp(std::atof(opts["warp"].c_str()), 0.0, 4.0);
-    if (opts.count("warp-strength"))
-        a.warpStrength = std::clamp(std::atof(opts["warp-strength"].c_str()), 0.0, 0.4);
+    a.hollow = numbers.Fraction("hollow", a.hollow, 0, 1);
+    a.squeeze = numbers.Fraction("squeeze", a.squeeze, 0, 1);
+    a.warp = numbers.Fraction("warp", a.warp, 0, 4);
+    a.warpStrength = numbers.Fraction("warp-strength", a.warpStrength, 0, 0.4);
     a.seed = train.mlp.seed;
     a.threads = train.threads;
     return a;
@@ -203,7 +198,11 @@ int Train(int argc, char** argv)
     const CharSetSpec* spec = SetNamed(args[0]);
     if (!spec)
         return 2;
-    const TrainOptions o = ReadTrainOptions(opts);
+    NumberOptions numbers("icrtrain", opts);
+    const TrainOptions o = ReadTrainOptions(numbers);
+    const AugmentOptions augment = ReadAugmentOptions(numbers, o);
+    if (numbers.Bad())
+        return 2;
     std::vector<LabelledImage> samples;
     for (std::size_t i = 2; i < args.size(); ++i) {
         std::string error;
@@ -213,7 +212,7 @@ int Train(int argc, char** argv)
         }
     }
     std::cout << samples.size() << " samples read\n";
-    AppendDerived(samples, ReadAugmentOptions(opts, o));
+    AppendDerived(samples, augment);
     try {
         const TrainedSet set = TrainCharSet(*spec, samples, EngineNormalise, o, std::cout);
         std::string error;
@@ -240,11 +239,16 @@ int Loso(int argc, char** argv)
     const CharSetSpec* spec = SetNamed(args[0]);
     if (!spec)
         return 2;
+    NumberOptions numbers("icrtrain", opts);
     LosoOptions lo;
-    lo.train = ReadTrainOptions(opts);
+    lo.train = ReadTrainOptions(numbers);
     const TrainOptions& o = lo.train;
-    lo.readPerClass = opts.count("read") ? std::atoi(opts["read"].c_str()) : 0;
-    lo.trainPerClass = opts.count("train-per-class") ? std::atoi(opts["train-per-class"].c_str()) : 0;
+    const AugmentOptions augment = ReadAugmentOptions(numbers, o);
+    // 0: every image.
+    lo.readPerClass = static_cast<int>(numbers.Whole("read", 0, 0, 10000000));
+    lo.trainPerClass = static_cast<int>(numbers.Whole("train-per-class", 0, 0, 10000000));
+    if (numbers.Bad())
+        return 2;
     for (std::size_t from = 0; opts.count("only") && from <= opts["only"].size();) {
         const std::size_t comma = std::min(opts["only"].find(',', from), opts["only"].size());
         lo.only.push_back(opts["only"].substr(from, comma - from));
@@ -282,7 +286,7 @@ int Loso(int argc, char** argv)
     }
     // Derived copies belong to their source's style and train only with it.
     const std::size_t own = images.size();
-    const std::vector<std::size_t> madeFrom = AppendDerived(images, ReadAugmentOptions(opts, o));
+    const std::vector<std::size_t> madeFrom = AppendDerived(images, augment);
     for (std::size_t from : madeFrom)
         styleOfImage.push_back(styleOfImage[from]);
     const NormalisedSamples samples = NormaliseSamples(*spec, images, EngineNormalise, o, std::cout);
@@ -321,18 +325,12 @@ int EvaluateCommand(int argc, char** argv)
     std::map<std::string, std::string> opts;
     if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() != 3)
         return Usage();
-    char* end = nullptr;
-    const long mode = std::strtol(args[1].c_str(), &end, 0);
-    if (*end != 0 || mode <= 0) {
-        std::cerr << "icrtrain: bad mode " << args[1] << '\n';
+    NumberOptions numbers("icrtrain", opts);
+    const auto mode = static_cast<int>(numbers.Argument("mode", args[1], 1, INT_MAX));
+    const auto dpi = static_cast<int>(numbers.Whole("dpi", 300, kMinCellDpi, kMaxCellDpi));
+    const auto engine = static_cast<int>(numbers.OneOf("engine", 1, {1, 2, 4, 7}));
+    if (numbers.Bad())
         return 2;
-    }
-    const int dpi = opts.count("dpi") ? std::atoi(opts["dpi"].c_str()) : 300;
-    const int engine = opts.count("engine") ? std::atoi(opts["engine"].c_str()) : 1;
-    if (engine != 1 && engine != 2 && engine != 4 && engine != 7) {
-        std::cerr << "icrtrain: bad engine " << opts["engine"] << " (1, 2, 4 or 7)\n";
-        return 2;
-    }
     std::vector<LabelledImage> images;
     std::string error;
     if (!ReadLabelledFolder(args[2], images, error)) {
@@ -360,8 +358,8 @@ int EvaluateCommand(int argc, char** argv)
     const EvalResult r = Evaluate(images, fold, [&](const Bitmap& b) {
         GlobalHandle dib = MakeCellDib(b, dpi);
         const auto start = std::chrono::steady_clock::now();
-        const Answer a = engine == 1 ? EngineRecognise(dib.get(), static_cast<int>(mode))
-                                     : program->Read(dib.get(), static_cast<int>(mode), engine);
+        const Answer a = engine == 1 ? EngineRecognise(dib.get(), mode)
+                                     : program->Read(dib.get(), mode, engine);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return a;
     });

@@ -27,14 +27,38 @@ set(rows
   # The page cannot be read either, so the status is 1 in any case.
   "/dev/full|1|${unwritable}|${PAGEREAD} --home ${WORK}/home ${WORK}/missing.tif"
 )
+# A bad number is refused before any work: the folders named do not exist.
+set(none ${WORK}/none)
 if(ICRTRAIN)
   list(APPEND rows
     "/dev/full|1|${unwritable}|${ICRTRAIN} evaluate ${sets} 2 ${digits}"
+    "-|2|icrtrain: bad --epochs: ten|${ICRTRAIN} train digit ${WORK}/out ${none} --epochs ten"
+    "-|2|icrtrain: bad --epochs: 0|${ICRTRAIN} train digit ${WORK}/out ${none} --epochs 0"
+    "-|2|icrtrain: bad --epochs: -5|${ICRTRAIN} train digit ${WORK}/out ${none} --epochs -5"
+    "-|2|icrtrain: bad --features: 2000|${ICRTRAIN} train digit ${WORK}/out ${none} --features 2000"
+    "-|2|icrtrain: bad --rate: fast|${ICRTRAIN} train digit ${WORK}/out ${none} --rate fast"
+    "-|2|icrtrain: bad --hollow: 1.5|${ICRTRAIN} train digit ${WORK}/out ${none} --hollow 1.5"
+    "-|2|icrtrain: bad --seed: x|${ICRTRAIN} train digit ${WORK}/out ${none} --seed x"
+    "-|2|icrtrain: bad --read: some|${ICRTRAIN} loso digit ${none} ${none} --read some"
+    "-|2|icrtrain: bad --dpi: 0|${ICRTRAIN} evaluate ${sets} 2 ${none} --dpi 0"
+    "-|2|icrtrain: bad --engine: 3|${ICRTRAIN} evaluate ${sets} 2 ${none} --engine 3"
+    "-|2|icrtrain: bad mode: 2x|${ICRTRAIN} evaluate ${sets} 2x ${none}"
+    "-|2|icrtrain: bad --threads: 0|${ICRTRAIN} gendata --mnist ${none} --out ${WORK}/gen --threads 0"
+    "-|2|icrtrain: bad --count: many|${ICRTRAIN} formid --font ${none} --out ${WORK}/formid --count many"
   )
 endif()
 if(CLASSTRAIN)
   list(APPEND rows
     "/dev/full|1|${unwritable}|${CLASSTRAIN} evaluate ${sets} 2 ${digits}"
+    "-|2|classtrain: bad --mask: abc|${CLASSTRAIN} build T ${WORK}/out ${none} --mask abc"
+    "-|2|classtrain: bad --records: 0|${CLASSTRAIN} build T ${WORK}/out ${none} --mask 2 --records 0"
+    "-|2|classtrain: bad --records: 1,x|${CLASSTRAIN} sweep T ${none} --mask 2 --query 2 --records 1,x"
+    "-|2|classtrain: bad --dpi: 0|${CLASSTRAIN} evaluate ${sets} 2 ${none} --dpi 0"
+    "-|2|classtrain: bad --engine: 3|${CLASSTRAIN} evaluate ${sets} 2 ${none} --engine 3"
+    "-|2|classtrain: bad mode: two|${CLASSTRAIN} evaluate ${sets} two ${none}"
+    "-|2|classtrain: bad --train: -1|${CLASSTRAIN} extra --out ${WORK}/extra --train -1"
+    # Masks may be written in hexadecimal.
+    "-|0|^$|${CLASSTRAIN} build T ${WORK}/out ${digits} --mask 0x2 --pool 10 --records 1"
   )
 endif()
 
