@@ -57,9 +57,14 @@ JsonWriter& JsonWriter::Key(std::string_view key)
 
 JsonWriter& JsonWriter::String(std::string_view cp1252)
 {
+    return Utf8String(Cp1252ToUtf8(cp1252));
+}
+
+JsonWriter& JsonWriter::Utf8String(std::string_view utf8)
+{
     Separate();
     m_text += '"';
-    for (const char c : Cp1252ToUtf8(cp1252)) {
+    for (const char c : utf8) {
         switch (c) {
         case '"': m_text += "\\\""; break;
         case '\\': m_text += "\\\\"; break;

@@ -1,5 +1,6 @@
 // A small writer of one JSON object per line: keys in the order written,
-// program text (cp1252) written as UTF-8 strings.
+// program text (cp1252) written as UTF-8 strings, and text that is UTF-8
+// already (file names as given on the command line) as it is.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,7 @@ public:
     JsonWriter& EndArray();
     JsonWriter& Key(std::string_view key);
     JsonWriter& String(std::string_view cp1252);
+    JsonWriter& Utf8String(std::string_view utf8);
     JsonWriter& Int(long long value);
     JsonWriter& Bool(bool value);
     JsonWriter& Null();

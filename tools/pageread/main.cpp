@@ -82,7 +82,8 @@ void Print(const PageResult& r)
 {
     pageread::JsonWriter json;
     json.BeginObject();
-    json.Key("file").String(r.file);
+    // As given on the command line, UTF-8 like every file name here.
+    json.Key("file").Utf8String(r.file);
     json.Key("page").Int(r.page);
     json.Key("registered").Bool(r.registered);
     json.Key("identified").Bool(r.identified);

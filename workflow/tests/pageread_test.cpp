@@ -72,6 +72,18 @@ bool AlignedEntries(const std::string& confidences, int n)
     return true;
 }
 
+// A white page at 200 dpi, which is neither registered nor identified.
+bool SaveBlankPage(const std::filesystem::path& file)
+{
+    CRasterImage blank(900, 1100, 1);
+    blank.SetPaletteEntry(0, 0, 0, 0);
+    blank.SetPaletteEntry(1, 255, 255, 255);
+    blank.FillBits(0xFF);
+    blank.SetHorzDpi(200);
+    blank.SetVertDpi(200);
+    return pagekit::SavePage(blank, file, RASTER_FORMAT_PNG);
+}
+
 } // namespace
 
 TEST_F(RoadTest, PageReadReadsTheWrittenValuesAtEveryResolutionAndInEveryFormat)
@@ -163,14 +175,8 @@ TEST_F(RoadTest, EveryPageOfAThreePageFileIsIdentifiedAsItsOwnPageAndProcessed)
 
 TEST_F(RoadTest, PageReadSaysWhenAPageIsNeitherRegisteredNorIdentified)
 {
-    CRasterImage blank(900, 1100, 1);
-    blank.SetPaletteEntry(0, 0, 0, 0);
-    blank.SetPaletteEntry(1, 255, 255, 255);
-    blank.FillBits(0xFF);
-    blank.SetHorzDpi(200);
-    blank.SetVertDpi(200);
     const auto file = m_tmp / "blank.png";
-    ASSERT_TRUE(pagekit::SavePage(blank, file, RASTER_FORMAT_PNG));
+    ASSERT_TRUE(SaveBlankPage(file));
     int status = 0;
     const std::vector<std::string> lines = RunPageRead(Home(), {file}, &status);
     EXPECT_EQ(status, 1);
@@ -179,4 +185,14 @@ TEST_F(RoadTest, PageReadSaysWhenAPageIsNeitherRegisteredNorIdentified)
                             "\"formPage\":null,\"items\":[]}"),
               std::string::npos)
         << lines[0];
+}
+
+TEST_F(RoadTest, PageReadWritesTheFileNameAsItWasGiven)
+{
+    // é is in cp1252, Ж is not.
+    const auto file = m_tmp / "é Ж.png";
+    ASSERT_TRUE(SaveBlankPage(file));
+    const std::vector<std::string> lines = RunPageRead(Home(), {file});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("{\"file\":\"" + file.string() + "\",", 0), 0u) << lines[0];
 }
