@@ -6,8 +6,9 @@
 // reference positions (left, right, top, bottom); TEMPLATE the field template
 // (field, left, top, right, bottom per line, page pixels); CHARSETS the folder
 // of the engine's character sets (default: charSets of the program folder).
-// Writes PAGE's name with .hyp and .con beside it and prints each field's
-// result. Exit status 0 on success, 1 when the page was rejected or a file
+// Writes each field's result beside PAGE, one "fld_N labels" line per field
+// in PAGE's name with .hyp and its confidences likewise with .con; prints
+// nothing. Exit status 0 on success, 1 when the page was rejected or a file
 // could not be read or written (the reason on standard error).
 #include <cstdio>
 #include <fstream>
