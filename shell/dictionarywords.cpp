@@ -11,12 +11,18 @@
 
 std::size_t MinWordSize(std::string_view text)
 {
-    if (text.empty())
+    // Only digits can be typed, but anything can be pasted: the number is
+    // read from the leading digits, as a C conversion reads it.
+    const std::size_t start = std::min(text.find_first_not_of(" \t\r\n\f\v"), text.size());
+    std::size_t end = start;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    if (end == start)
         return 2;
-    const std::optional<long long> value = ParseInt(text);
-    if (!value) // only digits can be typed, so this is a number too large to read
+    const std::optional<long long> value = ParseInt(text.substr(start, end - start));
+    if (!value) // a number too large to read
         return std::numeric_limits<std::size_t>::max();
-    return *value < 0 ? 0 : static_cast<std::size_t>(*value);
+    return static_cast<std::size_t>(*value);
 }
 
 WordList WordsToAdd(const WordList& fileWords, const WordLoadRules& rules)

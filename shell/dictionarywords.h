@@ -19,8 +19,9 @@ struct WordLoadRules {
     bool removeDuplicates = true;  // a word taken before in the same load is skipped
 };
 
-// The minimum word size of the Min Word Size text: 2 when the text is empty,
-// else its decimal value (a value too large for a size skips every word).
+// The minimum word size of the Min Word Size text: the decimal value of its
+// leading digits, after any blanks ("3a" gives 3); 2 when it has none, the
+// empty text among them. A value too large for a size skips every word.
 std::size_t MinWordSize(std::string_view text);
 
 // The words of one loaded file that go into the list, lower-cased, in file

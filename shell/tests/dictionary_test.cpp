@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,22 @@ TEST(DictionaryEditorRules, WordsOfALoadedFile)
         EXPECT_TRUE(WordsToAdd({std::string("ab") + excluded}, {1, true, true}).empty()) << excluded;
     EXPECT_EQ(kExcludedCharacters.size(), 38u);
     EXPECT_EQ(WordsToAdd({"a_b", "a+b", "a=b", "a|b"}, {1, true, true}).size(), 4u);
+}
+
+TEST(DictionaryEditorRules, MinWordSizeReadsTheLeadingNumberOfPastedText)
+{
+    // Only digits can be typed into the field, but anything can be pasted.
+    const struct {
+        const char* text;
+        std::size_t size;
+    } cases[] = {
+        {"", 2},    {"3", 3},   {"3a", 3}, {" 4 ", 4}, {"\t12x7", 12}, {"007", 7},
+        {"abc", 2}, {"   ", 2}, {"a3", 2}, {"0", 0},   {"-3", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MinWordSize(c.text), c.size) << '"' << c.text << '"';
+    EXPECT_EQ(MinWordSize("99999999999999999999x"), std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(WordsToAdd({"a", "bb", "ccc"}, {MinWordSize("3a"), true, true}), (Words{"ccc"}));
 }
 
 TEST(DictionaryEditorRules, TheWordList)
