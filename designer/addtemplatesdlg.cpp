@@ -17,6 +17,7 @@
 #include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "shell/imagefiledialog.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ std::string AskTemplateSavePath(wxWindow* parent)
     if (dialog.ShowModal() != wxID_OK)
         return {};
     std::string path = FromWx(dialog.GetPath());
-    if (GetFileExtension(path).empty())
-        path += ".fit";
+    if (!AddSaveExtension(path, "fit"))
+        return {};
     return path;
 }

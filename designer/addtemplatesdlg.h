@@ -40,5 +40,6 @@ private:
 };
 
 // Asks for the name of a new template file in the template folder; empty when
-// the user cancelled. A name without an extension gets ".fit".
+// the user cancelled. A name without an extension gets ".fit", asking before
+// an existing template of that name is replaced (No gives empty as well).
 std::string AskTemplateSavePath(wxWindow* parent);

@@ -19,6 +19,7 @@
 #include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "shell/imagefiledialog.h"
 
 namespace {
 
@@ -174,8 +175,7 @@ void CDictionaryDlg::OnSave(wxCommandEvent&)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    std::filesystem::path path(dialog.GetPath().utf8_string());
-    if (!path.has_extension())
-        path += ".txt"; // the word files' own extension
-    SaveWordFile(path);
+    std::string name = FromWx(dialog.GetPath());
+    if (AddSaveExtension(name, "txt")) // the word files' own extension
+        SaveWordFile(PathFromText(name));
 }

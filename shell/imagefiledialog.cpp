@@ -1,10 +1,14 @@
 #include "shell/imagefiledialog.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <wx/filedlg.h>
 
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
+#include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "shell/doctemplates.h"
 
@@ -72,6 +76,29 @@ std::string WithImageExtension(std::string name, int type)
     return name;
 }
 
+bool MayReplaceCompletedName(std::string_view typed, std::string_view completed)
+{
+    if (completed == typed)
+        return true; // the dialog has asked already
+    const std::filesystem::path path = PathFromText(completed);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return ShowMessage(TextFromPath(path.filename()) + " already exists.\nDo you want to replace it?",
+                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool AddSaveExtension(std::string& name, std::string_view extension)
+{
+    if (!GetFileExtension(name).empty())
+        return true;
+    std::string completed = name + "." + std::string(extension);
+    if (!MayReplaceCompletedName(name, completed))
+        return false;
+    name = std::move(completed);
+    return true;
+}
+
 bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent)
 {
     const int preselected = (!type || *type == kTypeSupported) ? 1 : *type;
@@ -83,7 +110,11 @@ bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* par
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return false;
     const int chosen = ImageTypeByIndex(dialog.GetFilterIndex(), false, true);
-    fileName = WithImageExtension(FromWx(dialog.GetPath()), chosen);
+    const std::string typed = FromWx(dialog.GetPath());
+    std::string completed = WithImageExtension(typed, chosen);
+    if (!MayReplaceCompletedName(typed, completed))
+        return false;
+    fileName = std::move(completed);
     if (type)
         *type = chosen;
     return true;

@@ -1,10 +1,12 @@
 // The file dialogs of forms, page images and reports, over the file-type
 // table of doctemplates.h: the open dialog of File > Open, Help > Example
-// Forms and Example Images, and the save dialog of a page image's Save As.
-// Paths are program text (cp1252).
+// Forms and Example Images, and the save dialog of a page image's Save As;
+// and, for every save dialog of the program, the name its answer is written
+// under once the default extension is added. Paths are program text (cp1252).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class wxWindow;
@@ -26,13 +28,27 @@ bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vect
 // the proposed path; out, the chosen one, given the extension of the chosen
 // type when it has no image extension of its own. type: in, the type to
 // preselect (null or kTypeSupported: BMP); out, the type of the chosen
-// filter. False when cancelled.
+// filter. False when cancelled, or when the added extension names an
+// existing file that the user keeps.
 bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent = nullptr);
 
 // The name as the save dialog returns it for that chosen type: a name without
 // an image extension of its own gets the type's (the three letters after "*."
 // of its pattern); a type outside the table adds nothing.
 std::string WithImageExtension(std::string name, int type);
+
+// A save dialog asks before replacing the file as typed there; the default
+// extension is added to the name after the dialog has closed, so when that
+// gives the name of an existing file, the replace question is asked here
+// ("NAME already exists.\nDo you want to replace it?", Yes and No, No by
+// default). True when completed may be written: it is the name as typed, no
+// such file exists, or the user answered Yes.
+bool MayReplaceCompletedName(std::string_view typed, std::string_view completed);
+
+// name, as the save dialog returned it, with "." and extension added when its
+// file name has no extension, asked about as above. False when the user keeps
+// the existing file: nothing is to be written, and name stays as typed.
+bool AddSaveExtension(std::string& name, std::string_view extension);
 
 // The filter index (from 0) of that type among the rows an open dialog offers
 // (0 when it offers none of that type), as the dialog preselects it.
