@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "app/templates.h"
 #include "app/valuerules.h"
+#include "common/files.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "designer/formprintout.h"
@@ -158,7 +159,7 @@ void CFormsApp::OnOpenFormDatabase(wxCommandEvent&)
     COpenFormDbDlg dialog(true, GetTopWindow());
     // OK without a choice has already said "Please select a form!".
     if (dialog.ShowModal() == wxID_OK && !dialog.SelectedForm().empty())
-        OpenFormDatabase(dialog.SelectedForm() + ".crf");
+        OpenFormDatabase(FormFileName(dialog.SelectedForm()));
 }
 
 void CFormsApp::OnDictionaryEditor(wxCommandEvent&)

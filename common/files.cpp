@@ -101,6 +101,18 @@ std::vector<std::string> ListFormFiles(bool showError)
     return files;
 }
 
+std::string FormFileName(std::string_view title)
+{
+    std::string name = std::string(title) + ".crf";
+    std::error_code ec;
+    if (fs::is_regular_file(PathFromText(JoinPath(FormFolder(), name)), ec))
+        return name;
+    for (const std::string& path : ListFormFiles(false))
+        if (FileTitleFromPath(path, true) == title)
+            return TextFromPath(PathFromText(path).filename());
+    return name;
+}
+
 std::vector<std::string> ListDictionaryFiles(bool showError)
 {
     std::vector<std::string> files{"None"};

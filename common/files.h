@@ -19,6 +19,11 @@ bool MoveFolderFiles(std::string_view oldFolder, std::string_view newFolder, std
 
 // Full paths of the form files (.crf) of the form folder.
 std::vector<std::string> ListFormFiles(bool showError);
+// The name of the form file of the form folder whose file title (blanks kept,
+// as the form lists show it) is title, spelled as the file is: ListFormFiles
+// matches the extension in any case, so a listed form may be "Survey.CRF".
+// title and ".crf" when that file exists or no listed form has that title.
+std::string FormFileName(std::string_view title);
 // "None", then the full paths of the dictionaries (.txt) of the dictionary folder.
 std::vector<std::string> ListDictionaryFiles(bool showError);
 // Full paths of the form databases (.mdb) of the database folder.

@@ -60,7 +60,7 @@ void CPrintFormDlg::OnOK(wxCommandEvent&)
 
 void CPrintFormDlg::PrintForm(std::string_view name)
 {
-    const std::string path = JoinPath(FormFolder(), std::string(name) + ".crf");
+    const std::string path = JoinPath(FormFolder(), FormFileName(name));
     wxDocTemplate* form = FindDocTemplate("Form");
     if (!form) {
         ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);

@@ -1987,6 +1987,33 @@ TEST_F(AppTest, AWindowOpenedOverAnotherTakesTheKeysFromIt)
 
 }
 
+// A form copied from a system that ignores case keeps its ".CRF"; Open Form
+// Database lists it and opens that file with its database.
+TEST_F(AppTest, OpenFormDatabaseOpensAListedFormWhateverTheCaseOfItsExtension)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path forms = m_dir / "home" / "Forms";
+    SaveRoadForm(m_dir / "home", "0203", "Survey");
+    fs::rename(forms / "Survey.crf", forms / "Survey.CRF");
+    messages.Clear(); // the road form's own warning
+
+    ordavo::testsupport::ModalDriver driver;
+    driver.Then([](wxDialog& dialog) {
+        dialog.InitDialog(); // selects the one form listed
+        ordavo::testsupport::Press(dialog, wxID_OK);
+        return wxID_OK;
+    });
+    wxCommandEvent command(wxEVT_MENU, cmd::OpenFormDatabase);
+    app.frame->ProcessWindowEvent(command);
+    Drain();
+    EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Open Form Database"}));
+    EXPECT_TRUE(messages.Texts().empty()) << testing::PrintToString(messages.Texts());
+    ASSERT_EQ(ValidationDocuments().size(), 1u);
+    EXPECT_EQ(ValidationDocuments()[0]->GetFilename().utf8_string(), (forms / "Survey.CRF").string());
+}
+
 TEST_F(AppTest, AFileNamedRelativeOnTheCommandLineIsOpenedAndRememberedByItsWholePath)
 {
     MessageRecorder recorder;

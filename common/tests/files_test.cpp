@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "common/files.h"
@@ -31,6 +33,13 @@ TEST_F(FolderTest, ListingsMatchTheExtensionInAnyCaseSortedByName)
     fs::create_directories(Home("Forms/folder.crf"));
     EXPECT_EQ(ListFormFiles(true), (Strings{HomeText("Forms/A Form.CRF"), HomeText("Forms/b.crf")}));
     EXPECT_TRUE(m_messages.Texts().empty());
+    // A listed form is found by its title, its file spelled as it is.
+    for (const auto& [title, name] : {std::pair{"A Form", "A Form.CRF"}, std::pair{"b", "b.crf"},
+                                      std::pair{"a form", "a form.crf"}, std::pair{"c.crf", "c.crf.crf"},
+                                      std::pair{"folder", "folder.crf"}, std::pair{"missing", "missing.crf"}})
+        EXPECT_EQ(FormFileName(title), name) << title;
+    WriteFile(Home("Forms/b.CRF"), "");
+    EXPECT_EQ(FormFileName("b"), "b.crf") << "the usual spelling first";
 
     WriteFile(Home("Dictionary/names.txt"), "");
     EXPECT_EQ(ListDictionaryFiles(true), (Strings{"None", HomeText("Dictionary/names.txt")}));

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -241,12 +242,13 @@ TEST_F(ShellDialogs, PrintFormListsTheFormsAndPreviewsTheChosenOne)
     WriteFile(Home("Forms") / "survey.crf", "form");
     WriteFile(Home("Forms") / "My Invoice.crf", "form");
     WriteFile(Home("Forms") / "Calibration Form.crf", "form");
+    WriteFile(Home("Forms") / "Survey.CRF", "form"); // copied from a system that ignores case
     {
         // Without the "Form" document type nothing can be opened.
         CPrintFormDlg dialog(nullptr);
         dialog.InitDialog();
         EXPECT_EQ(Entries(*dialog.FormList()),
-                  (std::vector<std::string>{"Calibration Form", "My Invoice", "survey"}));
+                  (std::vector<std::string>{"Calibration Form", "My Invoice", "Survey", "survey"}));
         EXPECT_EQ(dialog.FormList()->GetSelection(), 0);
         Press(dialog, wxID_OK);
         EXPECT_EQ(dialog.FormName(), "Calibration Form");
@@ -262,6 +264,17 @@ TEST_F(ShellDialogs, PrintFormListsTheFormsAndPreviewsTheChosenOne)
     EXPECT_EQ(TestView::previewed[0], HomeText("Forms/My Invoice.crf"));
     ASSERT_EQ(m_manager.GetDocumentsVector().size(), 1u);
     EXPECT_EQ(m_manager.GetDocumentsVector()[0]->GetDocumentTemplate()->GetDocumentName(), "Form");
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+
+    // Each listed form opens its own file, whatever the case of its extension.
+    for (const auto& [choice, file] : {std::pair{2, "Forms/Survey.CRF"}, std::pair{3, "Forms/survey.crf"}}) {
+        TestView::previewed.clear();
+        CPrintFormDlg other(nullptr);
+        other.InitDialog();
+        other.FormList()->SetSelection(choice);
+        Press(other, wxID_OK);
+        EXPECT_EQ(TestView::previewed, (std::vector<std::string>{HomeText(file)}));
+    }
     EXPECT_EQ(m_messages.Texts().size(), 1u);
 }
 
