@@ -21,13 +21,25 @@ std::optional<CatalogueEntry> FindCatalogueForm(const std::vector<CatalogueEntry
     // The file name of the form name, and that name without its extension.
     const std::size_t slash = formName.find_last_of("\\/");
     const std::string_view fileName = slash == std::string_view::npos ? formName : formName.substr(slash + 1);
-    const std::string title = FileTitleFromPath(formName, true);
     if (fileName.empty())
         return std::nullopt;
-    for (const CatalogueEntry& entry : catalogue)
-        if (!entry.title.empty() && (Cp1252EqualNoCase(entry.title, title) || Cp1252EqualNoCase(entry.title, fileName)))
-            return entry;
-    return std::nullopt;
+    auto find = [&catalogue](auto matches) -> std::optional<CatalogueEntry> {
+        for (const CatalogueEntry& entry : catalogue)
+            if (!entry.title.empty() && matches(entry.title))
+                return entry;
+        return std::nullopt;
+    };
+    // A whole title first: "Staff.v2" is the form Staff.v2 even where a form
+    // Staff stands before it.
+    constexpr std::string_view extension = ".crf";
+    const bool hasExtension = fileName.size() > extension.size() &&
+                              Cp1252EqualNoCase(fileName.substr(fileName.size() - extension.size()), extension);
+    const std::string_view bare = hasExtension ? fileName.substr(0, fileName.size() - extension.size()) : fileName;
+    auto whole = [&](const std::string& t) { return Cp1252EqualNoCase(t, fileName) || Cp1252EqualNoCase(t, bare); };
+    if (std::optional<CatalogueEntry> entry = find(whole))
+        return entry;
+    const std::string title = FileTitleFromPath(formName, true);
+    return find([&](const std::string& t) { return Cp1252EqualNoCase(t, title); });
 }
 
 std::string OpenFormDatabaseByName(const std::vector<CatalogueEntry>& catalogue, std::string_view formName,

@@ -25,9 +25,12 @@ struct CatalogueEntry {
 // The catalogue pairs of GetFormDatabaseCatalogue, as entries.
 std::vector<CatalogueEntry> CatalogueEntries(const std::vector<std::string>& pairs);
 
-// The first form whose title equals the name's file title without regard to
-// case: the name may carry a folder and the ".crf" extension, and a title
-// may hold dots ("Form.v2" is found by "form.v2" and by "Form.v2.crf").
+// The form a name means, letter case ignored; the name may carry a folder
+// and the ".crf" extension. The first form whose title is the whole file
+// name, or the file name without ".crf", is taken; only when there is none,
+// the first whose title is the name's file title (the text up to its last
+// dot). A title may hold dots: "Form.v2" is found by "form.v2" and by
+// "Form.v2.crf", also where a form "Form" stands before it.
 std::optional<CatalogueEntry> FindCatalogueForm(const std::vector<CatalogueEntry>& catalogue, std::string_view formName);
 
 struct OpenedFormDatabase {

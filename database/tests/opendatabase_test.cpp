@@ -3,6 +3,7 @@
 #include "common/programfolder.h"
 #include "database/databasefile.h"
 #include "database/dbpassword.h"
+#include "database/formdbbyname.h"
 #include "database/tests/formfixture.h"
 #include "formmodel/formcatalogue.h"
 
@@ -124,6 +125,32 @@ TEST_F(OpenDatabase, ADatabaseNameIsRefusedWhenAnotherFormHasItInAnyCase)
                                                            "\"Clinic\" already has a database name of \"People\""});
     EXPECT_TRUE(fdb.CheckDatabaseNameUnique("people", JoinPath(FormFolder(), "Clinic.crf")));
     EXPECT_TRUE(fdb.CheckDatabaseNameUnique("Others", own));
+}
+
+// A form name that is a whole title is that form, also where the title up to
+// its last dot is another form's.
+TEST(FindCatalogueForm, AWholeTitleWinsOverTheTitleBeforeItsLastDot)
+{
+    const std::vector<formdb::CatalogueEntry> catalogue = {{"Staff", "Staff"}, {"Staff.v2", "Other"}};
+    const struct {
+        const char* name;
+        const char* database; // "" when no form is found
+    } cases[] = {
+        {"Staff.v2", "Other"},
+        {"staff.V2", "Other"},
+        {"Staff.v2.crf", "Other"},
+        {"STAFF.V2.CRF", "Other"},
+        {"/forms/Staff.v2.crf", "Other"},
+        {"Staff", "Staff"},
+        {"Staff.crf", "Staff"},
+        {"Staff.v3", "Staff"}, // no whole title: the title before the last dot
+        {"Nobody", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<formdb::CatalogueEntry> found = formdb::FindCatalogueForm(catalogue, c.name);
+        EXPECT_EQ(found ? found->databaseName : std::string(), c.database) << c.name;
+    }
 }
 
 TEST(DbPassword, ComesFromTheEnvironmentAsProgramText)
