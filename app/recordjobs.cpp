@@ -11,7 +11,6 @@
 #include "database/recordexport.h"
 #include "database/recordimport.h"
 #include "designer/formprint.h"
-#include "formmodel/formcatalogue.h"
 #include "formmodel/formsdoc.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
@@ -65,8 +64,8 @@ int Fail(const std::string& message, const std::string& summary = {})
 // Opens the form's database by the job's form name; the message on failure.
 std::string OpenJobDatabase(const CommandOptions& options, bool allowEmpty, formdb::OpenedFormDatabase& opened)
 {
-    return formdb::OpenFormDatabaseByName(formdb::CatalogueEntries(GetFormDatabaseCatalogue()), options.formName,
-                                          Password(options), allowEmpty, opened);
+    return formdb::OpenFormDatabaseByName(formdb::FormFolderCatalogue(), options.formName, Password(options),
+                                          allowEmpty, opened);
 }
 
 // A suggested-value entry "Name=text" (or "Name") applied to its item: a
@@ -143,7 +142,7 @@ int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& 
     if (std::string message = OpenJobDatabase(options, false, opened); !message.empty())
         return Fail(message, summary);
 
-    CFormsDoc* form = printer.OpenForm(JoinPath(FormFolder(), opened.form.title + ".crf"));
+    CFormsDoc* form = printer.OpenForm(opened.form.path);
     if (!form)
         return Fail("Unable to open the form document.", summary);
     if (fields.empty())

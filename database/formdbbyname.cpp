@@ -4,15 +4,17 @@
 #include "common/strings.h"
 #include "database/databasefile.h"
 #include "database/formtable.h"
+#include "formmodel/formcatalogue.h"
 #include "platform/cp1252.h"
 
 namespace formdb {
 
-std::vector<CatalogueEntry> CatalogueEntries(const std::vector<std::string>& pairs)
+std::vector<CatalogueEntry> FormFolderCatalogue()
 {
     std::vector<CatalogueEntry> entries;
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
-        entries.push_back({pairs[i], pairs[i + 1]});
+    for (CatalogueForm& form : GetFormIdCatalogue())
+        if (form.complete)
+            entries.push_back({std::move(form.title), std::move(form.databaseName), std::move(form.path)});
     return entries;
 }
 

@@ -16,14 +16,17 @@
 
 namespace formdb {
 
-// One form of the catalogue: its file title (blanks kept) and database name.
+// One form of the catalogue: its file title (blanks kept), database name
+// and the path of its file (whose extension may be ".CRF" in any case).
 struct CatalogueEntry {
     std::string title;
     std::string databaseName;
+    std::string path;
 };
 
-// The catalogue pairs of GetFormDatabaseCatalogue, as entries.
-std::vector<CatalogueEntry> CatalogueEntries(const std::vector<std::string>& pairs);
+// The forms of the form folder that could be read whole, in the folder's
+// order (GetFormIdCatalogue, which reports the others by name).
+std::vector<CatalogueEntry> FormFolderCatalogue();
 
 // The form a name means, letter case ignored; the name may carry a folder
 // and the ".crf" extension. The first form whose title is the whole file

@@ -19,7 +19,6 @@
 #include "database/delimitedtext.h"
 #include "database/formdbbyname.h"
 #include "database/recordimport.h"
-#include "formmodel/formcatalogue.h"
 #include "platform/cp1252.h"
 #include "platform/services/dialogfocus.h"
 #include "platform/services/messagebox.h"
@@ -52,7 +51,7 @@ CImportData::CImportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
 
     // "<No Database>", then every form's database name (a name two forms share twice).
     std::vector<std::string> names;
-    for (const formdb::CatalogueEntry& form : formdb::CatalogueEntries(GetFormDatabaseCatalogue()))
+    for (const formdb::CatalogueEntry& form : formdb::FormFolderCatalogue())
         names.push_back(form.databaseName);
     names.push_back(kNoDatabase);
     std::stable_sort(names.begin(), names.end(), ListOrderLess);

@@ -6,7 +6,6 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "common/programfolder.h"
 #include "database/formtable.h"
 #include "formmodel/formsdoc.h"
 #include "platform/db/recordset.h"
@@ -39,20 +38,15 @@ CCustPrintForms::CCustPrintForms(wxWindow* parent, DatabasePasswordPrompt& promp
     }, wxID_OK);
 }
 
-std::string CCustPrintForms::FormPath(const formdb::CatalogueEntry& form) const
-{
-    return JoinPath(FormFolder(), form.title + ".crf");
-}
-
 std::vector<std::string> CCustPrintForms::FieldChoices(const formdb::CatalogueEntry& form,
                                                        const std::vector<std::string>& columns)
 {
     // The form as its file holds it, read for its items only.
     CFormsDoc doc;
     try {
-        doc.LoadFile(FormPath(form));
+        doc.LoadFile(form.path);
     } catch (const std::exception&) {
-        ShowMessage("Can't open document: " + FormPath(form), MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage("Can't open document: " + form.path, MB_OK | MB_ICONEXCLAMATION);
         return {};
     }
     const auto owned = formdb::ColumnItems(doc);
@@ -85,9 +79,9 @@ bool CCustPrintForms::Print()
         if (rs->RecordCount() == 0)
             return true;
         std::unique_ptr<formdb::RecordFormPrinter> printer = m_makePrinter();
-        CFormsDoc* doc = printer->OpenForm(FormPath(Form()));
+        CFormsDoc* doc = printer->OpenForm(Form().path);
         if (!doc) {
-            ShowMessage("Can't open document: " + FormPath(Form()), MB_OK | MB_ICONEXCLAMATION);
+            ShowMessage("Can't open document: " + Form().path, MB_OK | MB_ICONEXCLAMATION);
             return true;
         }
         wxBusyCursor wait;

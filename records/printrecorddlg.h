@@ -38,7 +38,6 @@ public:
 private:
     std::vector<std::string> FieldChoices(const formdb::CatalogueEntry& form,
                                           const std::vector<std::string>& columns) override;
-    std::string FormPath(const formdb::CatalogueEntry& form) const;
 
     PrinterFactory m_makePrinter;
     wxTextCtrl* m_copies = nullptr;

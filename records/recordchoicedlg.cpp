@@ -12,7 +12,6 @@
 #include "common/strings.h"
 #include "database/databasefile.h"
 #include "database/formtable.h"
-#include "formmodel/formcatalogue.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "records/chosendatabase.h"
@@ -106,7 +105,7 @@ void RecordChoiceDialog::Build(const std::function<void(wxFlexGridSizer&)>& ownR
         c->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillRecordList(); });
 
     // Only the forms whose database is there now.
-    for (formdb::CatalogueEntry& form : formdb::CatalogueEntries(GetFormDatabaseCatalogue()))
+    for (formdb::CatalogueEntry& form : formdb::FormFolderCatalogue())
         if (ExistingDatabase(form))
             m_catalogue.push_back(std::move(form));
     std::vector<std::string> titles;

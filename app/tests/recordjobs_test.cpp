@@ -31,11 +31,12 @@ std::string WithoutBlanks(std::string text)
     return text;
 }
 
-// A form whose file title holds a dot, "Staff.v2", with a field of every
-// kind of column and a grouped field, and its database "Staff".
+// A form whose file title holds a dot, "Staff.v2" (or another file name),
+// with a field of every kind of column and a grouped field, and its
+// database "Staff".
 class RecordJobs : public testing::Test {
 protected:
-    void MakeForm(const std::string& password = {})
+    void MakeForm(const std::string& password = {}, const std::string& fileName = "Staff.v2.crf")
     {
         m_password = password;
         CFormsDoc doc;
@@ -77,7 +78,7 @@ protected:
         doc.RebuildGroupList();
         ASSERT_EQ(doc.m_groups.size(), 1u);
         std::filesystem::create_directories(PathFromText(FormFolder()));
-        doc.SaveFile(JoinPath(FormFolder(), "Staff.v2.crf"));
+        doc.SaveFile(JoinPath(FormFolder(), fileName));
         CFormDatabase fdb(doc);
         ASSERT_TRUE(fdb.CreateUserDatabase());
         m_db = *fdb.DatabasePath();
@@ -230,6 +231,17 @@ TEST_F(RecordJobs, PrintRecordsPutsEachRecordsValuesOnItsPagesAndSkipsAMissingOn
         EXPECT_NE(page(n).find("Spanner"), std::string::npos) << page(n);
         EXPECT_NE(page(n).find("42"), std::string::npos) << page(n);
     }
+}
+
+TEST_F(RecordJobs, AFormWithAnUpperCaseExtensionPrintsItsRecords)
+{
+    MakeForm({}, "Survey.CRF");
+    StoreSamples();
+    const auto pdf = m_tmp.Path() / "out.pdf";
+    const ProgramRun run = Run("-printrecords Survey -records 2", "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(pdftools::PageCount(pdf), 1);
+    EXPECT_NE(WithoutBlanks(pdftools::Text(pdf)).find("Hammer"), std::string::npos);
 }
 
 TEST_F(RecordJobs, WithADisplayRecordsPrintThroughTheDesignerView)

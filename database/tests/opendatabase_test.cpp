@@ -131,7 +131,8 @@ TEST_F(OpenDatabase, ADatabaseNameIsRefusedWhenAnotherFormHasItInAnyCase)
 // its last dot is another form's.
 TEST(FindCatalogueForm, AWholeTitleWinsOverTheTitleBeforeItsLastDot)
 {
-    const std::vector<formdb::CatalogueEntry> catalogue = {{"Staff", "Staff"}, {"Staff.v2", "Other"}};
+    const std::vector<formdb::CatalogueEntry> catalogue = {{"Staff", "Staff", "/forms/Staff.crf"},
+                                                           {"Staff.v2", "Other", "/forms/Staff.v2.crf"}};
     const struct {
         const char* name;
         const char* database; // "" when no form is found
