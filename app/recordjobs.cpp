@@ -202,10 +202,12 @@ int BatchImportData(const CommandOptions& options)
     const std::optional<std::string> content = ReadWholeFile(options.importFile);
     if (!content)
         return Fail("Unable to open the input file " + options.importFile + ".");
+    formdb::ImportResult result;
     try {
-        formdb::ImportRecordsText(*opened.database, *content, options.importFile);
+        result = formdb::ImportRecordsText(*opened.database, *content, options.importFile);
     } catch (const formdb::ImportError& e) {
         return Fail(e.what(), summary);
     }
-    return 0;
+    // Each refused value has been reported; the records went in without it.
+    return result.refused ? 1 : 0;
 }

@@ -40,4 +40,6 @@ std::string ImportJobSummary(const CommandOptions& options);
 
 int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& printer);
 int BatchExportData(const CommandOptions& options);
+// A value the import refuses (a date it cannot read) is reported and fails
+// the job; the records still go in without it.
 int BatchImportData(const CommandOptions& options);

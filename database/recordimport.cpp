@@ -27,12 +27,13 @@ std::string_view NumberStart(std::string_view text) noexcept
     return text;
 }
 
-// Sets one column of the pending record from a value text.
-void SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string& value, bool quoted,
+// Sets one column of the pending record from a value text; false when the
+// value was refused and the column left unset.
+bool SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string& value, bool quoted,
                const std::string& fileName, std::size_t line)
 {
     if (value.empty() && !quoted)
-        return; // nothing after the delimiter: a null
+        return true; // nothing after the delimiter: a null
     switch (field.type) {
     case db::dbInteger:
     case db::dbLong:
@@ -49,12 +50,13 @@ void SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string&
         rs.SetFieldValue(field.name, LeadingDouble(value));
         break;
     case db::dbDate:
-        if (const auto date = ParseDateTimeValue(value))
+        if (const auto date = ParseDateTimeValue(value)) {
             rs.SetFieldValue(field.name, *date);
-        else
-            ShowMessage("Invalid Date entered from file:\n" + fileName + "\nfield: " + field.name + "!",
-                        MB_OK | MB_ICONEXCLAMATION);
-        break;
+            break;
+        }
+        ShowMessage("Invalid Date entered from file:\n" + fileName + "\nfield: " + field.name + "!",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
     case db::dbText:
     case db::dbMemo:
     case db::dbGUID:
@@ -63,6 +65,7 @@ void SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string&
     default:
         break; // images and every other type are never set from text
     }
+    return true;
 }
 
 } // namespace
@@ -127,9 +130,9 @@ double LeadingDouble(std::string_view text) noexcept
     return value;
 }
 
-int ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName)
+ImportResult ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName)
 {
-    int added = 0;
+    ImportResult result;
     std::size_t line = 0;
     database.BeginTrans();
     try {
@@ -160,7 +163,7 @@ int ImportRecordsText(db::Database& database, std::string_view content, const st
                 rs->AddNew();
                 open = true;
                 entry.value = FormatInt(next++);
-                ++added;
+                ++result.added;
             }
             const db::FieldInfo* field = rs->FindField(entry.key);
             if (!field || field->name != entry.key)
@@ -169,11 +172,13 @@ int ImportRecordsText(db::Database& database, std::string_view content, const st
                 throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
                                   " sets the field " + entry.key + " before the first \"RecordNumber\" line.\n\n"
                                   "Nothing was imported.");
-            SetColumn(*rs, *field, entry.value, entry.quoted, fileName, line);
+            if (!SetColumn(*rs, *field, entry.value, entry.quoted, fileName, line))
+                ++result.refused;
         }
         line = 0;
-        if (open)
-            rs->Update();
+        if (!open)
+            throw ImportError("The input file " + fileName + " holds no records.");
+        rs->Update();
         rs.reset();
         database.CommitTrans();
     } catch (const db::Error& e) {
@@ -185,7 +190,7 @@ int ImportRecordsText(db::Database& database, std::string_view content, const st
         database.Rollback();
         throw;
     }
-    return added;
+    return result;
 }
 
 } // namespace formdb

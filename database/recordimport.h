@@ -14,9 +14,10 @@
 // columns are never set.
 //
 // The whole file goes in as one transaction: any failure leaves the table as
-// it was. A date that cannot be read is reported through the message service
-// ("Invalid Date entered from file:...") and leaves its column unset; the
-// import goes on.
+// it was, and so does a file without any record. A date that cannot be read
+// is reported through the message service ("Invalid Date entered from
+// file:...") and leaves its column unset; the import goes on, and its result
+// counts the value as refused.
 #pragma once
 
 #include <optional>
@@ -53,11 +54,17 @@ LONG LeadingInteger(std::string_view text) noexcept;
 std::optional<LONG> LeadingWholeNumber(std::string_view text) noexcept;
 double LeadingDouble(std::string_view text) noexcept;
 
+struct ImportResult {
+    int added = 0;   // records
+    int refused = 0; // values left unset because they could not be read
+};
+
 // Appends the records of content (a whole file) to the first table of the
-// open database, in one transaction; the number of records added. fileName
-// names the file in messages. Throws ImportError (an engine error, a value
-// line before the first "RecordNumber" line, a whole number its column
-// cannot hold) with nothing added.
-int ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName);
+// open database, in one transaction. fileName names the file in messages.
+// Throws ImportError (an engine error, a value line before the first
+// "RecordNumber" line, a whole number its column cannot hold, a file with no
+// "RecordNumber" line: "The input file %s holds no records.") with nothing
+// added.
+ImportResult ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName);
 
 } // namespace formdb

@@ -199,6 +199,39 @@ TEST_F(RecordJobs, ImportAddsTheExportedRecordsAfterTheHighestAndEveryTypeRoundT
               std::string::npos);
 }
 
+// The import's exit status tells whether every value of the file went in;
+// a file whose lines hold no record says so.
+TEST_F(RecordJobs, ImportFailsWhenAValueIsRefusedOrTheFileHoldsNoRecord)
+{
+    MakeForm();
+    StoreSamples();
+    const auto file = m_tmp.Path() / "in.txt";
+    const std::string noRecords = "The input file " + file.string() + " holds no records.\n\nForm Name: Staff.v2\n";
+    const struct {
+        const char* what;
+        const char* file;
+        int status;
+        std::string message; // empty when none
+        int rows;            // in the table afterwards
+    } cases[] = {
+        {"a date that cannot be read", "DatabaseName,Staff\nRecordNumber,1\nName,Ann\nBorn,31/31/2000\n", 1,
+         "Invalid Date entered from file:", 4},
+        {"cut with semicolons", "DatabaseName,Staff\nRecordNumber;1\nName;Ann\n", 1, noRecords, 4},
+        {"lines ending in CR alone", "DatabaseName,Staff\rRecordNumber,1\rName,Ann\r", 1, noRecords, 4},
+        {"a good file", "DatabaseName,Staff\nRecordNumber,1\nName,Ann\nBorn,07/04/1950\n", 0, "", 5},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.file;
+        const ProgramRun run = Run("-importdata Staff.v2 -importfile " + Q(file));
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out;
+        if (c.message.empty())
+            EXPECT_EQ(run.out.find("file"), std::string::npos) << c.what << "\n" << run.out;
+        else
+            EXPECT_NE(run.out.find(c.message), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_EQ(Sql("SELECT count(*) FROM FormDataTable;"), std::to_string(c.rows) + "\n") << c.what;
+    }
+}
+
 TEST_F(RecordJobs, ImportIntoAnEmptyTable)
 {
     MakeForm();

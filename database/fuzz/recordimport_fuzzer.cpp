@@ -70,7 +70,7 @@ void CheckImport(std::string_view content)
                                     db::Field("Photo", db::dbLongBinary, 0)});
     int added = 0;
     try {
-        added = formdb::ImportRecordsText(database, content, "in.txt");
+        added = formdb::ImportRecordsText(database, content, "in.txt").added;
     } catch (const formdb::ImportError&) {
         added = 0;
     }

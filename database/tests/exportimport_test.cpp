@@ -34,7 +34,7 @@ protected:
             fields = formdb::ExportableColumns(rs);
         return formdb::ExportRecordsText(rs, {.databaseName = "People", .records = records, .fields = fields, .delimiter = d});
     }
-    int Import(const std::string& text)
+    formdb::ImportResult Import(const std::string& text)
     {
         fdb.Recordset()->Requery();
         return formdb::ImportRecordsText(*fdb.Database(), text, "in.txt");
@@ -92,7 +92,7 @@ TEST_F(ExportImport, ExportThenImportAddsEqualRecordsAfterTheHighest)
     Store(41, {});
     for (const char d : {',', '\t', ' '}) {
         const std::size_t before = Rows().size();
-        EXPECT_EQ(Import(Export({40, 41}, {}, d)), 2);
+        EXPECT_EQ(Import(Export({40, 41}, {}, d)).added, 2);
         const auto rows = Rows();
         ASSERT_EQ(rows.size(), before + 2);
         for (std::size_t k = 0; k < 2; ++k) {
@@ -117,7 +117,8 @@ TEST_F(ExportImport, ImportIntoAnEmptyTableStartsAtOne)
 {
     Open();
     EXPECT_EQ(Import("DatabaseName,People\r\n\r\nRecordNumber,77\r\nName,Kim\r\nAge,12abc\r\nAmount,-1.5e2x\r\n"
-                     "Unknown,1\r\nname,lower case names no column\r\nRecordNumber,5\r\nAge,abc\r\n"),
+                     "Unknown,1\r\nname,lower case names no column\r\nRecordNumber,5\r\nAge,abc\r\n")
+                  .added,
               2);
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
@@ -143,6 +144,7 @@ TEST_F(ExportImport, AFailedImportLeavesTheTableAsItWas)
         // once stored as 2147483647
         {"a whole number beyond its column", "RecordNumber,1\r\nName,Fine\r\nAge,99999999999\r\n"},
         {"a negative one beyond it", "RecordNumber,1\r\nAge,-2147483649\r\n"},
+        {"no record at all", "DatabaseName,People\r\nRecordNumber;1\r\nName;Lost\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(Import(c.file), formdb::ImportError) << c.what;
@@ -151,7 +153,7 @@ TEST_F(ExportImport, AFailedImportLeavesTheTableAsItWas)
         EXPECT_EQ(TextIn(rows[0], "Name"), "Kept");
     }
     // The database is usable afterwards.
-    EXPECT_EQ(Import("RecordNumber,1\r\nName,After\r\n"), 1);
+    EXPECT_EQ(Import("RecordNumber,1\r\nName,After\r\n").added, 1);
     EXPECT_EQ(Rows().size(), 2u);
 }
 
@@ -168,7 +170,9 @@ TEST_F(ExportImport, NoRecordIsImportedWhenNoRecordNumberIsLeft)
 TEST_F(ExportImport, AnUnreadableDateIsReportedAndLeftUnset)
 {
     Open();
-    EXPECT_EQ(Import("RecordNumber,1\r\nBorn,31/31/2000\r\nName,Still here\r\nSeen,\r\n"), 1);
+    const formdb::ImportResult result = Import("RecordNumber,1\r\nBorn,31/31/2000\r\nName,Still here\r\nSeen,\r\n");
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.refused, 1);
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_EQ(m_messages.Texts()[0], "Invalid Date entered from file:\nin.txt\nfield: Born!");
     const auto rows = Rows();

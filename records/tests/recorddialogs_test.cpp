@@ -154,6 +154,15 @@ TEST_F(RecordDialogs, ImportReadsTheFilesDatabaseAndDelimiterAndAppendsItsRecord
     EXPECT_FALSE(other.Import());
     EXPECT_EQ(m_messages.Texts().back(), "Invalid database password was entered!");
     EXPECT_EQ(Names().size(), 4u);
+
+    // A file without any record says so, and the dialog stays.
+    std::ofstream(m_tmp / "none.txt") << "DatabaseName,People\r\nRecordNumber;1\r\nName;X\r\n";
+    prompt.answer = "pw";
+    CImportData empty(nullptr, prompt);
+    empty.FileNameEdit()->SetValue((m_tmp / "none.txt").string());
+    EXPECT_FALSE(empty.Import());
+    EXPECT_EQ(m_messages.Texts().back(), "The input file " + (m_tmp / "none.txt").string() + " holds no records.");
+    EXPECT_EQ(Names().size(), 4u);
 }
 
 // Keeps what each printed copy showed in the field Name.
