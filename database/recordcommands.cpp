@@ -15,6 +15,12 @@ std::string RecordNumberFilter(LONG number)
     return "RecordNumber=" + std::to_string(number);
 }
 
+// Whether a stored row of the table has that record number.
+bool RecordNumberTaken(db::Database& database, const std::string& table, LONG number)
+{
+    return database.OpenRecordset(table)->Find(db::FindFirst, RecordNumberFilter(number));
+}
+
 } // namespace
 
 BOOL CFormDatabase::OnUpdateDatabaseCommand() const
@@ -130,6 +136,11 @@ void CFormDatabase::OnSaveRecord()
             first = false;
             if (rs.GetEditMode() == db::dbEditNone) {
                 rs.AddNew();
+                m_doc.m_recordNumber = GetNextRecordNumber();
+            } else if (rs.GetEditMode() == db::dbEditAdd &&
+                       RecordNumberTaken(*m_database, rs.Table(), m_doc.m_recordNumber)) {
+                // Records stored since the new row was started (an import)
+                // took the number it was given.
                 m_doc.m_recordNumber = GetNextRecordNumber();
             }
             try {

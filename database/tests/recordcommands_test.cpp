@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "database/recordimport.h"
 #include "database/tests/formfixture.h"
 
 namespace {
@@ -128,6 +129,31 @@ TEST_F(RecordCommands, ARequeryKeepsTheRowTheItemsShow)
     fdb.OnSaveRecord();
     EXPECT_EQ(TextIn(Rows()[1], "Name"), "Two");
     EXPECT_EQ(TextIn(Rows()[0], "Name"), "N1");
+}
+
+// Records imported while a new record waits (Database > Import Data, then
+// the saved notice's requery) take the number Add Record gave it; the save
+// takes the next free one.
+TEST_F(RecordCommands, ANewRecordWhoseNumberAnImportTookIsSavedWithTheNextFree)
+{
+    Fill(2);
+    m_messages.Answer(IDYES); // "Clear form fields?"
+    fdb.OnAddRecord();
+    EXPECT_EQ(doc.m_recordNumber, 3);
+    {
+        db::Database other;
+        other.Open(DbFile(), "");
+        formdb::ImportRecordsText(other, "RecordNumber,9\r\nName,Imported\r\n", "in.txt");
+    }
+    fdb.RequeryRecord();
+    name->m_textValue = "Typed";
+    doc.m_recordChanged = 1;
+    fdb.OnSaveRecord();
+    std::vector<std::string> rows;
+    for (const auto& row : Rows())
+        rows.push_back(TextIn(row, "RecordNumber") + "=" + TextIn(row, "Name"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1=N1", "2=N2", "3=Imported", "4=Typed"}));
+    EXPECT_EQ(doc.m_recordNumber, 4);
 }
 
 TEST_F(RecordCommands, ATypedChangeEditsTheShownRowOrStartsRecordOneInAnEmptyTable)
