@@ -130,7 +130,9 @@ int RunWithoutDisplay(const CommandOptions& options)
             ran = true;
             status = std::max(status, job.run(options, readers));
         }
-    if (!ran) {
+    // Printing records has nowhere to go without a display or a file to
+    // print into; beside jobs that ran it still fails the run.
+    if (!ran || (options.printRecords && !PrintToFilePath())) {
         ShowMessage("This job needs a display.");
         return 1;
     }

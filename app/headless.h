@@ -21,4 +21,6 @@ bool RunsWithoutDisplay(const CommandOptions& options);
 
 // Runs every job asked for that runs here, in order, after the steps of
 // start-up that need no window; the program's exit status (the worst of them).
+// -printrecords without a file to print into cannot run here: it is refused
+// with a message and fails the run, also beside other jobs.
 int RunWithoutDisplay(const CommandOptions& options);

@@ -277,6 +277,19 @@ TEST_F(RecordJobs, AFormWithAnUpperCaseExtensionPrintsItsRecords)
     EXPECT_NE(WithoutBlanks(pdftools::Text(pdf)).find("Hammer"), std::string::npos);
 }
 
+// Without a display and without a file to print into, printing records
+// cannot run; beside another job it still says so and fails the run.
+TEST_F(RecordJobs, PrintRecordsBesideAnotherJobWithoutADisplayIsRefused)
+{
+    MakeForm();
+    StoreSamples();
+    const auto out = m_tmp.Path() / "out.txt";
+    const ProgramRun run = Run("-exportdata Staff.v2 -records 1 -exportfile " + Q(out) + " -printrecords Staff.v2");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("This job needs a display."), std::string::npos) << run.out;
+    EXPECT_NE(ReadFile(out).find("RecordNumber,1"), std::string::npos); // the export ran
+}
+
 TEST_F(RecordJobs, WithADisplayRecordsPrintThroughTheDesignerView)
 {
     if (!std::getenv("DISPLAY"))
