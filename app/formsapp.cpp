@@ -495,8 +495,9 @@ int OrdavoMain(int argc, char** argv)
         }
         return 0;
     }
-    // The GUI cannot start without a display; the jobs that need none run without it.
-    if (!DisplayAvailable() && RunsWithoutDisplay(options))
+    // The GUI cannot start without a display; the jobs that need none run
+    // without it, and a batch job that needs one says so there.
+    if (!DisplayAvailable() && (RunsWithoutDisplay(options) || options.IsBatchStart()))
         return RunWithoutDisplay(options);
     return wxEntry(argc, argv);
 }

@@ -278,11 +278,14 @@ TEST_F(RecordJobs, AFormWithAnUpperCaseExtensionPrintsItsRecords)
 }
 
 // Without a display and without a file to print into, printing records
-// cannot run; beside another job it still says so and fails the run.
-TEST_F(RecordJobs, PrintRecordsBesideAnotherJobWithoutADisplayIsRefused)
+// cannot run; alone or beside another job it says so and fails the run.
+TEST_F(RecordJobs, PrintRecordsWithoutADisplayIsRefused)
 {
     MakeForm();
     StoreSamples();
+    const ProgramRun alone = Run("-printrecords Staff.v2 -records 1");
+    EXPECT_EQ(alone.status, 1) << alone.out;
+    EXPECT_NE(alone.out.find("This job needs a display."), std::string::npos) << alone.out;
     const auto out = m_tmp.Path() / "out.txt";
     const ProgramRun run = Run("-exportdata Staff.v2 -records 1 -exportfile " + Q(out) + " -printrecords Staff.v2");
     EXPECT_EQ(run.status, 1) << run.out;
