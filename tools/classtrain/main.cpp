@@ -36,6 +36,7 @@
 #include "processing/classifiers.h"
 #include "records.h"
 #include "samples.h"
+#include "tools/outputstatus.h"
 
 using namespace classtrain;
 namespace fs = std::filesystem;
@@ -303,11 +304,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const int status = Run(argc, argv);
-    // A full disk or a closed pipe shows only when the output is flushed.
-    if (!(std::cout << std::flush)) {
-        std::cerr << "classtrain: cannot write the output\n";
-        return 1;
-    }
-    return status;
+    return tooloutput::StatusWithOutputWritten("classtrain", Run(argc, argv));
 }

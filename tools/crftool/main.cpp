@@ -24,6 +24,7 @@
 #include "itemfile.h"
 #include "pagecommands.h"
 #include "platform/db/database.h"
+#include "tools/outputstatus.h"
 
 namespace {
 
@@ -108,11 +109,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const int status = Run(argc, argv);
-    // A full disk or a closed pipe shows only when the output is flushed.
-    if (!(std::cout << std::flush)) {
-        std::cerr << "crftool: cannot write the output\n";
-        return 1;
-    }
-    return status;
+    return tooloutput::StatusWithOutputWritten("crftool", Run(argc, argv));
 }

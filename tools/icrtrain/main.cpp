@@ -38,6 +38,7 @@
 #include "loso.h"
 #include "options.h"
 #include "training.h"
+#include "tools/outputstatus.h"
 
 using namespace icrtrain;
 
@@ -459,11 +460,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const int status = Run(argc, argv);
-    // A full disk or a closed pipe shows only when the output is flushed.
-    if (!(std::cout << std::flush)) {
-        std::cerr << "icrtrain: cannot write the output\n";
-        return 1;
-    }
-    return status;
+    return tooloutput::StatusWithOutputWritten("icrtrain", Run(argc, argv));
 }

@@ -27,6 +27,7 @@
 #include "platform/services/messagebox.h"
 #include "shell/pagereaders.h"
 #include "workflow/pageroad.h"
+#include "tools/outputstatus.h"
 
 namespace {
 
@@ -158,10 +159,5 @@ int main(int argc, char** argv)
             host.CloseFinished();
         }
     }
-    // A full disk or a closed pipe shows only when the output is flushed.
-    if (!(std::cout << std::flush)) {
-        std::cerr << "pageread: cannot write the output\n";
-        return 1;
-    }
-    return status;
+    return tooloutput::StatusWithOutputWritten("pageread", status);
 }
