@@ -56,11 +56,11 @@ void CBatchProcessor::End()
         Fail({});
 }
 
-void CBatchProcessor::FindFilesAndProcess(std::string_view pattern)
+void CBatchProcessor::FindFilesAndProcess(const fs::path& pattern)
 {
-    const std::vector<FileMatch> matches = FindFileMatches(PathFromText(pattern).string());
+    const std::vector<FileMatch> matches = FindFileMatches(pattern);
     if (matches.empty()) {
-        Fail("Unable to find files " + std::string(pattern));
+        Fail("Unable to find files " + TextFromPath(pattern));
         return;
     }
     for (const FileMatch& match : matches) {
@@ -114,7 +114,7 @@ void CBatchProcessor::ProcessFile(const fs::path& file)
             Fail("The page " + where + " is not stored.");
             continue;
         }
-        m_copies.PageProcessed(*form, fileText);
+        m_copies.PageProcessed(*form, file);
     }
     // Pages of one form copy from different files make separate records.
     m_copies.FinishCurrent();
@@ -129,7 +129,7 @@ int BatchProcessFiles(std::string_view fileList, std::string password, const pro
     CBatchProcessor job(recognisers, dictionaries, std::move(password));
     job.Begin();
     for (const std::string& entry : entries)
-        job.FindFilesAndProcess(entry);
+        job.FindFilesAndProcess(fs::path(entry));
     job.End();
     return job.Failed() ? 1 : 0;
 }

@@ -26,8 +26,9 @@ class DictionarySource;
 struct Recognisers;
 } // namespace processing
 
-// The entries of a file list: cut at every ";" and ","; a leading or inner
-// empty entry is kept (it matches nothing), a trailing separator adds none.
+// The entries of a file list (file-system paths as the system spells them,
+// UTF-8): cut at every ";" and ","; a leading or inner empty entry is kept (it
+// matches nothing), a trailing separator adds none.
 std::vector<std::string> BatchEntries(std::string_view fileList);
 
 // One run over the entries of a file list.
@@ -40,10 +41,10 @@ public:
 
     // Opens the scan report when GenScanReport is set.
     void Begin();
-    // Searches the entry (program text) and processes every known page-image
-    // file it names; an entry that names nothing is reported as
+    // Searches the entry (a file-system path) and processes every known
+    // page-image file it names; an entry that names nothing is reported as
     // "Unable to find files %s".
-    void FindFilesAndProcess(std::string_view pattern);
+    void FindFilesAndProcess(const std::filesystem::path& pattern);
     // Closes the report.
     void End();
 
@@ -69,9 +70,9 @@ private:
     int m_failures = 0;
 };
 
-// The whole job over the file list; the program's exit status: 0 when every
-// entry was found and every page stored, 1 otherwise. An empty list does
-// nothing and succeeds.
+// The whole job over the file list (UTF-8, as the command line gives it);
+// the program's exit status: 0 when every entry was found and every page
+// stored, 1 otherwise. An empty list does nothing and succeeds.
 int BatchProcessFiles(std::string_view fileList, std::string password,
                       const processing::Recognisers* recognisers = nullptr,
                       processing::DictionarySource* dictionaries = nullptr);

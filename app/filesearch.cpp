@@ -1,38 +1,55 @@
 #include "app/filesearch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
+
+#include "platform/cp1252.h"
+#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c)
+// The characters of a UTF-8 name, each folded to lower case where the
+// program's code page knows its case; a byte that is no UTF-8 stays a
+// character of its own, equal only to itself.
+std::u32string Characters(std::string_view text)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::u32string out;
+    while (!text.empty()) {
+        const Utf8Char ch = FirstUtf8Char(text);
+        if (ch.code == kNotUtf8) {
+            out += static_cast<char32_t>(0x110000 + static_cast<unsigned char>(text[0]));
+        } else {
+            const int c = UnicodeToCp1252(ch.code);
+            out += c < 0 ? ch.code : Cp1252ToUnicode(static_cast<unsigned char>(Cp1252ToLower(static_cast<char>(c))));
+        }
+        text.remove_prefix(ch.length);
+    }
+    return out;
 }
 
-bool MatchFrom(std::string_view p, std::string_view n)
+bool MatchFrom(std::string_view pattern, std::string_view name)
 {
+    const std::u32string p = Characters(pattern), n = Characters(name);
     // Iterative matching with one back-track point per star.
-    std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+    std::size_t pi = 0, ni = 0, star = std::u32string::npos, mark = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == '?' || Lower(p[pi]) == Lower(n[ni]))) {
+        if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
             ++pi;
             ++ni;
-        } else if (pi < p.size() && p[pi] == '*') {
+        } else if (pi < p.size() && p[pi] == U'*') {
             star = pi++;
             mark = ni;
-        } else if (star != std::string_view::npos) {
+        } else if (star != std::u32string::npos) {
             pi = star + 1;
             ni = ++mark;
         } else {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == '*')
+    while (pi < p.size() && p[pi] == U'*')
         ++pi;
     return pi == p.size();
 }
@@ -82,12 +99,12 @@ std::vector<FileMatch> ListFolder(const fs::path& folder)
     return matches;
 }
 
-std::vector<FileMatch> FindFileMatches(std::string_view entry)
+std::vector<FileMatch> FindFileMatches(const fs::path& entry)
 {
     std::vector<FileMatch> matches;
     if (entry.empty())
         return matches;
-    std::string text(entry);
+    std::string text = entry.string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     const fs::path path(text);

@@ -2,6 +2,8 @@
 // An entry is a file, a folder, or a pattern whose last part holds the
 // wildcards "*" and "?" (matched without regard to letter case, "*.*" taking
 // every name, as the file lists of the program have always been written).
+// Entries and the paths found are file-system paths, spelled as the system
+// spells them (UTF-8), so any name the system holds can be named and found.
 // Nothing here shows anything.
 #pragma once
 
@@ -15,15 +17,16 @@ struct FileMatch {
     bool linkedFolder = false; // a link to a folder found by a pattern: never followed
 };
 
-// What the entry (a path as the file system spells it) names, in name order; "." and ".." never. A file or folder
+// What the entry names, in name order; "." and ".." never. A file or folder
 // named without wildcards is its one match. Empty when nothing matches.
-std::vector<FileMatch> FindFileMatches(std::string_view entry);
+std::vector<FileMatch> FindFileMatches(const std::filesystem::path& entry);
 
 // The entries of a folder, in name order: its files, its folders, and the
 // links to folders it holds marked as such (so a search through the folder
 // does not follow them, and a loop of links ends). Empty when it cannot be read.
 std::vector<FileMatch> ListFolder(const std::filesystem::path& folder);
 
-// Whether name matches the pattern ("*" any run, "?" one character; letter
-// case aside; a pattern ending in ".*" also takes names without an extension).
+// Whether name matches the pattern, both UTF-8 ("*" any run, "?" one
+// character; letter case aside for the letters of the program's code page; a
+// pattern ending in ".*" also takes names without an extension).
 bool WildcardMatch(std::string_view pattern, std::string_view name);

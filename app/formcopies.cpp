@@ -1,6 +1,7 @@
 #include "app/formcopies.h"
 
 #include "common/htmlwriter.h"
+#include "common/programfolder.h"
 #include "common/scanreport.h"
 #include "common/settings.h"
 #include "formmodel/formsdoc.h"
@@ -13,7 +14,7 @@ CFormCopies::CFormCopies(bool batch, ScanReport* report, CloseForm close)
 {
 }
 
-void CFormCopies::PageProcessed(workflow::OpenForm& form, std::string pagePath)
+void CFormCopies::PageProcessed(workflow::OpenForm& form, std::filesystem::path pagePath)
 {
     // A page of another form (or of another copy of the same form) finishes
     // the copy before it.
@@ -46,7 +47,8 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
             m_pagesStored += static_cast<int>(m_pagePaths.size());
         } else {
             ++m_failures;
-            ShowMessage("The record of " + (m_pagePaths.empty() ? form.Doc().m_pathName : m_pagePaths.front()) +
+            ShowMessage("The record of " +
+                            (m_pagePaths.empty() ? form.Doc().m_pathName : TextFromPath(m_pagePaths.front())) +
                             " was not saved.",
                         MB_OK | MB_ICONEXCLAMATION);
         }

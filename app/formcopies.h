@@ -15,8 +15,8 @@
 // failed is closed). Nothing here needs a window.
 #pragma once
 
+#include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
 class ScanReport;
@@ -36,8 +36,8 @@ public:
     CFormCopies(const CFormCopies&) = delete;
     CFormCopies& operator=(const CFormCopies&) = delete;
 
-    // The page at pagePath (program text) was processed into form.
-    void PageProcessed(workflow::OpenForm& form, std::string pagePath);
+    // The page read from the file pagePath was processed into form.
+    void PageProcessed(workflow::OpenForm& form, std::filesystem::path pagePath);
     // Finishes the current copy, if any (the end of the run, or a page that
     // breaks the run of a copy).
     void FinishCurrent();
@@ -54,7 +54,7 @@ private:
     ScanReport* m_report;
     CloseForm m_closeForm;
     workflow::OpenForm* m_current = nullptr;
-    std::vector<std::string> m_pagePaths;
+    std::vector<std::filesystem::path> m_pagePaths;
     int m_pagesStored = 0;
     int m_failures = 0;
 };

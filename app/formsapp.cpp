@@ -271,10 +271,9 @@ CMainFrame* CFormsApp::MainFrame() const
 bool CFormsApp::OnInit()
 {
     // Our own parser reads the command line; the framework's would reject the job options.
-    // Form names, file names and the other values become program text here.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(FromWx(argv[i]));
+        args.push_back(argv[i].utf8_string());
     return StartUp(args);
 }
 
@@ -478,10 +477,10 @@ int CFormsApp::OnExit()
 
 int OrdavoMain(int argc, char** argv)
 {
-    // Arguments become program text, as the window's start makes them.
+    // The arguments as the window's start reads them.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(Utf8ToCp1252(argv[i]));
+        args.emplace_back(argv[i]);
     const CommandOptions options = ParseCommandOptions(args);
     if (options.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);

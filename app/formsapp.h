@@ -38,7 +38,7 @@ public:
     int FilterEvent(wxEvent& event) override;
 
     // Start-up over the given arguments (those after the program name, as
-    // program text).
+    // the command line gives them: UTF-8).
     bool StartUp(const std::vector<std::string>& args);
 
     // Opens a file in its document type; a file opened before start-up has

@@ -76,12 +76,12 @@ std::time_t PageCreationTime(const CXImageDoc& page)
     return page.FileTime();
 }
 
-// The page's path as the scan report lists it.
-std::string PagePath(const CXImageDoc& page)
+// The page's file as the scan report lists it.
+std::filesystem::path PagePath(const CXImageDoc& page)
 {
     if (!page.SourceFile().empty())
-        return TextFromPath(page.SourceFile());
-    return FromWx(page.GetFilename());
+        return page.SourceFile();
+    return std::filesystem::path(page.GetFilename().utf8_string());
 }
 
 } // namespace

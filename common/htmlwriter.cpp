@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/cp1252.h"
+#include "platform/utf8.h"
 #include "common/programfolder.h"
 
 namespace {
@@ -75,11 +76,13 @@ std::string HtmlEscape(std::string_view text)
     return out;
 }
 
-std::string PercentEncodeLinkArgument(std::string_view cp1252)
+namespace {
+
+std::string PercentEncodeBytes(std::string_view bytes)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : Cp1252ToUtf8(cp1252)) {
+    for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
@@ -95,8 +98,6 @@ std::string PercentEncodeLinkArgument(std::string_view cp1252)
     return out;
 }
 
-namespace {
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -108,9 +109,7 @@ int HexDigit(char c)
     return -1;
 }
 
-} // namespace
-
-std::string PercentDecodeLinkArgument(std::string_view text)
+std::string PercentDecodeBytes(std::string_view text)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -121,16 +120,62 @@ std::string PercentDecodeLinkArgument(std::string_view text)
             bytes += text[i];
         }
     }
-    return Utf8ToCp1252(bytes);
+    return bytes;
+}
+
+HtmlFragment CommandLink(std::string_view command, const std::vector<std::string>& encodedArguments,
+                         const HtmlFragment& label)
+{
+    std::string href = "ordcommand:" + HtmlEscape(command);
+    for (const std::string& argument : encodedArguments)
+        href += "," + argument;
+    return HtmlFragment::Markup("<a href=\"" + href + "\">") + label + HtmlFragment::Markup("</a>");
+}
+
+} // namespace
+
+std::string PercentEncodeLinkArgument(std::string_view cp1252)
+{
+    return PercentEncodeBytes(Cp1252ToUtf8(cp1252));
+}
+
+std::string PercentDecodeLinkArgument(std::string_view text)
+{
+    return Utf8ToCp1252(PercentDecodeBytes(text));
 }
 
 HtmlFragment HtmlCommandLink(std::string_view command, const std::vector<std::string>& arguments,
                              const HtmlFragment& label)
 {
-    std::string href = "ordcommand:" + HtmlEscape(command);
+    std::vector<std::string> encoded;
     for (const std::string& argument : arguments)
-        href += "," + PercentEncodeLinkArgument(argument);
-    return HtmlFragment::Markup("<a href=\"" + href + "\">") + label + HtmlFragment::Markup("</a>");
+        encoded.push_back(PercentEncodeLinkArgument(argument));
+    return CommandLink(command, encoded, label);
+}
+
+HtmlFragment HtmlFileCommandLink(std::string_view command, const std::filesystem::path& file, const HtmlFragment& label)
+{
+    return CommandLink(command, {PercentEncodeBytes(file.string())}, label);
+}
+
+std::filesystem::path PercentDecodeLinkPath(std::string_view text)
+{
+    return std::filesystem::path(PercentDecodeBytes(text));
+}
+
+HtmlFragment HtmlPathText(const std::filesystem::path& path)
+{
+    std::string text;
+    for (std::string_view rest = path.native(); !rest.empty();) {
+        const Utf8Char ch = FirstUtf8Char(rest);
+        const int c = ch.code == kNotUtf8 ? -1 : UnicodeToCp1252(ch.code);
+        if (c >= 0)
+            text += HtmlEscape(std::string(1, static_cast<char>(c)));
+        else
+            text += "&#" + std::to_string(ch.code == kNotUtf8 ? 0xFFFD : ch.code) + ";";
+        rest.remove_prefix(ch.length);
+    }
+    return HtmlFragment::Markup(text);
 }
 
 std::vector<HtmlFragment> HtmlTexts(const std::vector<std::string>& texts)

@@ -11,6 +11,7 @@
 // such by a byte-order mark at its start.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,6 +70,16 @@ std::string PercentEncodeLinkArgument(std::string_view cp1252);
 // (as links are written and as the browser hands addresses over) and given
 // back in the program's code page; a % without two hex digits after it stays.
 std::string PercentDecodeLinkArgument(std::string_view text);
+
+// A command link whose one argument is a file: the path's own bytes (UTF-8)
+// are encoded as above, so a name the program's code page cannot spell still
+// names its file; PercentDecodeLinkPath gives the same path back.
+HtmlFragment HtmlFileCommandLink(std::string_view command, const std::filesystem::path& file,
+                                 const HtmlFragment& label);
+std::filesystem::path PercentDecodeLinkPath(std::string_view text);
+// A file's path as the text of a page: escaped, and every character the
+// program's code page lacks written as a character reference.
+HtmlFragment HtmlPathText(const std::filesystem::path& path);
 
 // Outside texts as fragments (for table rows made only of values).
 std::vector<HtmlFragment> HtmlTexts(const std::vector<std::string>& texts);

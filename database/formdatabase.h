@@ -124,8 +124,12 @@ public:
 
     // ---- the record as a table of the scan report ----
     // After a save (saved set), one block per row that save wrote, with the
-    // values it wrote; otherwise the rows a save would write now.
-    BOOL WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, BOOL saved);
+    // values it wrote; otherwise the rows a save would write now. Each page
+    // file is listed with an Open Image link that names it as the file system
+    // spells it.
+    BOOL WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::filesystem::path>& imagePaths, BOOL saved);
+    // The same for pages named in program text (the scanner's saved images).
+    BOOL WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imageNames, BOOL saved);
 
     // ---- the form changed ----
     // The document's save in form mode: the form-ID and database-name checks,

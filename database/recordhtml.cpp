@@ -1,10 +1,20 @@
 // One processed form as a table of the scan report.
 #include "common/htmlwriter.h"
+#include "common/programfolder.h"
 #include "database/formdatabase.h"
 #include "formmodel/formsdoc.h"
 #include "platform/services/messagebox.h"
 
-BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, BOOL saved)
+BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imageNames, BOOL saved)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& name : imageNames)
+        paths.push_back(PathFromText(name));
+    return WriteRecordHtml(writer, paths, saved);
+}
+
+BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::filesystem::path>& imagePaths,
+                                    BOOL saved)
 {
     const std::string& title = m_doc.m_formTitle;
     const std::string formFile = title + ".crf";
@@ -14,8 +24,8 @@ BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::
     writer.BeginTable("center", caption);
     writer.WriteRow(true, false, HtmlTexts({"Field Name", "Field Value", "Recognition Confidence"}), 0);
     writer.WriteRow(false, false, HtmlTexts({"ScanTime", COleDateTime::Now().Format("%c"), "N/A"}), 0);
-    for (const std::string& path : imagePaths)
-        writer.WriteRow(false, false, {"ImageFile", HtmlCommandLink("Open Image", {path}, HtmlFragment(path)), "N/A"},
+    for (const std::filesystem::path& path : imagePaths)
+        writer.WriteRow(false, false, {"ImageFile", HtmlFileCommandLink("Open Image", path, HtmlPathText(path)), "N/A"},
                         0);
     if (!m_recordset) {
         ShowMessage("Database not open", MB_OK | MB_ICONEXCLAMATION);

@@ -145,7 +145,9 @@ void CPageDocument::OnProcessFormImage(wxCommandEvent&)
             database.OnSaveDocument();
             saved = !m_formDoc->Model().m_recordChanged;
         }
-        report.WritePart([&](CHtmlWriter& writer) { database.WriteRecordHtml(writer, {}, saved ? TRUE : FALSE); });
+        report.WritePart([&](CHtmlWriter& writer) {
+            database.WriteRecordHtml(writer, std::vector<std::filesystem::path>(), saved ? TRUE : FALSE);
+        });
     }
     report.Close();
 }

@@ -66,7 +66,9 @@ bool CXImageDoc::LoadFromDib(HGLOBAL dib, const std::string& name)
 
 bool CXImageDoc::DoOpenDocument(const wxString& file)
 {
-    const std::filesystem::path path = PathFromText(FromWx(file));
+    // The name as the file system spells it: a name the program's code page
+    // cannot spell still opens its file.
+    const std::filesystem::path path(file.utf8_string());
     if (ImageTypeFromExtension(GetFileExtension(FromWx(file))) == kImageTypeUnknown)
         return false;
     if (!LoadPage(path, 0))

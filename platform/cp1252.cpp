@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr std::array<char16_t, 32> kHigh = {
@@ -81,39 +83,52 @@ std::string Cp1252ToUtf8(std::string_view text)
     return out;
 }
 
+Utf8Char FirstUtf8Char(std::string_view s) noexcept
+{
+    if (s.empty())
+        return {};
+    const auto b = static_cast<unsigned char>(s[0]);
+    char32_t cp = 0;
+    std::size_t len = 0;
+    if (b < 0x80) {
+        cp = b;
+        len = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F;
+        len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F;
+        len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        cp = b & 0x07;
+        len = 4;
+    }
+    bool ok = len != 0 && len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+        const auto cb = static_cast<unsigned char>(s[k]);
+        if ((cb & 0xC0) != 0x80)
+            ok = false;
+        else
+            cp = (cp << 6) | (cb & 0x3F);
+    }
+    // The shortest form only, and no surrogate halves: anything else is malformed.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
+        ok = false;
+    if (!ok)
+        return {kNotUtf8, 1};
+    return {cp, len};
+}
+
 std::string Utf8ToCp1252(std::string_view s, char replacement)
 {
     std::string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0;
-        std::size_t len = 0;
-        if (b < 0x80) { cp = b; len = 1; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; len = 2; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; len = 3; }
-        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; len = 4; }
-        bool ok = len != 0 && i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cb & 0x3F);
-        }
-        // The shortest form only, and no surrogate halves: anything else is malformed.
-        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
-            ok = false;
-        if (!ok) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        const int c = UnicodeToCp1252(cp);
+    while (!s.empty()) {
+        const Utf8Char ch = FirstUtf8Char(s);
+        const int c = ch.code == kNotUtf8 ? -1 : UnicodeToCp1252(ch.code);
         out += c < 0 ? replacement : static_cast<char>(c);
-        i += len;
+        s.remove_prefix(ch.length);
     }
     return out;
 }

@@ -34,6 +34,8 @@ LinkCommand ParseLinkCommand(std::string_view commandText)
     std::string* fields[] = {&command.name, &command.argument1, &command.argument2, &command.argument3};
     for (std::size_t i = 0; i < parts.size() && i < 4; ++i)
         *fields[i] = PercentDecodeLinkArgument(parts[i]);
+    if (parts.size() > 1)
+        command.file1 = PercentDecodeLinkPath(parts[1]);
     return command;
 }
 

@@ -21,11 +21,14 @@ struct LinkCommand {
     std::string argument1;
     std::string argument2;
     std::string argument3;
+    // The first argument as a file's path, its bytes as the link wrote them,
+    // so a file name the program's code page cannot spell still names its file.
+    std::filesystem::path file1 = {};
 };
 
 // The text after the prefix, cut at every ","; in each part every %XX is the
 // byte it stands for, the bytes UTF-8 (as links are written), given back in
-// the program's code page.
+// the program's code page (and the first argument as a path as well).
 LinkCommand ParseLinkCommand(std::string_view commandText);
 
 // Whether the address holds a command entry before any page entry, i.e.

@@ -130,36 +130,39 @@ wxDocument* OpenOrCreateForm(wxDocTemplate& docTemplate, const std::string& name
 
 // A page image a scan report names by its full path: the program's own
 // reports write where each page came from, inside the program folder or not.
-std::optional<std::string> AbsoluteImageFile(const std::string& name)
+std::optional<std::filesystem::path> AbsoluteImageFile(const std::filesystem::path& path)
 {
-    if (name.empty() || name.front() != '/')
+    if (!path.is_absolute())
         return std::nullopt;
-    const std::filesystem::path path = PathFromText(name);
     const std::string extension = TextFromPath(path.extension());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || extension.empty() ||
         ImageTypeFromExtension(std::string_view(extension).substr(1)) == kImageTypeUnknown)
         return std::nullopt;
-    return name;
+    return path;
 }
 
-// Opens the file a link names: name inside folder, or for a page image a
-// full path that AbsoluteImageFile takes.
-wxDocument* OpenLinkFile(wxDocTemplate& docTemplate, const std::string& folder, const std::string& name,
-                         const char* extension, bool fullPathImage = false)
+// Opens the file, retitled with its title and extension when one is given.
+wxDocument* OpenFile(wxDocTemplate& docTemplate, const std::filesystem::path& path, const char* extension)
 {
-    const auto path = fullPathImage ? AbsoluteImageFile(name) : LinkFile(folder, name);
-    if (!path)
-        return nullptr;
-    wxDocument* doc = OpenDocumentWithTemplate(docTemplate, ToWx(*path));
+    wxDocument* doc = OpenDocumentWithTemplate(docTemplate, wxString::FromUTF8(path.string()));
     if (doc && extension)
-        RetitleDocument(*doc, ToWx(FileTitleFromPath(*path, false) + extension));
+        RetitleDocument(*doc, ToWx(FileTitleFromPath(TextFromPath(path), false) + extension));
     return doc;
+}
+
+// Opens the file a link names inside folder.
+wxDocument* OpenLinkFile(wxDocTemplate& docTemplate, const std::string& folder, const std::string& name,
+                         const char* extension)
+{
+    const auto path = LinkFile(folder, name);
+    return path ? OpenFile(docTemplate, PathFromText(*path), extension) : nullptr;
 }
 
 } // namespace
 
-wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open, bool create)
+wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open, bool create,
+                       const std::filesystem::path& file)
 {
     std::string name = ReplaceAll(rawName, "//", "\\");
     wxDocTemplate* docTemplate = FindDocTemplate(TypeName(target));
@@ -209,9 +212,12 @@ wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open,
             case LinkTarget::Image:
                 if (name.empty())
                     return nullptr;
-                found = !open ? last
-                              : OpenLinkFile(*docTemplate, GetProgramFolder(), name, ".fim",
-                                             AbsoluteImageFile(name).has_value());
+                if (!open)
+                    found = last;
+                else if (const auto image = AbsoluteImageFile(file.empty() ? PathFromText(name) : file))
+                    found = OpenFile(*docTemplate, *image, ".fim");
+                else
+                    found = OpenLinkFile(*docTemplate, GetProgramFolder(), name, ".fim");
                 break;
             case LinkTarget::Report:
                 if (name.empty())
@@ -296,7 +302,7 @@ void RunLinkCommand(const LinkCommand& command, wxView* /*from*/)
         if (arg.empty())
             SendToMain(cmd::ExampleImages);
         else
-            FindLinkTarget(T::Image, arg, true, true);
+            FindLinkTarget(T::Image, arg, true, true, command.file1);
     } else if (name == "Process Form Image") {
         SendToView(FindLinkTarget(T::Image, arg, !arg.empty(), false), cmd::ProcessFormImage);
     } else if (const auto report = reportCommands.find(name); report != reportCommands.end()) {

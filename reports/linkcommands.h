@@ -5,6 +5,7 @@
 // for it. Unknown names say "Error: Unknown HTML command!".
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include "reports/commandlink.h"
@@ -23,8 +24,11 @@ enum class LinkTarget { Form, Validation, Image, Report };
 // Finds the document of the type and name ("//" standing for "\"), opening or
 // creating it as the flags ask, and returns its first view with its window
 // in front; null when there is none (after the picker was cancelled, or no
-// file of that name).
-wxView* FindLinkTarget(LinkTarget target, const std::string& name, bool open, bool create);
+// file of that name). file: the name as the link spelled the file's path,
+// which opens a page image named by its full path even where the program's
+// code page cannot spell it.
+wxView* FindLinkTarget(LinkTarget target, const std::string& name, bool open, bool create,
+                       const std::filesystem::path& file = {});
 
 // Opens the database of a form a link has just opened as a "FormValidation"
 // document; false when it cannot, and the document is then closed again. The

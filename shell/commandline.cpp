@@ -110,7 +110,7 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
         const std::string_view text = flag ? std::string_view(arg).substr(1) : std::string_view(arg);
         const OptName* option = FindOption(text);
         if (!option) {
-            o.shellParams.push_back({std::string(text), flag, last});
+            o.shellParams.push_back({Utf8ToCp1252(text), flag, last});
             continue;
         }
         switch (option->opt) {
@@ -124,13 +124,16 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
         }
         if (!option->takesValue || last)
             continue;
-        const std::string& value = args[++i];
+        // The file list stays as the file system spells it; every other value
+        // becomes program text.
+        const std::string& raw = args[++i];
+        const std::string value = Utf8ToCp1252(raw);
         switch (option->opt) {
         case Opt::PrintRecords:
         case Opt::ExportData:
         case Opt::ImportData: o.formName = value; break;
         case Opt::FileList:
-        case Opt::DirList: AppendToList(o.fileList, value); break;
+        case Opt::DirList: AppendToList(o.fileList, raw); break;
         case Opt::ExportFile: o.exportFile = value; break;
         case Opt::ImportFile: o.importFile = value; break;
         case Opt::UseSugValues: o.suggestedValues = value; break;

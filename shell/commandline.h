@@ -30,7 +30,7 @@ struct CommandOptions {
     std::string fields;        // fields
     std::string exportFile;    // exportfile
     std::string importFile;    // importfile
-    std::string fileList;      // filelist and dirlist, joined with ";"
+    std::string fileList;      // filelist and dirlist, joined with ";", as the file system spells them (UTF-8)
     std::string suggestedValues; // usesugvalues
     int copies = 1;            // copies
     bool help = false;         // --help: print the options and leave
@@ -45,13 +45,15 @@ struct CommandOptions {
     }
 };
 
-// Parses the arguments that follow the program name. Option names match in
-// any case, with or without a leading "-" or "/"; an argument starting with
-// "/" that names no option nor standard flag is a path and is passed on
-// whole. A value is the next
-// argument, taken verbatim and never parsed as an option. An option that
-// wants a value but stands last has no effect (the three job options still
-// set their flag). The parser checks no value: each job reports its own.
+// Parses the arguments that follow the program name, as the command line
+// gives them (UTF-8). Option names match in any case, with or without a
+// leading "-" or "/"; an argument starting with "/" that names no option nor
+// standard flag is a path and is passed on whole. A value is the next
+// argument, never parsed as an option; it becomes program text, except the
+// file list, whose files and folders keep the file system's spelling. An
+// option that wants a value but stands last has no effect (the three job
+// options still set their flag). The parser checks no value: each job
+// reports its own.
 CommandOptions ParseCommandOptions(const std::vector<std::string>& args);
 
 // Decimal conversion of the copies value: leading blanks skipped, an optional

@@ -337,12 +337,13 @@ TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
 TEST_F(AppTest, FileThatCannotBeOpenedEndsStartUpWithAMessage)
 {
     MessageRecorder recorder;
-    // The arguments are program text (cp1252), like every name inside the program.
-    const std::string path = (m_dir / "missing").string() + " caf\xE9.crf";
-    EXPECT_FALSE(App().StartUp({path}));
+    // The arguments come as the command line gives them (UTF-8); the message
+    // names the file in program text (cp1252), like every name inside the program.
+    const std::string path = (m_dir / "missing").string() + " caf";
+    EXPECT_FALSE(App().StartUp({path + "\xC3\xA9.crf"}));
     EXPECT_TRUE(App().IsOpenedByShell());
     ASSERT_EQ(recorder.Texts().size(), 1u);
-    EXPECT_NE(recorder.Texts()[0].find(path), std::string::npos) << recorder.Texts()[0];
+    EXPECT_NE(recorder.Texts()[0].find(path + "\xE9.crf"), std::string::npos) << recorder.Texts()[0];
     Drain();
     EXPECT_EQ(App().MainFrame(), nullptr);
     App().OnExit();

@@ -15,6 +15,7 @@
 
 #include "app/batchprocess.h"
 #include "app/filesearch.h"
+#include "common/htmlwriter.h"
 #include "common/settings.h"
 #include "database/formdatabase.h"
 #include "platform/dc/valuefont.h"
@@ -244,6 +245,58 @@ TEST(BatchFileSearch, WildcardsMatchLetterCaseAsideAndLinkedFoldersAreMarked)
     EXPECT_EQ(names(FindFileMatches((tmp / "link.tif").string())), std::vector<std::string>{"link.tif/"});
     EXPECT_TRUE(FindFileMatches((tmp / "*.jpg").string()).empty());
     EXPECT_TRUE(FindFileMatches("").empty());
+}
+
+TEST(BatchFileSearch, AQuestionMarkIsOneCharacterOfTheName)
+{
+    const struct {
+        const char* pattern;
+        const char* name; // UTF-8, as the file system spells it
+        bool matches;
+    } cases[] = {
+        {"?.tif", "\xC3\xA9.tif", true}, // é: two bytes, one character
+        {"?.tif", "ab.tif", false},
+        {"??.tif", "\xC3\xA9.tif", false},
+        {"?\xC3\xB3" "d?.tif", "\xC5\x81\xC3\xB3" "d\xC5\xBA.tif", true}, // ?ód? and Łódź
+        {"\xC3\x89T\xC3\x89.*", "\xC3\xA9t\xC3\xA9.png", true},     // ÉTÉ.* and été.png
+        {"*\xC3\xA9.tif", "a\xC3\x89.TIF", true},
+        {"?.tif", "\xFF.tif", true}, // a byte that is no UTF-8
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+// A file name the program's code page cannot spell names that file alone,
+// and the scan report's Open Image link gives its path back.
+TEST_F(BatchProcessRun, AFileNameOutsideTheCodePageNamesThatFileAlone)
+{
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    const fs::path in = m_tmp / "in";
+    const fs::path lodz = in / "\xC5\x81\xC3\xB3" "d\xC5\xBA.tif"; // Łódź.tif
+    SavePageFile(*alpha, "11111", in / "X\xC3\xB3" "dy.tif", RASTER_FORMAT_TIF, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+
+    const ShellRun missing = Program("-batchprocess -filelist " + Quote(lodz));
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_NE(missing.out.find("Unable to find files "), std::string::npos) << missing.out;
+    EXPECT_FALSE(fs::exists(Home("Databases") / "Alpha.mdb")) << missing.out;
+
+    SavePageFile(*alpha, "22222", lodz, RASTER_FORMAT_TIF, 2);
+    fs::remove_all(Home("Reports"));
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(lodz));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Rows("Alpha", "Digits"), std::vector<std::string>{"22222"});
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string prefix = "ordcommand:Open Image,";
+    const std::size_t link = reports[0].find(prefix);
+    ASSERT_NE(link, std::string::npos) << reports[0];
+    const std::size_t start = link + prefix.size();
+    EXPECT_EQ(PercentDecodeLinkPath(std::string_view(reports[0]).substr(start, reports[0].find('"', start) - start)),
+              lodz);
+    // Shown as the name it is: Ł and ź as character references, ó as itself.
+    EXPECT_NE(reports[0].find(">" + (in / "&#321;\xC3\xB3" "d&#378;.tif").string() + "</a>"), std::string::npos)
+        << reports[0];
 }
 
 // The whole road of a paper form: a record printed onto its form by the

@@ -75,6 +75,16 @@ TEST(CommandLinks, ArgumentsComeBackAsTheLinkWasWritten)
     DispatchLinkAddress("ordcommand:File%20Open,50%.crf", tmp / "Tutorial",
                         [&](const LinkCommand& command) { ran.push_back(command.argument1); });
     EXPECT_EQ(ran, std::vector<std::string>{"50%.crf"});
+    // A page file whose name the code page cannot spell comes back as its path.
+    for (const std::filesystem::path file :
+         {"/scans/\xC5\x81\xC3\xB3" "d\xC5\xBA 100%;x.tif", "/scans/a,b \xFF.tif"}) {
+        const std::string link = HtmlFileCommandLink("Open Image", file, HtmlPathText(file)).Html();
+        const auto start = link.find("ordcommand:");
+        std::vector<std::filesystem::path> opened;
+        DispatchLinkAddress(link.substr(start, link.find('"', start) - start), tmp / "Tutorial",
+                            [&](const LinkCommand& command) { opened.push_back(command.file1); });
+        EXPECT_EQ(opened, std::vector<std::filesystem::path>{file}) << link;
+    }
 }
 
 } // namespace

@@ -90,6 +90,11 @@ TEST(CommandLine, FileListAccumulatesOtherValuesKeepTheLast)
     o = Parse({"-records", "1", "-records", "7", "-importdata", "A", "-importdata", "B"});
     EXPECT_EQ(o.records, "7");
     EXPECT_EQ(o.formName, "B");
+    // Files keep the system's spelling, which the code page cannot always
+    // hold; the other values become program text.
+    o = Parse({"-filelist", "/in/\xC5\x81\xC3\xB3" "d\xC5\xBA.tif", "-exportdata", "Caf\xC3\xA9"});
+    EXPECT_EQ(o.fileList, "/in/\xC5\x81\xC3\xB3" "d\xC5\xBA.tif");
+    EXPECT_EQ(o.formName, "Caf\xE9");
 }
 
 TEST(CommandLine, BatchStartsAndScan)
