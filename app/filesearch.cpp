@@ -72,6 +72,21 @@ FileMatch MatchOf(const fs::directory_entry& entry)
     return m;
 }
 
+// The entry as a full path, its "." parts dropped: what is found through it
+// is named wherever the program runs from.
+fs::path FullPath(const fs::path& entry)
+{
+    std::error_code ec;
+    const fs::path full = fs::absolute(entry, ec);
+    if (ec)
+        return entry;
+    fs::path out;
+    for (const fs::path& part : full)
+        if (part != ".")
+            out /= part;
+    return out;
+}
+
 void SortByName(std::vector<FileMatch>& matches)
 {
     std::sort(matches.begin(), matches.end(),
@@ -107,7 +122,7 @@ std::vector<FileMatch> FindFileMatches(const fs::path& entry)
     std::string text = entry.string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
-    const fs::path path(text);
+    const fs::path path = FullPath(text);
     const std::string last = path.filename().string();
     std::error_code ec;
     if (!HasWildcard(last)) {

@@ -17,8 +17,9 @@ struct FileMatch {
     bool linkedFolder = false; // a link to a folder found by a pattern: never followed
 };
 
-// What the entry names, in name order; "." and ".." never. A file or folder
-// named without wildcards is its one match. Empty when nothing matches.
+// What the entry names, in name order, each by its full path (a relative
+// entry is taken from the current folder); "." and ".." never. A file or
+// folder named without wildcards is its one match. Empty when nothing matches.
 std::vector<FileMatch> FindFileMatches(const std::filesystem::path& entry);
 
 // The entries of a folder, in name order: its files, its folders, and the

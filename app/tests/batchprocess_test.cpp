@@ -65,9 +65,11 @@ class BatchProcessRun : public roadtest::RoadTest {
 protected:
     // The program without a display (a server, a cron job); a run that waited
     // for a person would be stopped by the timeout.
-    ShellRun Program(const std::string& args, const std::string& env = {})
+    // folder: where it runs, when not here.
+    ShellRun Program(const std::string& args, const std::string& env = {}, const fs::path& folder = {})
     {
-        return Shell("timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY ORDAVO_PROFILE=" + Quote(m_tmp / "profile.conf") +
+        return Shell((folder.empty() ? "" : "cd " + Quote(folder) + " && ") +
+                     "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY ORDAVO_PROFILE=" + Quote(m_tmp / "profile.conf") +
                      " " + env + " '" ORDAVO_BINARY "' " + args);
     }
 
@@ -296,6 +298,30 @@ TEST_F(BatchProcessRun, AFileNameOutsideTheCodePageNamesThatFileAlone)
               lodz);
     // Shown as the name it is: Ł and ź as character references, ó as itself.
     EXPECT_NE(reports[0].find(">" + (in / "&#321;\xC3\xB3" "d&#378;.tif").string() + "</a>"), std::string::npos)
+        << reports[0];
+}
+
+// Entries relative to the folder the program runs in: the report names each
+// page by its full path, which its Open Image link can open.
+TEST_F(BatchProcessRun, RelativeEntriesListTheirPagesByFullPaths)
+{
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    SavePageFile(*alpha, "11111", m_tmp / "pages" / "p1.tif", RASTER_FORMAT_TIF, 1);
+    SavePageFile(*alpha, "22222", m_tmp / "more" / "p2.tif", RASTER_FORMAT_TIF, 2);
+    WriteSettingInt(Setting::GenScanReport, 1);
+
+    const ShellRun run = Program("-batchprocess -filelist pages -dirlist ./more/*.tif", {}, m_tmp.Path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string prefix = "ordcommand:Open Image,";
+    std::vector<std::string> pages;
+    for (std::size_t at = reports[0].find(prefix); at != std::string::npos; at = reports[0].find(prefix, at + 1)) {
+        const std::size_t start = at + prefix.size();
+        pages.push_back(reports[0].substr(start, reports[0].find('"', start) - start));
+    }
+    EXPECT_EQ(pages,
+              (std::vector<std::string>{(m_tmp / "pages" / "p1.tif").string(), (m_tmp / "more" / "p2.tif").string()}))
         << reports[0];
 }
 
