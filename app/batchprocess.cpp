@@ -79,8 +79,14 @@ void CBatchProcessor::Search(const fs::path& path, bool folder)
         return; // any other file is no page image
     }
     // A folder counts whole, with every folder below it; links to folders
-    // are not followed, so a loop of links ends.
-    for (const FileMatch& entry : ListFolder(path)) {
+    // are not followed, so a loop of links ends. A folder that cannot be
+    // searched is said as the search of all its files, and the run goes on.
+    const std::optional<std::vector<FileMatch>> entries = ListFolder(path);
+    if (!entries) {
+        Fail("Unable to find files " + TextFromPath(path / "*.*"));
+        return;
+    }
+    for (const FileMatch& entry : *entries) {
         if (entry.linkedFolder)
             std::fprintf(stderr, "Not following the link to a folder %s\n", entry.path.string().c_str());
         else

@@ -48,9 +48,10 @@ public:
     // Closes the report.
     void End();
 
-    // Whether anything failed: an entry that named nothing, a file that could
-    // not be read, a page that was not identified or not processed, a record
-    // or the report that could not be written.
+    // Whether anything failed: an entry that named nothing, a folder that
+    // could not be searched, a file that could not be read, a page that was
+    // not identified or not processed, a record or the report that could not
+    // be written.
     bool Failed() const noexcept { return m_failures > 0 || m_copies.Failures() > 0; }
     int PagesStored() const noexcept { return m_copies.PagesStored(); }
     const std::string& ReportPath() const noexcept { return m_report.Path(); }

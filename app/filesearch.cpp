@@ -104,12 +104,14 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
     return false;
 }
 
-std::vector<FileMatch> ListFolder(const fs::path& folder)
+std::optional<std::vector<FileMatch>> ListFolder(const fs::path& folder)
 {
     std::vector<FileMatch> matches;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         matches.push_back(MatchOf(*it));
+    if (ec)
+        return std::nullopt;
     SortByName(matches);
     return matches;
 }
@@ -141,8 +143,9 @@ std::vector<FileMatch> FindFileMatches(const fs::path& entry)
     const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (HasWildcard(parent.string()))
         return matches; // wildcards only in the last part
-    for (FileMatch& m : ListFolder(parent))
-        if (WildcardMatch(last, m.path.filename().string()))
-            matches.push_back(std::move(m));
+    if (std::optional<std::vector<FileMatch>> entries = ListFolder(parent))
+        for (FileMatch& m : *entries)
+            if (WildcardMatch(last, m.path.filename().string()))
+                matches.push_back(std::move(m));
     return matches;
 }

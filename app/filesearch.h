@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,9 @@ std::vector<FileMatch> FindFileMatches(const std::filesystem::path& entry);
 
 // The entries of a folder, in name order: its files, its folders, and the
 // links to folders it holds marked as such (so a search through the folder
-// does not follow them, and a loop of links ends). Empty when it cannot be read.
-std::vector<FileMatch> ListFolder(const std::filesystem::path& folder);
+// does not follow them, and a loop of links ends). None when it cannot be
+// read whole.
+std::optional<std::vector<FileMatch>> ListFolder(const std::filesystem::path& folder);
 
 // Whether name matches the pattern, both UTF-8 ("*" any run, "?" one
 // character; letter case aside for the letters of the program's code page; a

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,30 @@ TEST_F(BatchProcessRun, RelativeEntriesListTheirPagesByFullPaths)
     EXPECT_EQ(pages,
               (std::vector<std::string>{(m_tmp / "pages" / "p1.tif").string(), (m_tmp / "more" / "p2.tif").string()}))
         << reports[0];
+}
+
+// A folder that cannot be searched is said, fails the run, and the search
+// goes on with the rest.
+TEST_F(BatchProcessRun, AFolderThatCannotBeReadFailsTheRunAndTheOthersAreStored)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    const fs::path in = m_tmp / "in";
+    SavePageFile(*alpha, "11111", in / "1.tif", RASTER_FORMAT_TIF, 1);
+    SavePageFile(*alpha, "22222", in / "locked" / "2.tif", RASTER_FORMAT_TIF, 2);
+    SavePageFile(*alpha, "33333", in / "z" / "3.tif", RASTER_FORMAT_TIF, 3);
+    fs::permissions(in / "locked", fs::perms::none);
+
+    const std::string message = "Unable to find files " + (in / "locked" / "*.*").string();
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(in));
+    const ShellRun alone = Program("-batchprocess -filelist " + Quote(in / "locked"));
+    fs::permissions(in / "locked", fs::perms::owner_all);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+    EXPECT_EQ(Rows("Alpha", "Digits"), (std::vector<std::string>{"11111", "33333"}));
+    EXPECT_EQ(alone.status, 1) << alone.out;
+    EXPECT_NE(alone.out.find(message), std::string::npos) << alone.out;
 }
 
 // The whole road of a paper form: a record printed onto its form by the
