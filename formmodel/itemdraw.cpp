@@ -4,6 +4,7 @@
 // colour, alignment and background mode as it found them.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -92,13 +93,15 @@ private:
 };
 
 // Limits beyond which an item (from a damaged file) is not drawn, so that no
-// coordinate can overflow: form units per inch, inches, counts and widths.
+// coordinate can overflow: form units per inch, inches, counts, widths and
+// lines of a text (lines of the highest font stay within the int range).
 constexpr double kMaxUnitsPerInch = 10000;
 constexpr double kMaxInches = 1000;
 constexpr int kMaxCount = 100;
 constexpr int kMaxLabels = 500;
 constexpr int kMaxWidth = 10000;
 constexpr long long kMaxFontHeight = 100000;
+constexpr std::size_t kMaxLines = 10000;
 
 bool plausibleUnits(int u) noexcept { return u >= 1 && u <= kMaxUnitsPerInch; }
 bool plausible(std::initializer_list<double> inches) noexcept
@@ -110,6 +113,7 @@ bool plausible(std::initializer_list<double> inches) noexcept
 }
 bool plausibleCount(int n) noexcept { return n >= 0 && n <= kMaxCount; }
 bool plausibleWidth(int w) noexcept { return w >= 0 && w <= kMaxWidth; }
+bool plausibleLines(std::size_t lines) noexcept { return lines <= kMaxLines; }
 
 CFont makeFont(LOGFONT lf, int heightFactor = 1)
 {
@@ -131,7 +135,9 @@ RECT grown(RECT r, int by) noexcept { return RECT{r.left - by, r.top - by, r.rig
 
 // A title of lines split at "\" drawn above a border rectangle, as text
 // boxes, check boxes and capture regions have it. Returns the height of the
-// lines above the border and, in widest, the width of the widest line.
+// lines above the border and, in widest, the width of the widest line. A
+// title of more lines than any text holds, or reaching above the coordinate
+// range, is not drawn.
 struct TitleBlock {
     int above = 0;
     int widest = 0;
@@ -140,13 +146,17 @@ struct TitleBlock {
 TitleBlock drawTitle(CDC& dc, const std::string& title, const LOGFONT& titleFont, COLORREF color,
                      const RECT& border, int borderWidth)
 {
+    const std::vector<std::string> lines = SplitTokens(title, "\\");
+    if (!plausibleLines(lines.size()))
+        return {};
     dc.SelectObject(makeFont(titleFont, 10));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(color);
     dc.SetTextAlign(TA_LEFT | TA_TOP);
-    const std::vector<std::string> lines = SplitTokens(title, "\\");
     const int lineHeight = dc.GetTextExtent(title).cy;
     const int k = static_cast<int>(lines.size());
+    if (static_cast<long long>(border.top) - static_cast<long long>(k) * lineHeight < INT_MIN)
+        return {};
     const int x = border.left + (borderWidth == 0 ? 40 : 0);
     const int y = border.top + (borderWidth == 0 ? 30 : 0) - k * lineHeight;
     TitleBlock block;
@@ -210,7 +220,7 @@ void CText::Draw(CDC* dc)
 
     const int X = TruncToInt(u * m_x), Y = TruncToInt(u * m_y);
     const std::vector<std::string> lines = SplitTokens(m_text, "\r\n");
-    if (lines.size() > 10000)
+    if (!plausibleLines(lines.size()))
         return;
     const int n = static_cast<int>(lines.size());
     const int h = dc->GetTextExtent(m_text).cy;
@@ -526,6 +536,8 @@ void CCheckBox::Draw(CDC* dc)
     int maxW = 0, firstW = 0, lastW = 0, m = 0;
     for (int i = 0; i < count; ++i) {
         const std::vector<std::string> lines = SplitTokens(labels[static_cast<std::size_t>(i)], "\\");
+        if (!plausibleLines(lines.size()))
+            return;
         m = std::max(m, static_cast<int>(lines.size()));
         for (const std::string& line : lines) {
             const int w = dc->GetTextExtent(line).cx;

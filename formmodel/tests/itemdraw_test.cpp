@@ -1,5 +1,6 @@
 // Item drawing checked to the form unit on the recording device context
 // (fixed metrics: a font of lfHeight -e is e + e/4 high, e/2 per character).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -847,10 +848,48 @@ TEST(DamagedItems, DrawNothingInsteadOfOverflowing)
     CheckBoxAttributes c = group("a;b", 2, LABEL_TOP);
     c.m_boxesPerLine = -5;
     items.push_back(std::make_unique<CCheckBox>(c, 1));
+    // More lines than any text holds, in the largest font: a label ...
+    LOGFONT tall = DefaultTextFont();
+    tall.lfHeight = -10000;
+    const std::string manyLines(20000, '\\');
+    CheckBoxAttributes longLabel = group("a;b", 2, LABEL_TOP);
+    longLabel.m_labels = "A" + manyLines;
+    longLabel.m_labelFont = tall;
+    items.push_back(std::make_unique<CCheckBox>(longLabel, 1));
     for (const auto& item : items) {
         CRecordingDC dc;
         item->Draw(&dc);
         EXPECT_TRUE(dc.Calls().empty()) << item->m_name;
+    }
+    // ... and a title, which is left out while its region is drawn.
+    CImageBox titled({.name = "I", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = PS_SOLID,
+                      .title = manyLines, .titleFont = tall});
+    {
+        CRecordingDC dc;
+        titled.Draw(&dc);
+        EXPECT_TRUE(dc.CallsOf(DrawCall::Text).empty());
+        EXPECT_EQ(dc.CallsOf(DrawCall::Rectangle).size(), 1u);
+        EXPECT_EQ(titled.m_rect, (RECT{960, 960, 2040, 2040}));
+    }
+    // A title above labels of as many lines as a text may hold would reach
+    // beyond the coordinates: the labels are drawn, the title is not.
+    CheckBoxAttributes bothTall = group("a", 1, LABEL_TOP);
+    std::string label = "A", title = "T";
+    for (int i = 1; i < 10000; ++i) {
+        label += "\\A";
+        title += "\\T";
+    }
+    bothTall.m_labels = label;
+    bothTall.m_labelFont = tall;
+    bothTall.m_title = title;
+    bothTall.m_titleFont = tall;
+    {
+        CCheckBox box(bothTall, 1);
+        CRecordingDC dc;
+        box.Draw(&dc);
+        const std::vector<std::string> drawn = dc.Texts();
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "A"), 10000);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "T"), 0);
     }
     // A font height at the end of the int range is held, not multiplied past it.
     LOGFONT big = DefaultTextFont();
