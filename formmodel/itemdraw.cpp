@@ -103,7 +103,7 @@ constexpr int kMaxWidth = 10000;
 constexpr long long kMaxFontHeight = 100000;
 constexpr std::size_t kMaxLines = 10000;
 
-bool plausibleUnits(int u) noexcept { return u >= 1 && u <= kMaxUnitsPerInch; }
+bool plausibleUnits(double u) noexcept { return u >= 1 && u <= kMaxUnitsPerInch; }
 bool plausible(std::initializer_list<double> inches) noexcept
 {
     for (double v : inches)
@@ -474,6 +474,22 @@ void CRegMark::Draw(CDC* dc)
 
 namespace {
 
+// Whether a check-box group with these labels can be drawn, and its boxes
+// listed, in form units of u per inch without any coordinate overflowing.
+bool drawable(const CCheckBox& item, double u, const std::vector<std::string>& labels)
+{
+    if (!plausibleUnits(u)
+        || !plausible({item.m_x, item.m_y, item.m_boxWidth, item.m_boxHeight, item.m_spacing, item.m_lineSpacing})
+        || std::fabs(item.m_boxWidth) + std::fabs(item.m_boxHeight) + std::fabs(item.m_spacing)
+                   + std::fabs(item.m_lineSpacing)
+               > 100
+        || !plausibleCount(item.m_boxesPerLine) || !plausibleWidth(item.m_lineWidth)
+        || !plausibleWidth(item.m_borderWidth) || labels.size() > static_cast<std::size_t>(kMaxLabels))
+        return false;
+    return std::all_of(labels.begin(), labels.end(),
+                       [](const std::string& label) { return plausibleLines(SplitTokens(label, "\\").size()); });
+}
+
 // Box index (label order) of a check-box group as it prints, in form units
 // of u per inch.
 RECT boxRect(const CCheckBox& item, double u, int index)
@@ -504,10 +520,8 @@ void CCheckBox::Draw(CDC* dc)
     if (!dc)
         return;
     FormDrawContext& ctx = FormDrawContextOf(*dc);
-    if (!plausibleUnits(ctx.unitsPerInch)
-        || !plausible({m_x, m_y, m_boxWidth, m_boxHeight, m_spacing, m_lineSpacing})
-        || std::fabs(m_boxWidth) + std::fabs(m_boxHeight) + std::fabs(m_spacing) + std::fabs(m_lineSpacing) > 100
-        || !plausibleCount(m_boxesPerLine) || !plausibleWidth(m_lineWidth) || !plausibleWidth(m_borderWidth))
+    const std::vector<std::string> labels = Labels();
+    if (!drawable(*this, ctx.unitsPerInch, labels))
         return;
     const double u = ctx.unitsPerInch;
     const COLORREF cellColor = (dc->IsPrinting() || ctx.customDropout) ? ctx.dropoutColor : kScreenCellColor;
@@ -522,9 +536,6 @@ void CCheckBox::Draw(CDC* dc)
     const int BW = TruncToInt(u * m_boxWidth), BH = TruncToInt(u * m_boxHeight);
     const int P = std::max(m_boxesPerLine, 1);
     const int lw = m_lineWidth;
-    const std::vector<std::string> labels = Labels();
-    if (labels.size() > static_cast<std::size_t>(kMaxLabels))
-        return;
     const int count = static_cast<int>(labels.size());
     const int R = (count + P - 1) / P;
     const std::vector<std::string> suggested =
@@ -536,8 +547,6 @@ void CCheckBox::Draw(CDC* dc)
     int maxW = 0, firstW = 0, lastW = 0, m = 0;
     for (int i = 0; i < count; ++i) {
         const std::vector<std::string> lines = SplitTokens(labels[static_cast<std::size_t>(i)], "\\");
-        if (!plausibleLines(lines.size()))
-            return;
         m = std::max(m, static_cast<int>(lines.size()));
         for (const std::string& line : lines) {
             const int w = dc->GetTextExtent(line).cx;
@@ -735,6 +744,24 @@ std::vector<Piece> piecesFor(int type, int n, int q)
     }
 }
 
+// Whether a text box can be drawn, and its cells listed, in form units of u
+// per inch without any coordinate overflowing: besides its place, sizes and
+// counts, a line of cells with the marks between them (never more than
+// twelve cells and gaps beyond its two counts), and its lines, span at most
+// kMaxInches.
+bool drawable(const CTextBox& box, double u) noexcept
+{
+    if (!plausibleUnits(u) || !plausible({box.m_x, box.m_y, box.m_cellWidth, box.m_cellHeight, box.m_cellGap})
+        || !plausibleCount(box.m_boxCount) || !plausibleCount(box.m_boxCount2) || !plausibleCount(box.m_lineCount)
+        || !plausibleWidth(box.m_lineWidth) || !plausibleWidth(box.m_borderWidth))
+        return false;
+    const double along = std::fabs(box.m_vertical ? box.m_cellHeight : box.m_cellWidth);
+    const double across = std::fabs(box.m_vertical ? box.m_cellWidth : box.m_cellHeight);
+    const double gap = std::fabs(box.m_cellGap);
+    return (box.m_boxCount + box.m_boxCount2 + 12) * (along + gap) <= kMaxInches
+           && std::max(box.m_lineCount, 1) * (across + gap) <= kMaxInches;
+}
+
 // Geometry of one line of a text box's cells with its marks, in form units
 // of u per inch: the cells as the box prints them, in groups by field type.
 LineLayout layoutTextBoxLine(const CTextBox& box, double u, int line)
@@ -917,9 +944,7 @@ void CTextBox::Draw(CDC* dc)
     if (!dc)
         return;
     FormDrawContext& ctx = FormDrawContextOf(*dc);
-    if (!plausibleUnits(ctx.unitsPerInch) || !plausible({m_x, m_y, m_cellWidth, m_cellHeight, m_cellGap})
-        || !plausibleCount(m_boxCount) || !plausibleCount(m_boxCount2) || !plausibleCount(m_lineCount)
-        || !plausibleWidth(m_lineWidth) || !plausibleWidth(m_borderWidth))
+    if (!drawable(*this, ctx.unitsPerInch))
         return;
     const double u = ctx.unitsPerInch;
     const int type = m_fieldFormat;
@@ -1242,9 +1267,7 @@ std::optional<RECT> PrintedCaptureArea(const CCaptureItem& item, double unitsPer
 std::vector<RECT> CTextBox::CellRects(double unitsPerInch) const
 {
     std::vector<RECT> cells;
-    if (!plausibleUnits(unitsPerInch) || !plausible({m_x, m_y, m_cellWidth, m_cellHeight, m_cellGap})
-        || !plausibleCount(m_boxCount) || !plausibleCount(m_boxCount2) || !plausibleCount(m_lineCount)
-        || !plausibleWidth(m_lineWidth))
+    if (!drawable(*this, unitsPerInch))
         return cells;
     const int lines = isMultiLineType(m_fieldFormat) ? std::max(m_lineCount, 1) : 1;
     for (int line = 0; line < lines; ++line)
@@ -1256,13 +1279,10 @@ std::vector<RECT> CTextBox::CellRects(double unitsPerInch) const
 std::vector<RECT> CCheckBox::BoxRects(double unitsPerInch) const
 {
     std::vector<RECT> boxes;
-    if (!plausibleUnits(unitsPerInch) || !plausible({m_x, m_y, m_boxWidth, m_boxHeight, m_spacing, m_lineSpacing})
-        || !plausibleCount(m_boxesPerLine) || !plausibleWidth(m_lineWidth))
+    const std::vector<std::string> labels = Labels();
+    if (!drawable(*this, unitsPerInch, labels))
         return boxes;
-    const std::size_t count = Labels().size();
-    if (count > static_cast<std::size_t>(kMaxLabels))
-        return boxes;
-    for (int i = 0; i < static_cast<int>(count); ++i)
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i)
         boxes.push_back(boxRect(*this, unitsPerInch, i));
     return boxes;
 }

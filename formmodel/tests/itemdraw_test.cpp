@@ -856,11 +856,25 @@ TEST(DamagedItems, DrawNothingInsteadOfOverflowing)
     longLabel.m_labels = "A" + manyLines;
     longLabel.m_labelFont = tall;
     items.push_back(std::make_unique<CCheckBox>(longLabel, 1));
-    for (const auto& item : items) {
-        CRecordingDC dc;
-        item->Draw(&dc);
-        EXPECT_TRUE(dc.Calls().empty()) << item->m_name;
+    // An address of the most cells, each cell and gap almost the largest
+    // width, spans more than any form (beyond the coordinates at the finest
+    // units), either way.
+    for (BOOL vertical : {FALSE, TRUE}) {
+        TextBoxAttributes a = field(FF_EMAIL_FIXED, 100);
+        a.m_boxCount2 = 100;
+        a.m_cellWidth = a.m_cellHeight = a.m_cellGap = 999;
+        a.m_vertical = vertical;
+        items.push_back(std::make_unique<CTextBox>(a, 1));
     }
+    for (int units : {1000, 10000})
+        for (const auto& item : items) {
+            FormDrawContext ctx;
+            ctx.unitsPerInch = units;
+            CRecordingDC dc;
+            dc.SetAttachment(&ctx);
+            item->Draw(&dc);
+            EXPECT_TRUE(dc.Calls().empty()) << item->m_name << " at " << units;
+        }
     // ... and a title, which is left out while its region is drawn.
     CImageBox titled({.name = "I", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = PS_SOLID,
                       .title = manyLines, .titleFont = tall});

@@ -129,6 +129,21 @@ TEST(PrintedCells, ItemsWithWidthsOrPlacesBeyondAnyFormListNoCells)
     form->AddImageBox({.name = "NaN", .x = 1, .y = 4, .width = 1, .height = 1, .penWidth = 10})->m_y =
         std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(PrintedCells(*form, 1, 200).size(), sound);
+
+    // Cells and boxes whose places would run beyond the coordinates list none.
+    TextBoxAttributes address = TextBoxAttributes::NewField();
+    address.m_fieldFormat = FF_EMAIL_FIXED;
+    address.m_boxCount = address.m_boxCount2 = 100;
+    address.m_cellWidth = address.m_cellGap = 999;
+    EXPECT_TRUE(CTextBox(address, 1).CellRects(10000).empty());
+    CheckBoxAttributes rows;
+    for (int i = 0; i < 400; ++i)
+        rows.m_labels += "L" + std::to_string(i) + ";";
+    rows.m_x = rows.m_y = 1;
+    rows.m_boxWidth = 0.2;
+    rows.m_boxHeight = rows.m_lineSpacing = 900;
+    rows.m_boxesPerLine = 1;
+    EXPECT_TRUE(CCheckBox(rows, 1).BoxRects(5000).empty());
 }
 
 TEST(PrintedCells, TheInsideIsPaperAndTheOutlineLiesAroundIt)
