@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,40 @@ wxString oneLine(std::string_view text)
 std::string fontKey(const LOGFONT& lf)
 {
     return std::string(reinterpret_cast<const char*>(&lf), sizeof lf);
+}
+
+// Where a pixel of a picture scaled from m to n pixels takes its colour:
+// between source pixels first and second, weight being the share of second.
+struct Tap {
+    int first, second;
+    double weight;
+};
+
+// The taps of destination pixels from to from + count of n, placed as
+// wxImage's scaling places them, so that any part of a picture shows the
+// pixels the whole picture scaled at once would: nearest by the image's
+// 16.16 fixed-point step, or bilinear with the first and last pixels of both
+// sizes on each other.
+std::vector<Tap> imageScaleTaps(int from, int count, int n, int m, bool bilinear)
+{
+    std::vector<Tap> taps;
+    taps.reserve(static_cast<std::size_t>(count));
+    if (!bilinear) {
+        const std::uint64_t step = (static_cast<std::uint64_t>(m) << 16) / static_cast<std::uint64_t>(n);
+        for (int i = from; i < from + count; ++i) {
+            const int s = static_cast<int>(std::min<std::uint64_t>((static_cast<std::uint64_t>(i) * step) >> 16,
+                                                                   static_cast<std::uint64_t>(m - 1)));
+            taps.push_back(Tap{s, s, 0.0});
+        }
+        return taps;
+    }
+    const double scale = n > 1 ? static_cast<double>(m - 1) / (n - 1) : 0.0;
+    for (int i = from; i < from + count; ++i) {
+        const double at = n > 1 ? i * scale : (m - 1) / 2.0;
+        const int first = std::clamp(static_cast<int>(at), 0, m - 1);
+        taps.push_back(Tap{first, std::min(first + 1, m - 1), at - static_cast<int>(at)});
+    }
+    return taps;
 }
 
 } // namespace
@@ -265,23 +300,49 @@ SIZE CWxDC::DoTextExtent(std::string_view text, int* ascent)
 bool CWxDC::DoDib(const RECT& dest, const BITMAPINFOHEADER* info, const void* bits, const RECT& source, bool)
 {
     const int x = wxRound(DevX(dest.left)), y = wxRound(DevY(dest.top));
-    const int w = wxRound(DevX(dest.right)) - x, h = wxRound(DevY(dest.bottom)) - y;
-    if (w <= 0 || h <= 0)
+    const int right = wxRound(DevX(dest.right)), bottom = wxRound(DevY(dest.bottom));
+    const int w = right - x, h = bottom - y;
+    if (w <= 0 || h <= 0 || source.IsEmpty())
         return true; // nothing visible at this scale
 
+    // Only the part the device can show is built: a picture stretched far
+    // beyond the surface would otherwise need an image of its whole size.
+    const RECT shown = IntersectRect(RECT{x, y, right, bottom}, DoClipBox());
+    if (shown.IsEmpty())
+        return true;
+    const bool bilinear = GetStretchBltMode() == HALFTONE;
+    const std::vector<Tap> cols = imageScaleTaps(shown.left - x, shown.Width(), w, source.Width(), bilinear);
+    const std::vector<Tap> rows = imageScaleTaps(shown.top - y, shown.Height(), h, source.Height(), bilinear);
+
+    // The source rows the shown part takes its colours from, as RGB.
     const DibReader reader(info, bits);
-    wxImage image(source.Width(), source.Height(), false);
-    if (!image.IsOk())
-        return false;
-    BYTE* out = image.GetData();
-    for (LONG row = source.top; row < source.bottom; ++row) {
-        const BYTE* in = reader.Row(row);
+    const int firstRow = rows.front().first, lastRow = rows.back().second;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(source.Width());
+    std::vector<BYTE> rgb(rowBytes * static_cast<std::size_t>(lastRow - firstRow + 1));
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const BYTE* in = reader.Row(source.top + row);
+        BYTE* out = rgb.data() + rowBytes * static_cast<std::size_t>(row - firstRow);
         for (LONG col = source.left; col < source.right; ++col, out += 3)
             reader.Pixel(in, col, out);
     }
-    if (image.GetWidth() != w || image.GetHeight() != h)
-        image.Rescale(w, h, GetStretchBltMode() == HALFTONE ? wxIMAGE_QUALITY_BILINEAR : wxIMAGE_QUALITY_NORMAL);
-    m_dc.DrawBitmap(wxBitmap(image), x, y, false);
+
+    wxImage image(shown.Width(), shown.Height(), false);
+    if (!image.IsOk())
+        return false;
+    BYTE* out = image.GetData();
+    for (const Tap& r : rows) {
+        const BYTE* upper = rgb.data() + rowBytes * static_cast<std::size_t>(r.first - firstRow);
+        const BYTE* lower = rgb.data() + rowBytes * static_cast<std::size_t>(r.second - firstRow);
+        for (const Tap& c : cols) {
+            const std::size_t a = 3 * static_cast<std::size_t>(c.first), b = 3 * static_cast<std::size_t>(c.second);
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double top = upper[a + k] * (1.0 - c.weight) + upper[b + k] * c.weight;
+                const double below = lower[a + k] * (1.0 - c.weight) + lower[b + k] * c.weight;
+                *out++ = static_cast<BYTE>(top * (1.0 - r.weight) + below * r.weight + 0.5);
+            }
+        }
+    }
+    m_dc.DrawBitmap(wxBitmap(image), shown.left, shown.top, false);
     return true;
 }
 

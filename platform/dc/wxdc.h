@@ -15,6 +15,9 @@
 // wxDC's clipping region, and the wxDC is left unclipped at the end if this
 // context clipped it; reading the device blits from the wxDC into a memory
 // bitmap, which works for windows and memory bitmaps but not for printers.
+// A picture is scaled only for the part of it within the clip box (the
+// surface when unclipped), in the pixels wxImage's scaling of the whole
+// picture would give there.
 #pragma once
 
 #include <map>

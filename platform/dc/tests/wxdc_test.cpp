@@ -1,4 +1,5 @@
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -8,6 +9,7 @@
 #include "testsupport/guienv.h"
 #include "platform/dc/valuefont.h"
 #include "platform/dc/wxdc.h"
+#include "platform/dib.h"
 
 namespace {
 
@@ -191,6 +193,116 @@ TEST(WxDeviceContext, TextAlignmentPlacesTheInk)
         }
         if ((c.align & TA_CENTER) == TA_CENTER) {
             EXPECT_NEAR((b.left + b.right) / 2.0, 100, 1.5);
+        }
+    }
+}
+
+// A 24-bit picture of w x h pixels in colours that differ from pixel to
+// pixel, and the same colours as an image.
+struct Picture {
+    BITMAPINFOHEADER header{};
+    std::vector<BYTE> rows;
+    wxImage image;
+
+    Picture(int w, int h) : image(w, h, false)
+    {
+        header.biSize = sizeof header;
+        header.biWidth = w;
+        header.biHeight = h; // bottom-up
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        const std::size_t stride = DibRowBytes(w, 24);
+        rows.assign(stride * static_cast<std::size_t>(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const BYTE r = static_cast<BYTE>(37 * x + 91 * y), g = static_cast<BYTE>(200 - 53 * x * y),
+                           b = static_cast<BYTE>(17 + 71 * x - 29 * y);
+                BYTE* px = rows.data() + stride * static_cast<std::size_t>(h - 1 - y) + 3 * static_cast<std::size_t>(x);
+                px[0] = b;
+                px[1] = g;
+                px[2] = r;
+                image.SetRGB(x, y, r, g, b);
+            }
+    }
+    void Stretch(CDC& dc, const RECT& into) const
+    {
+        dc.StretchDIBits(into.left, into.top, into.Width(), into.Height(), 0, 0, header.biWidth, header.biHeight,
+                         rows.data(), &header, DIB_RGB_COLORS, SRCCOPY);
+    }
+};
+
+bool sameColour(const wxImage& a, int ax, int ay, const wxImage& b, int bx, int by)
+{
+    return a.GetRed(ax, ay) == b.GetRed(bx, by) && a.GetGreen(ax, ay) == b.GetGreen(bx, by)
+           && a.GetBlue(ax, ay) == b.GetBlue(bx, by);
+}
+
+// What shows of a stretched picture is what the image scaling makes of the
+// whole picture at the destination's size, pixel for pixel, wherever the
+// destination lies against the surface and the clip.
+TEST(WxDeviceContext, PicturesStretchAsTheImageScalingDoes)
+{
+    const Picture picture(5, 4);
+    wxImage paper(1, 1, false);
+    paper.SetRGB(0, 0, 255, 255, 255);
+    struct Case {
+        int mode;
+        RECT dest; // logical, 10 per pixel
+        RECT clip; // logical; empty for none
+    } cases[] = {
+        {COLORONCOLOR, {120, 70, 1490, 980}, {}},
+        {HALFTONE, {120, 70, 1490, 980}, {}},
+        {COLORONCOLOR, {-500, -300, 2500, 2300}, {}},
+        {HALFTONE, {-500, -300, 2500, 2300}, {}},
+        {COLORONCOLOR, {120, 70, 1490, 980}, {600, 500, 1700, 1500}},
+        {HALFTONE, {-500, -300, 2500, 2300}, {300, 0, 900, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " dest " << c.dest.left << "," << c.dest.top);
+        const wxImage im = render(200, 200, 100, [&](CDC& dc) {
+            dc.SetStretchBltMode(c.mode);
+            if (!c.clip.IsEmpty())
+                dc.IntersectClipRect(c.clip);
+            picture.Stretch(dc, c.dest);
+        });
+        const RECT dest{c.dest.left / 10, c.dest.top / 10, c.dest.right / 10, c.dest.bottom / 10};
+        const RECT clip = c.clip.IsEmpty()
+                              ? RECT{0, 0, 200, 200}
+                              : RECT{c.clip.left / 10, c.clip.top / 10, c.clip.right / 10, c.clip.bottom / 10};
+        const wxImage expected = picture.image.Scale(
+            dest.Width(), dest.Height(), c.mode == HALFTONE ? wxIMAGE_QUALITY_BILINEAR : wxIMAGE_QUALITY_NORMAL);
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const bool shown = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom
+                                   && x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                const bool right = shown ? sameColour(im, x, y, expected, x - dest.left, y - dest.top)
+                                         : sameColour(im, x, y, paper, 0, 0);
+                if (!right && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << (shown ? " of the picture" : " of the paper");
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A picture stretched hundreds of inches beyond a small surface (a damaged
+// form may place one so) paints the corners that show, without building an
+// image of its whole size.
+TEST(WxDeviceContext, PictureFarLargerThanTheSurfaceShowsItsCorners)
+{
+    const Picture picture(2, 2);
+    const RECT huge{0, 0, 300000, 300000}; // 300 inches, 28800 pixels at 96 per inch
+    struct View {
+        POINT origin;
+        int picX, picY; // the picture pixel that shows
+        int paperFrom;  // device pixels from here on lie beyond the picture
+    } views[] = {{{0, 0}, 0, 0, 200}, {{300000 - 2000, 300000 - 2000}, 1, 1, 192}};
+    for (const View& v : views) {
+        const wxImage im = render(200, 200, 96, [&](CDC& dc) { picture.Stretch(dc, huge); }, v.origin);
+        for (int at : {0, 57, 191})
+            EXPECT_TRUE(sameColour(im, at, at, picture.image, v.picX, v.picY)) << at;
+        if (v.paperFrom < 200) {
+            EXPECT_EQ(im.GetRed(v.paperFrom + 3, 10), 255);
         }
     }
 }
