@@ -205,6 +205,10 @@ private:
     // Moves on from an editor (or from the start of the form) to the next or
     // previous data field and opens its editor.
     void EditNextField(bool previous);
+    // Runs an undo or redo step of the document. A whole-form step that brings
+    // back another database name or password hands them to the form's
+    // database, so that the next save renames or re-keys its file to follow.
+    void RunUndoStep(void (CFormsDoc::*step)());
     // Inserts clones of items (their rectangle r) into the form, centred in
     // the view, as one undo step; keepGroups keeps grouped items grouped
     // (each source group becomes a new group).

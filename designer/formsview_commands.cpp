@@ -6,6 +6,7 @@
 
 #include "designer/formsview.h"
 #include "designer/undosteps.h"
+#include "documents/formdocument.h"
 #include "platform/services/messagebox.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
@@ -151,13 +152,28 @@ void CFormsView::DuplicateGroup()
 void CFormsView::Undo()
 {
     CloseItemEditors();
-    Doc().Undo();
+    RunUndoStep(&CFormsDoc::Undo);
 }
 
 void CFormsView::Redo()
 {
     CloseItemEditors();
-    Doc().Redo();
+    RunUndoStep(&CFormsDoc::Redo);
+}
+
+void CFormsView::RunUndoStep(void (CFormsDoc::*step)())
+{
+    CFormsDoc& doc = Doc();
+    std::string name = doc.m_databaseName, password = doc.m_password;
+    (doc.*step)();
+    CFormsWxDocument* document = WxDoc();
+    if (!document || (doc.m_databaseName == name && doc.m_password == password))
+        return;
+    // The database part takes the settings the step brought back as it takes
+    // those of Form Attributes: from the ones the form had before the step.
+    std::swap(doc.m_databaseName, name);
+    std::swap(doc.m_password, password);
+    document->Form().Database().ChangeDatabaseSettings(name, password);
 }
 
 void CFormsView::ToggleGrid()

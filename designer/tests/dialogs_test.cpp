@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 
+#include "database/databasefile.h"
 #include "database/formdatabase.h"
 #include "documents/formdocument.h"
 #include "designer/dialogs/checkboxattrdlg.h"
@@ -15,6 +16,7 @@
 #include "designer/dialogs/textboxattrdlg.h"
 #include "designer/dialogs/simpleitemdlgs.h"
 #include "designer/itemdialogs.h"
+#include "platform/db/database.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
 #include "shell/dataexchange.h"
@@ -499,6 +501,53 @@ TEST_F(DialogsTest, ANewDatabasePasswordFromFormAttributesReKeysTheDatabaseWhenT
     const std::string command = "sqlcipher '" + file.string() + "' < '" + script.string() + "' > '" + out.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(out), "0\n");
+}
+
+TEST_F(DialogsTest, UndoAndRedoOfFormAttributesAfterASaveTakeTheDatabaseAlongAtTheNextSave)
+{
+    struct Case {
+        std::string database;
+        Id field;
+        std::string typed;
+    };
+    for (const Case& c : {Case{"Clients", Id::kDatabaseName, "Customers"}, Case{"Keyed", Id::kPassword, "n3w"}}) {
+        CFormsView* view = NewForm();
+        CFormsDoc& doc = view->Doc();
+        doc.m_databaseName = c.database;
+        doc.m_password = "";
+        CFormDatabase& database = view->WxDoc()->Form().Database();
+        ASSERT_TRUE(database.CreateUserDatabase());
+        {
+            db::Database d;
+            d.Open(*database.DatabasePath(), "");
+            d.Exec("INSERT INTO FormDataTable (RecordNumber) VALUES (1)");
+        }
+        FormAttributes(view, [&](wxDialog& d) {
+            Type(d, c.field, c.typed);
+            return PressOK(d);
+        });
+        const std::string form = (m_tmp / (c.database + ".crf")).string();
+        // Saves the form and expects the database it names, opened with its
+        // password, to hold the row.
+        auto saveAndCheck = [&](const std::string& when) {
+            doc.m_itemsChanged = FALSE; // the table fits: no question about it
+            ASSERT_TRUE(view->WxDoc()->OnSaveDocument(ToWx(form))) << when;
+            CFormsDoc reread;
+            reread.LoadFile(form);
+            const auto file = formdb::DatabaseFilePath(reread.GetDatabaseFolder(), reread.m_databaseName);
+            ASSERT_TRUE(file && std::filesystem::exists(*file)) << when << ": " << reread.m_databaseName;
+            db::Database d;
+            ASSERT_NO_THROW(d.Open(*file, reread.m_password)) << when;
+            EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 1u) << when;
+        };
+        saveAndCheck(c.typed);
+        Command(view, cmd::Undo);
+        EXPECT_EQ(doc.m_databaseName, c.database);
+        EXPECT_EQ(doc.m_password, "");
+        saveAndCheck("undone " + c.typed);
+        Command(view, cmd::Redo);
+        saveAndCheck("redone " + c.typed);
+    }
 }
 
 TEST_F(DialogsTest, CheckBoxLabelsAreKeptUniqueAndBoxesPerLineFollowsAFullLine)
