@@ -119,8 +119,10 @@ void ApplyFormAttributes(CFormsDoc& doc, const FormAttributes& a,
     const double upi = doc.m_unitsPerInch > 0 ? doc.m_unitsPerInch : 1000;
     int orientation = 1;
     if (a.pageSize == kCustomSize) {
-        doc.m_width = static_cast<int>(std::trunc(upi * a.width));
-        doc.m_height = static_cast<int>(std::trunc(upi * a.height));
+        // To the nearest unit: a length back from its shown text (and from
+        // centimetres) lies a hair off the whole number of units it was.
+        doc.m_width = static_cast<int>(std::lround(upi * a.width));
+        doc.m_height = static_cast<int>(std::lround(upi * a.height));
         orientation = a.width > 8.5 ? 2 : 1;
     } else {
         const PageSize& size = PageSizes()[static_cast<std::size_t>(a.pageSize)];

@@ -89,6 +89,26 @@ TEST_F(DialogsTest, FormAttributesOpensWithThePageSizeOfTheFormOrCustomSize)
     }
 }
 
+TEST_F(DialogsTest, FormAttributesOkWithoutAChangeKeepsACustomSize)
+{
+    struct Case {
+        int width, height;
+        bool metric;
+    };
+    // 8.03 in and 20.32 cm (8 in) come back from their text a hair under the whole unit.
+    for (const Case& c : {Case{8030, 10000, false}, Case{8000, 10000, true}, Case{8400, 10000, false},
+                          Case{8500, 11001, true}}) {
+        CFormsView* view = NewForm();
+        CFormsDoc& doc = view->Doc();
+        doc.m_width = c.width;
+        doc.m_height = c.height;
+        doc.m_metricUnits = c.metric;
+        FormAttributes(view, [](wxDialog& d) { return PressOK(d); });
+        EXPECT_EQ(doc.m_width, c.width) << (c.metric ? "cm" : "in");
+        EXPECT_EQ(doc.m_height, c.height) << (c.metric ? "cm" : "in");
+    }
+}
+
 TEST_F(DialogsTest, FormAttributesRefusesWhatThePartsRefuseAndStoresWhatTheyAccept)
 {
     struct Case {
