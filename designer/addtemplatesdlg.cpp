@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/clntdata.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -87,8 +88,9 @@ void CAddTemplatesDlg::FillTemplates()
         return;
     const std::string category = FromWx(m_categories->GetString(static_cast<unsigned>(selected)));
     const std::vector<std::string> files = ListFilesWithExtension(CategoryFolder(category), ".fit");
+    // Each entry keeps the path of its file, whose extension may be in any case.
     for (const std::string& file : files)
-        m_templates->Append(ToWx(FileTitleFromPath(file, true)));
+        m_templates->Append(ToWx(FileTitleFromPath(file, true)), new wxStringClientData(ToWx(file)));
     if (!files.empty())
         return;
     ShowMessage("Unable to find any valid templates in the selected directory!", MB_OK | MB_ICONEXCLAMATION);
@@ -103,11 +105,10 @@ void CAddTemplatesDlg::AddSelected()
     const int chosen = m_templates->GetSelection();
     if (category == wxNOT_FOUND || chosen == wxNOT_FOUND)
         return;
-    const std::string name = FromWx(m_templates->GetString(static_cast<unsigned>(chosen)));
-    if (name.empty())
+    if (m_templates->GetString(static_cast<unsigned>(chosen)).empty())
         return;
-    const std::string k = FromWx(m_categories->GetString(static_cast<unsigned>(category)));
-    m_view.InsertTemplate(JoinPath(CategoryFolder(k), name + ".fit"));
+    const auto* file = static_cast<wxStringClientData*>(m_templates->GetClientObject(static_cast<unsigned>(chosen)));
+    m_view.InsertTemplate(FromWx(file->GetData()));
 }
 
 std::string AskTemplateSavePath(wxWindow* parent)

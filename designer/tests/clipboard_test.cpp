@@ -151,6 +151,34 @@ TEST_F(DesignerTest, TemplateSavedFromOneFormInsertsTheSameItemsIntoAnother)
     EXPECT_NE(to.m_items[3]->m_name, "Zip");
 }
 
+TEST_F(DesignerTest, TemplatesWhoseExtensionIsInCapitalsAreListedAndAdded)
+{
+    CFormsView* source = EmptyForm();
+    AddBox(source->Doc(), "Frame", 1, 3);
+    source->MeasureItems();
+    source->SelectAll();
+    const std::filesystem::path folder = PathFromText(TemplateFolder());
+    std::filesystem::create_directories(folder / "Letters");
+    for (const char* file : {"Header.FIT", "Letters/Footer.Fit"})
+        ASSERT_TRUE(source->SaveTemplate(TextFromPath(folder / file)));
+
+    CFormsView* target = EmptyForm();
+    target->AddCustomTemplate();
+    CAddTemplatesDlg* dialog = target->TemplatesDialog();
+    std::size_t added = 0;
+    for (const auto& [category, title] : {std::pair{"Standard", "Header"}, std::pair{"Letters", "Footer"}}) {
+        ASSERT_TRUE(dialog->Categories()->SetStringSelection(category));
+        dialog->FillTemplates();
+        ASSERT_EQ(dialog->Templates()->GetCount(), 1u) << category;
+        EXPECT_EQ(dialog->Templates()->GetString(0), title);
+        dialog->Templates()->SetSelection(0);
+        m_messages.Clear();
+        dialog->AddSelected();
+        EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+        EXPECT_EQ(target->Doc().m_items.size(), ++added) << category;
+    }
+}
+
 TEST_F(DesignerTest, TemplateCategoriesWithoutTemplatesAreDropped)
 {
     const std::filesystem::path folder = PathFromText(TemplateFolder());
