@@ -70,9 +70,10 @@ void CAddTemplatesDlg::FillCategories()
     }
     // The folder itself holds the standard templates.
     m_categories->Append(kStandard);
+    // A category is named by the folder's whole name, dots and all.
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.is_directory(ec))
-            m_categories->Append(ToWx(FileTitleFromPath(TextFromPath(entry.path().filename()), true)));
+            m_categories->Append(ToWx(TextFromPath(entry.path().filename())));
     int selected = m_categories->FindString(kStandard, true);
     if (selected == wxNOT_FOUND && m_categories->GetCount() > 0)
         selected = 0;

@@ -183,13 +183,26 @@ TEST_F(DesignerTest, TemplateCategoriesWithoutTemplatesAreDropped)
 {
     const std::filesystem::path folder = PathFromText(TemplateFolder());
     std::filesystem::create_directories(folder / "Letters");
+    std::filesystem::create_directories(folder / "Invoices.2024");
     CFormsView* view = EmptyForm();
+    AddBox(view->Doc(), "Frame", 1, 3);
+    view->MeasureItems();
+    view->SelectAll();
+    ASSERT_TRUE(view->SaveTemplate(TextFromPath(folder / "Invoices.2024" / "Frame.fit")));
     view->AddCustomTemplate();
     CAddTemplatesDlg* dialog = view->TemplatesDialog();
     // "Standard" holds no template: it is said and dropped.
     EXPECT_EQ(m_messages.Texts().back(), "Unable to find any valid templates in the selected directory!");
-    ASSERT_EQ(dialog->Categories()->GetCount(), 1u);
-    EXPECT_EQ(dialog->Categories()->GetString(0), "Letters");
+    ASSERT_EQ(dialog->Categories()->GetCount(), 2u);
+    EXPECT_EQ(dialog->Categories()->GetString(0), "Invoices.2024");
+    EXPECT_EQ(dialog->Categories()->GetString(1), "Letters");
+    // A folder named with a dot is a category of its whole name, with its templates.
+    dialog->Categories()->SetSelection(0);
+    m_messages.Clear();
+    dialog->FillTemplates();
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    EXPECT_EQ(dialog->Templates()->GetCount(), 1u);
+    EXPECT_EQ(dialog->Categories()->GetCount(), 2u);
 }
 
 TEST_F(DesignerTest, ReportLinkTemplatesComeOnlyFromTheTemplateFolder)
