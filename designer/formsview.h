@@ -211,7 +211,9 @@ private:
     void RunUndoStep(void (CFormsDoc::*step)());
     // Inserts clones of items (their rectangle r) into the form, centred in
     // the view, as one undo step; keepGroups keeps grouped items grouped
-    // (each source group becomes a new group).
+    // (each source group becomes a new group) where the form's groups have
+    // the same members and no ungrouped item has one of their names; other
+    // items come ungrouped, renamed when their name is taken.
     void InsertItems(const ItemList& items, const RECT& r, bool keepGroups);
     // Checks and applies a form-ID box's move; false when the box must stay.
     bool FormIdMoveAllowed(CFormItem* box, int dx, int dy);

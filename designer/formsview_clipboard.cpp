@@ -1,6 +1,8 @@
 // Copy and paste through the clipboard list and its file, template files,
 // and the template command of report links.
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/scrolwin.h>
@@ -14,6 +16,36 @@
 #include "designer/undosteps.h"
 #include "platform/dc/wxdc.h"
 #include "platform/services/messagebox.h"
+
+namespace {
+
+// The names of the members of every group among items, each list sorted.
+std::map<std::string, std::vector<std::string>> GroupMemberNames(const ItemList& items)
+{
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& item : items)
+        if (item->HasGroup())
+            groups[item->GetGroupName()].push_back(item->m_name);
+    for (auto& [group, names] : groups)
+        std::sort(names.begin(), names.end());
+    return groups;
+}
+
+// Whether a copied group with these members (names sorted) may come into the
+// form as a group of its own. The groups of a form are copies of one set of
+// fields, each a record of the same columns: every group the form has must
+// have the same members, and no ungrouped item may carry one of their names.
+bool PastesAsGroup(const CFormsDoc& doc, const std::vector<std::string>& members)
+{
+    for (const auto& [group, names] : GroupMemberNames(doc.m_items))
+        if (names != members)
+            return false;
+    return std::none_of(doc.m_items.begin(), doc.m_items.end(), [&members](const auto& item) {
+        return !item->HasGroup() && std::binary_search(members.begin(), members.end(), item->m_name);
+    });
+}
+
+} // namespace
 
 void CFormsView::Copy()
 {
@@ -91,19 +123,25 @@ void CFormsView::InsertItems(const ItemList& items, const RECT& r, bool keepGrou
     const BOOL snap = doc.m_snapToGrid;
     doc.m_snapToGrid = FALSE;
     auto step = designer::NewStep(designer::Step::Delete);
+    const std::map<std::string, std::vector<std::string>> copiedGroups = GroupMemberNames(items);
+    // The group each copied group becomes; empty for one whose members come ungrouped.
     std::map<std::string, std::string> newGroups;
     bool grouped = false;
     for (const auto& source : items) {
         std::unique_ptr<CFormItem> clone = source->Clone();
         if (keepGroups && clone->HasGroup()) {
-            // Each copied group becomes a new group of the form; its members keep their names.
+            // Each copied group becomes a new group of the form, its members
+            // keeping their names, when the form's groups have the same members.
             auto [it, added] = newGroups.try_emplace(clone->GetGroupName());
-            if (added)
+            if (added && PastesAsGroup(doc, copiedGroups.at(clone->GetGroupName())))
                 it->second = doc.MakeGroupName();
             clone->SetGroupName(it->second);
-            grouped = true;
         } else {
             clone->SetGroupName("");
+        }
+        if (clone->HasGroup()) {
+            grouped = true;
+        } else {
             const std::string name = clone->GetDisplayName();
             if (!doc.CheckItemName(nullptr, name, FALSE))
                 doc.GiveUniqueItemName(*clone);

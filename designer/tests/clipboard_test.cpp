@@ -6,10 +6,12 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
 #include "common/programfolder.h"
+#include "database/formtable.h"
 #include "designer/addtemplatesdlg.h"
 #include "designer/itemfile.h"
 #include "shell/commandids.h"
@@ -114,6 +116,56 @@ TEST_F(DesignerTest, PastedGroupedItemsArriveAsAGroupOfTheirOwn)
     // Pasting again makes another group.
     Command(target, wxID_PASTE);
     EXPECT_EQ(to.m_groups.size(), 2u);
+}
+
+TEST_F(DesignerTest, PastedGroupsGiveNoFieldNameTwiceNorAGroupOfOtherMembers)
+{
+    CFormsView* source = EmptyForm();
+    CFormsDoc& from = source->Doc();
+    AddField(from, "Street", 1, 2);
+    AddField(from, "Town", 1, 3);
+    source->MeasureItems();
+    source->SelectAll();
+    Command(source, cmd::GroupSelectedItems);
+    Command(source, wxID_COPY);
+
+    struct Case {
+        const char* what;
+        Strings fields;  // of the target form
+        bool grouped;    // the target's fields grouped
+    };
+    for (const Case& c : {Case{"an ungrouped Street", {"Street"}, false}, Case{"a group of Qty and Price", {"Qty", "Price"}, true}}) {
+        CFormsView* target = EmptyForm();
+        CFormsDoc& to = target->Doc();
+        double x = 1;
+        for (const std::string& name : c.fields)
+            AddField(to, name.c_str(), x += 2, 5);
+        target->MeasureItems();
+        if (c.grouped) {
+            target->SelectAll();
+            Command(target, cmd::GroupSelectedItems);
+            to.DeselectAll();
+        }
+        Command(target, wxID_PASTE);
+        ASSERT_EQ(to.m_items.size(), c.fields.size() + 2) << c.what;
+        EXPECT_EQ(to.m_groups.size(), c.grouped ? 1u : 0u) << c.what;
+        // The copied members arrive as items of their own, under names the form has not got.
+        for (std::size_t i = c.fields.size(); i < to.m_items.size(); ++i) {
+            EXPECT_FALSE(to.m_items[i]->HasGroup()) << c.what;
+            EXPECT_TRUE(to.m_items[i]->IsSelected()) << c.what;
+        }
+        std::set<std::string> names;
+        for (const auto& item : to.m_items)
+            names.insert(item->m_name);
+        EXPECT_EQ(names.size(), to.m_items.size()) << c.what;
+        EXPECT_EQ(to.m_items.back()->m_name, "Town") << c.what;
+        const std::vector<db::FieldInfo> columns = formdb::FormTableFields(to);
+        EXPECT_EQ(formdb::TableLayoutProblems(columns), "") << c.what;
+        EXPECT_TRUE(std::any_of(columns.begin(), columns.end(), [](const auto& f) { return f.name == "Town"; }))
+            << c.what;
+        Command(target, cmd::Undo);
+        EXPECT_EQ(to.m_items.size(), c.fields.size()) << c.what;
+    }
 }
 
 TEST_F(DesignerTest, TemplateSavedFromOneFormInsertsTheSameItemsIntoAnother)
