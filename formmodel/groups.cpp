@@ -336,10 +336,10 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
         break;
     }
     case UndoKind::SendTo: {
-        std::vector<bool> active(n);
-        for (std::size_t i = 0; i < n; ++i)
-            active[i] = FindItem(record->m_itemNames[i]) != nullptr;
-        for (std::size_t i : RunOrder(*record, active)) {
+        // Each entry undoes one move, so the moves are taken back strictly
+        // from the last to the first; the inverse record replays them in the
+        // order they were made, so its entries are turned round.
+        for (std::size_t i = n; i-- > 0;) {
             CFormItem* item = FindItem(record->m_itemNames[i]);
             if (!item)
                 continue;
@@ -350,6 +350,9 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
             record->m_itemPtrs[i] = UndoItemPtr(item);
             InsertAfter(Detach(item), oldNeighbour, true);
         }
+        std::reverse(record->m_itemNames.begin(), record->m_itemNames.end());
+        std::reverse(record->m_itemPtrs.begin(), record->m_itemPtrs.end());
+        std::reverse(record->m_neighbourNames.begin(), record->m_neighbourNames.end());
         break;
     }
     }
@@ -568,8 +571,8 @@ void CFormsDoc::RebuildGroupList()
 
 // Moves an ungrouped item, or every editable member of its group in group
 // order, to the head (back) or the tail (front) of the item list. A record
-// gets per item its predecessor, or for later members the member moved
-// before it.
+// gets per move the item's predecessor just before that move, so that the
+// moves taken back from the last to the first restore the order exactly.
 void CFormsDoc::SendToEnd(CUndoRecord* record, CFormItem* item, bool toFront)
 {
     std::vector<CFormItem*> moving;
@@ -580,18 +583,16 @@ void CFormsDoc::SendToEnd(CUndoRecord* record, CFormItem* item, bool toFront)
             if (m->m_editable)
                 moving.push_back(m);
     }
-    const CFormItem* previous = nullptr;
     for (CFormItem* m : moving) {
         if (IndexOf(m) < 0)
             continue;
         if (record)
-            record->Append(previous ? previous->GetDisplayName() : PrevName(GetPrevItem(m)), m, m->GetDisplayName());
+            record->Append(PrevName(GetPrevItem(m)), m, m->GetDisplayName());
         std::unique_ptr<CFormItem> owned = Detach(m);
         if (toFront)
             m_items.push_back(std::move(owned));
         else
             m_items.insert(m_items.begin(), std::move(owned));
-        previous = m;
     }
 }
 

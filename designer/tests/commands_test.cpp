@@ -1,6 +1,7 @@
-// The designer's commands: delete and undo keep the stacking order, undo and
-// redo close an open value editor first and never resurrect an item, group
-// boxes, groups, and default values edited in place.
+// The designer's commands: delete, send to back or front and their undo and
+// redo keep the stacking order, undo and redo close an open value editor
+// first and never resurrect an item, group boxes, groups, and default values
+// edited in place.
 #include "designer/tests/designerfixture.h"
 
 #include <algorithm>
@@ -44,6 +45,53 @@ TEST_F(DesignerTest, DeleteThenUndoRestoresTheStackingOrder)
     Command(view, cmd::DeleteObject);
     Command(view, cmd::Undo);
     EXPECT_EQ(Names(doc), (Strings{"A", "B", "C", "D"}));
+}
+
+TEST_F(DesignerTest, SendToBackOrFrontUndoesAndRedoesExactly)
+{
+    struct Case {
+        const char* what;
+        Strings items;   // in list order; those named in grouped form the one group
+        Strings grouped;
+        Strings selected;
+        bool toFront;
+        Strings after;
+    };
+    const Case cases[] = {
+        {"a group to the back", {"X", "M1", "Y", "M2", "Z"}, {"M1", "M2"}, {"M1:0"}, false,
+         {"M2:0", "M1:0", "X", "Y", "Z"}},
+        {"a group to the front", {"X", "M1", "Y", "M2", "Z"}, {"M1", "M2"}, {"M1:0"}, true,
+         {"X", "Y", "Z", "M1:0", "M2:0"}},
+        {"a group and two items to the back", {"X", "M1", "Y", "M2", "Z", "A"}, {"M1", "M2"}, {"M1:0", "A", "X"},
+         false, {"A", "X", "M2:0", "M1:0", "Y", "Z"}},
+        {"two items to the back", {"X", "A", "Y", "B", "Z"}, {}, {"A", "B"}, false, {"B", "A", "X", "Y", "Z"}},
+        {"two items to the front", {"X", "A", "Y", "B", "Z"}, {}, {"A", "B"}, true, {"X", "Y", "Z", "A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFormsView* view = EmptyForm();
+        CFormsDoc& doc = view->Doc();
+        for (const std::string& name : c.items)
+            AddBox(doc, name.c_str(), 1, 1);
+        for (const std::string& name : c.grouped)
+            doc.SelectItem(doc.FindItem(name), TRUE);
+        if (!c.grouped.empty()) {
+            ASSERT_TRUE(doc.GroupSelected());
+        }
+        doc.DeselectAll();
+        for (const std::string& name : c.selected)
+            doc.SelectItem(doc.FindItem(name), TRUE);
+        const Strings before = Names(doc);
+
+        Command(view, c.toFront ? cmd::SendToFront : cmd::SendToBack);
+        EXPECT_EQ(Names(doc), c.after);
+        Command(view, cmd::Undo);
+        EXPECT_EQ(Names(doc), before);
+        Command(view, cmd::Redo);
+        EXPECT_EQ(Names(doc), c.after);
+        Command(view, cmd::Undo);
+        EXPECT_EQ(Names(doc), before);
+    }
 }
 
 TEST_F(DesignerTest, UndoWithAValueEditorOpenClosesTheEditorBeforeItsItemGoes)
