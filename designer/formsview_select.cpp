@@ -593,10 +593,7 @@ void CFormsView::SelectAll()
     CFormsDoc& doc = Doc();
     for (const auto& item : doc.m_items)
         item->SetSelected(item->m_editable);
-    // The group records follow their members, so that a later click can deselect a group.
-    for (const auto& group : doc.m_groups)
-        group->m_groupSelected = std::any_of(group->m_members.begin(), group->m_members.end(),
-                                             [](const CFormItem* m) { return m->IsSelected() != FALSE; });
+    doc.MarkSelectedGroups();
     UpdateNow();
 }
 

@@ -214,6 +214,9 @@ public:
     void DeleteItemOrGroup(CUndoRecord* record, CFormItem* item);
     BOOL DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFirst);
     void RebuildGroupList();
+    // Each group record counts as selected when any of its members is, so
+    // that a click can take the group out of the selection again.
+    void MarkSelectedGroups();
     void SendToBack(CUndoRecord* record, CFormItem* item);
     void SendToFront(CUndoRecord* record, CFormItem* item);
     void CopySelection(CFormItem* item, ItemList& copied) const;

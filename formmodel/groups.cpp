@@ -452,6 +452,7 @@ BOOL CFormsDoc::GroupSelected()
         item->SetGroupName(name);
         group->m_members.push_back(item.get());
     }
+    MarkSelectedGroups();
     return TRUE;
 }
 
@@ -529,6 +530,7 @@ BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFir
             handledBefore = added;
         }
     }
+    MarkSelectedGroups();
     UpdateAllViews();
     return TRUE;
 }
@@ -565,6 +567,14 @@ void CFormsDoc::RebuildGroupList()
         group->m_members.push_back(item.get());
     }
     m_scoreTotal = ClampToInt(total);
+    MarkSelectedGroups();
+}
+
+void CFormsDoc::MarkSelectedGroups()
+{
+    for (const auto& group : m_groups)
+        group->m_groupSelected = std::any_of(group->m_members.begin(), group->m_members.end(),
+                                             [](const CFormItem* m) { return m->IsSelected() != FALSE; });
 }
 
 // ---- stacking order -------------------------------------------------------

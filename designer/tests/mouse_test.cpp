@@ -148,3 +148,42 @@ TEST_F(DesignerTest, ClickOnARegistrationMarkStartsABandInstead)
     EXPECT_EQ(view->DragMode(), CFormsView::Drag::Band);
     Mouse(view, wxEVT_LEFT_UP, at, true);
 }
+
+TEST_F(DesignerTest, ShiftOrCtrlClickDeselectsAGroupHoweverItCameToBeSelected)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddBox(doc, "A", 1.0, 1.0);
+    AddBox(doc, "B", 3.0, 1.0);
+    view->MeasureItems();
+    auto toggleOff = [&](const char* member) {
+        view->MeasureItems();
+        Click(view, Centre(doc.FindItem(member)), true);
+        EXPECT_TRUE(Selected(doc).empty());
+    };
+
+    // Grouping leaves the new group selected.
+    Click(view, Centre(doc.FindItem("A")));
+    Click(view, Centre(doc.FindItem("B")), true);
+    Command(view, cmd::GroupSelectedItems);
+    ASSERT_EQ(Selected(doc), (Strings{"A:0", "B:0"}));
+    toggleOff("A:0");
+    Click(view, Centre(doc.FindItem("B:0")), false, true); // Ctrl toggles as Shift does
+    EXPECT_EQ(Selected(doc), (Strings{"A:0", "B:0"}));
+    Click(view, Centre(doc.FindItem("B:0")), false, true);
+    EXPECT_TRUE(Selected(doc).empty());
+
+    // Undoing a drag of the group puts it back selected.
+    view->MeasureItems();
+    Click(view, Centre(doc.FindItem("A:0")));
+    const POINT grab = Centre(doc.FindItem("A:0"));
+    Drag(view, grab, POINT{grab.x + 500, grab.y + 500});
+    Command(view, cmd::Undo);
+    ASSERT_EQ(Selected(doc), (Strings{"A:0", "B:0"}));
+    toggleOff("A:0");
+
+    // A copy of the group arrives selected.
+    Command(view, cmd::DuplicateGroup);
+    ASSERT_EQ(Selected(doc), (Strings{"A:1", "B:1"}));
+    toggleOff("B:1");
+}
