@@ -467,15 +467,21 @@ bool CFormsView::MoveSelection(int dx, int dy)
     if (EditorOpen() || !HasSelection())
         return false;
     CFormsDoc& doc = Doc();
+    // Only editable items move here; with none selected (a form-ID box alone)
+    // nothing changes and the last undo step stays.
+    std::vector<CFormItem*> moving;
+    for (const auto& item : doc.m_items)
+        if (item->IsSelected() && item->m_editable)
+            moving.push_back(item.get());
+    if (moving.empty())
+        return false;
     MeasureItems();
     SnapDelta(dx, dy);
     SnapOff snapOff(doc);
     if (!doc.ValidateItemRect(nullptr, Offset(GetSelectionRect(), dx, dy), FALSE, TRUE))
         return false;
     auto step = designer::NewStep(designer::Step::Edit);
-    for (const auto& item : doc.m_items) {
-        if (!item->IsSelected() || !item->m_editable)
-            continue;
+    for (CFormItem* item : moving) {
         designer::RecordState(*step, *item);
         item->Move(&doc, dx, dy);
     }

@@ -187,3 +187,25 @@ TEST_F(DesignerTest, ShiftOrCtrlClickDeselectsAGroupHoweverItCameToBeSelected)
     ASSERT_EQ(Selected(doc), (Strings{"A:1", "B:1"}));
     toggleOff("B:1");
 }
+
+TEST_F(DesignerTest, ArrowKeyWithNothingMovableSelectedKeepsTheLastUndoStep)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    CBox* box = AddBox(doc, "Mine", 2.0, 3.0);
+    view->MeasureItems();
+    const POINT grab = Centre(box);
+    Drag(view, grab, POINT{grab.x + 300, grab.y});
+    ASSERT_NEAR(box->m_x, 2.3, 1e-9);
+
+    // A plain click selects the form-ID box, which the keys do not move.
+    view->MeasureItems();
+    Click(view, Centre(doc.FindItem("FormIDNumber1")));
+    ASSERT_TRUE(doc.FindItem("FormIDNumber1")->IsSelected());
+    doc.SetModifiedFlag(FALSE);
+    Key(view, WXK_RIGHT);
+    EXPECT_FALSE(doc.IsModified());
+
+    Command(view, cmd::Undo); // still the drag's step
+    EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Mine"))->m_x, 2.0, 1e-9);
+}
