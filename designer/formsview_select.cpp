@@ -310,9 +310,11 @@ void CFormsView::LeftUp(wxPoint client, bool ctrl)
     if (drag == Drag::Move && HasSelection() && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
         CFormsDoc& doc = Doc();
         MeasureItems();
-        if (doc.ValidateItemRect(nullptr, Offset(GetSelectionRect(), dx, dy), FALSE, TRUE)) {
-            int sdx = dx, sdy = dy;
-            SnapDelta(sdx, sdy);
+        // The offset is snapped before the check, so that the check sees the
+        // move that is made and no item is refused alone.
+        int sdx = dx, sdy = dy;
+        SnapDelta(sdx, sdy);
+        if (doc.ValidateItemRect(nullptr, Offset(GetSelectionRect(), sdx, sdy), FALSE, TRUE)) {
             auto step = designer::NewStep(designer::Step::Edit);
             {
                 SnapOff snapOff(doc);

@@ -1,6 +1,7 @@
 // Selecting and editing with the mouse and the keyboard, with input sent to
-// the designer view's window: band selection, moves snapped to the grid, the
-// resize handle, and the form-ID box kept in its place.
+// the designer view's window: band selection, Shift or Ctrl toggling a group,
+// moves snapped to the grid and refused as a whole, the resize handle, and the
+// form-ID box kept in its place.
 #include "designer/tests/designerfixture.h"
 
 #include <cmath>
@@ -208,4 +209,26 @@ TEST_F(DesignerTest, ArrowKeyWithNothingMovableSelectedKeepsTheLastUndoStep)
 
     Command(view, cmd::Undo); // still the drag's step
     EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Mine"))->m_x, 2.0, 1e-9);
+}
+
+TEST_F(DesignerTest, SnappedDragPastTheMarginMovesNoItem)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_leftMargin = 0.3;
+    doc.m_gridSize = 0.25;
+    doc.m_snapToGrid = TRUE;
+    CBox* a = AddBox(doc, "A", 0.5, 2.0);
+    CBox* b = AddBox(doc, "B", 3.0, 2.0);
+    view->MeasureItems();
+    doc.SelectItem(a, TRUE);
+    doc.SelectItem(b, TRUE);
+
+    // 130 units left stays inside the margin, but snaps to a whole step of 250, which does not.
+    const POINT grab = Centre(b);
+    Drag(view, grab, POINT{grab.x - 130, grab.y});
+    EXPECT_EQ(m_messages.Texts(), Strings{"Error: Items can  not be moved above or to\n!the left of the form boundries!"});
+    EXPECT_DOUBLE_EQ(a->m_x, 0.5);
+    EXPECT_DOUBLE_EQ(b->m_x, 3.0);
+    EXPECT_TRUE(doc.m_undoRecords.empty());
 }
