@@ -88,19 +88,27 @@ SANE_Handle H(void* h) { return static_cast<SANE_Handle>(h); }
 
 std::string StatusText(SANE_Status s) { return Sane().strstatus(s); }
 
-// SANE number of a boolean, integer or fixed option from a double.
-SANE_Word ToWord(SANE_Value_Type type, double value)
-{
-    if (type == SANE_TYPE_FIXED)
-        return SANE_FIX(value);
-    if (type == SANE_TYPE_BOOL)
-        return value != 0 ? SANE_TRUE : SANE_FALSE;
-    return static_cast<SANE_Word>(std::lround(value));
-}
-
 double FromWord(SANE_Value_Type type, SANE_Word w)
 {
     return type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : static_cast<double>(w);
+}
+
+// SANE number of a boolean, integer or fixed option from a finite double. A
+// value outside the option's range ends at the nearer end of it, as the source
+// itself would clamp it, and never beyond what a SANE word holds: converting
+// past that is undefined (on x86 the word becomes its most negative value, the
+// option's minimum).
+SANE_Word ToWord(const SANE_Option_Descriptor& d, double value)
+{
+    if (d.type == SANE_TYPE_BOOL)
+        return value != 0 ? SANE_TRUE : SANE_FALSE;
+    if (d.constraint_type == SANE_CONSTRAINT_RANGE && d.constraint.range)
+        value = std::clamp(value, FromWord(d.type, d.constraint.range->min), FromWord(d.type, d.constraint.range->max));
+    constexpr double kWordMin = std::numeric_limits<SANE_Word>::min();
+    constexpr double kWordMax = std::numeric_limits<SANE_Word>::max();
+    if (d.type == SANE_TYPE_FIXED)
+        return SANE_FIX(std::clamp(value, SANE_UNFIX(kWordMin), SANE_UNFIX(kWordMax)));
+    return static_cast<SANE_Word>(std::lround(std::clamp(value, kWordMin, kWordMax)));
 }
 
 // One frame as SANE sent it.
@@ -370,8 +378,12 @@ bool Device::SetNumber(const std::string& option, double value)
         m_error = "option " + option + " cannot be set";
         return false;
     }
+    if (!std::isfinite(value)) {
+        m_error = option + ": not a number";
+        return false;
+    }
     // Arrays (gamma tables) take the value in every element.
-    std::vector<SANE_Word> words(std::max<std::size_t>(1, d->size / sizeof(SANE_Word)), ToWord(d->type, value));
+    std::vector<SANE_Word> words(std::max<std::size_t>(1, d->size / sizeof(SANE_Word)), ToWord(*d, value));
     const SANE_Status s = Sane().control_option(H(m_handle), i, SANE_ACTION_SET_VALUE, words.data(), nullptr);
     if (s != SANE_STATUS_GOOD) {
         m_error = option + ": " + StatusText(s);

@@ -108,8 +108,9 @@ public:
     // Every active option, in the source's order (groups left out).
     std::vector<OptionInfo> Options() const;
 
-    // Set a numeric or boolean option (integers are rounded); false with
-    // Error() when the source refuses or has no such option.
+    // Set a numeric or boolean option (integers are rounded; a value beyond
+    // the option's range ends at the nearer end of it); false with Error()
+    // when the value is not finite, the source refuses or has no such option.
     bool SetNumber(const std::string& option, double value);
     // Set a text option.
     bool SetText(const std::string& option, const std::string& value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "testsupport/saneconfig.h"
 #include "platform/dib.h"
 
@@ -142,6 +144,30 @@ TEST_F(SaneDeviceTest, OptionTextsAreCheckedBeforeTheyReachTheSource)
     EXPECT_FALSE(test->SetFromText("mode", std::string(4096, 'x')));
     EXPECT_TRUE(test->SetFromText("hand-scanner", "no"));
     EXPECT_TRUE(test->SetFromText("resolution", "150"));
+    EXPECT_EQ(test->GetNumber("resolution"), 150.0);
+}
+
+TEST_F(SaneDeviceTest, ANumberBeyondTheOptionsRangeEndsAtTheNearestEndOfIt)
+{
+    scan::Session session;
+    auto test = session.Open("test:0");
+    ASSERT_NE(test, nullptr);
+    struct Case {
+        const char* option;
+        const char* value;
+        bool toMaximum;
+    };
+    for (const Case& c : {Case{"resolution", "40000", true}, Case{"resolution", "1e10", true},
+                          Case{"br-y", "99999", true}, Case{"br-x", "40000", true}, Case{"tl-x", "-1e12", false}}) {
+        const auto range = test->Constraint(c.option);
+        ASSERT_TRUE(range && range->kind == scan::OptionConstraint::Kind::Range) << c.option;
+        EXPECT_TRUE(test->SetFromText(c.option, c.value)) << c.option << " = " << c.value << ": " << test->Error();
+        EXPECT_EQ(test->GetNumber(c.option), c.toMaximum ? range->max : range->min) << c.option << " = " << c.value;
+    }
+    ASSERT_TRUE(test->SetFromText("resolution", "150"));
+    for (const char* notANumber : {"nan", "inf", "-inf"})
+        EXPECT_FALSE(test->SetFromText("resolution", notANumber)) << notANumber;
+    EXPECT_FALSE(test->SetNumber("resolution", std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ(test->GetNumber("resolution"), 150.0);
 }
 
