@@ -141,10 +141,9 @@ public:
     std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL dib, bool) override
     {
         auto page = std::make_unique<BatchPage>();
-        // A scanned page with more than two colours is dithered, every page
-        // reduced to 1 bit; it keeps the resolution of its transfer.
-        if (!page->image.CreateFromGlobalDib(dib) ||
-            (page->image.BitsPerPixel() != 1 && !page->image.DitherToMono(0))) {
+        // Made two-colour as the window makes it, so a page reads the same
+        // either way; it keeps the resolution of its transfer.
+        if (!page->image.CreateFromGlobalDib(dib) || !workflow::PrepareScannedPage(page->image)) {
             ShowMessage("Unable to create image document", MB_OK | MB_ICONEXCLAMATION);
             return nullptr;
         }

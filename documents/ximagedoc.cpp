@@ -55,11 +55,7 @@ bool CXImageDoc::LoadFromDib(HGLOBAL dib, const std::string& name)
         ShowMessage(image->LastError(), MB_OK);
         return false;
     }
-    const int colours = image->BitsPerPixel() > 8 ? 0 : static_cast<int>(image->PaletteBytes() / 4);
-    if (colours > 2)
-        image->DitherToMono(0);
-    if (image->BitsPerPixel() > 1)
-        image->ReduceBitDepth(1, false, nullptr, 0);
+    workflow::PrepareScannedPage(*image);
     Retitle(name);
     return TakePage(std::move(image));
 }

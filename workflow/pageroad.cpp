@@ -55,6 +55,16 @@ bool PreparePage(CRasterImage& image, ResolutionQuestion& question)
     return true;
 }
 
+bool PrepareScannedPage(CRasterImage& image)
+{
+    const int colours = image.BitsPerPixel() > 8 ? 0 : static_cast<int>(image.PaletteBytes() / 4);
+    if (colours > 2)
+        image.DitherToMono(0);
+    if (image.BitsPerPixel() > 1)
+        image.ReduceBitDepth(1, false, nullptr, 0);
+    return image.BitsPerPixel() == 1;
+}
+
 std::unique_ptr<CRasterImage> LoadPageImage(const std::filesystem::path& path, int index)
 {
     int type = ImageTypeFromExtension(GetFileExtension(TextFromPath(path)));

@@ -1,9 +1,11 @@
 // The road of one filled-in page, the same for the program's window, its
 // unattended runs and the tools:
 //
-//   image in     a page of an image file (or a scanned image): thresholded
-//                to two colours (ImageConvThreshold), reduced to 1 bit, its
-//                resolution asked when it lies outside 200-600 dpi;
+//   image in     a page of an image file: thresholded to two colours
+//                (ImageConvThreshold), reduced to 1 bit, its resolution asked
+//                when it lies outside 200-600 dpi; a scanned page: dithered
+//                when it has a colour table of more than two entries, reduced
+//                to 1 bit, keeping the resolution of its transfer;
 //   register     the three corner marks give origin, skew and scale;
 //   identify     the forms of the form folder are tried for the page's
 //                form-ID box;
@@ -53,6 +55,13 @@ inline constexpr int kPreselectedDpi = 300;
 // lies outside 200-600 dpi (and set in both directions). False, after the
 // message "Invalid image resolution: %d", when the question is refused.
 bool PreparePage(CRasterImage& image, ResolutionQuestion& question);
+
+// Makes a scanned page two-colour, the same in the window and in a run
+// without one: a page whose colour table has more than two entries (grey) is
+// dithered by error diffusion, and one still above 1 bit (colour) is reduced
+// to the nearer of black and white. No resolution question: the page keeps
+// the resolution of its transfer. False when it could not be made 1-bit.
+bool PrepareScannedPage(CRasterImage& image);
 
 // Reads page index (from 0) of an image file, as the program opens it: the
 // format from the file's extension (.fim is BMP). Null, after the image

@@ -66,6 +66,36 @@ namespace {
 
 class BatchScanPage : public roadtest::RoadTest {
 protected:
+    // A -batchscan run of the pnm scanner on the page file, the images saved
+    // and a report written.
+    ProgramRun ScanFile(const std::filesystem::path& file)
+    {
+        WriteSettingText(Setting::Source, "pnm:0");
+        WriteSettingText(Setting::ScannerOptions, "filename=" + file.string());
+        WriteSettingInt(Setting::AutoSaveImage, 1);
+        WriteSettingInt(Setting::GenScanReport, 1);
+        return RunProgram("-batchscan", false,
+                          "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
+                              "' ORDAVO_HOME='" + Home().string() + "' SANE_CONFIG_DIR='" +
+                              SaneConfig::ConfigFolder().string() + "'");
+    }
+    std::vector<std::filesystem::path> SavedImages()
+    {
+        std::vector<std::filesystem::path> saved;
+        for (const auto& e : std::filesystem::directory_iterator(Home("Images")))
+            saved.push_back(e.path());
+        return saved;
+    }
+    // The pixels that are ink in one page and not in the other (or the other way).
+    static long InkDifferences(const CRasterImage& a, const CRasterImage& b)
+    {
+        long wrong = 0;
+        for (long y = 0; y < a.Height(); ++y)
+            for (long x = 0; x < a.Width(); ++x)
+                wrong += (a.PixelIndexAt(x, y) == a.InkIndex()) != (b.PixelIndexAt(x, y) == b.InkIndex());
+        return wrong;
+    }
+
     SaneConfig m_sane; // made before SetUp fills the program folder
 };
 
@@ -77,23 +107,12 @@ TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
     auto page = FilledPage(*form, 1, 300, roadtest::Filling{});
     ASSERT_TRUE(page);
     // The page as the pnm scanner reads it: a PBM file.
-    const long w = page->Width(), h = page->Height();
-    const int ink = page->InkIndex();
     WriteFile(m_tmp / "page.pbm", PbmBytes(*page));
-
-    WriteSettingText(Setting::Source, "pnm:0");
-    WriteSettingText(Setting::ScannerOptions, "filename=" + (m_tmp / "page.pbm").string());
-    WriteSettingInt(Setting::AutoSaveImage, 1);
-    WriteSettingInt(Setting::GenScanReport, 1);
-    const ProgramRun run = RunProgram("-batchscan", false,
-                                      "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
-                                          "' ORDAVO_HOME='" + Home().string() + "' SANE_CONFIG_DIR='" +
-                                          SaneConfig::ConfigFolder().string() + "'");
+    const ProgramRun run = ScanFile(m_tmp / "page.pbm");
     ASSERT_EQ(run.status, 0) << run.out;
 
-    std::vector<std::filesystem::path> saved, reports;
-    for (const auto& e : std::filesystem::directory_iterator(Home("Images")))
-        saved.push_back(e.path());
+    const std::vector<std::filesystem::path> saved = SavedImages();
+    std::vector<std::filesystem::path> reports;
     for (const auto& e : std::filesystem::directory_iterator(Home("Reports")))
         reports.push_back(e.path());
     ASSERT_EQ(saved.size(), 1u);
@@ -102,19 +121,44 @@ TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
     ASSERT_TRUE(fim.LoadFromFile(saved[0], 1));
     EXPECT_EQ(fim.BitsPerPixel(), 1);
     EXPECT_EQ(fim.XDpi(), 300);
-    ASSERT_EQ(fim.Width(), w);
-    ASSERT_EQ(fim.Height(), h);
-    long wrong = 0;
-    for (long y = 0; y < h; ++y)
-        for (long x = 0; x < w; ++x)
-            wrong += (fim.PixelIndexAt(x, y) == fim.InkIndex()) != (page->PixelIndexAt(x, y) == ink);
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(fim.Width(), page->Width());
+    ASSERT_EQ(fim.Height(), page->Height());
+    EXPECT_EQ(InkDifferences(fim, *page), 0);
 
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].filename().string().starts_with("BatchScanDateTime_"));
     const std::string html = ReadFile(reports[0]);
     EXPECT_NE(html.find("Ordavo form scanning report"), std::string::npos);
     EXPECT_NE(html.find(saved[0].filename().string()), std::string::npos) << html;
+}
+
+TEST_F(BatchScanPage, AColourPageBecomesTwoColourAsTheWindowMakesIt)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "road";
+    SaveForm(*form, "road.crf");
+    auto page = FilledPage(*form, 1, 300, roadtest::Filling{});
+    ASSERT_TRUE(page);
+    // The page scanned in colour on light pink paper (a PPM file): the paper
+    // is nearer white than black, so only the ink stays ink, as it does when
+    // the window takes the same page.
+    const long w = page->Width(), h = page->Height();
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (long y = h - 1; y >= 0; --y)
+        for (long x = 0; x < w; ++x)
+            ppm += page->PixelIndexAt(x, y) == page->InkIndex() ? std::string(3, '\0') : std::string("\xf0\xaa\xaa");
+    WriteFile(m_tmp / "page.ppm", ppm);
+    const ProgramRun run = ScanFile(m_tmp / "page.ppm");
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    const std::vector<std::filesystem::path> saved = SavedImages();
+    ASSERT_EQ(saved.size(), 1u);
+    CRasterImage fim;
+    ASSERT_TRUE(fim.LoadFromFile(saved[0], 1));
+    EXPECT_EQ(fim.BitsPerPixel(), 1);
+    ASSERT_EQ(fim.Width(), w);
+    ASSERT_EQ(fim.Height(), h);
+    EXPECT_EQ(InkDifferences(fim, *page), 0);
 }
 
 } // namespace

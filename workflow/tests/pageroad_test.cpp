@@ -228,3 +228,37 @@ TEST_F(RoadTest, AConversionThresholdOutsideItsRangePreparesAGreyPageAsTheDefaul
     for (const int damaged : {300, 256, -1})
         EXPECT_EQ(inkAlong(*prepared(damaged)), byDefault) << damaged;
 }
+
+TEST_F(RoadTest, AScannedPageIsDitheredOnlyWhenItHasAColourTableOfMoreThanTwoEntries)
+{
+    // Light pink paper with a black bar, as a colour scanner sends it: the
+    // paper is nearer white, so nothing but the bar becomes ink.
+    CRasterImage colour(64, 64, 24);
+    colour.SetHorzDpi(300);
+    for (long y = 0; y < 64; ++y)
+        for (long x = 0; x < 64; ++x)
+            colour.StorePixelColor(x, y, x < 8 ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{170, 170, 240, 0});
+    ASSERT_TRUE(workflow::PrepareScannedPage(colour));
+    EXPECT_EQ(colour.BitsPerPixel(), 1);
+    EXPECT_EQ(colour.XDpi(), 300);
+    long wrong = 0;
+    for (long y = 0; y < 64; ++y)
+        for (long x = 0; x < 64; ++x)
+            wrong += (colour.PixelIndexAt(x, y) == colour.InkIndex()) != (x < 8);
+    EXPECT_EQ(wrong, 0);
+
+    // A mid-grey page with a grey table is dithered: about half its pixels ink.
+    CRasterImage grey(64, 64, 8);
+    grey.MakeGreyPalette();
+    for (long y = 0; y < 64; ++y)
+        for (long x = 0; x < 64; ++x)
+            grey.StorePixelIndex(x, y, 128);
+    ASSERT_TRUE(workflow::PrepareScannedPage(grey));
+    EXPECT_EQ(grey.BitsPerPixel(), 1);
+    long ink = 0;
+    for (long y = 0; y < 64; ++y)
+        for (long x = 0; x < 64; ++x)
+            ink += grey.PixelIndexAt(x, y) == grey.InkIndex();
+    EXPECT_GT(ink, 64 * 64 * 2 / 5);
+    EXPECT_LT(ink, 64 * 64 * 3 / 5);
+}
