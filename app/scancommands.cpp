@@ -17,6 +17,7 @@
 #include "imaging/scanner/twainscanner.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "records/dbpassworddlg.h"
 #include "shell/calibhelpdlg.h"
 #include "shell/commandids.h"
 #include "shell/doctemplates.h"
@@ -72,7 +73,10 @@ private:
 class WindowScannedPage final : public scan::ScannedPage {
 public:
     using FormFor = std::function<scan::ScannedForm*(CFormsWxDocument&)>;
-    WindowScannedPage(CXImageDoc& page, FormFor formFor) : m_page(&page), m_formFor(std::move(formFor)) {}
+    WindowScannedPage(CXImageDoc& page, FormFor formFor, const CTwainScanner& run)
+        : m_page(&page), m_formFor(std::move(formFor)), m_run(run)
+    {
+    }
 
     bool Identified() const override { return m_page && m_page->Processor().m_identified; }
     std::string FormPath() const override { return m_page ? m_page->Processor().GetFormPath() : std::string(); }
@@ -91,7 +95,11 @@ public:
     {
         if (!m_page)
             return nullptr;
+        // A form the hand-over opens tries the run's batch password first.
+        m_page->SetBatchPassword(m_run.GetBatchPassword());
         m_page->NotifyFormIdentified();
+        if (m_page)
+            m_page->SetBatchPassword({});
         CFormsWxDocument* form = m_page ? m_page->FormDocument() : nullptr;
         return form ? m_formFor(*form) : nullptr;
     }
@@ -105,15 +113,17 @@ public:
 private:
     wxWeakRef<CXImageDoc> m_page;
     FormFor m_formFor;
+    const CTwainScanner& m_run;
 };
 
 // The documents of a scanning run in the window: each page opens in a new
 // "XFormImage" document (with a window when ShowImage asks for one), which
 // registers and identifies it; an identified page goes to its form through
-// the main frame, as Process Form Image sends it.
+// the main frame, as Process Form Image sends it, and a form database opened
+// there tries the run's batch password first.
 class WindowScanHost final : public scan::ScanHost {
 public:
-    explicit WindowScanHost(wxWindow& parent) : m_parent(parent) {}
+    WindowScanHost(wxWindow& parent, const CTwainScanner& scanner) : m_parent(parent), m_scanner(scanner) {}
 
     std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL dib, bool visible) override
     {
@@ -132,10 +142,18 @@ public:
             return nullptr;
         }
         page->Modify(false);
-        return std::make_unique<WindowScannedPage>(*page, [this](CFormsWxDocument& form) { return FormOf(form); });
+        return std::make_unique<WindowScannedPage>(
+            *page, [this](CFormsWxDocument& form) { return FormOf(form); }, m_scanner);
     }
     bool AnyFormHasDatabasePassword() override { return ::AnyFormHasDatabasePassword(); }
-    std::optional<std::string> AskBatchPassword() override { return std::nullopt; }
+    // The Database Password dialog in its batch form, once per run; an
+    // unattended run is never asked.
+    std::optional<std::string> AskBatchPassword() override
+    {
+        if (IsUnattended())
+            return std::nullopt;
+        return WxPasswordPrompt(&m_parent).AskPassword(true);
+    }
     void ShowCalibrationHelp() override
     {
         CCalibHelpDlg dialog(&m_parent, false);
@@ -203,6 +221,7 @@ private:
     }
 
     wxWindow& m_parent;
+    const CTwainScanner& m_scanner;
     std::vector<std::unique_ptr<WindowScannedForm>> m_forms;
 };
 
@@ -223,7 +242,7 @@ void StartScanner(CMainFrame& frame)
     auto withHost = [&frame](auto action) {
         return [&frame, action](wxCommandEvent&) {
             CTwainScanner& scanner = TheScanner();
-            WindowScanHost host(frame);
+            WindowScanHost host(frame, scanner);
             scanner.SetHost(&host);
             wxBusyCursor wait;
             action(scanner);
@@ -250,7 +269,7 @@ void ConnectScannerPreferences(PreferencesHost& host, wxWindow& parent)
 {
     host.selectScanner = [&parent]() -> std::optional<std::string> {
         CTwainScanner& scanner = TheScanner();
-        WindowScanHost scanHost(parent);
+        WindowScanHost scanHost(parent, scanner);
         scanner.SetHost(&scanHost);
         std::string name = scanner.SelectScanner("");
         scanner.SetHost(nullptr);

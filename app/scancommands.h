@@ -3,7 +3,9 @@
 // "Source"; Deselect Scanner closes it; Scan New Image runs one scanning run,
 // each page going to a new page-image document ("XFormImage", in a window
 // when ShowImage is set), which registers and identifies it and hands an
-// identified page to its form through the main frame. The one
+// identified page to its form through the main frame. When a form of the
+// form folder has a database password, a run asks once for the batch password,
+// which each form database opened during the run tries before asking. The one
 // scanner controller lives from start-up to exit.
 #pragma once
 

@@ -121,7 +121,10 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
     form->LinkPage(this);
     form->Model().m_fromScannedPage = TRUE;
     CFormDatabase& database = form->Form().Database();
-    if (!database.IsOpen() && !database.OpenDatabase(noFirstRecord ? TRUE : FALSE)) {
+    database.SetBatchPassword(m_batchPassword);
+    const bool opened = database.IsOpen() || database.OpenDatabase(noFirstRecord ? TRUE : FALSE);
+    database.SetBatchPassword({});
+    if (!opened) {
         m_formDoc = nullptr;
         form->UnlinkPage(this);
         form->DeleteAllViews(); // closes the form document

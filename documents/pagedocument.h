@@ -51,6 +51,11 @@ public:
     // is open); null when there is no such document type, the form cannot be
     // opened or its database cannot.
     CFormsWxDocument* AttachFormDocument(bool noFirstRecord);
+    // The database password of the scanning run handing this page over
+    // (empty: none). AttachFormDocument tries it first when it opens the
+    // form's database, whose own prompt asks when it does not match; the
+    // form keeps none of it. The run clears it after the hand-over.
+    void SetBatchPassword(std::string password) { m_batchPassword = std::move(password); }
     CFormsWxDocument* FormDocument() const noexcept { return m_formDoc; }
 
     // File > Process Form Image: hands the page over, saves the record with
@@ -71,4 +76,5 @@ private:
     std::string m_creationTime;
     std::time_t m_fileTime = 0;
     CFormsWxDocument* m_formDoc = nullptr; // not owned
+    std::string m_batchPassword;
 };

@@ -26,6 +26,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/printdlg.h>
+#include <wx/stattext.h>
 #include <wx/prntbase.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
@@ -57,6 +58,7 @@
 #include "shell/devicehelpers.h"
 #include "shell/docmanager.h"
 #include "app/formsapp.h"
+#include "records/dbpassworddlg.h"
 #include "records/importdatadlg.h"
 #include "app/viewrecordprinter.h"
 #include "app/sourcedialog.h"
@@ -1706,6 +1708,69 @@ TEST_F(AppTest, AScannedPageSavedAndClosedAtOnceLeavesTheWindowInFrontWithItsMen
     db::Database database;
     database.Open((m_dir / "home" / "Databases" / "road.mdb").string(), "");
     EXPECT_EQ(database.OpenRecordset("FormDataTable", "RecordNumber")->RecordCount(), 1u);
+}
+
+TEST_F(AppTest, AScanningRunAsksItsBatchPasswordOnceAndItsFormsOpenWithIt)
+{
+    using ordavo::testsupport::ModalDriver;
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    SetUnattended(false); // the passwords are asked of a person
+    auto form = pagekit::MakeRoadForm("0042");
+    form->m_databaseName = "road";
+    form->m_password = "Kestrel7";
+    fs::create_directories(m_dir / "home" / "Forms");
+    form->SaveFile((m_dir / "home" / "Forms" / "road.crf").string());
+    const auto page = RoadPage(*form, 1, "40213");
+    ASSERT_TRUE(page);
+    ScanThisPage(m_dir, *page);
+    WriteSettingInt(Setting::ShowImage, 0);
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    messages.Clear();
+
+    // Each password dialog: what it asked, answered with the text given.
+    std::vector<std::string> asked;
+    ModalDriver driver;
+    auto answer = [&](std::string typed) {
+        driver.Then([&asked, typed](wxDialog& dialog) {
+            for (wxWindow* child : dialog.GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child))
+                    asked.push_back(label->GetLabel().utf8_string());
+            auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDbPasswordDlg::kPasswordEditId));
+            if (!edit)
+                return wxID_CANCEL;
+            edit->ChangeValue(typed);
+            return wxID_OK;
+        });
+    };
+    const std::string batch = "Enter Batch Database Password\nOr Press OK If No Password!";
+    const std::string single = "Enter Database Password";
+    auto stored = [&] {
+        db::Database database;
+        database.Open(m_dir / "home" / "Databases" / "road.mdb", "Kestrel7");
+        return database.OpenRecordset("FormDataTable", "RecordNumber")->RecordCount();
+    };
+
+    // Each run asks once, for the whole run, and its form opens its database
+    // with that password: no further question.
+    for (int run = 1; run <= 2; ++run) {
+        answer("Kestrel7");
+        ScanNewImage(*app.frame);
+        EXPECT_TRUE(driver.AllStepsTaken());
+        EXPECT_EQ(asked, std::vector<std::string>{batch}) << run;
+        EXPECT_EQ(stored(), static_cast<std::size_t>(run));
+        asked.clear();
+    }
+    // A wrong batch password leaves the form to ask for its own.
+    answer("Falcon");
+    answer("Kestrel7");
+    ScanNewImage(*app.frame);
+    EXPECT_EQ(asked, (std::vector<std::string>{batch, single}));
+    EXPECT_EQ(stored(), 3u);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
 
