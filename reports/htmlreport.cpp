@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 #include <wx/app.h>
 #include <wx/webview.h>
+#include <wx/weakref.h>
 
 #include "common/files.h"
 #include "common/programfolder.h"
@@ -175,11 +176,15 @@ void CHtmlReport::Navigate(const std::string& address)
 
 void CHtmlReport::FollowCommandLink(const std::string& address)
 {
+    // A command may close this window (moving the results folder in the
+    // preferences closes every report window): the page after it is then
+    // shown nowhere.
+    const wxWeakRef<CHtmlReport> self(this);
     const std::filesystem::path tutorial = ResolveNoCase(ProgramFolderPath(), "Tutorial");
     const reports::LinkDispatch result = reports::DispatchLinkAddress(
-        address, tutorial, [this](const reports::LinkCommand& command) { reports::RunLinkCommand(command, this); });
-    if (result.navigate)
-        Navigate(*result.navigate);
+        address, tutorial, [&self](const reports::LinkCommand& command) { reports::RunLinkCommand(command, self); });
+    if (result.navigate && self)
+        self->Navigate(*result.navigate);
 }
 
 void CHtmlReport::OnActivateView(bool activate, wxView* activeView, wxView* deactiveView)

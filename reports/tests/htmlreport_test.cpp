@@ -254,6 +254,24 @@ TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
     EXPECT_EQ(RecordCount(), 2u) << "the click on the program's own link did not run";
 }
 
+// A command of a link may close the window the link was on (moving the
+// results folder in the preferences closes every report window); the page
+// after the command is then shown nowhere.
+TEST_F(ReportWindow, ALinkWhoseCommandClosesItsWindowShowsNoNextPage)
+{
+    m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        for (wxDocument* doc : m_manager->GetDocumentsVector())
+            m_manager->CloseDocument(doc);
+    }, cmd::ApplicationPreferences);
+    WriteFile(Home("Tutorial/lesson1.htm"), "<html><body>one</body></html>");
+    WriteFile(Home("Tutorial/lesson2.htm"), "<html><body>two</body></html>");
+    CHtmlReport* view = Open(Home("Tutorial/lesson1.htm"));
+    ASSERT_TRUE(view);
+    view->FollowCommandLink("ordcommand:Application%20Preferences;lesson2.htm");
+    Pump(300ms);
+    EXPECT_TRUE(m_manager->GetDocumentsVector().empty());
+}
+
 TEST_F(ReportWindow, TheChartScriptDrawsOneMarkPerRecordWithAValue)
 {
     std::filesystem::create_directories(Home("Plotlet"));
