@@ -18,19 +18,32 @@ namespace desktop {
 
 namespace {
 
-// A value of the Exec key: quoted, with the characters the entry format
-// reserves escaped, so any folder name stays one argument.
+// A value of the Exec key, which is unescaped twice: as a string of the
+// entry file (\\, \n, \t, \r), then by the quoting rule of its arguments
+// (a backslash before ", `, $ and \). So the path is quoted first and the
+// quoted text escaped as a string after, which keeps any folder name one
+// argument on one line; a literal % is doubled.
 std::string ExecArgument(const std::string& path)
 {
     std::string quoted = "\"";
     for (char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += "\\\\";
-        if (c == '%')
-            quoted += '%';
+            quoted += '\\';
         quoted += c;
     }
-    return quoted + "\"";
+    quoted += '"';
+    std::string value;
+    for (char c : quoted) {
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        case '%': value += "%%"; break;
+        default: value += c;
+        }
+    }
+    return value;
 }
 
 std::string ReadAll(const fs::path& path)

@@ -2,7 +2,10 @@
 // the test's own.
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string_view>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "app/desktopentry.h"
@@ -48,8 +51,39 @@ TEST(DesktopEntry, ClaimsFormsAndFormImagesButNoImageTypeOfTheDesktop)
     EXPECT_EQ(Read(tmp / "applications" / "ordavo.desktop"), entry);
 }
 
+// The Exec value is read as a string of the entry file first (its own
+// escapes), then split into arguments by the quoting rule: whatever a folder
+// is named, the program's path comes back as one argument and the entry keeps
+// one Exec line.
 TEST(DesktopEntry, ExecQuotesWhatTheEntryFormatReserves)
 {
-    const std::string entry = desktop::DesktopEntryText("/home/a\"b/100%/$x/ordavo");
-    EXPECT_NE(entry.find("Exec=\"/home/a\\\\\"b/100%%/\\\\$x/ordavo\" %f\n"), std::string::npos) << entry;
+    const struct {
+        const char* path;
+        const char* exec; // the Exec line as written
+    } cases[] = {
+        {"/home/a\"b/100%/$x/ordavo", "Exec=\"/home/a\\\\\"b/100%%/\\\\$x/ordavo\" %f\n"},
+        {"/home/a\\b/ordavo", "Exec=\"/home/a\\\\\\\\b/ordavo\" %f\n"},
+        {"/home/x\nExec=/bin/true #/ordavo", "Exec=\"/home/x\\nExec=/bin/true #/ordavo\" %f\n"},
+        {"/home/t\tr\r`q`/ordavo", "Exec=\"/home/t\\tr\\r\\\\`q\\\\`/ordavo\" %f\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string entry = desktop::DesktopEntryText(c.path);
+        EXPECT_NE(entry.find(c.exec), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("\nExec="), entry.rfind("\nExec=")) << entry;
+        if (std::string_view(c.path).find('%') != std::string_view::npos)
+            continue; // a field code of the launcher, not of the shell
+        const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
+        ASSERT_TRUE(g_key_file_load_from_data(file.get(), entry.c_str(), entry.size(), G_KEY_FILE_NONE, nullptr))
+            << entry;
+        const std::unique_ptr<gchar, decltype(&g_free)> exec(
+            g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr), g_free);
+        ASSERT_NE(exec, nullptr) << entry;
+        gint argc = 0;
+        gchar** parsed = nullptr;
+        ASSERT_TRUE(g_shell_parse_argv(exec.get(), &argc, &parsed, nullptr)) << exec.get();
+        const std::unique_ptr<gchar*, decltype(&g_strfreev)> argv(parsed, g_strfreev);
+        ASSERT_EQ(argc, 2) << exec.get();
+        EXPECT_STREQ(argv.get()[0], c.path);
+        EXPECT_STREQ(argv.get()[1], "%f");
+    }
 }
