@@ -2,8 +2,9 @@
 
 #include <vector>
 
+#include <glib.h>
+
 #include "common/files.h"
-#include "common/programfolder.h"
 #include "common/htmlwriter.h"
 #include "common/strings.h"
 
@@ -24,6 +25,16 @@ std::vector<std::string> Entries(std::string_view address)
 }
 
 } // namespace
+
+std::string FileAddress(const std::filesystem::path& file)
+{
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    if (!uri)
+        return "file://" + file.string(); // a relative path has no address of its own
+    std::string address(uri);
+    g_free(uri);
+    return address;
+}
 
 LinkCommand ParseLinkCommand(std::string_view commandText)
 {
@@ -75,7 +86,7 @@ LinkDispatch DispatchLinkAddress(std::string_view address, const std::filesystem
     if (ran && pageAfterCommands) {
         const std::string page = ReplaceAll(current, "%20", " ");
         if (const auto path = PathInFolder(tutorialFolder, page))
-            result.navigate = "file://" + TextFromPath(*path);
+            result.navigate = FileAddress(*path);
     }
     return result;
 }

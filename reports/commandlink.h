@@ -38,9 +38,13 @@ bool AddressRunsCommands(std::string_view address);
 // What is left to do once the commands of an address have run.
 struct LinkDispatch {
     bool cancel = false;                  // the browser must not follow the address
-    std::optional<std::string> navigate;  // then show this tutorial page (a file address)
+    std::optional<std::string> navigate;  // then show this tutorial page (its FileAddress)
     int commandsRun = 0;
 };
+
+// The address a page window shows a file by, every part of the path encoded
+// as addresses need, so any folder or file name leads back to that file.
+std::string FileAddress(const std::filesystem::path& file);
 
 // Works through the address: every command entry up to the first page entry
 // is handed to run in order. A page entry after a command is the tutorial

@@ -4,13 +4,14 @@
 
 #include <webkit2/webkit2.h>
 #include <wx/app.h>
-#include <wx/webview.h>
 #include <wx/weakref.h>
+#include <wx/webview.h>
 
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "platform/wxtext.h"
+#include "reports/commandlink.h"
 #include "reports/htmldoc.h"
 #include "reports/linkcommands.h"
 #include "shell/commandids.h"
@@ -71,16 +72,6 @@ gboolean OnDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision, WebK
 }
 
 } // namespace
-
-std::string FileAddress(const std::string& path)
-{
-    gchar* uri = g_filename_to_uri(PathFromText(path).c_str(), nullptr, nullptr);
-    if (!uri)
-        return "file://" + path;
-    std::string address(uri);
-    g_free(uri);
-    return address;
-}
 
 bool CHtmlReport::IsProgramPage(const std::string& pageAddress)
 {
@@ -164,7 +155,7 @@ void CHtmlReport::ShowDocumentPage()
     const std::string path = Doc().PagePath();
     if (path.empty() || !m_web)
         return; // a new report shows nothing until its writer navigates
-    Navigate(FileAddress(path));
+    Navigate(reports::FileAddress(PathFromText(path)));
 }
 
 void CHtmlReport::Navigate(const std::string& address)

@@ -52,6 +52,3 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS(CHtmlReport);
 };
-
-// The address of a page file.
-std::string FileAddress(const std::string& path);

@@ -14,6 +14,7 @@
 #include "platform/db/recordset.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "reports/commandlink.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
 #include "shell/doctemplates.h"
@@ -101,7 +102,7 @@ void ShowReportPage(CHtmlReport& view, const std::string& pagePath)
         if (wxDocManager* manager = doc->GetDocumentManager())
             manager->AddFileToHistory(ToWx(pagePath));
     }
-    view.Navigate(FileAddress(pagePath));
+    view.Navigate(FileAddress(PathFromText(pagePath)));
 }
 
 } // namespace reports

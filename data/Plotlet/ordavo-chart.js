@@ -58,12 +58,18 @@
     return {low: low, high: high};
   }
 
+  // A path as an address: every part encoded, so a folder named with any
+  // letter or with "#", "?" or "%" still leads to its file.
+  function encodePath(path) {
+    return path.split("/").map(encodeURIComponent).join("/");
+  }
+
   function imageUrl(applet, image) {
     if (!image) return "";
     var base = applet.getAttribute("codebase") || "";
     var relative = image.replace(/\\/g, "/");
-    if (!base) return relative;
-    return "file://" + base.replace(/\\/g, "/").replace(/\/?$/, "/") + relative;
+    if (!base) return encodePath(relative);
+    return "file://" + encodePath(base.replace(/\\/g, "/").replace(/\/?$/, "/") + relative);
   }
 
   function drawPie(svg, p, width, height) {

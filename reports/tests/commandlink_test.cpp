@@ -1,5 +1,6 @@
 // How a link address is worked through: which commands run, in what order,
 // whether the browser may follow it and which tutorial page comes next.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "common/htmlwriter.h"
@@ -11,10 +12,20 @@ namespace {
 using reports::DispatchLinkAddress;
 using reports::LinkCommand;
 
+// The next page's address names its file whatever the folders are called.
+std::filesystem::path FileOfAddress(const std::string& address)
+{
+    gchar* file = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    if (!file)
+        return {};
+    std::filesystem::path path(file);
+    g_free(file);
+    return path;
+}
+
 TEST(CommandLinks, AddressesRunTheirCommandsAndShowTheNextPage)
 {
     TempFolder tmp;
-    const auto tutorial = tmp / "Tutorial";
     const struct {
         const char* address;
         std::vector<std::string> ran; // name|arg1|arg2|arg3
@@ -35,21 +46,30 @@ TEST(CommandLinks, AddressesRunTheirCommandsAndShowTheNextPage)
         {"ordcommand:Add Text;../../etc/passwd", {"Add Text|||"}, true, ""},
         {"ordcommand:Add Text;/etc/passwd", {"Add Text|||"}, true, ""},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> ran;
-        const auto result = DispatchLinkAddress(c.address, tutorial, [&](const LinkCommand& command) {
-            ran.push_back(command.name + "|" + command.argument1 + "|" + command.argument2 + "|" + command.argument3);
-        });
-        EXPECT_EQ(ran, c.ran) << c.address;
-        EXPECT_EQ(result.cancel, c.cancel) << c.address;
-        EXPECT_EQ(reports::AddressRunsCommands(c.address), std::string_view(c.address).starts_with("ordcommand:"))
-            << c.address;
-        if (c.next.empty()) {
-            EXPECT_FALSE(result.navigate) << c.address;
-        } else {
-            EXPECT_EQ(result.navigate.value_or(""), "file://" + (tutorial / c.next).string()) << c.address;
+    // The program folder may be named with any letter, and with the
+    // characters an address reserves.
+    for (const std::filesystem::path& tutorial : {tmp / "Tutorial", tmp / "Tutorial \xC3\xA9 #2?%41"}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> ran;
+            const auto result = DispatchLinkAddress(c.address, tutorial, [&](const LinkCommand& command) {
+                ran.push_back(command.name + "|" + command.argument1 + "|" + command.argument2 + "|" +
+                              command.argument3);
+            });
+            EXPECT_EQ(ran, c.ran) << c.address;
+            EXPECT_EQ(result.cancel, c.cancel) << c.address;
+            EXPECT_EQ(reports::AddressRunsCommands(c.address), std::string_view(c.address).starts_with("ordcommand:"))
+                << c.address;
+            if (c.next.empty()) {
+                EXPECT_FALSE(result.navigate) << c.address;
+            } else {
+                ASSERT_TRUE(result.navigate) << c.address;
+                EXPECT_EQ(FileOfAddress(*result.navigate), tutorial / c.next) << *result.navigate;
+            }
         }
     }
+    const auto plain = DispatchLinkAddress("ordcommand:Add Text;Quick%20Reference%20Guide.htm", tmp / "Tutorial",
+                                           [](const LinkCommand&) {});
+    EXPECT_EQ(plain.navigate.value_or(""), "file://" + (tmp / "Tutorial").string() + "/Quick%20Reference%20Guide.htm");
 }
 
 // Each argument comes back as it was written into the link, whatever

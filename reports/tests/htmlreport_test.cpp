@@ -2,6 +2,7 @@
 // on one of the program's own pages; the chart script draws one mark per
 // record; the report and chart dialogs write their pages and show them;
 // saving a report that cannot be copied fails and says so.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -334,6 +335,28 @@ TEST_F(ReportWindow, TheChartKeepsItsLabelsInsideItsFrame)
                      "  if (b.x < 0 || b.x + b.width > 400) out.push(t.textContent); });"
                      "out.join('|')"),
               "");
+}
+
+// The point image lies in the chart script's folder, which may be named with
+// any letter and with the characters an address reserves.
+TEST_F(ReportWindow, TheChartsPointImageIsTheFileInItsFolder)
+{
+    const std::filesystem::path folder = m_tmp / "Plotlet \xC3\xA9 #2?%41";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(ORDAVO_SOURCE_DIR) / "data/Plotlet/ordavo-chart.js",
+                               m_tmp / "ordavo-chart.js");
+    WriteFile(m_tmp / "points.htm",
+              "<html><body><applet code=plotlet.applet.lineApp codebase=\"" + (m_tmp / "Plotlet &#233; #2?%41").string() +
+                  "\" width=400 height=300>\n"
+                  "<param name=dataset0Image value=\"PlotletImages\\Circle.gif\">\n"
+                  "<param name=xAxisLabels value=\"A,B\">\n<param name=dataset0yValues value=\"1,2\">\n"
+                  "</applet>\n<script src=\"ordavo-chart.js\"></script></body></html>");
+    CHtmlReport* view = Open(m_tmp / "points.htm");
+    ASSERT_TRUE(view);
+    const std::string address = Script(view, "document.querySelector('svg.ordavo-chart image').getAttribute('href')");
+    gchar* file = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    EXPECT_EQ(std::filesystem::path(file ? file : ""), folder / "PlotletImages" / "Circle.gif") << address;
+    g_free(file);
 }
 
 TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
