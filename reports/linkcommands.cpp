@@ -151,6 +151,14 @@ wxDocument* OpenFile(wxDocTemplate& docTemplate, const std::filesystem::path& pa
     return doc;
 }
 
+// A name a link appends to the program folder: it begins with a backslash
+// ("//" in the link), which does not make it a path of its own here.
+std::string BelowProgramFolder(const std::string& name)
+{
+    const std::size_t start = name.find_first_not_of("\\/");
+    return start == std::string::npos ? std::string() : name.substr(start);
+}
+
 // Opens the file a link names inside folder.
 wxDocument* OpenLinkFile(wxDocTemplate& docTemplate, const std::string& folder, const std::string& name,
                          const char* extension)
@@ -217,12 +225,12 @@ wxView* FindLinkTarget(LinkTarget target, const std::string& rawName, bool open,
                 else if (const auto image = AbsoluteImageFile(file.empty() ? PathFromText(name) : file))
                     found = OpenFile(*docTemplate, *image, ".fim");
                 else
-                    found = OpenLinkFile(*docTemplate, GetProgramFolder(), name, ".fim");
+                    found = OpenLinkFile(*docTemplate, GetProgramFolder(), BelowProgramFolder(name), ".fim");
                 break;
             case LinkTarget::Report:
                 if (name.empty())
                     return nullptr;
-                found = !open ? last : OpenLinkFile(*docTemplate, GetProgramFolder(), name, ".htm");
+                found = !open ? last : OpenLinkFile(*docTemplate, GetProgramFolder(), BelowProgramFolder(name), ".htm");
                 break;
             }
         }

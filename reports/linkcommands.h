@@ -24,7 +24,9 @@ enum class LinkTarget { Form, Validation, Image, Report };
 // Finds the document of the type and name ("//" standing for "\"), opening or
 // creating it as the flags ask, and returns its first view with its window
 // in front; null when there is none (after the picker was cancelled, or no
-// file of that name). file: the name as the link spelled the file's path,
+// file of that name). An image or page is named from the program folder's
+// top, with or without the backslash before the name, and only a file inside
+// that folder opens. file: the name as the link spelled the file's path,
 // which opens a page image named by its full path even where the program's
 // code page cannot spell it.
 wxView* FindLinkTarget(LinkTarget target, const std::string& name, bool open, bool create,

@@ -2292,6 +2292,46 @@ TEST_F(AppTest, TheOpenImageLinkOfAScanReportOpensThePageByItsFullPath)
     EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
 }
 
+// A link names an image or a page below the program folder from the
+// folder's top, "//" standing for the backslash before the name; a name that
+// leads out of the program folder opens nothing.
+TEST_F(AppTest, ALinkOpensAnImageOrAPageByItsNameInTheProgramFolder)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    const auto image = SavedRoadFormPage(home);
+    ASSERT_TRUE(image);
+    fs::create_directories(home / "Images");
+    ASSERT_TRUE(pagekit::SavePage(*image, home / "Images" / "page.png", RASTER_FORMAT_PNG));
+    ASSERT_TRUE(pagekit::SavePage(*image, m_dir / "x.png", RASTER_FORMAT_PNG)); // beside the program folder
+    WriteFile(home / "Tutorial" / "linked.htm", "<html><body>linked</body></html>");
+    messages.Clear();
+    const struct {
+        const char* link;
+        fs::path opened; // the file of the window it opens, or none
+    } cases[] = {
+        {"Open Image,//Images//page.png", home / "Images" / "page.png"},
+        {"Open Image,Images//page.png", home / "Images" / "page.png"},
+        {"Open Image,//..//x.png", {}},
+        {"Html Refresh,//Tutorial//linked.htm", home / "Tutorial" / "linked.htm"},
+        {"Html Refresh,//..//home//Tutorial//linked.htm", {}},
+    };
+    for (const auto& c : cases) {
+        reports::RunLinkCommand(reports::ParseLinkCommand(c.link), nullptr);
+        Drain();
+        std::vector<std::string> files;
+        for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+            files.push_back(FromWx(doc->GetFilename()));
+        EXPECT_EQ(files, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened.string()})
+            << c.link;
+        App().DocManager()->CloseDocuments(true);
+        Drain();
+    }
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
 TEST_F(AppTest, AFormALinkCreatesKeepsTheNameLaterLinksFindItBy)
 {
     MessageRecorder messages;
