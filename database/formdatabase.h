@@ -136,8 +136,10 @@ public:
     // the database following a new name or password, the question whether to
     // rebuild the table or move the database aside, then the form file.
     BOOL SaveForm(const std::string& path);
-    // Rebuilds "FormDataTable" for the current items in one transaction.
-    BOOL MigrateTable();
+    // Opens the form's database into `database` and rebuilds "FormDataTable"
+    // for the current items in a transaction it leaves open for the caller
+    // to commit or roll back; FALSE, with the table as it was, on failure.
+    BOOL MigrateTable(db::Database& database);
     // The form attributes dialog: the form takes the new database name and
     // password at once; the database file is renamed and re-keyed to follow
     // them when the form is saved, unless another form of the form folder

@@ -82,12 +82,11 @@ db::Value StartValue(int type)
 
 } // namespace
 
-BOOL CFormDatabase::MigrateTable()
+BOOL CFormDatabase::MigrateTable(db::Database& database)
 {
     const std::optional<std::filesystem::path> path = DatabasePath();
     if (!path)
         return FALSE;
-    db::Database database;
     try {
         database.Open(*path, m_doc.m_password);
         // The whole rebuild is one transaction: after any failure the old
@@ -125,7 +124,6 @@ BOOL CFormDatabase::MigrateTable()
         database.DeleteTable(kFormTable);
         database.RenameTable(kTmpTable, kFormTable);
         formdb::IndexRecordNumbers(database, kFormTable); // a rebuild never fails over it
-        database.CommitTrans();
     } catch (const db::Error& e) {
         database.Rollback();
         ShowEngineError("Unable to update the database of this form for its changed fields; the database is kept as it "
@@ -234,6 +232,10 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
     ApplyDatabaseSettings();
 
     bool tableFits = true;
+    // A rebuilt table waits in its transaction until the form file that fits
+    // it is written; a database moved aside comes back if the form is not.
+    db::Database rebuilt;
+    std::optional<std::filesystem::path> movedAside;
     std::error_code ec;
     const std::optional<std::filesystem::path> database = DatabasePath();
     if (database && std::filesystem::exists(*database, ec) && m_doc.m_itemsChanged) {
@@ -245,7 +247,7 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
             "Note items that have changed type can not be updated in the database and\n"
             "data content will be lost for those items if you update the database.\n";
         if (ShowMessage(question, MB_YESNO) == IDYES) {
-            tableFits = MigrateTable() != FALSE;
+            tableFits = MigrateTable(rebuilt) != FALSE;
         } else {
             const std::filesystem::path aside = formdb::UnusedOldDatabasePath(database->parent_path(), m_doc.m_databaseName);
             ShowMessage("Database table modified, moving old database to preserve data: \n\n" + TextFromPath(aside),
@@ -255,19 +257,33 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
                 ShowMessage("The database " + TextFromPath(*database) + " could not be moved: " + ec.message(),
                             MB_OK | MB_ICONEXCLAMATION);
                 tableFits = false;
+            } else {
+                movedAside = aside;
             }
         }
     }
     // A table that still has the old layout keeps the form marked as
     // changed, so the next save asks again.
+    const BYTE itemsChanged = m_doc.m_itemsChanged;
     if (tableFits)
         m_doc.m_itemsChanged = 0;
     try {
         m_doc.SaveFile(path);
     } catch (const std::exception& e) {
         ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
-        // The form file still names the old database: the database goes back
-        // to it, and the form keeps the change for its next save.
+        // The form file still has the old items and names the old database:
+        // the table, the database file and its name go back to what that
+        // form has, and the form keeps its changes for the next save.
+        m_doc.m_itemsChanged = itemsChanged;
+        rebuilt.Rollback();
+        rebuilt.Close();
+        if (movedAside && !std::filesystem::exists(std::filesystem::symlink_status(*database, ec))) {
+            std::filesystem::rename(*movedAside, *database, ec);
+            if (ec)
+                ShowMessage("The database " + TextFromPath(*movedAside) +
+                                " could not get its old name back: " + ec.message(),
+                            MB_OK | MB_ICONEXCLAMATION);
+        }
         if (fileBefore && (m_doc.m_databaseName != fileBefore->first || m_doc.m_password != fileBefore->second))
             RevertDatabaseSettings(fileBefore->first, fileBefore->second);
         if (fileBefore) {
@@ -276,6 +292,17 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
             m_doc.m_password = passwordAsked;
         }
         return FALSE;
+    }
+    if (rebuilt.InTransaction()) {
+        try {
+            rebuilt.CommitTrans();
+        } catch (const db::Error& e) {
+            rebuilt.Rollback();
+            m_doc.m_itemsChanged = itemsChanged;
+            ShowEngineError("Unable to update the database of this form for its changed fields; the database is kept "
+                            "as it was.",
+                            e);
+        }
     }
     return TRUE;
 }

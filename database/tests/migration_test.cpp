@@ -271,4 +271,30 @@ TEST_F(Migration, AFormFileThatCannotBeWrittenLeavesTheDatabaseAsTheOldFormHasIt
     EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 3u);
 }
 
+TEST_F(Migration, AFormFileThatCannotBeWrittenLeavesTheTableAsTheOldFormHasIt)
+{
+    // Count is deleted: a rebuild would drop its column and values.
+    std::erase_if(doc.m_items, [&](const auto& item) { return item.get() == count; });
+    doc.RebuildGroupList();
+    const std::filesystem::path blocked = m_tmp.Path() / "Blocked.crf";
+    std::filesystem::create_directories(blocked / "inside");
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "rebuilt" : "moved aside");
+        m_messages.Answer(answer);
+        EXPECT_FALSE(fdb.SaveForm(blocked.string()));
+        EXPECT_TRUE(doc.m_itemsChanged);
+        EXPECT_FALSE(std::filesystem::exists(DbFile("People_old")));
+        ASSERT_TRUE(std::filesystem::exists(DbFile()));
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 3u);
+        for (LONG n = 1; n <= 3; ++n)
+            EXPECT_EQ(TextIn(rows[static_cast<std::size_t>(n - 1)], "Count"), std::to_string(n * 10));
+    }
+    // The next save that works asks again and rebuilds.
+    m_messages.Answer(IDYES);
+    Save();
+    EXPECT_FALSE(doc.m_itemsChanged);
+    EXPECT_EQ(TextIn(Rows()[0], "Count"), "<no column>");
+}
+
 } // namespace
