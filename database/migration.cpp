@@ -108,7 +108,9 @@ BOOL CFormDatabase::MigrateTable(db::Database& database)
         const auto oldRows = database.OpenRecordset(kFormTable, kRecordNumber);
         const auto newRows = database.OpenRecordset(kTmpTable);
         for (; !oldRows->IsEOF(); oldRows->MoveNext()) {
-            newRows->AddNew();
+            // Each row keeps its row key: another program's open record set
+            // finds its rows by it, and must not save into another record.
+            newRows->AddNew(oldRows->Key());
             for (std::size_t i = 0; i < newFields.size(); ++i) {
                 const db::FieldInfo& to = newFields[i];
                 std::optional<db::Value> value;

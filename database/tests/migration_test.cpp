@@ -1,6 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/programfolder.h"
 #include "database/tests/formfixture.h"
@@ -62,6 +64,56 @@ TEST_F(Migration, RebuiltTableKeepsEveryValueThatStillFits)
     EXPECT_EQ(columns[2], (std::pair<std::string, std::string>{"Count", "DATETIME"}));
     EXPECT_EQ(columns[4], (std::pair<std::string, std::string>{"Notes", "LONGTEXT"}));
     EXPECT_FALSE(doc.m_itemsChanged);
+}
+
+TEST_F(Migration, ARebuildKeepsTheRecordAnotherProgramStandsOn)
+{
+    // Record 2 was deleted and record 4 added: the rows are not numbered 1..n.
+    {
+        db::Database d;
+        d.Open(DbFile(), "");
+        d.Exec("DELETE FROM FormDataTable WHERE RecordNumber = 2");
+        d.Exec("INSERT INTO FormDataTable (RecordNumber, Name) VALUES (4, 'P4')");
+    }
+    int go[2], back[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(back), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Another run of the program, standing on record 3 while the form
+        // is saved; then it corrects that record.
+        db::Database d;
+        d.Open(DbFile(), "");
+        auto rs = d.OpenRecordset("FormDataTable");
+        rs->MoveFirst();
+        rs->MoveNext();
+        char c;
+        if (read(go[0], &c, 1) != 1)
+            _exit(3);
+        rs->MoveFirst();
+        rs->MoveNext();
+        const char number = static_cast<char>('0' + std::get<LONG>(rs->GetFieldValue("RecordNumber")));
+        rs->Edit();
+        rs->SetFieldValue("Name", std::string("P3 corrected"));
+        rs->Update();
+        _exit(write(back[1], &number, 1) == 1 ? 0 : 4);
+    }
+    Check("Smoker", "Yes;No");
+    m_messages.Answer(IDYES);
+    Save();
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char number = 0;
+    ASSERT_EQ(read(back[0], &number, 1), 1);
+    for (int fd : {go[0], go[1], back[0], back[1]})
+        close(fd);
+    EXPECT_EQ(number, '3');
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(TextIn(rows[1], "Name"), "P3 corrected");
+    EXPECT_EQ(TextIn(rows[2], "Name"), "P4");
 }
 
 TEST_F(Migration, AFailureLeavesTheOldTableAndNoTemporaryOne)

@@ -344,6 +344,18 @@ void Recordset::AddNew()
     m_mode = dbEditAdd;
 }
 
+void Recordset::AddNew(std::int64_t key)
+{
+    AddNew();
+    m_newKey = key;
+}
+
+std::int64_t Recordset::Key() const
+{
+    RequireRow();
+    return m_keys[static_cast<std::size_t>(m_pos)];
+}
+
 void Recordset::Edit()
 {
     CancelUpdate();
@@ -356,15 +368,17 @@ void Recordset::Update()
     if (m_mode == dbEditNone)
         throw Error("Update or CancelUpdate without AddNew or Edit.");
     if (m_mode == dbEditAdd) {
-        std::string names, marks;
+        std::string names = m_newKey ? "rowid" : "", marks = m_newKey ? "?" : "";
         for (const auto& [index, value] : m_pending) {
             names += (names.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name);
             marks += marks.empty() ? "?" : ", ?";
         }
         const std::string table = QuoteIdentifier(m_table);
-        Statement st(m_db.Handle(), m_pending.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                                      : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
+        Statement st(m_db.Handle(), names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                                  : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
         int i = 0;
+        if (m_newKey)
+            st.BindInt(++i, *m_newKey);
         for (const auto& [index, value] : m_pending)
             st.Bind(++i, value);
         st.Run();
@@ -388,14 +402,14 @@ void Recordset::Update()
         }
         m_rowKey = -1;
     }
-    m_mode = dbEditNone;
-    m_pending.clear();
+    CancelUpdate();
 }
 
 void Recordset::CancelUpdate() noexcept
 {
     m_mode = dbEditNone;
     m_pending.clear();
+    m_newKey.reset();
 }
 
 void Recordset::Delete()

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,12 @@ public:
     void SetFieldValue(std::string_view name, const Value& value);
 
     void AddNew();
+    // A new row stored under this row key (an error on Update when a row of
+    // the table has it), so that a copied row keeps the key by which other
+    // connections' record sets know it.
+    void AddNew(std::int64_t key);
+    // The row key of the current row.
+    std::int64_t Key() const;
     void Edit();
     // Writes the pending row; an error leaves it pending. An edited row that
     // another connection deleted is the error "Record is deleted.".
@@ -95,6 +102,7 @@ private:
     bool m_onDeleted = false;
     EditMode m_mode = dbEditNone;
     std::map<std::size_t, Value> m_pending; // by column index
+    std::optional<std::int64_t> m_newKey;   // of the pending new row
     mutable std::vector<Value> m_row;
     mutable std::int64_t m_rowKey = -1;
 };

@@ -116,6 +116,28 @@ TEST_F(RecordsetTest, EditCancelAndUpdate)
     EXPECT_EQ(rs->GetEditMode(), db::dbEditNone);
 }
 
+TEST_F(RecordsetTest, ANewRowTakesTheRowKeyItIsGivenUnlessItIsTaken)
+{
+    auto rs = m_db.OpenRecordset("People");
+    rs->MoveLast();
+    const std::int64_t last = rs->Key();
+    rs->AddNew(last);
+    rs->SetFieldValue("Name", std::string("Eve"));
+    EXPECT_THROW(rs->Update(), db::Error);
+    EXPECT_EQ(rs->GetEditMode(), db::dbEditAdd); // still pending
+    rs->CancelUpdate();
+    rs->AddNew(last + 10);
+    rs->SetFieldValue("Name", std::string("Eve"));
+    rs->Update();
+    rs->MoveLast();
+    EXPECT_EQ(rs->Key(), last + 10);
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "Eve");
+    rs->AddNew(); // a plain new row takes the next free key again
+    rs->Update();
+    rs->MoveLast();
+    EXPECT_EQ(rs->Key(), last + 11);
+}
+
 TEST_F(RecordsetTest, DeletedRowLeavesThePositionBetweenItsNeighbours)
 {
     auto rs = m_db.OpenRecordset("People", "Number");
