@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/programfolder.h"
+#include "platform/db/database.h"
 
 namespace formdb {
 
@@ -39,6 +40,24 @@ std::filesystem::path UnusedOldDatabasePath(const std::filesystem::path& folder,
         if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec)))
             return p;
     }
+}
+
+std::string RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                               std::string_view password)
+{
+    try {
+        db::Database database;
+        database.Open(from, password);
+    } catch (const db::Error& e) {
+        return e.Description();
+    }
+    std::error_code ec;
+    std::filesystem::path journal = to;
+    journal += "-journal";
+    if (!std::filesystem::exists(std::filesystem::symlink_status(to, ec)))
+        std::filesystem::remove(journal, ec);
+    std::filesystem::rename(from, to, ec);
+    return ec ? ec.message() : std::string();
 }
 
 } // namespace formdb

@@ -26,4 +26,13 @@ std::string BadDatabaseNameMessage(std::string_view name);
 // so no earlier copy is ever replaced.
 std::filesystem::path UnusedOldDatabasePath(const std::filesystem::path& folder, std::string_view name);
 
+// Renames a database file that no database of the program has open. It is
+// opened under its own name first, with its password, which rolls back a
+// transaction a crash left in its journal: the journal belongs to that name
+// and would be lost with it. A journal left at the new name without its
+// database is removed, so it is never played into this one. An empty text
+// when done, else what failed (the file then keeps its name).
+std::string RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                               std::string_view password);
+
 } // namespace formdb

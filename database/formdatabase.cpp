@@ -152,7 +152,12 @@ BOOL CFormDatabase::CreateDatabaseFile(const std::filesystem::path& path)
         made = CreateFormTable(database, kFormTable) != FALSE;
         database.Close();
         if (made)
-            std::filesystem::rename(temp, path);
+            if (const std::string problem = formdb::RenameDatabaseFile(temp, path, m_doc.m_password);
+                !problem.empty()) {
+                ShowMessage("Unable to create the database " + TextFromPath(path) + ".\n\n" + problem,
+                            MB_OK | MB_ICONEXCLAMATION);
+                made = false;
+            }
     } catch (const db::Error& e) {
         ShowEngineError("Unable to create the database " + TextFromPath(path) + ".", e);
         made = false;

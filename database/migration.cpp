@@ -171,9 +171,8 @@ bool CFormDatabase::ApplyDatabaseSettings()
         if (std::filesystem::exists(std::filesystem::symlink_status(*to, ec)))
             return keepOld("The database cannot be renamed: the file " + TextFromPath(*to) +
                            " exists already.\nThe form keeps its database name \"" + oldName + "\" and its password.");
-        std::filesystem::rename(*from, *to, ec);
-        if (ec)
-            return keepOld("The database " + TextFromPath(*from) + " cannot be renamed: " + ec.message() +
+        if (const std::string problem = formdb::RenameDatabaseFile(*from, *to, oldPassword); !problem.empty())
+            return keepOld("The database " + TextFromPath(*from) + " cannot be renamed: " + problem +
                            "\nThe form keeps its database name \"" + oldName + "\" and its password.");
     }
     if (oldPassword != m_doc.m_password) {
@@ -254,9 +253,9 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
             const std::filesystem::path aside = formdb::UnusedOldDatabasePath(database->parent_path(), m_doc.m_databaseName);
             ShowMessage("Database table modified, moving old database to preserve data: \n\n" + TextFromPath(aside),
                         MB_OK | MB_ICONEXCLAMATION);
-            std::filesystem::rename(*database, aside, ec);
-            if (ec) {
-                ShowMessage("The database " + TextFromPath(*database) + " could not be moved: " + ec.message(),
+            if (const std::string problem = formdb::RenameDatabaseFile(*database, aside, m_doc.m_password);
+                !problem.empty()) {
+                ShowMessage("The database " + TextFromPath(*database) + " could not be moved: " + problem,
                             MB_OK | MB_ICONEXCLAMATION);
                 tableFits = false;
             } else {
@@ -280,10 +279,10 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
         rebuilt.Rollback();
         rebuilt.Close();
         if (movedAside && !std::filesystem::exists(std::filesystem::symlink_status(*database, ec))) {
-            std::filesystem::rename(*movedAside, *database, ec);
-            if (ec)
+            if (const std::string problem = formdb::RenameDatabaseFile(*movedAside, *database, m_doc.m_password);
+                !problem.empty())
                 ShowMessage("The database " + TextFromPath(*movedAside) +
-                                " could not get its old name back: " + ec.message(),
+                                " could not get its old name back: " + problem,
                             MB_OK | MB_ICONEXCLAMATION);
         }
         if (fileBefore && (m_doc.m_databaseName != fileBefore->first || m_doc.m_password != fileBefore->second))
@@ -325,9 +324,8 @@ void CFormDatabase::RevertDatabaseSettings(const std::string& oldName, const std
         return;
     }
     if (*now != *before) {
-        std::filesystem::rename(*now, *before, ec);
-        if (ec)
-            ShowMessage("The database " + TextFromPath(*now) + " could not get its old name back: " + ec.message(),
+        if (const std::string problem = formdb::RenameDatabaseFile(*now, *before, oldPassword); !problem.empty())
+            ShowMessage("The database " + TextFromPath(*now) + " could not get its old name back: " + problem,
                         MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -7,6 +7,7 @@
 #include "common/programfolder.h"
 #include "database/tests/formfixture.h"
 #include "formmodel/formcatalogue.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -114,6 +115,56 @@ TEST_F(Migration, ARebuildKeepsTheRecordAnotherProgramStandsOn)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(TextIn(rows[1], "Name"), "P3 corrected");
     EXPECT_EQ(TextIn(rows[2], "Name"), "P4");
+}
+
+TEST_F(Migration, ARenamedOrMovedDatabaseHasTheSaveACrashCutShortRolledBack)
+{
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c : {Case{"renamed", "People", "Clients"}, Case{"moved aside", "Clients", "Clients_old"}}) {
+        SCOPED_TRACE(c.what);
+        // Another run of the program dies in the middle of a big save: its
+        // changes are in the file, and what undoes them in the journal.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            db::Database d;
+            d.Open(DbFile(c.from), "");
+            d.Exec("PRAGMA cache_size = 5");
+            d.Exec("BEGIN");
+            d.Exec("UPDATE FormDataTable SET Name = 'unsaved'");
+            for (int i = 0; i < 300; ++i)
+                d.Exec("INSERT INTO FormDataTable (RecordNumber, Name) VALUES (99, hex(randomblob(400)))");
+            sqlite3_db_cacheflush(d.Handle());
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::filesystem::path journal = DbFile(c.from);
+        journal += "-journal";
+        ASSERT_TRUE(std::filesystem::exists(journal));
+
+        if (std::string(c.what) == "renamed") {
+            doc.m_itemsChanged = 0;
+            fdb.ChangeDatabaseSettings(c.to, "");
+        } else {
+            doc.m_itemsChanged = 1;
+            m_messages.Answer(IDNO);
+        }
+        Save();
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        db::Database d;
+        d.Open(DbFile(c.to), "");
+        db::Statement check(d.Handle(), "PRAGMA integrity_check");
+        ASSERT_TRUE(check.Step());
+        EXPECT_EQ(check.ColumnUtf8(0), "ok");
+        db::Statement names(d.Handle(), "SELECT count(*), group_concat(Name) FROM FormDataTable");
+        ASSERT_TRUE(names.Step());
+        EXPECT_EQ(names.ColumnInt(0), 3);
+        EXPECT_EQ(names.ColumnUtf8(1), "P1,P2,P3");
+    }
 }
 
 TEST_F(Migration, AFailureLeavesTheOldTableAndNoTemporaryOne)
