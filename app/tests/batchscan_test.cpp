@@ -79,6 +79,14 @@ protected:
                               "' ORDAVO_HOME='" + Home().string() + "' SANE_CONFIG_DIR='" +
                               SaneConfig::ConfigFolder().string() + "'");
     }
+    // A filled page at 300 dpi of the form "road", saved in the form folder.
+    std::unique_ptr<CRasterImage> FilledRoadFormPage()
+    {
+        auto form = pagekit::MakeRoadForm("0042");
+        form->m_databaseName = "road";
+        SaveForm(*form, "road.crf");
+        return FilledPage(*form, 1, 300, roadtest::Filling{});
+    }
     std::vector<std::filesystem::path> SavedImages()
     {
         std::vector<std::filesystem::path> saved;
@@ -101,10 +109,7 @@ protected:
 
 TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
 {
-    auto form = pagekit::MakeRoadForm("0042");
-    form->m_databaseName = "road";
-    SaveForm(*form, "road.crf");
-    auto page = FilledPage(*form, 1, 300, roadtest::Filling{});
+    auto page = FilledRoadFormPage();
     ASSERT_TRUE(page);
     // The page as the pnm scanner reads it: a PBM file.
     WriteFile(m_tmp / "page.pbm", PbmBytes(*page));
@@ -134,10 +139,7 @@ TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
 
 TEST_F(BatchScanPage, AColourPageBecomesTwoColourAsTheWindowMakesIt)
 {
-    auto form = pagekit::MakeRoadForm("0042");
-    form->m_databaseName = "road";
-    SaveForm(*form, "road.crf");
-    auto page = FilledPage(*form, 1, 300, roadtest::Filling{});
+    auto page = FilledRoadFormPage();
     ASSERT_TRUE(page);
     // The page scanned in colour on light pink paper (a PPM file): the paper
     // is nearer white than black, so only the ink stays ink, as it does when
