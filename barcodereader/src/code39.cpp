@@ -1,6 +1,7 @@
 // Code 39: nine elements per character (five bars, four spaces), three of
 // them wide, characters separated by a gap whose width is not tested.
 #include <string>
+#include <utility>
 
 #include "debuglog.h"
 #include "params.h"
@@ -28,6 +29,29 @@ constexpr Code39Char kTable[] = {
     {'-', 0b010000101}, {'.', 0b110000100}, {' ', 0b011000100}, {'*', 0b010010100},
     {'$', 0b010101000}, {'/', 0b010100010}, {'+', 0b010001010}, {'%', 0b000101010},
 };
+
+// The pattern of the same nine elements read from the other end. Every
+// character's pattern read so is another character of the table.
+unsigned Flipped(unsigned pattern)
+{
+    unsigned flipped = 0;
+    for (int k = 0; k < 9; ++k)
+        flipped |= ((pattern >> k) & 1u) << (8 - k);
+    return flipped;
+}
+
+char CharOf(unsigned pattern)
+{
+    for (const Code39Char& e : kTable)
+        if (e.pattern == pattern)
+            return e.c;
+    return 0;
+}
+
+bool FramedByStars(const std::string& text)
+{
+    return text.size() >= 2 && text.front() == '*' && text.back() == '*';
+}
 
 class Code39Reader final : public RowReader {
 public:
@@ -59,11 +83,13 @@ public:
         }
 
         std::string text;
+        std::string backwards; // without start/stop mode: the characters read from the other end, last first
         int characters = 0;
         bool closed = false;
         int lastEnd = -1; // index of the last character's ninth element
         for (int p = i;; p += 10) {
-            const char c = MatchChar(w, m, p, threshold);
+            const unsigned pattern = PatternAt(w, m, p, threshold);
+            const char c = CharOf(pattern);
             if (!c)
                 break;
             log.Printf("Found char %c\n", c);
@@ -82,6 +108,8 @@ public:
                 }
             }
             text += c;
+            if (!startStop)
+                backwards += CharOf(Flipped(pattern));
         }
 
         if (startStop) {
@@ -89,6 +117,8 @@ public:
                 return characters > 2;
         } else if (characters < 3) {
             return false;
+        } else {
+            text = PageReading(std::move(text), {backwards.rbegin(), backwards.rend()}, runs.reversed);
         }
         const int endX = startX + SumRuns(w, i, lastEnd);
         if (lastEnd + 1 < m && w[lastEnd + 1] < runs.quiet)
@@ -100,17 +130,30 @@ public:
     }
 
 private:
-    static char MatchChar(const int* w, int m, int p, float threshold)
+    // The nine elements from p as a pattern, or one that is no character
+    // when the list ends first.
+    static unsigned PatternAt(const int* w, int m, int p, float threshold)
     {
         if (p + 9 > m)
             return 0;
         unsigned pattern = 0;
         for (int k = 0; k < 9; ++k)
             pattern = (pattern << 1) | (static_cast<float>(w[p + k]) > threshold ? 1u : 0u);
-        for (const Code39Char& e : kTable)
-            if (e.pattern == pattern)
-                return e.c;
-        return 0;
+        return pattern;
+    }
+
+    // Without start/stop mode any three characters are a symbol, and the bars
+    // read from their other end are another valid text. Of the two readings
+    // the one framed by start/stop characters is the symbol (so one printed
+    // upside down reads as printed); otherwise the page's reading from the
+    // left, so that a row read from its right end adds hits to the same text.
+    static std::string PageReading(std::string asListed, std::string fromOtherEnd, bool listReversed)
+    {
+        std::string fromLeft = listReversed ? std::move(fromOtherEnd) : std::move(asListed);
+        std::string fromRight = listReversed ? std::move(asListed) : std::move(fromOtherEnd);
+        if (!FramedByStars(fromLeft) && FramedByStars(fromRight))
+            return fromRight;
+        return fromLeft;
     }
 
     void LogNextRuns(const int* w, int m, int p)

@@ -107,6 +107,22 @@ TEST_F(StavikApi, ANewReadFreesTheLastReadsStringsButInitKeepsThemValid)
     EXPECT_NE(texts2[0], nullptr);
 }
 
+TEST_F(StavikApi, Code39WithoutStartStopModeReportsEachSymbolOnceInAnyTurn)
+{
+    // Rows read from their right end see every character backwards; they
+    // must add hits to the symbol, not report another text at its place.
+    TempDir dir("c39free");
+    const auto page = PageWith(kit::Symbology::Code39, "CODE39", 3, 1.5, 300);
+    ASSERT_TRUE(kit::WriteTiff(dir / "c.tif", {page, kit::Rotate(page, 2)}, OneBit()));
+    SetShort(22, 0);
+    SetShort(6, 1);
+    for (int mask : {15, 4}) {
+        SetShort(28, mask);
+        const Read read = ReadFile(dir / "c.tif");
+        EXPECT_EQ(read.texts, (std::vector<std::string>{"*CODE39*", "*CODE39*"})) << mask;
+    }
+}
+
 TEST_F(StavikApi, InitResetsTheRegionAndKeepsItsFifthValue)
 {
     const std::int32_t region[5] = {10, 20, 30, 40, 77};

@@ -72,6 +72,40 @@ TEST_F(StavikReaders, Code39StartStopModeDropsTheStarsAndOtherModeKeepsThem)
     EXPECT_EQ(sink.hits[1].text, "*CODE*");
 }
 
+TEST_F(StavikReaders, Code39WithoutStartStopModeReadsASymbolAlikeFromEitherEnd)
+{
+    // Every Code 39 pattern read backwards is another character, so each
+    // list has two readings: the one framed by stars wins (an upside-down
+    // symbol reads as printed), else the one from the page's left end.
+    params.code39StartStop = 0;
+    auto reader = MakeCode39Reader(Context());
+    const auto framed = RunsOf(Zint(kit::Symbology::Code39, "CODE39"), 2);
+    auto inner = Zint(kit::Symbology::Code39, "CODE39");
+    inner.erase(inner.end() - 10, inner.end()); // the stop character and the gap before it
+    inner.erase(inner.begin(), inner.begin() + 10); // the start character and its gap
+    const auto bare = RunsOf(inner, 2);
+    const struct {
+        const char* name;
+        std::vector<int> runs;
+        bool reversedRow;
+        const char* text;
+    } cases[] = {
+        {"left to right", framed, false, "*CODE39*"},
+        {"right to left", Reversed(framed), true, "*CODE39*"},
+        {"upside down, left to right", Reversed(framed), false, "*CODE39*"},
+        {"upside down, right to left", framed, true, "*CODE39*"},
+        {"no stars, left to right", bare, false, "CODE39"},
+        {"no stars, right to left", Reversed(bare), true, "CODE39"},
+    };
+    for (const auto& c : cases) {
+        sink.hits.clear();
+        const int m = static_cast<int>(c.runs.size()) % 2 == 1 ? static_cast<int>(c.runs.size()) - 1 : static_cast<int>(c.runs.size());
+        EXPECT_TRUE(reader->Decode(RunRow{7, c.runs.data(), m, 15, c.reversedRow}, 1, c.runs[0])) << c.name;
+        ASSERT_EQ(sink.hits.size(), 1u) << c.name;
+        EXPECT_EQ(sink.hits[0].text, c.text) << c.name;
+    }
+}
+
 TEST_F(StavikReaders, Code39StartWithWideElementsFiveTimesNarrowIsRejected)
 {
     auto elements = Zint(kit::Symbology::Code39, "CODE");
