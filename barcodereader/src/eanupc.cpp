@@ -45,7 +45,7 @@ public:
 
         std::string text;
         if (m_mode == EanMode::UpcE) {
-            if (!CheckUpcE(digits.data(), text))
+            if (!ExpandUpcE(digits.data(), text))
                 return false;
             if (m_c.params.keepCheckDigit == 0)
                 text.pop_back();
@@ -261,14 +261,6 @@ bool ExpandUpcE(const EanDigit* d, std::string& text)
         text += static_cast<char>('0' + e[k]);
     text += static_cast<char>('0' + check);
     return true;
-}
-
-bool CheckUpcE(EanDigit* digits, std::string& text)
-{
-    if (ExpandUpcE(digits, text))
-        return true;
-    Reverse(digits, 6);
-    return ExpandUpcE(digits, text);
 }
 
 std::unique_ptr<RowReader> MakeEanUpcReader(const ReaderContext& context, EanMode mode)

@@ -22,7 +22,10 @@ bool CheckEan13(EanDigit* digits12, std::string& text);
 bool CheckEan8(EanDigit* digits8, std::string& text);
 // Six digits of a UPC-E symbol: text receives the 11-digit UPC-A form and the
 // check digit that the parity pattern gives, when that check holds.
+// The digits are taken only as read: a row read from the symbol's right end
+// meets the six-element end guard first, after which no digits line up, so
+// six digits that pass only reversed are no UPC-E symbol (they are the first
+// half of an EAN-13 symbol read backwards).
 bool ExpandUpcE(const EanDigit* digits6, std::string& text);
-bool CheckUpcE(EanDigit* digits6, std::string& text);
 
 } // namespace stavik

@@ -175,6 +175,19 @@ TEST_F(StavikReaders, UpcEExpandsToTheUpcAFormWithItsParityCheckDigit)
     EXPECT_EQ(sink.hits[0].type, "UPCE");
 }
 
+TEST_F(StavikReaders, UpcEReaderTakesNoEan13Symbol)
+{
+    // The first half of this EAN-13 symbol, read backwards with its sets
+    // swapped, passes as a UPC-E symbol; a UPC-E symbol itself never needs
+    // that reading, since its end guard cannot pass for its start guard.
+    const auto runs = RunsOf(Zint(kit::Symbology::Ean13, "656789012345"), 2);
+    params.ean13 = 0;
+    auto reader = MakeEanUpcReader(Context(), EanMode::UpcE);
+    EXPECT_FALSE(DecodeAt(*reader, runs));
+    EXPECT_FALSE(DecodeAt(*reader, Reversed(runs)));
+    EXPECT_TRUE(sink.hits.empty()) << sink.hits[0].text;
+}
+
 TEST(StavikEanRules, UpcEExpansionByLastDigit)
 {
     struct Case {
