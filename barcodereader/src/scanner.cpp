@@ -159,17 +159,22 @@ int ScanBitmapLines(Session& s, const InkBitmap& b)
     const int quiet = p.quietZone != 0 ? p.quietZone : static_cast<int>(static_cast<double>(s.read.dpi) * 0.05);
     const int h = b.height;
 
+    // h - v for a region side, in 64 bits since a side may be any 32-bit
+    // value; a side off the page ends at its edge.
+    const auto fromEnd = [h](std::int32_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{h} - v, 0, h));
+    };
     auto& work = s.read.working;
     if (p.region[0] != -1) {
         if (!s.read.rotated) {
             for (int k = 0; k < 4; ++k)
                 work[static_cast<std::size_t>(k)] = p.region[static_cast<std::size_t>(k)];
         } else {
-            work = {p.region[1], p.region[2] == -1 ? -1 : h - p.region[2], p.region[3], p.region[0] == -1 ? -1 : h - p.region[0]};
+            work = {p.region[1], p.region[2] == -1 ? -1 : fromEnd(p.region[2]), p.region[3], p.region[0] == -1 ? -1 : fromEnd(p.region[0])};
         }
     }
-    const int low = std::max(0, work[3] == -1 ? 0 : h - work[3]);
-    const int high = std::max(0, work[1] == -1 ? h : h - work[1]);
+    const int low = work[3] == -1 ? 0 : fromEnd(work[3]);
+    const int high = work[1] == -1 ? h : fromEnd(work[1]);
 
     SessionSink sink(s);
     const ReaderContext context{s.params, s.log, sink};

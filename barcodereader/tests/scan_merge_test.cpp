@@ -2,8 +2,11 @@
 // into candidates, reported symbols and the fallback result.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -172,6 +175,37 @@ TEST(StavikScan, SingleSymbolModeStopsAtTheFirstReportAndMultipleModeReadsOn)
     multiple.params.multiple = 1;
     multiple.read.forward = true;
     EXPECT_EQ(ScanBitmapLines(multiple, b), 2);
+}
+
+TEST(StavikScan, RegionSidesFarOffThePageEndAtItsEdgeInBothPasses)
+{
+    // The symbol's bars run through every row; each side of the region is
+    // taken as given, however far off the page, without overflowing.
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    InkBitmap b;
+    ASSERT_TRUE(b.Allocate(400, 60));
+    DrawBars(b, 0, 60, "Row", 2);
+    const struct {
+        std::array<std::int32_t, 5> region;
+        bool read; // in either pass
+    } cases[] = {
+        {{kMin, 0, kMax, -1, 0}, true},
+        {{0, kMin, -1, -1, 0}, true},
+        {{0, kMin, -1, kMax, 0}, true},
+        {{kMin, kMin, kMax, kMax, 0}, true},
+        {{0, kMin, -1, kMin, 0}, false}, // the bottom lies above the page: nothing is scanned, or (rotated) kept
+        {{kMax, -1, -1, -1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        for (bool rotated : {false, true}) {
+            Session s;
+            s.params.region = c.region;
+            s.read.forward = true;
+            s.read.rotated = rotated;
+            EXPECT_EQ(ScanBitmapLines(s, b), c.read ? 1 : 0) << ::testing::PrintToString(c.region) << (rotated ? " rotated" : "");
+        }
+    }
 }
 
 TEST(StavikMerge, HitsMergeWithinThreeTenthsOfAnInchOfTheCentre)
