@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -137,8 +139,16 @@ STAVIK_API int MySystem(void*, int, const char* path)
     // shell, in the path's folder. The opener runs detached: an intermediate
     // child starts it and ends at once, so nothing is left to reap.
     std::string folder;
-    if (const char* slash = std::strrchr(path, '/'))
+    std::string file = path;
+    if (const char* slash = std::strrchr(path, '/')) {
         folder.assign(path, static_cast<std::size_t>(slash - path));
+        // A path relative to the caller's folder would name another file
+        // from the file's own folder: the opener gets it made absolute.
+        std::error_code error;
+        if (path[0] != '/')
+            if (auto absolute = std::filesystem::absolute(path, error); !error)
+                file = absolute.string();
+    }
     const pid_t child = fork();
     if (child < 0)
         return 0;
@@ -152,7 +162,7 @@ STAVIK_API int MySystem(void*, int, const char* path)
                 if (devnull > STDERR_FILENO)
                     close(devnull);
             }
-            char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path), nullptr};
+            char* const argv[] = {const_cast<char*>("xdg-open"), file.data(), nullptr};
             execvp("xdg-open", argv);
             _exit(127);
         }

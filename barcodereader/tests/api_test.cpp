@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <tiffio.h>
@@ -385,20 +386,47 @@ TEST_F(StavikApi, MySystemHandsThePathToTheOpenerAsOneArgumentWithoutAShell)
     std::filesystem::create_directories(bin);
     const std::string out = dir / "opened.txt";
     {
+        // Records its arguments, its folder and whether its argument names a file there.
         std::ofstream script(bin + "/xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > '" << out << ".tmp'\nmv '" << out << ".tmp' '" << out << "'\n";
+        script << "#!/bin/sh\nif [ -e \"$1\" ]; then found=yes; else found=no; fi\n"
+               << "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" \"$found\" > '" << out << ".tmp'\nmv '" << out << ".tmp' '" << out << "'\n";
     }
     std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const auto opened = [&out]() {
+        for (int k = 0; k < 100 && !std::filesystem::exists(out); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string lines = Slurp(out);
+        std::filesystem::remove(out);
+        return lines;
+    };
     const char* oldPath = std::getenv("PATH");
     const std::string saved = oldPath ? oldPath : "";
     setenv("PATH", (bin + ":" + saved).c_str(), 1);
     const std::string target = dir.Path().string() + "/a file; touch pwned.txt $(touch pwned.txt)";
+    std::ofstream(target) << "x";
     EXPECT_EQ(MySystem(nullptr, 0, target.c_str()), 0);
-    setenv("PATH", saved.c_str(), 1);
-    for (int k = 0; k < 100 && !std::filesystem::exists(out); ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Slurp(out), "1\n" + target + "\n" + std::filesystem::canonical(dir.Path()).string() + "\n");
+    const std::string folder = std::filesystem::canonical(dir.Path()).string();
+    EXPECT_EQ(opened(), "1\n" + target + "\n" + folder + "\nyes\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned.txt"));
+
+    // A path relative to the caller's folder names the same file from the
+    // opener's folder, the file's own.
+    std::filesystem::create_directories(dir.Path() / "sub");
+    std::ofstream(dir / "sub/x.txt") << "x";
+    const auto callerFolder = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    EXPECT_EQ(MySystem(nullptr, 0, "sub/x.txt"), 0);
+    std::filesystem::current_path(callerFolder);
+    std::istringstream relative(opened());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(relative, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines[2], folder + "/sub");
+    EXPECT_EQ(lines[3], "yes") << lines[1];
+
+    setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(MySystem(nullptr, 0, nullptr), 0);
 }
 
