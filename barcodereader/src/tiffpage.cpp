@@ -176,9 +176,14 @@ TIFF* OpenTiffAtPage(Session& s, const char* path, int page)
     TIFF* tif = TIFFOpen(path, "r");
     if (!tif)
         return nullptr;
-    for (int k = 1; k < page; ++k)
-        if (!TIFFReadDirectory(tif))
+    // A directory that fails partway leaves the handle on a half-read page:
+    // the page before it is then the last one.
+    for (int k = 1; k < page && !TIFFLastDirectory(tif); ++k) {
+        if (!TIFFReadDirectory(tif)) {
+            TIFFSetDirectory(tif, static_cast<tdir_t>(k - 1));
             break;
+        }
+    }
     return tif;
 }
 

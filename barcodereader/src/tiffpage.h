@@ -46,7 +46,8 @@ bool CopyTiffPage(TIFF* src, TIFF* dst);
 int CountTiffPages(const char* path);
 
 // Opens path for reading and steps to page (1 or 0 is the first; past the
-// last gives the last) without the library's warnings when parameter 5 is 0.
+// last gives the last, and a page whose directory cannot be read ends the
+// file) without the library's warnings when parameter 5 is 0.
 TIFF* OpenTiffAtPage(Session& s, const char* path, int page);
 
 } // namespace stavik

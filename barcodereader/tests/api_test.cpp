@@ -323,6 +323,45 @@ TEST_F(StavikApi, OnePageReadingReportsTheChosenPageNumber)
     EXPECT_EQ(ReadFile(dir / "in.tif").count, 0);
 }
 
+TEST_F(StavikApi, APageWhoseDirectoryCannotBeReadEndsTheDocumentBeforeIt)
+{
+    // Page 2 loses its ImageLength tag (renamed to an unknown one): pages 2
+    // and 3 are past the last readable page and give page 1.
+    TempDir dir("badifd");
+    const std::string path = dir / "bad.tif";
+    ASSERT_TRUE(kit::WriteTiff(path,
+                               {PageWith(kit::Symbology::Code128, "First", 3, 1.5, 200), PageWith(kit::Symbology::Code128, "Second", 3, 1.5, 200),
+                                PageWith(kit::Symbology::Code128, "Third", 4, 2, 200)},
+                               OneBit()));
+    std::string bytes = Slurp(path);
+    ASSERT_EQ(bytes.substr(0, 2), "II");
+    const auto u16 = [&bytes](std::size_t at) { return static_cast<unsigned>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8); };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t first = u32(4);
+    const std::size_t second = u32(first + 2 + 12 * u16(first));
+    bool renamed = false;
+    for (std::size_t e = second + 2; e < second + 2 + 12 * u16(second); e += 12)
+        if (u16(e) == TIFFTAG_IMAGELENGTH) {
+            bytes[e] = static_cast<char>(0xFE); // tag 510
+            bytes[e + 1] = 0x01;
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    for (int page : {1, 2, 3}) {
+        SetShort(13, page);
+        const Read read = ReadFile(path);
+        ASSERT_EQ(read.count, 1) << page;
+        EXPECT_EQ(read.texts[0], "First") << page;
+        StavikBitmap* loaded = LoadTIFImage(path.c_str(), static_cast<short>(page), nullptr);
+        ASSERT_NE(loaded, nullptr) << page;
+        EXPECT_EQ(loaded->bmWidth, 600) << page;
+        StavikFree(loaded->bmBits);
+        StavikFree(loaded);
+    }
+}
+
 TEST_F(StavikApi, TheDebugLogFollowsARead)
 {
     TempDir dir("log");
