@@ -1,12 +1,14 @@
 // Feeds arbitrary bitmaps to ReadBarCodeFromBitmap. Header bytes choose the
 // size, depth, row length, planes, resolution and a few parameters; the rest
-// fills the rows (repeated as needed). Checks that the caller's bitmap is
-// left as it was.
+// fills the rows (repeated as needed), less an optional trailer with the scan
+// region and Code 39 mode (fuzz_options.h). Checks that the caller's bitmap
+// is left as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "fuzz_options.h"
 #include "stavik.h"
 
 namespace {
@@ -21,6 +23,8 @@ void SetShort(short number, int value)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const stavik_fuzz::Trailer trailer = stavik_fuzz::ReadTrailer(data, size);
+    size = trailer.size;
     if (size < 10)
         return 0;
     static const int kDepths[] = {1, 4, 8, 16, 24, 32, 2, 0};
@@ -46,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> before = bits;
 
     InitBarCodeDLL();
+    stavik_fuzz::ApplyTrailer(trailer);
     SetShort(28, (options & 0x0F) ? (options & 0x0F) : 15);
     SetShort(10, (options & 0x10) ? 2 : 0);
     SetShort(9, (options & 0x10) ? 1 : 0);

@@ -1,6 +1,7 @@
 // Feeds arbitrary files to the TIFF entry points of libstavik. The first byte
 // chooses a few parameters (directions, noise filter, vote, page, every
-// symbol), the rest is the file.
+// symbol), the rest is the file, less an optional trailer with the scan
+// region and Code 39 mode (fuzz_options.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include "fuzz_options.h"
 #include "stavik.h"
 
 namespace {
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
+    const stavik_fuzz::Trailer trailer = stavik_fuzz::ReadTrailer(data, size);
+    size = trailer.size;
     if (size < 1)
         return 0;
     const std::uint8_t options = data[0];
@@ -52,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
 
     InitBarCodeDLL();
+    stavik_fuzz::ApplyTrailer(trailer);
     SetShort(28, (options & 0x0F) ? (options & 0x0F) : 15);
     SetShort(10, (options & 0x10) ? 3 : 0);
     SetShort(29, (options & 0x20) ? 1 : 0);
