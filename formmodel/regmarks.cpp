@@ -195,8 +195,11 @@ TextBoxAttributes CFormsDoc::FormIdBoxAttributes(int page, bool keepName) const
     a.m_vertical = FALSE;
     a.m_charMask = 2;
     // The four ID digits and the page number: on a form of ten pages every
-    // box has a sixth cell, or page 10 would show (and read as) page 1.
+    // box has a sixth cell, or page 10 would show (and read as) page 1. The
+    // extra cells go on the left, so the box ends where a box of five does,
+    // clear of the TopRight mark.
     a.m_boxCount = 4 + static_cast<int>(FormIdPageText(page).size());
+    a.m_x -= (a.m_boxCount - 5) * (a.m_cellWidth + a.m_cellGap);
     a.m_boxCount2 = 0;
     a.m_spare = 0;
     a.m_fieldFormat = 0;
@@ -248,9 +251,17 @@ void CFormsDoc::UpdateFormIDNumberBoxes(const std::string& formId, BOOL recreate
             box->m_boxShape = m_plainFormIdBoxes ? 5 : 0;
             box->m_fieldName = name;
             box->m_textValue = formId + FormIdPageText(p);
-            box->m_boxCount = standard.m_boxCount;
+            // A box that gains or loses a cell keeps its right end where it was.
+            RECT placed = box->m_rect;
+            if (box->m_boxCount != standard.m_boxCount) {
+                const double shift = (static_cast<double>(box->m_boxCount) - standard.m_boxCount) *
+                                     (box->m_cellWidth + box->m_cellGap);
+                box->m_x += shift;
+                placed.left = ClampToInt(static_cast<long long>(placed.left) + TruncToInt(m_unitsPerInch * shift));
+                box->m_boxCount = standard.m_boxCount;
+            }
             box->m_recalc = TRUE;
-            if (!ValidateItemRect(box, box->m_rect, TRUE, FALSE)) {
+            if (!ValidateItemRect(box, placed, TRUE, FALSE)) {
                 box->m_x = standard.m_x;
                 box->m_y = standard.m_y;
                 box->m_recalc = TRUE;

@@ -2,6 +2,9 @@
 // the form IDs checked against the form catalogue.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/dc/recorddc.h"
 #include "platform/services/messagebox.h"
 #include "scripteditor.h"
 #include "testsupport/itemhost.h"
@@ -144,6 +147,70 @@ TEST_F(MarkTest, OnAFormOfTenPagesEveryFormIdBoxHasTwoPageDigits)
         EXPECT_EQ(box(p)->m_boxCount, 6) << p;
     }
     EXPECT_EQ(doc.GetFormIDNumber(), "0042");
+}
+
+// A blank form of any page count, captioned or plain, keeps its form-ID
+// boxes clear of the marks once drawn: saving it (which surveys every item)
+// and saving it again after Form Attributes added a page show no overlap.
+TEST_F(MarkTest, FormIdBoxesStayClearOfTheMarksOnFormsOfManyPages)
+{
+    const auto drawAll = [](CFormsDoc& d) {
+        CRecordingDC dc;
+        for (const auto& item : d.m_items)
+            item->Draw(&dc);
+    };
+    const auto clearOfMarks = [](const CFormsDoc& d) {
+        for (const auto& box : d.m_items) {
+            if (!IsFormIdItem(box.get()))
+                continue;
+            for (const auto& mark : d.m_items) {
+                const RECT& a = box->m_rect;
+                const RECT& b = mark->m_rect;
+                if (dynamic_cast<const CRegMark*>(mark.get()) && a.left < b.right && b.left < a.right &&
+                    a.top < b.bottom && b.top < a.bottom) {
+                    ADD_FAILURE() << box->m_name << " overlaps " << mark->m_name;
+                    return;
+                }
+            }
+        }
+    };
+    const auto overlapMessages = [this] {
+        Strings found;
+        for (const std::string& text : messages.Texts())
+            if (text.find("overlap") != std::string::npos)
+                found.push_back(text);
+        messages.Clear();
+        return found;
+    };
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "ordavo-many-pages.crf";
+    for (const BOOL plain : {FALSE, TRUE}) {
+        for (int pages = 1; pages <= 12; ++pages) {
+            SCOPED_TRACE(testing::Message() << pages << " pages, plain " << plain);
+            TestDoc form;
+            form.m_pageCount = pages;
+            form.m_pageProcessed.assign(static_cast<std::size_t>(pages), 0);
+            form.m_plainFormIdBoxes = plain;
+            form.PrepareBlankForm();
+            drawAll(form);
+            clearOfMarks(form);
+            messages.Clear();
+            form.SaveFile(file.string());
+            EXPECT_EQ(overlapMessages(), Strings{});
+
+            // One page more, as Form Attributes makes it.
+            form.m_pageCount = pages + 1;
+            form.m_pageProcessed.assign(static_cast<std::size_t>(pages + 1), 0);
+            form.RemoveRegMarks();
+            form.CreateRegMarks();
+            form.UpdateFormIDNumberBoxes(form.GetFormIDNumber(), FALSE);
+            drawAll(form);
+            clearOfMarks(form);
+            messages.Clear();
+            form.SaveFile(file.string());
+            EXPECT_EQ(overlapMessages(), Strings{});
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(MarkTest, FreeFormIdsFromTheCatalogue)
