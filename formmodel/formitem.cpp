@@ -35,7 +35,10 @@ std::string CFormItem::GetDisplayName() const
 BOOL CFormItem::MoveCoordinates(CItemHost* host, int dx, int dy, std::initializer_list<double*> xs,
                                 std::initializer_list<double*> ys, bool moveRect)
 {
-    RECT moved{m_rect.left + dx, m_rect.top + dy, m_rect.right + dx, m_rect.bottom + dy};
+    // The rectangle may come from the file as it was stored (an item drawing
+    // skips); its edges stay within the int range.
+    const auto offset = [](LONG edge, int d) { return ClampToInt(static_cast<long long>(edge) + d); };
+    RECT moved{offset(m_rect.left, dx), offset(m_rect.top, dy), offset(m_rect.right, dx), offset(m_rect.bottom, dy)};
     if (!host->ValidateItemRect(this, moved, FALSE, TRUE))
         return FALSE;
     const double u = host->UnitsPerInch();

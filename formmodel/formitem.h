@@ -86,7 +86,8 @@ protected:
 
     // The shared move: checks the offset rectangle with the host, moves the
     // given x and y coordinates by the delta in inches, snaps them to the grid
-    // when the host asks for it, and sets m_recalc. moveRect also offsets m_rect.
+    // when the host asks for it, and sets m_recalc. moveRect also offsets m_rect
+    // (its edges held within the int range).
     BOOL MoveCoordinates(CItemHost* host, int dx, int dy, std::initializer_list<double*> xs,
                          std::initializer_list<double*> ys, bool moveRect = false);
     // Base members in the common stored order: name, colour, editable.

@@ -1,6 +1,7 @@
 // Groups, stacking order, copy of the selection, and the one-step undo and
 // redo records with their executor.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -507,7 +508,12 @@ BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFir
         if (!source || source->m_members.empty())
             break;
         const RECT bounds = GetItemBounds(source->m_members.front());
-        const int h = bounds.bottom - bounds.top;
+        // A group taller than any offset (rectangles as a damaged file stored
+        // them) is not duplicated.
+        const long long height = static_cast<long long>(bounds.bottom) - bounds.top;
+        if (height < INT_MIN || height > INT_MAX)
+            break;
+        const int h = static_cast<int>(height);
         const std::string name = MakeGroupName();
         CItemGroup* group = nullptr;
         const CFormItem* handledBefore = nullptr;

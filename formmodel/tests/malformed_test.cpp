@@ -1,7 +1,11 @@
 // Damaged and hostile item lists end in an ArchiveError, never in a crash,
-// an overread or a leak.
+// an overread or a leak; damaged values that read are edited without overflow.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "formmodel/formsdoc.h"
+#include "platform/dc/recorddc.h"
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
 #include "testsupport/sampleitems.h"
@@ -161,4 +165,43 @@ TEST(Malformed, PictureByteCountsFromTheHeader)
         EXPECT_EQ(StoredPictureBytes(c.picture), c.expected) << c.what;
         GlobalFree(c.picture);
     }
+}
+
+TEST(Malformed, RectanglesAtTheEndsOfTheRangeMoveAndDuplicate)
+{
+    ProfileSandbox profile;
+    MessageRecorder messages;
+    // A group of two boxes whose stored rectangles reach the ends of the int
+    // range; A has too many boxes and B lies far off any form, so drawing
+    // leaves both rectangles as read.
+    std::vector<BYTE> bytes;
+    {
+        CFormsDoc written;
+        written.SetCatalogue(nullptr);
+        CBox* a = written.AddBox({.name = "A", .x = 1, .y = 1, .width = 1, .height = 1, .count = 1000});
+        CBox* b = written.AddBox({.name = "B", .x = 5000, .y = 5000, .width = 1, .height = 1, .count = 1});
+        a->SetGroupName("0");
+        b->SetGroupName("0");
+        a->m_rect = RECT{1000, INT_MIN + 10, 2000, 2000};
+        b->m_rect = RECT{INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX};
+        bytes = written.SaveToBytes();
+    }
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    doc.LoadFromBytes(bytes);
+    doc.m_snapToGrid = FALSE;
+    CRecordingDC dc;
+    for (const auto& item : doc.m_items)
+        item->Draw(&dc);
+    CFormItem* b = doc.FindItem("B:0");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(doc.FindItem("A:0")->m_rect.top, INT_MIN + 10);
+    EXPECT_TRUE(b->Move(&doc, 10, 10));
+    EXPECT_DOUBLE_EQ(static_cast<CBox*>(b)->m_x, 5000.01);
+    EXPECT_EQ(b->m_rect.right, INT_MAX);
+
+    // The group is taller than any offset can be: nothing is duplicated.
+    doc.DuplicateGroup(nullptr, 1, TRUE);
+    EXPECT_EQ(doc.m_items.size(), 2u);
+    EXPECT_EQ(doc.m_groups.size(), 1u);
 }
