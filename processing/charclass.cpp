@@ -1,5 +1,7 @@
 #include "processing/charclass.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace processing {
@@ -178,6 +180,21 @@ void LineGroupStats::Add(const GroupMeasures& sample, bool withLengths)
     stroke = sample.stroke;
     Lower(strokeMin, sample.stroke);
     Raise(strokeMax, sample.stroke);
+}
+
+bool CanTakeSample(const CharClassRecord& record) noexcept
+{
+    if (record.m_samples == INT_MAX)
+        return false;
+    // A line's runs, lead and trail are at most its length, and no line is
+    // longer than the longer side of the image.
+    const int longest = std::max({record.m_width, record.m_height, 0});
+    for (const LineGroupStats* group : {&record.m_group1, &record.m_group2})
+        for (const std::vector<int>* sums : {&group->runsSum, &group->leadSum, &group->trailSum})
+            for (const int sum : *sums)
+                if (sum > INT_MAX - longest)
+                    return false;
+    return true;
 }
 
 void CSecondaryCharClass::Load(CArchive& ar)

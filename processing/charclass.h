@@ -106,7 +106,12 @@ Record StartRecord(std::string name, std::string character, int width, int heigh
     return r;
 }
 
-// Adds one sample image (of the record's size; Valid()) to the record.
+// Whether one more sample keeps the sample count and every int sum within
+// the int range; a damaged file may hold any count and sums.
+bool CanTakeSample(const CharClassRecord& record) noexcept;
+
+// Adds one sample image (of the record's size; Valid()) to a record that
+// CanTakeSample().
 template <class Record>
 void AddSample(Record& record, const CellImage& image)
 {

@@ -66,6 +66,10 @@ TrainOutcome Train(const std::filesystem::path& folder, HGLOBAL image, std::stri
         record = StartRecord<Record>(std::string(fieldName), std::string(character), width, height);
     }
 
+    if (!CanTakeSample(record))
+        return Failed("The training file " + shown +
+                      " cannot take another sample (its sample count or sums are at their limit); the sample was "
+                      "not added and the file was left as it is.");
     AddSample(record, cell);
     CArchive out;
     record.Store(out);

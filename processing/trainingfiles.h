@@ -8,7 +8,8 @@
 // character and image size; any other sample of that path is dropped and the
 // file stays as it was. Every save goes through a temporary file that
 // replaces the old one only when complete, so a failed write loses no earlier
-// sample. Nothing here throws: a damaged file, a file that cannot be written
+// sample. Nothing here throws: a damaged file (among them one whose sample
+// count or sums can take no further sample), a file that cannot be written
 // and a field name that is not an identifier (it could lead out of the
 // training folder) are results with a text for the user.
 #pragma once

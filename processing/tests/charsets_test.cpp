@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <climits>
+
 #include "fakes.h"
 #include "processing/charsets.h"
 #include "processing/trainingfiles.h"
@@ -308,6 +310,48 @@ TEST_F(CharSetFiles, TrainingGrowsOneRecordPerFieldAndCell)
     EXPECT_EQ(TrainSecondary(nullptr, "Upper", 1, "B").result, TrainResult::Skipped);
     EXPECT_FALSE(fs::exists(TrainingFile("Upper1.apc")));
     EXPECT_TRUE(m_messages.Messages().empty());
+}
+
+// A record whose count or sums stand at the top of the int range (a damaged
+// file) takes no further sample: training fails and the file stays as it was.
+template <class Record>
+void ExpectFullRecordRefused(const fs::path& file, const GlobalHandle& sample, const char* field,
+                             const char* character)
+{
+    const struct {
+        const char* what;
+        void (*doctor)(Record&);
+    } cases[] = {
+        {"samples", [](Record& r) { r.m_samples = INT_MAX; }},
+        {"runs sums", [](Record& r) { r.m_group1.runsSum.assign(r.m_group1.runsSum.size(), INT_MAX); }},
+        {"lead sums", [](Record& r) { r.m_group2.leadSum.assign(r.m_group2.leadSum.size(), INT_MAX); }},
+        {"trail sums", [](Record& r) { r.m_group1.trailSum.assign(r.m_group1.trailSum.size(), INT_MAX); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file);
+        ASSERT_EQ(TrainClassifier(Record::kEngine, file.parent_path(), sample.get(), field, 0, character).result,
+                  TrainResult::Added);
+        const std::string first = ReadFile(file);
+        const Bytes firstBytes(first.begin(), first.end());
+        CArchive in(firstBytes);
+        Record record = ReadRecord<Record>(in);
+        c.doctor(record);
+        CArchive out;
+        record.Store(out);
+        const std::string doctored(out.Bytes().begin(), out.Bytes().end());
+        WriteFile(file, doctored);
+
+        const TrainOutcome o = TrainClassifier(Record::kEngine, file.parent_path(), sample.get(), field, 0, character);
+        EXPECT_EQ(o.result, TrainResult::Failed) << c.what;
+        EXPECT_NE(o.message.find("cannot take another sample"), std::string::npos) << c.what << ": " << o.message;
+        EXPECT_EQ(ReadFile(file), doctored) << c.what;
+    }
+}
+
+TEST_F(CharSetFiles, ATrainingFileAtTheTopOfItsCountsTakesNoFurtherSample)
+{
+    ExpectFullRecordRefused<CSecondaryCharClass>(TrainingFile("Upper0.apc"), kSecondarySample, "Upper", "A");
+    ExpectFullRecordRefused<CTertiaryCharClass>(TrainingFile("Comma0.apd"), kTertiarySample, "Comma", ",");
 }
 
 TEST_F(CharSetFiles, TrainingNeverLeavesItsFolderNorLosesSamples)
