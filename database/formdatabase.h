@@ -30,6 +30,7 @@
 #include "platform/win32types.h"
 
 class CFormItem;
+struct CItemGroup;
 class CFormsDoc;
 class CHtmlWriter;
 
@@ -169,8 +170,9 @@ private:
     // Puts the database file back to the name and password it had before
     // ApplyDatabaseSettings, when the form file could not follow it.
     void RevertDatabaseSettings(const std::string& oldName, const std::string& oldPassword);
-    // The groups a save writes: every group of a scanned page, else the first.
-    int GroupsToSave() const noexcept;
+    // The groups a save writes: every group of a scanned page, else the one
+    // whose values the verification view shows and edits, the top group.
+    std::vector<const CItemGroup*> GroupsToSave() const;
     // The items of each row a save (and its scan report) writes.
     std::vector<std::vector<CFormItem*>> RowsToSave() const;
 

@@ -62,16 +62,27 @@ void CFormDatabase::DropChangedRecord()
     m_doc.ClearTextBoxValues();
 }
 
-int CFormDatabase::GroupsToSave() const noexcept
+std::vector<const CItemGroup*> CFormDatabase::GroupsToSave() const
 {
-    const int groups = static_cast<int>(m_doc.m_groups.size());
-    return groups > 0 && !m_doc.m_fromScannedPage ? 1 : groups;
+    std::vector<const CItemGroup*> groups;
+    if (m_doc.m_groups.empty())
+        return groups;
+    if (m_doc.m_fromScannedPage) {
+        for (const auto& group : m_doc.m_groups)
+            groups.push_back(group.get());
+        return groups;
+    }
+    // The top group need not be the list's first: Send To Back on a lower
+    // line, or a moved original, puts a lower copy first.
+    const CItemGroup* shown = m_doc.FindGroup(m_doc.GetTopGroupName());
+    groups.push_back(shown ? shown : m_doc.m_groups.front().get());
+    return groups;
 }
 
 // A group's members and then every ungrouped item that is not a form-ID box,
 // per group that carried ink; one row without groups. When no group is left
-// (every one blank on the page, or typed values whose first group an earlier
-// page marked blank) the first group's row is written, so the other values
+// (every one blank on the page, or typed values whose group an earlier page
+// marked blank) the first group to save gives the row, so the other values
 // are kept as on a form without groups.
 std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
 {
@@ -80,8 +91,8 @@ std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
         if (!item->HasGroup() && !IsFormIdItem(item.get()))
             ungrouped.push_back(item.get());
     std::vector<std::vector<CFormItem*>> rows;
-    const int groups = GroupsToSave();
-    if (groups == 0) {
+    const std::vector<const CItemGroup*> groups = GroupsToSave();
+    if (groups.empty()) {
         if (!m_doc.m_items.empty())
             rows.push_back(ungrouped);
         return rows;
@@ -91,13 +102,11 @@ std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
         row.insert(row.end(), ungrouped.begin(), ungrouped.end());
         return row;
     };
-    for (int i = 0; i < groups; ++i) {
-        const CItemGroup& group = *m_doc.m_groups[static_cast<std::size_t>(i)];
-        if (!group.m_empty)
-            rows.push_back(rowOf(group));
-    }
+    for (const CItemGroup* group : groups)
+        if (!group->m_empty)
+            rows.push_back(rowOf(*group));
     if (rows.empty())
-        rows.push_back(rowOf(*m_doc.m_groups.front()));
+        rows.push_back(rowOf(*groups.front()));
     return rows;
 }
 
@@ -111,7 +120,6 @@ void CFormDatabase::OnSaveRecord()
     if (!m_doc.m_recordChanged)
         return;
     db::Recordset& rs = *m_recordset;
-    const int groups = GroupsToSave();
     // A scanned page, and any values that form a new record, go into new
     // rows: they never overwrite the row that was being edited.
     const bool newRows = m_doc.m_newRecord || m_doc.m_fromScannedPage;
@@ -193,7 +201,7 @@ void CFormDatabase::OnSaveRecord()
     } catch (const db::Error& e) {
         ShowEngineError("Unable to find the saved record.", e);
     }
-    if (groups > 0)
+    if (!m_doc.m_groups.empty())
         LoadRecordIntoItems();
     m_doc.ShowRecordNumber(m_doc.m_recordNumber);
     m_doc.m_recordChanged = 0;

@@ -131,6 +131,25 @@ TEST_F(RecordSave, TypedValuesGoIntoTheEditedRowFromTheFirstGroup)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// The view shows and edits the top line; after Send To Back on a lower line
+// that line is no longer the first group of the list.
+TEST_F(RecordSave, TypedValuesComeFromTheLineTheViewEdits)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        names[i]->m_y = ages[i]->m_y = 3.0 - static_cast<double>(i); // group "2" stands highest
+    Fill();
+    fdb.OnFirstRecord();
+    ASSERT_EQ(doc.GetTopGroupName(), "2");
+    names[2]->m_textValue = "Bob";
+    fdb.BeginRecordChange();
+    fdb.OnSaveRecord();
+    auto expected = before;
+    expected[0] = "1 Bob 1 Then";
+    EXPECT_EQ(Summary(), expected);
+    EXPECT_EQ(names[2]->m_textValue, "Bob");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
 // The first line left blank on the page stays marked so; a value the
 // operator then corrects is still saved, into the row shown.
 TEST_F(RecordSave, ACorrectionAfterAPageWhoseFirstLineWasBlankIsSaved)
