@@ -107,11 +107,14 @@ public:
     void OnNextRecord();
     void OnLastRecord();
     BOOL FindRecord(const std::string& filter, db::FindType direction);
-    // A value typed into the record was stored in its item: the record set
+    // A value typed into the record was stored in item: the record set
     // starts editing the row the items show, or a new row numbered next when
     // the table is empty, and the record-changed flag is set, so that the
-    // next Save Record writes the change. Nothing without a record set.
-    void BeginRecordChange();
+    // next Save Record writes the change. An item of a group that now holds
+    // a value marks the group as carrying values, so a line the page left
+    // blank and the operator filled in is saved too. Nothing without a
+    // record set.
+    void BeginRecordChange(const CFormItem& item);
     void RequeryRecord();
     void SaveCurrentRecord() { OnSaveRecord(); }
     // Before the record is left (a move, a new record, a closing window): a

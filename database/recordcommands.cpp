@@ -21,6 +21,18 @@ bool RecordNumberTaken(db::Database& database, const std::string& table, LONG nu
     return database.OpenRecordset(table)->Find(db::FindFirst, RecordNumberFilter(number));
 }
 
+// Whether a data item holds a value the operator can type or choose.
+bool HoldsValue(const CFormItem& item)
+{
+    if (const auto* t = dynamic_cast<const CTextBox*>(&item))
+        return !t->m_textValue.empty();
+    if (const auto* c = dynamic_cast<const CCheckBox*>(&item))
+        return !c->m_selectedValues.empty();
+    if (const auto* b = dynamic_cast<const CBarCodeBox*>(&item))
+        return !b->m_decodedText.empty();
+    return false;
+}
+
 } // namespace
 
 BOOL CFormDatabase::OnUpdateDatabaseCommand() const
@@ -381,10 +393,13 @@ BOOL CFormDatabase::FindRecord(const std::string& filter, db::FindType direction
     return TRUE;
 }
 
-void CFormDatabase::BeginRecordChange()
+void CFormDatabase::BeginRecordChange(const CFormItem& item)
 {
     if (!m_recordset)
         return;
+    if (item.HasGroup() && HoldsValue(item))
+        if (CItemGroup* group = m_doc.FindGroup(item.m_groupName))
+            group->m_empty = FALSE;
     db::Recordset& rs = *m_recordset;
     try {
         if (rs.IsBOF() && rs.IsEOF()) {

@@ -662,7 +662,7 @@ bool CFormsValView::CommitEditorValue()
         return false;
     ClearFieldImages();
     // The record is being edited now (a new one in an empty table).
-    Database().BeginRecordChange();
+    Database().BeginRecordChange(*item);
     Invalidate();
     return true;
 }

@@ -159,7 +159,7 @@ TEST_F(RecordCommands, ANewRecordWhoseNumberAnImportTookIsSavedWithTheNextFree)
 TEST_F(RecordCommands, ATypedChangeEditsTheShownRowOrStartsRecordOneInAnEmptyTable)
 {
     Fill(2);
-    fdb.BeginRecordChange();
+    fdb.BeginRecordChange(*name);
     EXPECT_EQ(fdb.Recordset()->GetEditMode(), db::dbEditInProgress);
     EXPECT_TRUE(doc.m_recordChanged);
     name->m_textValue = "Typed";
@@ -171,7 +171,7 @@ TEST_F(RecordCommands, ATypedChangeEditsTheShownRowOrStartsRecordOneInAnEmptyTab
     // still marked, and saving adds them as a new record.
     doc.m_recordNumber = 0;
     doc.m_recordChanged = 0;
-    fdb.BeginRecordChange();
+    fdb.BeginRecordChange(*name);
     EXPECT_TRUE(doc.m_recordChanged);
     fdb.OnSaveRecord();
     EXPECT_EQ(Rows().size(), 3u);
@@ -180,7 +180,7 @@ TEST_F(RecordCommands, ATypedChangeEditsTheShownRowOrStartsRecordOneInAnEmptyTab
     for (int i = 0; i < 3; ++i)
         fdb.OnDeleteRecord();
     ASSERT_TRUE(Rows().empty());
-    fdb.BeginRecordChange();
+    fdb.BeginRecordChange(*name);
     EXPECT_EQ(doc.m_recordNumber, 1);
     EXPECT_EQ(fdb.Recordset()->GetEditMode(), db::dbEditAdd);
     name->m_textValue = "First";

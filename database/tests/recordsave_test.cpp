@@ -141,7 +141,7 @@ TEST_F(RecordSave, TypedValuesComeFromTheLineTheViewEdits)
     fdb.OnFirstRecord();
     ASSERT_EQ(doc.GetTopGroupName(), "2");
     names[2]->m_textValue = "Bob";
-    fdb.BeginRecordChange();
+    fdb.BeginRecordChange(*names[2]);
     fdb.OnSaveRecord();
     auto expected = before;
     expected[0] = "1 Bob 1 Then";
@@ -158,11 +158,33 @@ TEST_F(RecordSave, ACorrectionAfterAPageWhoseFirstLineWasBlankIsSaved)
     ScanPage();
     doc.m_groups[0]->m_empty = 1;
     fdb.OnSaveRecord(); // rows 6 and 7; the items show row 7
-    fdb.BeginRecordChange();
     clinic->m_textValue = "South";
+    fdb.BeginRecordChange(*clinic);
     fdb.OnSaveRecord();
     auto expected = before;
     expected.insert(expected.end(), {"6 Page1 21 North", "7 Page2 22 South"});
+    EXPECT_EQ(Summary(), expected);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// Lines the page left blank: one the operator typed into is saved with the
+// others; one only passed through (Tab over empty fields) still gives no row.
+TEST_F(RecordSave, ALineTypedIntoAfterThePageLeftItBlankIsSaved)
+{
+    Fill();
+    ScanPage();
+    for (std::size_t i : {1u, 2u}) {
+        doc.m_groups[i]->m_empty = 1;
+        names[i]->m_textValue.clear();
+        ages[i]->m_textValue.clear();
+    }
+    names[1]->m_textValue = "Bob";
+    fdb.BeginRecordChange(*names[1]);
+    fdb.BeginRecordChange(*names[2]);
+    fdb.BeginRecordChange(*ages[2]);
+    fdb.OnSaveRecord();
+    auto expected = before;
+    expected.insert(expected.end(), {"6 Page0 20 North", "7 Bob <null> North"});
     EXPECT_EQ(Summary(), expected);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
@@ -190,8 +212,8 @@ TEST_F(RecordSave, AnEditOfARowAnotherWindowDeletedIsRefusedAndThenSavedAsANewRe
     fdb.Recordset()->MoveFirst();
     fdb.Recordset()->MoveNext();
     fdb.LoadRecordIntoItems(); // record 2
-    fdb.BeginRecordChange();
     names[0]->m_textValue = "Typed";
+    fdb.BeginRecordChange(*names[0]);
     {
         db::Database other;
         other.Open(DbFile(), "");
@@ -208,7 +230,7 @@ TEST_F(RecordSave, AnEditOfARowAnotherWindowDeletedIsRefusedAndThenSavedAsANewRe
     EXPECT_NE(m_messages.Texts()[0].find("Record is deleted."), std::string::npos);
     EXPECT_TRUE(doc.m_recordChanged);
 
-    fdb.BeginRecordChange(); // a further typed change
+    fdb.BeginRecordChange(*names[0]); // a further typed change
     fdb.OnSaveRecord();
     expected.push_back("6 Typed 2 Then");
     EXPECT_EQ(Summary(), expected);
