@@ -119,7 +119,9 @@ public:
     void SaveCurrentRecord() { OnSaveRecord(); }
     // Before the record is left (a move, a new record, a closing window): a
     // changed record is offered for saving ("Save changes to current
-    // record?"); No drops the change. False when no record set is open.
+    // record?"); No drops the change. False when no record set is open, and
+    // when the save failed: the record is not to be left then, and keeps its
+    // changes.
     bool LeaveChangedRecord();
     // Drops a changed record without a question, as the No answer above does.
     void DropChangedRecord();

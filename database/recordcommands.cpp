@@ -56,10 +56,14 @@ bool CFormDatabase::LeaveChangedRecord()
     if (!m_recordset)
         return false;
     if (m_doc.m_recordChanged) {
-        if (ShowMessage("Save changes to current record?", MB_YESNO) == IDYES)
+        if (ShowMessage("Save changes to current record?", MB_YESNO) == IDYES) {
             OnSaveRecord();
-        else
+            // The save said why it failed; the record stays with its changes.
+            if (m_doc.m_recordChanged)
+                return false;
+        } else {
             DropChangedRecord();
+        }
     }
     return m_recordset != nullptr;
 }
@@ -377,6 +381,8 @@ BOOL CFormDatabase::FindRecord(const std::string& filter, db::FindType direction
 {
     if (!m_recordset)
         return FALSE;
+    if (!LeaveChangedRecord())
+        return TRUE;
     OnCancelEdits();
     db::Recordset& rs = *m_recordset;
     LONG current = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "database/recordimport.h"
 #include "database/tests/formfixture.h"
 
@@ -97,6 +99,53 @@ TEST_F(RecordCommands, ChangedRecordIsSavedOrForgottenBeforeAMove)
     fdb.OnPrevRecord();
     EXPECT_EQ(TextIn(Rows()[1], "Name"), "Kept");
     EXPECT_EQ(name->m_textValue, "N1");
+}
+
+// Yes to "Save changes to current record?" and a save that fails (another
+// window deleted the row): the command stops there, and the typed value stays
+// shown and marked changed until a later save stores it.
+TEST_F(RecordCommands, AFailedSaveOnLeavingTheRecordKeepsItShown)
+{
+    Fill(1);
+    const std::vector<std::pair<const char*, std::function<void()>>> commands{
+        {"Next", [&] { fdb.OnNextRecord(); }},
+        {"Previous", [&] { fdb.OnPrevRecord(); }},
+        {"First", [&] { fdb.OnFirstRecord(); }},
+        {"Last", [&] { fdb.OnLastRecord(); }},
+        {"Add", [&] { fdb.OnAddRecord(); }},
+        {"Cancel Edits", [&] { fdb.OnCancelEdits(); }},
+        {"Find", [&] { EXPECT_TRUE(fdb.FindRecord("[RecordNumber] = 1", db::FindFirst)); }},
+    };
+    for (const auto& [label, command] : commands) {
+        SCOPED_TRACE(label);
+        const LONG n = fdb.GetNextRecordNumber();
+        Store(n, {{"Name", std::string("Shown")}});
+        fdb.RequeryRecord();
+        GoTo(n);
+        name->m_textValue = "Typed";
+        fdb.BeginRecordChange(*name);
+        {
+            db::Database other;
+            other.Open(DbFile(), "");
+            auto rs = other.OpenRecordset("FormDataTable", "RecordNumber");
+            ASSERT_TRUE(rs->Find(db::FindFirst, "RecordNumber=" + std::to_string(n)));
+            rs->Delete();
+        }
+        m_messages.Clear();
+        m_messages.Answer(IDYES);
+        command();
+        ASSERT_EQ(m_messages.Texts().size(), 2u) << testing::PrintToString(m_messages.Texts());
+        EXPECT_EQ(m_messages.Texts()[0], "Save changes to current record?");
+        EXPECT_NE(m_messages.Texts()[1].find("Record is deleted."), std::string::npos);
+        EXPECT_EQ(doc.m_recordNumber, n);
+        EXPECT_EQ(name->m_textValue, "Typed");
+        EXPECT_TRUE(doc.m_recordChanged);
+
+        fdb.OnSaveRecord();
+        EXPECT_EQ(TextIn(Rows().back(), "Name"), "Typed");
+        EXPECT_FALSE(doc.m_recordChanged);
+        EXPECT_EQ(m_messages.Texts().size(), 2u);
+    }
 }
 
 TEST_F(RecordCommands, AddRecordKeepingTheValuesSavesACopy)
