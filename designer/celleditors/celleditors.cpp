@@ -64,6 +64,18 @@ bool IsDateType(int type) noexcept
     return type == FF_DATE_US || type == FF_DATE_EURO || type == FF_DATE_US_LONG || type == FF_DATE_EURO_LONG;
 }
 
+// The field types whose editor starts with the stored number formatted for
+// the type, which may round it (12.6 in a Dollars US field opens as 13).
+bool StartsFromNumber(int type) noexcept
+{
+    switch (type) {
+    case FF_NUMBER: case FF_FLOAT_1: case FF_FLOAT_2: case FF_DOLLARS_CENTS_US: case FF_DOLLARS_CENTS_EURO:
+    case FF_DOLLARS_US: case FF_DOLLARS_EURO: case FF_FLOAT:
+        return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 CCellEditors::CCellEditors(CellEditorHost& host) : m_host(host) {}
@@ -218,6 +230,7 @@ void CCellEditors::OpenTextBox(CTextBox& box, CFormsDoc& doc)
     const int confidence = LowestConfidence(box);
     const int type = box.m_fieldFormat;
     const std::string initial = InitialText(box);
+    m_openedWith = initial;
 
     if (IsDateType(type) || type == FF_TIME) {
         m_dateTime.m_item = &box;
@@ -287,7 +300,12 @@ bool CCellEditors::Commit()
         const std::string entry = m_combo.IsOpen() ? m_combo.GetText()
                                   : m_edit.IsOpen() ? m_edit.GetText()
                                                     : m_dateTime.GetText();
-        if (auto* box = dynamic_cast<CTextBox*>(open->m_item)) {
+        auto* box = dynamic_cast<CTextBox*>(open->m_item);
+        // A number passed over as it was shown keeps the number stored: the
+        // text it was shown as may be rounded.
+        const bool untouched = box && open != &m_dateTime && StartsFromNumber(box->m_fieldFormat) &&
+                               !m_openedWith.empty() && entry == m_openedWith;
+        if (box && !untouched) {
             refused = rules.CommitTextBox(*box, entry);
             if (box->m_fieldFormat == FF_TIME)
                 icon = 0; // the time check's message comes without an icon

@@ -54,6 +54,9 @@ public:
     // A refused entry shows its message, gives the focus back to the editor
     // and returns false; a stored one closes the editors, gives the focus to
     // their parent (the view) and returns true. True when no editor is open.
+    // A number field's entry left as the editor opened with it is not
+    // stored: the item keeps the number it holds, which the opening text may
+    // show rounded.
     bool Commit();
 
     // Destroys every editor window without committing.
@@ -94,4 +97,6 @@ private:
     CCellEdit m_barcodeText;
     CCellEdit m_barcodeSymbology;
     CCellDateTimeCtrl m_dateTime;
+    // The text the text box's edit or combo box opened with.
+    std::string m_openedWith;
 };

@@ -10,6 +10,7 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include "database/fieldentry.h"
 #include "designer/celleditors/celleditors.h"
 #include "designer/celleditors/cellvaluerules.h"
 #include "formmodel/formsdoc.h"
@@ -70,6 +71,22 @@ public:
     }
     std::vector<std::string> entries;
     std::vector<std::string> words;
+};
+
+// The checks and conversions the program installs (the form database's).
+class FieldTypeRules : public CellValueRules {
+public:
+    FieldTypeRules() { SetCellValueRules(this); }
+    ~FieldTypeRules() override { SetCellValueRules(nullptr); }
+    std::string CommitTextBox(CTextBox& box, std::string entry) override
+    {
+        return formdb::CommitTextBoxValue(box, std::move(entry));
+    }
+    std::string CommitCheckBox(CCheckBox& box, const std::vector<std::string>& chosen) override
+    {
+        return formdb::CommitCheckBoxValue(box, chosen);
+    }
+    const std::vector<std::string>* DictionaryWords(std::string_view) override { return nullptr; }
 };
 
 // The editor each kind of text box gets.
@@ -220,6 +237,44 @@ TEST_F(CellEditorTest, EditorsStartWithTheValueAsItsFieldTypeShowsIt)
     CTextBox* empty = AddField(FF_NUMBER);
     empty->m_longValue = 7;
     EXPECT_EQ(CCellEditors::InitialText(*empty), "");
+}
+
+// Tab over a number field without typing keeps the number stored, also where
+// the field type shows it rounded (12.6 in a Dollars US field opens as 13).
+TEST_F(CellEditorTest, ANumberPassedOverWithoutTypingKeepsItsValue)
+{
+    FieldTypeRules rules;
+    const struct {
+        int type;
+        double number;
+        const char* text;
+    } cases[] = {
+        {FF_DOLLARS_US, 12.6, "12.6"},
+        {FF_FLOAT_1, 3.14, "3.14"},
+        {FF_FLOAT_2, 2.675, "2.675"},
+        {FF_FLOAT, 3.14159, "3.14159"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        CTextBox* field = AddField(c.type);
+        field->m_boxCount = 4;
+        field->m_numberValue = c.number;
+        field->m_textValue = c.text;
+        ASSERT_TRUE(editors.Open(field, doc));
+        EXPECT_TRUE(editors.Commit());
+        EXPECT_FALSE(editors.IsOpen());
+        EXPECT_EQ(field->m_numberValue, c.number);
+        EXPECT_EQ(field->m_textValue, c.text);
+    }
+    // What is typed over it is checked and stored as ever.
+    CTextBox* dollars = AddField(FF_DOLLARS_US);
+    dollars->m_numberValue = 12.6;
+    dollars->m_textValue = "12.6";
+    ASSERT_TRUE(editors.Open(dollars, doc));
+    editors.TextEdit().SetText("14");
+    EXPECT_TRUE(editors.Commit());
+    EXPECT_EQ(dollars->m_numberValue, 14.0);
+    EXPECT_EQ(dollars->m_textValue, "14");
 }
 
 TEST_F(CellEditorTest, WordListTakesAtMostFiveThousandWordsOfTheSuggestedLength)
