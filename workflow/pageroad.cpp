@@ -97,9 +97,13 @@ bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page)
         return false;
     if (form.m_pageCount <= 1)
         return false;
+    // A window that has had no page of a copy yet shows a record of its
+    // database; changes to it not saved yet would be replaced by the page.
+    const auto& processed = form.m_pageProcessed;
+    if (form.m_recordChanged && std::none_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; }))
+        return false;
     const int n = processing::LeadingInt(page.m_page);
-    return n >= 1 && static_cast<std::size_t>(n) <= form.m_pageProcessed.size() &&
-           form.m_pageProcessed[static_cast<std::size_t>(n - 1)] == 0;
+    return n >= 1 && static_cast<std::size_t>(n) <= processed.size() && processed[static_cast<std::size_t>(n - 1)] == 0;
 }
 
 PageRoad::PageRoad(const processing::Recognisers* recognisers, processing::DictionarySource* dictionaries)

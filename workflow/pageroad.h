@@ -87,7 +87,8 @@ public:
 
 // Whether an open form can take the page as a further page of the same
 // filled-in copy: the same form file, a form of several pages, and this
-// page not yet processed in it.
+// page not yet processed in it; never a form that has had no page yet while
+// its record holds changes not saved (a database window being edited).
 bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page);
 
 // The host of runs without a window: forms are read straight from their

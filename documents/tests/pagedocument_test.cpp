@@ -158,3 +158,39 @@ TEST_F(ProcessFormImageTest, AReportThatCannotBeWrittenIsSaidAndClosedAndTheForm
     ASSERT_NE(m_page->FormDocument(), nullptr);
     EXPECT_EQ(m_page->FormDocument()->Model().m_recordChanged, 1) << "the unsaved record is kept";
 }
+
+// Page 1 of a form of several pages joins an open window of that form, as a
+// further page does, unless that window's record holds changes not saved
+// yet: they stay where they are, and the page gets a window of its own.
+TEST_F(ProcessFormImageTest, APageJoinsAnOpenWindowOfItsFormOnlyWithoutUnsavedChanges)
+{
+    CFormsDoc pair;
+    pair.m_databaseName = "pair";
+    pair.m_pageCount = 2;
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Name";
+    t.m_x = 1;
+    t.m_y = 1;
+    pair.AddTextBox(t, 1);
+    const std::string path = (Home("Forms") / "Pair.crf").string();
+    pair.SaveFile(path);
+    wxDocTemplate* validation = FindDocTemplate("FormValidation");
+    ASSERT_NE(validation, nullptr);
+    auto* window = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*validation, ToWx(path)));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Form().Database().OpenDatabase(FALSE));
+
+    auto formTaking = [&] {
+        CXImageDoc page;
+        page.Processor().m_identified = TRUE;
+        page.Processor().m_formFile = path;
+        page.Processor().m_page = "1";
+        return page.AttachFormDocument(true);
+    };
+    EXPECT_EQ(formTaking(), window);
+    window->Model().m_recordChanged = 1; // an entry committed into the record shown
+    CFormsWxDocument* other = formTaking();
+    EXPECT_NE(other, nullptr);
+    EXPECT_NE(other, window);
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+}
