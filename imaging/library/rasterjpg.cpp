@@ -412,9 +412,31 @@ void CopyText(char* dst, std::size_t cap, const BYTE* src, std::size_t n) noexce
     dst[k] = 0;
 }
 
-bool ReadDirectory(const ExifReader& r, std::size_t dir, ExifRecord& exif, int depth, bool first) noexcept
+// The directories read from one block. Sub-directory pointers and links may
+// name a directory already read, or many overlapping ones: each offset is
+// read once and the whole walk reads a handful of directories at most, so a
+// block of a few kilobytes costs a few thousand entries however it is linked.
+struct ExifWalk {
+    static constexpr std::size_t kMaxDirectories = 16;
+    std::size_t read[kMaxDirectories] = {};
+    std::size_t count = 0;
+
+    bool Enter(std::size_t dir) noexcept
+    {
+        if (count == kMaxDirectories)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (read[i] == dir)
+                return false;
+        read[count++] = dir;
+        return true;
+    }
+};
+
+bool ReadDirectory(const ExifReader& r, std::size_t dir, ExifRecord& exif, ExifWalk& walk, int depth,
+                   bool first) noexcept
 {
-    if (depth > 4 || !r.Has(dir, 2))
+    if (depth > 4 || !r.Has(dir, 2) || !walk.Enter(dir))
         return false;
     const unsigned entries = r.U16(dir);
     if (!r.Has(dir + 2, std::size_t{entries} * 12))
@@ -471,7 +493,7 @@ bool ReadDirectory(const ExifReader& r, std::size_t dir, ExifRecord& exif, int d
         case 0xA005: {
             const std::size_t sub = Offset(number);
             if (r.Has(sub, 2))
-                ReadDirectory(r, sub, exif, depth + 1, first);
+                ReadDirectory(r, sub, exif, walk, depth + 1, first);
             break;
         }
         default: break;
@@ -481,8 +503,8 @@ bool ReadDirectory(const ExifReader& r, std::size_t dir, ExifRecord& exif, int d
     const std::size_t link = dir + 2 + std::size_t{entries} * 12;
     if (first && depth == 0 && r.Has(link, 4)) {
         const std::uint32_t next = r.U32(link);
-        if (next > 8 && next != dir && r.Has(next, 2))
-            ReadDirectory(r, next, exif, depth + 1, false);
+        if (next > 8 && r.Has(next, 2))
+            ReadDirectory(r, next, exif, walk, depth + 1, false);
     }
     return true;
 }
@@ -503,7 +525,8 @@ bool CRasterJPG::ParseExifBlock(const BYTE* data, std::size_t length, ExifRecord
     const std::uint32_t first = r.U32(4);
     if (first < 8 || !r.Has(first, 2))
         return false;
-    if (!ReadDirectory(r, first, exif, 0, true))
+    ExifWalk walk;
+    if (!ReadDirectory(r, first, exif, walk, 0, true))
         return false;
     if (exif.focalPlaneXRes != 0 && exif.focalPlaneUnits != 0)
         exif.ccdWidth = exif.width * exif.focalPlaneUnits / exif.focalPlaneXRes;

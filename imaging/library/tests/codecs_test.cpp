@@ -628,4 +628,37 @@ TEST(JpegExif, ExifResolutionWinsOverTheJfifDensity)
     EXPECT_EQ(jfif.XDpi(), 72);
 }
 
+TEST(JpegExif, DirectoriesThatPointBackAreReadOnceAndStillRead)
+{
+    // The first directory (at 8) names itself and a sub-directory (at 74) as
+    // its EXIF directory; the sub-directory names the first one and itself.
+    std::vector<unsigned char> b = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto entry = [&](unsigned tag, unsigned format, std::uint32_t value) { put(tag, 2); put(format, 2); put(1, 4); put(value, 4); };
+    put(5, 2);
+    entry(0x8769, 4, 8);
+    entry(0x8769, 4, 74);
+    entry(0x011A, 5, 116);
+    entry(0x011B, 5, 116);
+    entry(0x0128, 3, 2);
+    put(0, 4);
+    put(3, 2);
+    entry(0xA005, 4, 8);
+    entry(0x8769, 4, 74);
+    entry(0x829A, 5, 124);
+    put(0, 4);
+    for (std::uint32_t v : {300u, 1u, 1u, 50u})
+        put(v, 4);
+    ASSERT_EQ(b.size(), 6u + 132u);
+
+    ExifRecord exif;
+    ASSERT_TRUE(CRasterJPG::ParseExifBlock(b.data(), b.size(), exif));
+    EXPECT_DOUBLE_EQ(exif.xResolution, 300);
+    EXPECT_DOUBLE_EQ(exif.yResolution, 300);
+    EXPECT_DOUBLE_EQ(exif.resolutionUnit, 1.0);
+    EXPECT_DOUBLE_EQ(exif.exposureTime, 0.02);
+}
+
 } // namespace

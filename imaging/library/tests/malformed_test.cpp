@@ -152,6 +152,23 @@ Bytes PngWithTextClaiming2Gb()
     return b;
 }
 
+// A start marker, an EXIF block whose one directory holds n EXIF
+// sub-directory pointers all naming that directory itself, and the end
+// marker: no picture at all.
+Bytes JpegWithSelfPointingExif(unsigned n)
+{
+    Bytes tiff{'I', 'I', 42, 0, 8, 0, 0, 0, static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8)};
+    for (unsigned i = 0; i < n; ++i)
+        tiff.insert(tiff.end(), {0x69, 0x87, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0});
+    tiff.insert(tiff.end(), {0, 0, 0, 0});
+    Bytes b{0xFF, 0xD8, 0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    b.insert(b.end(), tiff.begin(), tiff.end());
+    b[4] = static_cast<unsigned char>((b.size() - 4) >> 8);
+    b[5] = static_cast<unsigned char>(b.size() - 4);
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
 // The bytes of an uncompressed little-endian TIFF written by libtiff: an
 // 8-bit grey page of width x height, its pixels written by write.
 Bytes GreyTiff(std::uint32_t width, std::uint32_t height, const std::function<void(TIFF*)>& write)
@@ -279,7 +296,8 @@ const Broken kBroken[] = {
 };
 
 // Files that claim far more than they hold: each is refused right after its
-// header, before the codec allocates for the picture it claims.
+// header, before the codec allocates for the picture it claims or spends its
+// time on what the header describes.
 const Broken kClaims[] = {
     {"bmp_huge_size", [] { Bytes b = OneBitBmp(); Put32(b, 18, 0x40000000); Put32(b, 22, 0x40000000); return b; },
      RASTER_FORMAT_BMP, "Error reading BMP info"},
@@ -309,6 +327,8 @@ const Broken kClaims[] = {
     {"png_text_chunk_claims_2gb", [] { return PngWithTextClaiming2Gb(); }, RASTER_FORMAT_PNG, "Read Error"},
     {"tiff_tile_length_claims_2pow28", [] { return TiledTiffClaiming(1u << 28); }, RASTER_FORMAT_TIF,
      RASTER_TOO_LARGE},
+    // Each sub-directory pointer would read the directory again, level under level.
+    {"jpeg_exif_directory_points_at_itself", [] { return JpegWithSelfPointingExif(80); }, RASTER_FORMAT_JPG, nullptr},
 };
 
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
