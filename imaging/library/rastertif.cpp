@@ -406,6 +406,14 @@ bool CRasterTIF::Decode(CRasterStream& stream)
     if (scanline <= 0)
         return fail("Corrupted TIFF file!");
     const std::size_t line = static_cast<std::size_t>(scanline);
+    // The file's rows are read into a band before they become the picture's.
+    // Every layout read here keeps a file row within a few picture rows (Lab
+    // with an extra sample or two, 16-bit grey, grey and alpha), and the band
+    // is held to the picture limit too: a row of many more samples or a band
+    // of that many rows is refused before anything is allocated for it.
+    if (line > 4 * static_cast<std::size_t>(RowStride()))
+        return fail(RASTER_TOO_LARGE);
+    auto bandAllowed = [line](uint32_t rows) { return rows <= RASTER_MAX_MEMORY / line; };
     // A band of whole rows: one strip, or one row of tiles.
     auto emit = [&](const BYTE* band, long firstRow, long rows) {
         for (long r = 0; r < rows && firstRow + r < h; ++r)
@@ -426,6 +434,8 @@ bool CRasterTIF::Decode(CRasterStream& stream)
         if (static_cast<std::size_t>(tileSize) > RASTER_MAX_MEMORY)
             return fail(RASTER_TOO_LARGE);
         const uint32_t bandRows = std::min(th, p.height);
+        if (!bandAllowed(bandRows))
+            return fail(RASTER_TOO_LARGE);
         std::vector<BYTE> tile;
         if (!Allocate(tile, static_cast<std::size_t>(tileSize)) || !Allocate(band, line * bandRows))
             return fail("No space for raster buffer");
@@ -450,6 +460,8 @@ bool CRasterTIF::Decode(CRasterStream& stream)
     } else {
         if (rowsPerStrip == 0)
             rowsPerStrip = p.height;
+        if (!bandAllowed(rowsPerStrip))
+            return fail(RASTER_TOO_LARGE);
         if (!Allocate(band, line * rowsPerStrip))
             return fail("No space for raster buffer");
         const tstrip_t strips = TIFFNumberOfStrips(t);

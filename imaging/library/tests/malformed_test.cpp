@@ -236,6 +236,48 @@ Bytes TiledTiffClaiming(std::uint32_t tileLength)
     return b;
 }
 
+// A CIE L*a*b* page of width x height whose pixels carry samples bytes each
+// (three colour samples and the rest extra), in one Deflate strip of 16 bytes
+// that holds nothing.
+Bytes LabTiffWithSamples(std::uint32_t width, std::uint32_t height, unsigned samples)
+{
+    constexpr unsigned kEntries = 11;
+    constexpr std::size_t kDirectory = 8;
+    const std::size_t bitsAt = kDirectory + 2 + 12 * kEntries + 4;
+    const std::size_t extraAt = bitsAt + 2 * samples;
+    const std::size_t stripAt = extraAt + 2 * (samples - 3);
+    Bytes b(stripAt + 16, 0);
+    b[0] = b[1] = 'I';
+    b[2] = 42;
+    b[4] = kDirectory;
+    Put16(b, kDirectory, kEntries);
+    std::size_t at = kDirectory + 2;
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+        Put16(b, at, tag);
+        Put16(b, at + 2, type);
+        Put32(b, at + 4, count);
+        Put32(b, at + 8, value);
+        at += 12;
+    };
+    constexpr unsigned kShort = 3, kLong = 4;
+    entry(TIFFTAG_IMAGEWIDTH, kLong, 1, width);
+    entry(TIFFTAG_IMAGELENGTH, kLong, 1, height);
+    entry(TIFFTAG_BITSPERSAMPLE, kShort, samples, static_cast<std::uint32_t>(bitsAt));
+    entry(TIFFTAG_COMPRESSION, kShort, 1, COMPRESSION_ADOBE_DEFLATE);
+    entry(TIFFTAG_PHOTOMETRIC, kShort, 1, PHOTOMETRIC_CIELAB);
+    entry(TIFFTAG_STRIPOFFSETS, kLong, 1, static_cast<std::uint32_t>(stripAt));
+    entry(TIFFTAG_SAMPLESPERPIXEL, kShort, 1, samples);
+    entry(TIFFTAG_ROWSPERSTRIP, kLong, 1, height);
+    entry(TIFFTAG_STRIPBYTECOUNTS, kLong, 1, 16);
+    entry(TIFFTAG_PLANARCONFIG, kShort, 1, PLANARCONFIG_CONTIG);
+    entry(TIFFTAG_EXTRASAMPLES, kShort, samples - 3, static_cast<std::uint32_t>(extraAt));
+    for (unsigned i = 0; i < samples; ++i)
+        Put16(b, bitsAt + 2 * i, 8);
+    b[stripAt] = 0x78;
+    b[stripAt + 1] = 0x9C;
+    return b;
+}
+
 struct Broken {
     const char* name;
     std::function<Bytes()> make;
@@ -326,6 +368,9 @@ const Broken kClaims[] = {
      RASTER_FORMAT_JPG, RASTER_TOO_LARGE},
     {"png_text_chunk_claims_2gb", [] { return PngWithTextClaiming2Gb(); }, RASTER_FORMAT_PNG, "Read Error"},
     {"tiff_tile_length_claims_2pow28", [] { return TiledTiffClaiming(1u << 28); }, RASTER_FORMAT_TIF,
+     RASTER_TOO_LARGE},
+    // A 3 MB picture whose rows the file spreads over a thousand samples a pixel.
+    {"tiff_lab_many_samples", [] { return LabTiffWithSamples(1024, 1024, 1000); }, RASTER_FORMAT_TIF,
      RASTER_TOO_LARGE},
     // Each sub-directory pointer would read the directory again, level under level.
     {"jpeg_exif_directory_points_at_itself", [] { return JpegWithSelfPointingExif(80); }, RASTER_FORMAT_JPG, nullptr},
