@@ -96,9 +96,17 @@ bool RunDecode(PngContext& c)
     const png_uint_32 height = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
-    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    // Transparency is composed onto the background (below) for every layout
+    // but four bytes a pixel (8-bit RGBA, 16-bit grey and alpha), whose alpha
+    // becomes a plane of the image; so a page made two-colour has paper where
+    // the picture was transparent, whatever colour it stored there.
+    const bool fourBytes = depth * png_get_channels(png, info) == 32;
+    const bool composed = !fourBytes && ((colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                                         png_get_valid(png, info, PNG_INFO_tRNS) != 0);
+    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 && !composed;
+    const bool greyType = (colourType & PNG_COLOR_MASK_COLOR) == 0;
     int bits;
-    if (colourType == PNG_COLOR_TYPE_PALETTE || colourType == PNG_COLOR_TYPE_GRAY)
+    if (colourType == PNG_COLOR_TYPE_PALETTE || (greyType && !alpha))
         bits = depth > 8 ? 8 : depth;
     else
         bits = 24;
@@ -127,6 +135,19 @@ bool RunDecode(PngContext& c)
             }
         }
         image.Info().transparentColour = bg;
+    }
+    if (composed) {
+        if (background) {
+            png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
+        } else {
+            // Light grey: palette entries are composed in 8 bits, samples at
+            // the file's own depth.
+            const bool palette = colourType == PNG_COLOR_TYPE_PALETTE;
+            const int top = palette ? 255 : (1 << depth) - 1;
+            const auto light = static_cast<png_uint_16>((192 * top + 127) / 255);
+            png_color_16 lightGrey{0, light, light, light, light};
+            png_set_background(png, &lightGrey, PNG_BACKGROUND_GAMMA_SCREEN, palette ? 0 : 1, 1.0);
+        }
     }
 
     if (depth == 16)

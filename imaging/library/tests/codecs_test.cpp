@@ -2,10 +2,12 @@
 // page counts and the files we write. Fixtures are made at test time.
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include "imaging/library/rastercoders.h"
@@ -660,5 +662,109 @@ TEST(JpegExif, DirectoriesThatPointBackAreReadOnceAndStillRead)
     EXPECT_DOUBLE_EQ(exif.resolutionUnit, 1.0);
     EXPECT_DOUBLE_EQ(exif.exposureTime, 0.02);
 }
+
+} // namespace
+
+namespace {
+
+// ---- PNG transparency, written directly with libpng ----
+
+// One row of three pixels, packed as the file stores it: a fully transparent
+// pixel whose stored colour is black, opaque ink and opaque paper.
+struct PngTransparency {
+    const char* name;
+    int colourType;
+    int depth;
+    std::vector<png_byte> row;
+    std::vector<png_byte> paletteAlpha; // tRNS of a palette file (black, black, white)
+    std::optional<png_color_16> transparent; // tRNS of a grey or RGB file
+    std::optional<png_color_16> background;  // bKGD
+    int composed; // grey level the transparent pixel decodes to; -1: the alpha plane is kept
+};
+
+void PrintTo(const PngTransparency& c, std::ostream* os) { *os << c.name; }
+
+bool WritePng(const std::string& path, const PngTransparency& c)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 3, 1, c.depth, c.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[3] = {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
+    if (c.colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 3);
+    if (!c.paletteAlpha.empty())
+        png_set_tRNS(png, info, c.paletteAlpha.data(), static_cast<int>(c.paletteAlpha.size()), nullptr);
+    png_color_16 transparent = c.transparent.value_or(png_color_16{});
+    if (c.transparent)
+        png_set_tRNS(png, info, nullptr, 1, &transparent);
+    png_color_16 background = c.background.value_or(png_color_16{});
+    if (c.background)
+        png_set_bKGD(png, info, &background);
+    png_write_info(png, info);
+    std::vector<png_byte> row = c.row;
+    png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+constexpr png_color_16 Grey(png_uint_16 v) { return png_color_16{0, v, v, v, v}; }
+
+const PngTransparency kPngTransparency[] = {
+    {"grey_alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0, 0, 0, 255, 255, 255}, {}, {}, {}, 192},
+    {"grey_alpha_background", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0, 0, 0, 255, 255, 255}, {}, {}, Grey(255), 255},
+    {"palette", PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {0}, {}, {}, 192},
+    {"palette_alphas", PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {0, 255, 255}, {}, {}, 192},
+    {"palette_background", PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x20}, {0}, {}, png_color_16{2, 0, 0, 0, 0}, 255},
+    {"grey_transparent", PNG_COLOR_TYPE_GRAY, 8, {0, 10, 255}, {}, Grey(0), {}, 192},
+    {"grey2_transparent", PNG_COLOR_TYPE_GRAY, 2, {0x1C}, {}, Grey(0), {}, 170},
+    {"grey16_transparent", PNG_COLOR_TYPE_GRAY, 16, {0, 0, 10, 0, 255, 255}, {}, Grey(0), {}, 192},
+    {"rgb_transparent", PNG_COLOR_TYPE_RGB, 8, {0, 0, 0, 10, 10, 10, 255, 255, 255}, {}, Grey(0), {}, 192},
+    {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16,
+     {0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 10, 0, 10, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}, {}, {}, {}, 192},
+    // Four bytes a pixel keep their alpha as a plane of the image.
+    {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, {0, 0, 0, 0, 10, 10, 10, 255, 255, 255, 255, 255}, {}, {}, {}, -1},
+    {"grey16_alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0, 0, 0, 0, 10, 0, 255, 255, 255, 255, 255, 255}, {}, {}, {}, -1},
+};
+
+class PngTransparencyCases : public ::testing::TestWithParam<PngTransparency> {};
+
+TEST_P(PngTransparencyCases, TransparentPixelsAreComposedOntoTheBackground)
+{
+    const PngTransparency& c = GetParam();
+    ScratchDir dir;
+    const std::string path = (dir / "t.png").string();
+    ASSERT_TRUE(WritePng(path, c));
+    CRasterImage image(path, RASTER_FORMAT_PNG);
+    ASSERT_TRUE(image.IsValid()) << image.LastError();
+    ASSERT_EQ(image.Width(), 3);
+    if (c.composed < 0) {
+        ASSERT_TRUE(image.HasAlphaPlane());
+        EXPECT_EQ(image.AlphaAt(0, 0), 0);
+        EXPECT_EQ(image.AlphaAt(1, 0), 255);
+        return;
+    }
+    EXPECT_FALSE(image.HasAlphaPlane());
+    const RGBQUAD composed = image.PixelColorAt(0, 0);
+    EXPECT_EQ(composed.rgbRed, c.composed);
+    EXPECT_EQ(composed.rgbGreen, c.composed);
+    EXPECT_EQ(composed.rgbBlue, c.composed);
+    EXPECT_LT(image.PixelColorAt(1, 0).rgbRed, 90);
+    EXPECT_EQ(image.PixelColorAt(2, 0).rgbRed, 255);
+
+    // A page made two-colour has paper where the picture was transparent.
+    ASSERT_TRUE(image.ThresholdToMono(128));
+    EXPECT_EQ(image.PixelColorAt(0, 0).rgbRed, 255);
+    EXPECT_EQ(image.PixelColorAt(1, 0).rgbRed, 0);
+    EXPECT_EQ(image.PixelColorAt(2, 0).rgbRed, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PngTransparencyCases, ::testing::ValuesIn(kPngTransparency),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
