@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,34 @@ void removeLeftovers(const std::filesystem::path& target)
     }
 }
 
+// Writes straight into a target that is no regular file (a named pipe, a
+// device, standard output): there is nothing beside it to rename over it, and
+// renaming would put a plain file in the place of the pipe or device.
+FileReplace writeInto(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return FileReplace::CannotCreate;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const ErrnoKeeper keep;
+        ::close(fd);
+        return FileReplace::CannotCreate;
+    }
+    FileReplace result;
+    try {
+        result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (std::fflush(file) != 0 || std::ferror(file))
+        result = FileReplace::WriteError;
+    if (std::fclose(file) != 0 && result == FileReplace::Done)
+        result = FileReplace::WriteError;
+    return result;
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> ResolveFileLinks(const std::filesystem::path& path)
@@ -140,6 +169,11 @@ std::optional<std::filesystem::path> ResolveFileLinks(const std::filesystem::pat
 FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write)
 {
     ignoreFileSizeSignal();
+    // The path itself is opened, not what its links spell: a link of /proc
+    // such as /dev/stdout names a pipe by a text that is no path.
+    if (struct stat named {};
+        ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        return writeInto(path, write);
     const std::optional<std::filesystem::path> resolved = ResolveFileLinks(path);
     if (!resolved)
         return FileReplace::CannotCreate;

@@ -3,7 +3,9 @@
 // a failed save never destroys the file that was there.
 //
 // A target that is a symbolic link (or a chain of them) is written through:
-// the file it finally names is replaced and the links stay. The writer ignores
+// the file it finally names is replaced and the links stay. A target that
+// exists and is no regular file (a named pipe, a device, standard output) is
+// written into as it stands, never replaced. The writer ignores
 // the file-size signal (SIGXFSZ) process-wide from its first use, so a write
 // beyond the process's file-size limit fails with EFBIG like any other write
 // error instead of ending the program.
@@ -23,6 +25,10 @@ enum class FileReplace { Done, CannotCreate, WriterFailed, WriteError, CannotRep
 // otherwise the target is untouched and the temporary file removed. A dangling
 // link gets the file it points to. The new file keeps the permissions of the
 // file it replaces (else the usual ones for a new file).
+// A path that names (through its links) an existing file that is no regular
+// file is opened for writing and written straight into: no temporary file,
+// no rename, so a pipe stays a pipe and a device a device; what the writer
+// wrote before a failure has then already gone there.
 // WriterFailed: write returned false on a sound stream; WriteError: the stream
 // failed (disk full, file-size limit, ...), whatever write returned.
 // The temporary file's name carries the writing host and process; each save

@@ -6,9 +6,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +75,22 @@ struct Pipe {
         return ::read(fd[0], &c, 1) == 1;
     }
 };
+
+// Everything that arrives on a descriptor until its last writer closes it.
+std::string drain(int fd)
+{
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+}
+
+mode_t fileTypeOf(const fs::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
 
 int exitCodeOf(pid_t child)
 {
@@ -199,4 +219,59 @@ TEST_F(SafeFileTest, TheNextSaveClearsWhatAKilledSaveLeftButNotALiveWritersFile)
     EXPECT_EQ(exitCodeOf(live), 0);
     EXPECT_EQ(read(path), "live writer");
     EXPECT_EQ(names(m_dir), std::vector<std::string>{"Ordavo.conf"});
+}
+
+TEST_F(SafeFileTest, ATargetThatIsNoRegularFileIsWrittenIntoAndStaysWhatItWas)
+{
+    const std::string text = "1,\"Smith\"\n2,\"Jones\"\n";
+
+    // A named pipe with a reader: the reader gets the text, the pipe stays a pipe.
+    const fs::path fifo = m_dir / "records.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open until the save is over, so the reader sees its end only then
+    // and never waits for a writer that went elsewhere.
+    const int holder = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(readEnd, 0);
+    std::string received;
+    std::thread reader([&] { received = drain(readEnd); });
+    const FileReplace toFifo = save(fifo, text);
+    ::close(holder);
+    reader.join();
+    ::close(readEnd);
+    EXPECT_EQ(toFifo, FileReplace::Done);
+    EXPECT_EQ(received, text);
+    EXPECT_EQ(fileTypeOf(fifo), S_IFIFO);
+
+    // Standard output and the like: a link of /proc that names a pipe.
+    Pipe out;
+    const fs::path outLink = "/proc/self/fd/" + std::to_string(out.fd[1]);
+    EXPECT_EQ(save(outLink, text), FileReplace::Done);
+    ::close(out.fd[1]);
+    out.fd[1] = -1;
+    EXPECT_EQ(drain(out.fd[0]), text);
+
+    // A link to a null device: the device stays a device. The test makes its
+    // own device where it may, so a writer that renamed over it would not
+    // replace the system's.
+    fs::path device = m_dir / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0 || ::access(device.c_str(), W_OK) != 0 ||
+        [&] {
+            const int fd = ::open(device.c_str(), O_WRONLY);
+            return fd < 0 || ::close(fd) != 0;
+        }()) {
+        if (::access("/dev", W_OK) == 0)
+            GTEST_SKIP() << "no device of its own here, and /dev/null is not to be risked";
+        device = "/dev/null";
+    }
+    fs::create_symlink(device, m_dir / "export.txt");
+    EXPECT_EQ(save(m_dir / "export.txt", text), FileReplace::Done);
+    EXPECT_EQ(fileTypeOf(device), S_IFCHR);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "export.txt"));
+    EXPECT_EQ(read(m_dir / "export.txt"), "");
+
+    std::vector<std::string> left = names(m_dir);
+    std::erase(left, "null");
+    EXPECT_EQ(left, (std::vector<std::string>{"export.txt", "records.fifo"})) << "no temporary file stays";
 }
