@@ -74,9 +74,10 @@ int WithoutPages(const CommandOptions& options, PageReaders&)
     return run(options);
 }
 
-// In the order start-up posts the jobs when there is a display.
+// In the order a start with a display takes them (PostCommandLineJobs), so
+// that one job sees what an earlier one did, as there: the printed form of
+// the shell command first, then the batch jobs as start-up posts them.
 const Job kJobs[] = {
-    {[](const CommandOptions& o) { return o.batchProcess; }, ProcessFilesJob},
     {[](const CommandOptions& o) {
          return !o.IsBatchStart() && IsPrintCommand(ParseShellCommand(o.shellParams)) && PrintToFilePath();
      },
@@ -85,8 +86,7 @@ const Job kJobs[] = {
      [](const CommandOptions& o, PageReaders& readers) {
          return RunBatchScan(o.dbPassword, readers.Recognisers(), readers.Dictionaries());
      }},
-    {[](const CommandOptions& o) { return o.exportData; }, WithoutPages<BatchExportData>},
-    {[](const CommandOptions& o) { return o.importData; }, WithoutPages<BatchImportData>},
+    {[](const CommandOptions& o) { return o.batchProcess; }, ProcessFilesJob},
     {[](const CommandOptions& o) { return o.printRecords && PrintToFilePath(); },
      [](const CommandOptions& o, PageReaders&) {
          PdfRecordFormPrinter printer;
@@ -98,6 +98,8 @@ const Job kJobs[] = {
          }
          return status;
      }},
+    {[](const CommandOptions& o) { return o.exportData; }, WithoutPages<BatchExportData>},
+    {[](const CommandOptions& o) { return o.importData; }, WithoutPages<BatchImportData>},
 };
 
 } // namespace

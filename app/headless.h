@@ -5,11 +5,13 @@
 // standard error) and give the program's exit status (0 when the job
 // succeeded).
 //
-// Jobs run here:
-// - -batchprocess: the page images of the file list into the forms' databases;
+// Jobs run here, in the order a start with a display runs them:
 // - printing forms named with /p or /pt while the run prints to a file
 //   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF;
-// - -batchscan: one scanning run (batchscan.h).
+// - -batchscan: one scanning run (batchscan.h);
+// - -batchprocess: the page images of the file list into the forms' databases;
+// - -printrecords while the run prints to a file, -exportdata, -importdata
+//   (recordjobs.h).
 // The two jobs that read pages read them as a start with a display does:
 // with the classifiers' start-up sets and the program folder's dictionaries.
 #pragma once

@@ -1,0 +1,101 @@
+// Several jobs on one command line, run by the built program as a user runs
+// them: without a display they run as a start with a display runs them, so
+// one command line gives one result either way.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/tests/programrun.h"
+#include "common/programfolder.h"
+#include "database/formdatabase.h"
+#include "formmodel/formsdoc.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "testsupport/pdftools.h"
+#include "testsupport/profilesandbox.h"
+#include "testsupport/testfolder.h"
+
+namespace {
+
+// The form "Single" in the program folder's form folder, one text field, and
+// its database with records 1 and 2.
+class CommandLineJobs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CFormsDoc doc;
+        doc.PrepareBlankForm();
+        doc.m_databaseName = "Single";
+        TextBoxAttributes t = TextBoxAttributes::NewField();
+        t.m_fieldName = "Name";
+        t.m_fieldFormat = FF_TEXT;
+        t.m_charMask = CM_MIXED_BOXED;
+        t.m_storeAsText = TRUE;
+        t.m_boxCount = 12;
+        t.m_cellWidth = 0.25;
+        t.m_cellHeight = 0.4;
+        t.m_x = 1.0;
+        t.m_y = 2.0;
+        doc.AddTextBox(t, 1);
+        std::filesystem::create_directories(PathFromText(FormFolder()));
+        m_form = PathFromText(JoinPath(FormFolder(), "Single.crf"));
+        doc.SaveFile(m_form.string());
+        CFormDatabase fdb(doc);
+        ASSERT_TRUE(fdb.CreateUserDatabase());
+        m_db = *fdb.DatabasePath();
+        db::Database d;
+        d.Open(m_db, "");
+        auto rs = d.OpenRecordset("FormDataTable");
+        for (LONG n : {1, 2}) {
+            rs->AddNew();
+            rs->SetFieldValue("RecordNumber", n);
+            rs->SetFieldValue("Name", std::string(n == 1 ? "Ash" : "Birch"));
+            rs->Update();
+        }
+    }
+    ProgramRun Run(const std::string& args, const std::string& env, bool withDisplay = false) const
+    {
+        return RunProgram(args, withDisplay,
+                          "LC_ALL=C ORDAVO_HOME=" + Q(m_tmp.Path() / "home") +
+                              " ORDAVO_PROFILE=" + Q(m_tmp.Path() / "child.conf") + " " + env);
+    }
+    std::string Sql(const std::string& query) const
+    {
+        return pdftools::Capture("sqlite3 " + Q(m_db) + " " + pdftools::Quote(query) + " 2>&1");
+    }
+    static std::string Q(const std::filesystem::path& p) { return pdftools::Quote(p.string()); }
+    // Whether the test itself runs under a display, for the runs that compare.
+    static bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+    TempFolder m_tmp;
+    ScopedEnv m_home{"ORDAVO_HOME", (m_tmp.Path() / "home").string()};
+    ProfileSandbox m_profile;
+    std::filesystem::path m_form;
+    std::filesystem::path m_db;
+};
+
+// Printing records comes before importing them: a record that only the import
+// adds is not there yet when the records are printed.
+TEST_F(CommandLineJobs, PrintRecordsRunsBeforeImportAsWithADisplay)
+{
+    const auto exported = m_tmp.Path() / "exp.txt";
+    ASSERT_EQ(Run("-exportdata Single -records 1 -exportfile " + Q(exported), "").status, 0);
+    for (const bool withDisplay : {false, true}) {
+        if (withDisplay && !HasDisplay())
+            continue;
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        Sql("DELETE FROM FormDataTable WHERE RecordNumber = 3;");
+        const auto pdf = m_tmp.Path() / (withDisplay ? "display.pdf" : "plain.pdf");
+        const ProgramRun run = Run("-printrecords Single -records 3 -importdata Single -importfile " + Q(exported),
+                                   "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf), withDisplay);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("Record 3 does not exist"), std::string::npos) << run.out;
+        EXPECT_EQ(Sql("SELECT RecordNumber, Name FROM FormDataTable ORDER BY RecordNumber;"),
+                  "1|Ash\n2|Birch\n3|Ash\n")
+            << "the import ran after the print";
+    }
+}
+
+} // namespace
