@@ -74,14 +74,9 @@ int WithoutPages(const CommandOptions& options, PageReaders&)
     return run(options);
 }
 
-// In the order a start with a display takes them (PostCommandLineJobs), so
-// that one job sees what an earlier one did, as there: the printed form of
-// the shell command first, then the batch jobs as start-up posts them.
+// In the order start-up posts them when there is a display
+// (PostCommandLineJobs), so that one job sees what an earlier one did, as there.
 const Job kJobs[] = {
-    {[](const CommandOptions& o) {
-         return !o.IsBatchStart() && IsPrintCommand(ParseShellCommand(o.shellParams)) && PrintToFilePath();
-     },
-     WithoutPages<PrintFormToFile>},
     {[](const CommandOptions& o) { return o.batchScan; },
      [](const CommandOptions& o, PageReaders& readers) {
          return RunBatchScan(o.dbPassword, readers.Recognisers(), readers.Dictionaries());
@@ -106,6 +101,8 @@ const Job kJobs[] = {
 
 bool RunsWithoutDisplay(const CommandOptions& options)
 {
+    if (IsPrintCommand(ParseShellCommand(options.shellParams)) && PrintToFilePath())
+        return true;
     for (const Job& job : kJobs)
         if (job.applies(options))
             return true;
@@ -123,6 +120,15 @@ int RunWithoutDisplay(const CommandOptions& options)
         ShowMessage(problem, MB_OK | MB_ICONEXCLAMATION);
     RemoveOldCalibrationForms();
     MigrateEngineMask();
+    // /p and /pt print the form and end the run, as a start with a display
+    // does: the batch jobs beside them are not run.
+    if (IsPrintCommand(ParseShellCommand(options.shellParams))) {
+        if (!PrintToFilePath()) {
+            ShowMessage("This job needs a display.");
+            return 1;
+        }
+        return PrintFormToFile(options);
+    }
     // Every job asked for runs, in order; the run fails when any of them failed.
     PageReaders readers;
     int status = 0;

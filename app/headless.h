@@ -5,9 +5,11 @@
 // standard error) and give the program's exit status (0 when the job
 // succeeded).
 //
-// Jobs run here, in the order a start with a display runs them:
-// - printing forms named with /p or /pt while the run prints to a file
-//   (ORDAVO_PRINT_TO_FILE): each blank form into that PDF;
+// Jobs run here, as a start with a display runs them:
+// - printing the form named with /p or /pt while the run prints to a file
+//   (ORDAVO_PRINT_TO_FILE): the blank form into that PDF; this ends the run,
+//   and the batch jobs below do not run;
+// otherwise, in this order:
 // - -batchscan: one scanning run (batchscan.h);
 // - -batchprocess: the page images of the file list into the forms' databases;
 // - -printrecords while the run prints to a file, -exportdata, -importdata
@@ -24,5 +26,6 @@ bool RunsWithoutDisplay(const CommandOptions& options);
 // Runs every job asked for that runs here, in order, after the steps of
 // start-up that need no window; the program's exit status (the worst of them).
 // -printrecords without a file to print into cannot run here: it is refused
-// with a message and fails the run, also beside other jobs.
+// with a message and fails the run, also beside other jobs. /p or /pt without
+// a file to print into is refused too, and no batch job runs.
 int RunWithoutDisplay(const CommandOptions& options);

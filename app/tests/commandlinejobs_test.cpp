@@ -98,4 +98,28 @@ TEST_F(CommandLineJobs, PrintRecordsRunsBeforeImportAsWithADisplay)
     }
 }
 
+// /p prints the form and ends the run, also when batch jobs are named beside
+// it: they do not run. Without a file to print into and without a display,
+// the print cannot run, and the jobs still do not.
+TEST_F(CommandLineJobs, PrintingAFormWithTheShellCommandEndsTheRunBeforeTheBatchJobs)
+{
+    for (const bool withDisplay : {false, true}) {
+        if (withDisplay && !HasDisplay())
+            continue;
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        const auto out = m_tmp.Path() / (withDisplay ? "display.txt" : "plain.txt");
+        const auto pdf = m_tmp.Path() / (withDisplay ? "display.pdf" : "plain.pdf");
+        const ProgramRun run = Run("-exportdata Single -records 1 -exportfile " + Q(out) + " /p " + Q(m_form),
+                                   "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf), withDisplay);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(pdftools::PageCount(pdf), 1);
+        EXPECT_FALSE(std::filesystem::exists(out)) << "the export ran";
+    }
+    const auto out = m_tmp.Path() / "nowhere.txt";
+    const ProgramRun run = Run("-exportdata Single -records 1 -exportfile " + Q(out) + " /p " + Q(m_form), "");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("This job needs a display."), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(out)) << "the export ran";
+}
+
 } // namespace
