@@ -494,9 +494,10 @@ int OrdavoMain(int argc, char** argv)
         }
         return 0;
     }
-    // The GUI cannot start without a display; the jobs that need none run
-    // without it, and a batch job that needs one says so there.
-    if (!DisplayAvailable() && (RunsWithoutDisplay(options) || options.IsBatchStart()))
+    // The GUI cannot start without a display it reaches; the jobs that need
+    // none run without it, and a batch job that needs one says so there. A
+    // display that is named but does not answer counts as none for them.
+    if ((RunsWithoutDisplay(options) || options.IsBatchStart()) && !DisplayReachable())
         return RunWithoutDisplay(options);
     return wxEntry(argc, argv);
 }

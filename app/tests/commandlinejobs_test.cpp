@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/tests/programrun.h"
@@ -18,6 +20,14 @@
 #include "testsupport/testfolder.h"
 
 namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // The form "Single" in the program folder's form folder, one text field, and
 // its database with records 1 and 2.
@@ -120,6 +130,18 @@ TEST_F(CommandLineJobs, PrintingAFormWithTheShellCommandEndsTheRunBeforeTheBatch
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("This job needs a display."), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(out)) << "the export ran";
+}
+
+// A display that is named but cannot be reached (a stale DISPLAY in a cron
+// job or a remote shell) does not stop a job that needs none.
+TEST_F(CommandLineJobs, AJobThatNeedsNoDisplayRunsWhenTheNamedDisplayCannotBeReached)
+{
+    const std::string display = ":4711";
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4711"));
+    const auto out = m_tmp.Path() / "out.txt";
+    const ProgramRun run = Run("-exportdata Single -records 2 -exportfile " + Q(out), "DISPLAY=" + display);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(ReadFile(out).find("Birch"), std::string::npos) << run.out;
 }
 
 } // namespace

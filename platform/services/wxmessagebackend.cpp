@@ -12,6 +12,10 @@
 #include "platform/services/longmessagedialog.h"
 #include "platform/wxtext.h"
 
+// Last: Xlib's macros (Status, None, ...) would change the headers above.
+#include <X11/Xlib.h>
+#include <wayland-client.h>
+
 namespace {
 
 constexpr unsigned kButtonMask = 0xF;
@@ -93,6 +97,23 @@ int WxMessageBackend::Show(const MessageRequest& request)
 bool DisplayAvailable() noexcept
 {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+bool DisplayReachable() noexcept
+{
+    if (EnvSet("WAYLAND_DISPLAY")) {
+        if (wl_display* display = wl_display_connect(nullptr)) {
+            wl_display_disconnect(display);
+            return true;
+        }
+    }
+    if (EnvSet("DISPLAY")) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool InstallWxMessageBackend()

@@ -22,8 +22,13 @@ long WxMessageStyle(unsigned type) noexcept;
 // default button.
 int AnswerFromWx(int wxResult, unsigned type) noexcept;
 
-// True when a graphical display can be reached (X11 or Wayland).
+// True when a graphical display is named (X11 or Wayland).
 bool DisplayAvailable() noexcept;
+
+// True when a named display also answers: a connection to it opens (and is
+// closed again at once). A display named but gone, as a stale DISPLAY in a
+// cron job or a remote shell, is not reachable.
+bool DisplayReachable() noexcept;
 
 // Installs the wx box as the message backend when the run is interactive and a
 // display exists; returns whether it did. Call after the GUI is initialised.
