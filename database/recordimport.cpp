@@ -27,6 +27,16 @@ std::string_view NumberStart(std::string_view text) noexcept
     return text;
 }
 
+// A number its column cannot hold fails the whole import.
+[[noreturn]] void ThrowNumberDoesNotFit(const db::FieldInfo& field, const std::string& value, const std::string& fileName,
+                                       std::size_t line, const std::string& lowest, const std::string& highest)
+{
+    throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
+                      " gives the field " + field.name + " the number " + value +
+                      ", which does not fit its column: it holds numbers between " + lowest + " and " + highest +
+                      ".\n\nNothing was imported.");
+}
+
 // Sets one column of the pending record from a value text; false when the
 // value was refused and the column left unset.
 bool SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string& value, bool quoted,
@@ -40,14 +50,15 @@ bool SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string&
         if (const std::optional<LONG> number = LeadingWholeNumber(value))
             rs.SetFieldValue(field.name, *number);
         else
-            throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
-                              " gives the field " + field.name + " the number " + value +
-                              ", which does not fit its column: it holds numbers between " +
-                              FormatInt(std::numeric_limits<LONG>::min()) + " and " +
-                              FormatInt(std::numeric_limits<LONG>::max()) + ".\n\nNothing was imported.");
+            ThrowNumberDoesNotFit(field, value, fileName, line, FormatInt(std::numeric_limits<LONG>::min()),
+                                  FormatInt(std::numeric_limits<LONG>::max()));
         break;
     case db::dbDouble:
-        rs.SetFieldValue(field.name, LeadingDouble(value));
+        if (const std::optional<double> number = LeadingDouble(value))
+            rs.SetFieldValue(field.name, *number);
+        else
+            ThrowNumberDoesNotFit(field, value, fileName, line, FormatDouble(std::numeric_limits<double>::lowest()),
+                                  FormatDouble(std::numeric_limits<double>::max()));
         break;
     case db::dbDate:
         if (const auto date = ParseDateTimeValue(value)) {
@@ -120,13 +131,26 @@ LONG LeadingInteger(std::string_view text) noexcept
     return NumberStart(text).starts_with('-') ? std::numeric_limits<LONG>::min() : std::numeric_limits<LONG>::max();
 }
 
-double LeadingDouble(std::string_view text) noexcept
+std::optional<double> LeadingDouble(std::string_view text) noexcept
 {
     text = NumberStart(text);
+    const char* first = text.data();
+    const char* last = first + text.size();
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc{} || !std::isfinite(value))
-        return 0;
+    const std::errc ec = std::from_chars(first, last, value, std::chars_format::general).ec;
+    if (ec == std::errc::result_out_of_range) {
+        // Too close to zero for a double reads as the nearest double; too
+        // large for one is no number a decimal column holds.
+        long double wide = 0;
+        if (std::from_chars(first, last, wide, std::chars_format::general).ec != std::errc{} ||
+            std::fabs(wide) > std::numeric_limits<double>::max())
+            return std::nullopt;
+        return static_cast<double>(wide);
+    }
+    if (ec != std::errc{})
+        return 0.0;
+    if (!std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 

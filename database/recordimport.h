@@ -7,8 +7,9 @@
 // that names a column exactly (letter case counts) sets it in that record;
 // "DatabaseName" lines, lines naming no column and lines without a delimiter
 // are passed over. Numbers are read from the leading number of their value
-// (C locale, no digits gives 0; a whole number beyond 32 bits fails the
-// import), dates as the export writes them or as typed
+// (C locale, no digits gives 0; a whole number beyond 32 bits, and a decimal
+// beyond the range of a double or not finite, fails the import), dates as
+// the export writes them or as typed
 // in the locale's order; an empty value (nothing after the delimiter) leaves
 // the column null, a quoted empty value ("") sets the empty text, and image
 // columns are never set.
@@ -49,10 +50,13 @@ std::optional<COleDateTime> ParseDateTimeValue(std::string_view text);
 // sign, digits up to the first other character; none gives 0). Integers
 // beyond the 32-bit range are held at its ends by LeadingInteger (record
 // lists) and are nothing for LeadingWholeNumber (values of a whole-number
-// column, which must not become another number).
+// column, which must not become another number). LeadingDouble gives nothing
+// for a decimal beyond the range of a double, infinities and NaN, which a
+// decimal column must not take as another number either; one too close to
+// zero for a double reads as the nearest double.
 LONG LeadingInteger(std::string_view text) noexcept;
 std::optional<LONG> LeadingWholeNumber(std::string_view text) noexcept;
-double LeadingDouble(std::string_view text) noexcept;
+std::optional<double> LeadingDouble(std::string_view text) noexcept;
 
 struct ImportResult {
     int added = 0;   // records
@@ -62,7 +66,7 @@ struct ImportResult {
 // Appends the records of content (a whole file) to the first table of the
 // open database, in one transaction. fileName names the file in messages.
 // Throws ImportError (an engine error, a value line before the first
-// "RecordNumber" line, a whole number its column cannot hold, a file with no
+// "RecordNumber" line, a number its column cannot hold, a file with no
 // "RecordNumber" line: "The input file %s holds no records.") with nothing
 // added.
 ImportResult ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName);

@@ -3,8 +3,10 @@
 // file's line numbers only grow, that a name and value written by the export
 // read back exactly, and that an import adds all its records or none.
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +34,8 @@ void CheckEntries(std::string_view content)
         last = entry.lineNumber;
         formdb::ParseDateTimeValue(entry.value);
         formdb::LeadingInteger(entry.value);
-        formdb::LeadingDouble(entry.value);
+        if (const std::optional<double> number = formdb::LeadingDouble(entry.value); number && !std::isfinite(*number))
+            std::abort(); // a decimal column holds finite numbers only
     }
 }
 

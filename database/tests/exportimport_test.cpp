@@ -144,6 +144,9 @@ TEST_F(ExportImport, AFailedImportLeavesTheTableAsItWas)
         // once stored as 2147483647
         {"a whole number beyond its column", "RecordNumber,1\r\nName,Fine\r\nAge,99999999999\r\n"},
         {"a negative one beyond it", "RecordNumber,1\r\nAge,-2147483649\r\n"},
+        // once stored as 0
+        {"a decimal beyond a double", "RecordNumber,1\r\nName,Fine\r\nAmount,1e400\r\n"},
+        {"an infinite decimal", "RecordNumber,1\r\nAmount,inf\r\n"},
         {"no record at all", "DatabaseName,People\r\nRecordNumber;1\r\nName;Lost\r\n"},
     };
     for (const auto& c : cases) {
@@ -204,7 +207,11 @@ TEST(ImportValues, DatesAndNumbersAsTheExportWritesAndUsersType)
     EXPECT_EQ(formdb::LeadingWholeNumber(" -2147483648 "), -2147483647 - 1);
     EXPECT_EQ(formdb::LeadingInteger("x1"), 0);
     EXPECT_EQ(formdb::LeadingDouble("0.30000000000000004"), 0.1 + 0.2);
-    EXPECT_EQ(formdb::LeadingDouble("1e400"), 0.0);
+    EXPECT_EQ(formdb::LeadingDouble("1e400"), std::nullopt);
+    EXPECT_EQ(formdb::LeadingDouble("-inf"), std::nullopt);
+    EXPECT_EQ(formdb::LeadingDouble("nan"), std::nullopt);
+    EXPECT_EQ(formdb::LeadingDouble("x1"), 0.0);
+    EXPECT_EQ(formdb::LeadingDouble("1e-400"), 0.0);
 }
 
 } // namespace
