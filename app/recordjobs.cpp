@@ -176,18 +176,27 @@ int BatchExportData(const CommandOptions& options)
     if (fields.empty())
         fields = formdb::ExportableColumns(*opened.records);
 
-    std::string text;
+    formdb::ExportedText exported;
     try {
-        text = formdb::ExportRecordsText(*opened.records, {.databaseName = opened.form.databaseName,
-                                                           .records = records,
-                                                           .fields = fields,
-                                                           .delimiter = ','});
+        exported = formdb::ExportRecordsText(*opened.records, {.databaseName = opened.form.databaseName,
+                                                               .records = records,
+                                                               .fields = fields,
+                                                               .delimiter = ','});
     } catch (const db::Error& e) {
         return Fail("Unable to read the database for the form.\n\nDatabase Message: " + e.Description(), summary);
     }
+    const std::string& text = exported.text;
     const auto bytes = std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     if (options.exportFile.empty() || WriteFileReplacing(PathFromText(options.exportFile), bytes) != FileReplace::Done)
         return Fail("Unable to open the file for exporting the data.", summary);
+    // The file is written with an empty entry for each missing record; the
+    // job still did not do all it was asked.
+    if (!exported.missing.empty()) {
+        std::string numbers;
+        for (const LONG number : exported.missing)
+            numbers += (numbers.empty() ? "" : ", ") + FormatInt(number);
+        return Fail("These records do not exist in the database and were not exported: " + numbers + ".", summary);
+    }
     return 0;
 }
 

@@ -71,13 +71,17 @@ bool ExportValueText(int type, const db::Value& value, std::string& text)
     return true;
 }
 
-std::string ExportRecordsText(db::Recordset& rs, const ExportRequest& request)
+ExportedText ExportRecordsText(db::Recordset& rs, const ExportRequest& request)
 {
     const char d = request.delimiter;
-    std::string out = DelimitedLine(kDatabaseNameKey, d, request.databaseName) + kLineEnd;
+    ExportedText exported;
+    std::string& out = exported.text;
+    out = DelimitedLine(kDatabaseNameKey, d, request.databaseName) + kLineEnd;
     std::string text;
     for (const LONG number : request.records) {
-        if (rs.Find(db::FindFirst, "[RecordNumber] = " + FormatInt(number))) {
+        if (!rs.Find(db::FindFirst, "[RecordNumber] = " + FormatInt(number))) {
+            exported.missing.push_back(number);
+        } else {
             out += DelimitedLine(kRecordNumber, d, FormatInt(number));
             for (const std::string& name : request.fields) {
                 const db::FieldInfo* field = name.empty() ? nullptr : rs.FindField(name);
@@ -94,7 +98,7 @@ std::string ExportRecordsText(db::Recordset& rs, const ExportRequest& request)
         }
         out += kLineEnd;
     }
-    return out;
+    return exported;
 }
 
 } // namespace formdb

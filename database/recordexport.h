@@ -40,10 +40,16 @@ std::vector<std::string> ExportableColumns(const db::Recordset& rs);
 // writes no line.
 bool ExportValueText(int type, const db::Value& value, std::string& text);
 
+struct ExportedText {
+    std::string text;           // the whole file
+    std::vector<LONG> missing;  // requested records the table lacks, in the order requested
+};
+
 // The whole file. A requested record that the table lacks gives only the
-// empty line that follows every record; a field that names no column (or is
-// empty) writes no line. Engine errors are thrown as db::Error. The record
-// set's position is left where the last find put it.
-std::string ExportRecordsText(db::Recordset& rs, const ExportRequest& request);
+// empty line that follows every record and is listed as missing; a field
+// that names no column (or is empty) writes no line. Engine errors are
+// thrown as db::Error. The record set's position is left where the last
+// find put it.
+ExportedText ExportRecordsText(db::Recordset& rs, const ExportRequest& request);
 
 } // namespace formdb

@@ -109,7 +109,7 @@ bool CExportData::Export()
             return false;
         }
         wxBusyCursor wait;
-        text = formdb::ExportRecordsText(*rs, request);
+        text = formdb::ExportRecordsText(*rs, request).text;
     } catch (const db::Error& e) {
         ShowMessage("Unable to export the records.\n\nDatabase Message: " + e.Description(), MB_OK | MB_ICONEXCLAMATION);
         return false;

@@ -133,9 +133,11 @@ TEST_F(RecordJobs, ExportWritesTheChosenRecordsAndFieldsWithoutADisplay)
     MakeForm();
     StoreSamples();
     const auto out = m_tmp.Path() / "out.txt";
+    // Record 3 does not exist: it leaves its empty line, is named, and fails the job.
     const ProgramRun run = Run("-exportdata staff.V2 -records '1, 3;2' -fields 'Name:Age,Amount;Born;Seen;Colour;Item;Photo;Nothing' "
                                "-exportfile " + Q(out));
-    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("do not exist in the database and were not exported: 3.\n"), std::string::npos) << run.out;
     const std::string golden = "DatabaseName,Staff\r\n"
                                "\r\n"
                                "RecordNumber,1\r\n"

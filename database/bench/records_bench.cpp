@@ -44,7 +44,7 @@ void ExportEveryRecord(benchmark::State& state)
     formdb::IndexRecordNumbers(database, formdb::kFormTable);
     auto rs = database.OpenRecordset(formdb::kFormTable);
     for (auto _ : state)
-        benchmark::DoNotOptimize(formdb::ExportRecordsText(*rs, request));
+        benchmark::DoNotOptimize(formdb::ExportRecordsText(*rs, request).text);
     state.SetItemsProcessed(state.iterations() * rows);
     database.Close();
     std::filesystem::remove(file);

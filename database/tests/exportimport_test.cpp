@@ -32,7 +32,8 @@ protected:
         rs.Requery();
         if (fields.empty())
             fields = formdb::ExportableColumns(rs);
-        return formdb::ExportRecordsText(rs, {.databaseName = "People", .records = records, .fields = fields, .delimiter = d});
+        return formdb::ExportRecordsText(rs, {.databaseName = "People", .records = records, .fields = fields, .delimiter = d})
+            .text;
     }
     formdb::ImportResult Import(const std::string& text)
     {
@@ -73,6 +74,9 @@ TEST_F(ExportImport, ChosenRecordsAndFieldsAreWrittenInTheFileLayout)
                                "Seen,\r\n"
                                "\r\n";
     EXPECT_EQ(file, golden);
+    EXPECT_EQ(formdb::ExportRecordsText(*fdb.Recordset(), {.databaseName = "People", .records = {8, 7, 12, 9}, .fields = {}})
+                  .missing,
+              (std::vector<LONG>{8, 12}));
 
     // The tab delimiter stands once on every line, the header included.
     const std::string tabbed = Export({9}, {"Age"}, '\t');
