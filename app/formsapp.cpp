@@ -366,7 +366,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
         return true;
     }
     if (shell.kind != ShellCommand::Kind::FileNew) {
-        if (!OpenDocumentFile(ToWx(shell.fileName))) {
+        if (!OpenDocumentFile(wxString::FromUTF8(shell.fileName))) {
             endSplash();
             frame->Destroy();
             return false;
@@ -414,7 +414,7 @@ wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
 
 bool CFormsApp::PrintFromShell(const ShellCommand& shell)
 {
-    wxDocument* doc = OpenDocumentFile(ToWx(shell.fileName));
+    wxDocument* doc = OpenDocumentFile(wxString::FromUTF8(shell.fileName));
     if (!doc)
         return false;
     auto* view = dynamic_cast<CFormsView*>(doc->GetFirstView());
@@ -423,7 +423,7 @@ bool CFormsApp::PrintFromShell(const ShellCommand& shell)
         view->InitialUpdate();
         printed = view->PrintForm(false, shell.printerName);
     } else {
-        ShowMessage("Cannot print the file " + shell.fileName + ".");
+        ShowMessage("Cannot print the file " + Utf8ToCp1252(shell.fileName) + ".");
     }
     doc->Modify(false);
     doc->DeleteAllViews();

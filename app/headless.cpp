@@ -37,9 +37,9 @@ int PrintFormToFile(const CommandOptions& options)
     }
     CFormsDoc doc;
     try {
-        doc.LoadFile(shell.fileName);
+        doc.LoadFile(std::filesystem::path(shell.fileName));
     } catch (const std::exception& e) {
-        ShowMessage("Unable to open the form \"" + shell.fileName + "\": " + e.what());
+        ShowMessage("Unable to open the form \"" + TextFromPath(shell.fileName) + "\": " + e.what());
         return 1;
     }
     formprint::PrepareNewForm(doc);

@@ -12,6 +12,7 @@
 #include "database/recordimport.h"
 #include "designer/formprint.h"
 #include "formmodel/formsdoc.h"
+#include "platform/cp1252.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
 #include "platform/numtext.h"
@@ -118,14 +119,15 @@ bool PdfRecordFormPrinter::PrintForm(CFormsDoc& doc)
 
 std::string RecordJobSummary(const CommandOptions& options)
 {
-    return "\n\nForm Name: " + options.formName + "\nExport File: " + options.exportFile + "\nFields: " + options.fields +
+    return "\n\nForm Name: " + options.formName + "\nExport File: " + Utf8ToCp1252(options.exportFile) +
+           "\nFields: " + options.fields +
            "\nRecords: " + options.records + "\nDatabase Password: " + PasswordNote(options) +
            "\nCopies: " + FormatInt(options.copies) + "\nSuggested Values: " + options.suggestedValues + "\n";
 }
 
 std::string ImportJobSummary(const CommandOptions& options)
 {
-    return "\n\nForm Name: " + options.formName + "\nImport File: " + options.importFile +
+    return "\n\nForm Name: " + options.formName + "\nImport File: " + Utf8ToCp1252(options.importFile) +
            "\nDatabase Password: " + PasswordNote(options) + "\n";
 }
 
@@ -187,7 +189,7 @@ int BatchExportData(const CommandOptions& options)
     }
     const std::string& text = exported.text;
     const auto bytes = std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    if (options.exportFile.empty() || WriteFileReplacing(PathFromText(options.exportFile), bytes) != FileReplace::Done)
+    if (options.exportFile.empty() || WriteFileReplacing(std::filesystem::path(options.exportFile), bytes) != FileReplace::Done)
         return Fail("Unable to open the file for exporting the data.", summary);
     // The file is written with an empty entry for each missing record; the
     // job still did not do all it was asked.
@@ -208,12 +210,13 @@ int BatchImportData(const CommandOptions& options)
         return Fail(message, summary);
     opened.records.reset();
 
-    const std::optional<std::string> content = ReadWholeFile(options.importFile);
+    const std::optional<std::string> content = ReadWholeFile(std::filesystem::path(options.importFile));
+    const std::string fileName = Utf8ToCp1252(options.importFile);
     if (!content)
-        return Fail("Unable to open the input file " + options.importFile + ".");
+        return Fail("Unable to open the input file " + fileName + ".");
     formdb::ImportResult result;
     try {
-        result = formdb::ImportRecordsText(*opened.database, *content, options.importFile);
+        result = formdb::ImportRecordsText(*opened.database, *content, fileName);
     } catch (const formdb::ImportError& e) {
         return Fail(e.what(), summary);
     }

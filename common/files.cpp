@@ -170,11 +170,10 @@ std::optional<fs::path> PathInFolder(const fs::path& folder, std::string_view na
     return candidate;
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view path)
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
 {
-    if (path.empty())
+    if (file.empty())
         return std::nullopt;
-    const std::filesystem::path file = PathFromText(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         return std::nullopt;

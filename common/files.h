@@ -43,9 +43,9 @@ std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& f
 // followed); the folder itself is not inside it.
 bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
 
-// The whole content of the regular file named by path (program text); nothing
-// when the name is empty or names no regular file that can be read.
-std::optional<std::string> ReadWholeFile(std::string_view path);
+// The whole content of the regular file at path; nothing when the path is
+// empty or names no regular file that can be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // The image type of a file extension (without its dot, any case), as the
 // file dialogs and the page-image documents know them: "fim" 0, "bmp" 1,

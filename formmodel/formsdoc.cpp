@@ -276,9 +276,15 @@ void CFormsDoc::SaveFile(const std::string& path)
 
 void CFormsDoc::LoadFile(const std::string& path)
 {
-    const std::vector<BYTE> bytes = ReadArchiveFile(PathFromText(path));
-    LoadFromBytes(bytes);
+    LoadFile(PathFromText(path));
     m_pathName = path;
+}
+
+void CFormsDoc::LoadFile(const std::filesystem::path& file)
+{
+    const std::vector<BYTE> bytes = ReadArchiveFile(file);
+    LoadFromBytes(bytes);
+    m_pathName = TextFromPath(file);
     SetModifiedFlag(FALSE);
 }
 

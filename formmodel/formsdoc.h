@@ -5,6 +5,7 @@
 // an ItemEditor and a DocumentViews.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +163,9 @@ public:
     // and writes the file.
     void SaveFile(const std::string& path);
     void LoadFile(const std::string& path);
+    // The form file as the file system spells its name, which program text
+    // may not hold; the path name keeps the name as program text.
+    void LoadFile(const std::filesystem::path& file);
 
     // ---- item list ----
     CFormItem* FindItem(std::string_view displayName) const;

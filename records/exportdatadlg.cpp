@@ -114,9 +114,10 @@ bool CExportData::Export()
         ShowMessage("Unable to export the records.\n\nDatabase Message: " + e.Description(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    const std::string name = FromWx(m_fileName->GetValue());
+    // The file as the system spells its name, which the code page may not hold.
+    const std::filesystem::path file(m_fileName->GetValue().utf8_string());
     const auto bytes = std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    if (name.empty() || WriteFileReplacing(PathFromText(name), bytes) != FileReplace::Done) {
+    if (file.empty() || WriteFileReplacing(file, bytes) != FileReplace::Done) {
         Warn("Unable to open the output file.");
         return false;
     }

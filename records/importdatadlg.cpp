@@ -81,7 +81,7 @@ int CImportData::DelimiterChoice() const
 void CImportData::ReadImportFileHeader()
 {
     wxBusyCursor wait;
-    const std::optional<std::string> content = ReadWholeFile(FromWx(m_fileName->GetValue()));
+    const std::optional<std::string> content = ReadWholeFile(std::filesystem::path(m_fileName->GetValue().utf8_string()));
     if (!content) {
         m_databases->SetStringSelection(kNoDatabase);
         return;
@@ -131,8 +131,9 @@ bool CImportData::Import()
     m_database = records::OpenChosenDatabase(*path, m_prompt, m_password);
     if (!m_database)
         return false;
+    // The file as the system spells its name; the name in messages as program text.
+    const std::optional<std::string> content = ReadWholeFile(std::filesystem::path(m_fileName->GetValue().utf8_string()));
     const std::string fileName = FromWx(m_fileName->GetValue());
-    const std::optional<std::string> content = ReadWholeFile(fileName);
     if (!content) {
         ShowMessage("Unable to open the input file.", MB_OK | MB_ICONEXCLAMATION);
         return false;

@@ -36,7 +36,7 @@ bool CopyPageFile(const std::string& from, const std::string& to, std::string& e
     }
     // A chart page draws its charts with the script it names beside itself:
     // the script goes along, or the copy would show no chart.
-    if (const std::optional<std::string> page = ReadWholeFile(to); page && formdb::NamesChartScript(*page)) {
+    if (const std::optional<std::string> page = ReadWholeFile(target); page && formdb::NamesChartScript(*page)) {
         std::string why;
         if (!formdb::PlaceChartScript(TextFromPath(target.parent_path()), why)) {
             error = "The report was saved as " + to + ", but its charts cannot be shown there: " + why;

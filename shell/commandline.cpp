@@ -110,7 +110,7 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
         const std::string_view text = flag ? std::string_view(arg).substr(1) : std::string_view(arg);
         const OptName* option = FindOption(text);
         if (!option) {
-            o.shellParams.push_back({Utf8ToCp1252(text), flag, last});
+            o.shellParams.push_back({std::string(text), flag, last});
             continue;
         }
         switch (option->opt) {
@@ -124,7 +124,7 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
         }
         if (!option->takesValue || last)
             continue;
-        // The file list stays as the file system spells it; every other value
+        // The files stay as the file system spells them; every other value
         // becomes program text.
         const std::string& raw = args[++i];
         const std::string value = Utf8ToCp1252(raw);
@@ -134,8 +134,8 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
         case Opt::ImportData: o.formName = value; break;
         case Opt::FileList:
         case Opt::DirList: AppendToList(o.fileList, raw); break;
-        case Opt::ExportFile: o.exportFile = value; break;
-        case Opt::ImportFile: o.importFile = value; break;
+        case Opt::ExportFile: o.exportFile = raw; break;
+        case Opt::ImportFile: o.importFile = raw; break;
         case Opt::UseSugValues: o.suggestedValues = value; break;
         case Opt::DbPassword: o.dbPassword = value; break;
         case Opt::Fields: o.fields = value; break;
@@ -170,9 +170,9 @@ ShellCommand ParseShellCommand(const std::vector<ShellParam>& params)
     if (command.kind == ShellCommand::Kind::FileNew)
         command.kind = ShellCommand::Kind::FileOpen;
     if (command.kind == ShellCommand::Kind::FilePrintTo) {
-        if (plain.size() > 1) command.printerName = plain[1];
-        if (plain.size() > 2) command.driverName = plain[2];
-        if (plain.size() > 3) command.portName = plain[3];
+        if (plain.size() > 1) command.printerName = Utf8ToCp1252(plain[1]);
+        if (plain.size() > 2) command.driverName = Utf8ToCp1252(plain[2]);
+        if (plain.size() > 3) command.portName = Utf8ToCp1252(plain[3]);
     }
     return command;
 }

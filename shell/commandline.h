@@ -7,8 +7,9 @@
 #include <vector>
 
 // An argument that is none of the options, passed on to the standard parser:
-// its text after a leading "-" or "/" (case kept), whether it had that
-// prefix, and whether it was the last argument.
+// its text after a leading "-" or "/" as the command line spells it (UTF-8,
+// case kept), whether it had that prefix, and whether it was the last
+// argument.
 struct ShellParam {
     std::string text;
     bool flag = false;
@@ -28,8 +29,8 @@ struct CommandOptions {
     std::string dbPassword;    // dbpassword
     std::string records;       // records
     std::string fields;        // fields
-    std::string exportFile;    // exportfile
-    std::string importFile;    // importfile
+    std::string exportFile;    // exportfile, as the file system spells it (UTF-8)
+    std::string importFile;    // importfile, as the file system spells it (UTF-8)
     std::string fileList;      // filelist and dirlist, joined with ";", as the file system spells them (UTF-8)
     std::string suggestedValues; // usesugvalues
     int copies = 1;            // copies
@@ -50,7 +51,8 @@ struct CommandOptions {
 // leading "-" or "/"; an argument starting with "/" that names no option nor
 // standard flag is a path and is passed on whole. A value is the next
 // argument, never parsed as an option; it becomes program text, except the
-// file list, whose files and folders keep the file system's spelling. An
+// file list and the export and import files, whose files and folders keep
+// the file system's spelling, as do the standard arguments. An
 // option that wants a value but stands last has no effect (the three job
 // options still set their flag). The parser checks no value: each job
 // reports its own.
@@ -65,8 +67,8 @@ int ParseCopies(std::string_view text) noexcept;
 struct ShellCommand {
     enum class Kind { FileNew, FileOpen, FilePrint, FilePrintTo };
     Kind kind = Kind::FileNew;
-    std::string fileName;
-    std::string printerName, driverName, portName; // FilePrintTo only
+    std::string fileName; // as the file system spells it (UTF-8)
+    std::string printerName, driverName, portName; // FilePrintTo only, program text
 
     bool operator==(const ShellCommand&) const = default;
 };

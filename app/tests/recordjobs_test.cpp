@@ -201,6 +201,36 @@ TEST_F(RecordJobs, ImportAddsTheExportedRecordsAfterTheHighestAndEveryTypeRoundT
               std::string::npos);
 }
 
+// File names the code page cannot spell are the files the jobs use: the
+// export writes the file named, the import reads it, and /p prints the form
+// of that name, never a file whose name differs where the code page has no
+// letter.
+TEST_F(RecordJobs, FileNamesOutsideTheCodePageNameTheFilesUsed)
+{
+    MakeForm();
+    StoreSamples();
+    const std::filesystem::path named = m_tmp.Path() / "\xC5\x81\xC3\xB3" "d\xC5\xBA.txt";
+    const std::filesystem::path decoy = m_tmp.Path() / "?\xC3\xB3" "d?.txt";
+    const std::string decoyText = "DatabaseName,Staff\nRecordNumber,1\nName,Decoy\n";
+    std::ofstream(decoy, std::ios::binary) << decoyText;
+
+    const ProgramRun exported = Run("-exportdata Staff.v2 -records 2 -exportfile " + Q(named));
+    ASSERT_EQ(exported.status, 0) << exported.out;
+    EXPECT_NE(ReadFile(named).find("Name,Lee\r\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(decoy), decoyText);
+
+    const ProgramRun imported = Run("-importdata Staff.v2 -importfile " + Q(named));
+    ASSERT_EQ(imported.status, 0) << imported.out;
+    EXPECT_EQ(Sql("SELECT Name FROM FormDataTable WHERE RecordNumber > 40;"), "Lee\n");
+
+    const std::filesystem::path form = m_tmp.Path() / "\xC5\x81\xC3\xB3" "d\xC5\xBA.crf";
+    std::filesystem::copy_file(PathFromText(JoinPath(FormFolder(), "Staff.v2.crf")), form);
+    const auto pdf = m_tmp.Path() / "form.pdf";
+    const ProgramRun printed = Run("/p " + Q(form), "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    ASSERT_EQ(printed.status, 0) << printed.out;
+    EXPECT_EQ(pdftools::PageCount(pdf), 1);
+}
+
 // The import's exit status tells whether every value of the file went in;
 // a file whose lines hold no record says so.
 TEST_F(RecordJobs, ImportFailsWhenAValueIsRefusedOrTheFileHoldsNoRecord)

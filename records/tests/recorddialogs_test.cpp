@@ -165,6 +165,32 @@ TEST_F(RecordDialogs, ImportReadsTheFilesDatabaseAndDelimiterAndAppendsItsRecord
     EXPECT_EQ(Names().size(), 4u);
 }
 
+// A file name the code page cannot spell names the file each dialog uses,
+// not one whose name differs where the code page has no letter.
+TEST_F(RecordDialogs, ExportAndImportUseTheFileNamedOutsideTheCodePage)
+{
+    const auto named = m_tmp / "\xC5\x81\xC3\xB3" "d\xC5\xBA.txt";
+    const auto decoy = m_tmp / "?\xC3\xB3" "d?.txt";
+    const std::string decoyText = "DatabaseName,Elsewhere\r\nRecordNumber,1\r\nName,Decoy\r\n";
+    std::ofstream(decoy, std::ios::binary) << decoyText;
+
+    CExportData out(nullptr, prompt);
+    out.RecordList()->SetSelection(0);
+    out.FieldList()->SetSelection(0);
+    out.FileNameEdit()->ChangeValue(wxString::FromUTF8(named.string()));
+    ASSERT_TRUE(out.Export()) << testing::PrintToString(m_messages.Texts());
+    std::ifstream decoyFile(decoy, std::ios::binary);
+    std::stringstream decoyNow;
+    decoyNow << decoyFile.rdbuf();
+    EXPECT_EQ(decoyNow.str(), decoyText);
+
+    CImportData in(nullptr, prompt);
+    in.FileNameEdit()->SetValue(wxString::FromUTF8(named.string()));
+    EXPECT_EQ(in.DatabaseList()->GetStringSelection(), "People"); // the named file's header
+    ASSERT_TRUE(in.Import()) << testing::PrintToString(m_messages.Texts());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1=Name1", "2=Name2", "10=Name10", "11=Name1"}));
+}
+
 // Keeps what each printed copy showed in the field Name.
 class RecordingPrinter : public formdb::RecordFormPrinter {
 public:

@@ -92,8 +92,11 @@ TEST(CommandLine, FileListAccumulatesOtherValuesKeepTheLast)
     EXPECT_EQ(o.formName, "B");
     // Files keep the system's spelling, which the code page cannot always
     // hold; the other values become program text.
-    o = Parse({"-filelist", "/in/\xC5\x81\xC3\xB3" "d\xC5\xBA.tif", "-exportdata", "Caf\xC3\xA9"});
+    o = Parse({"-filelist", "/in/\xC5\x81\xC3\xB3" "d\xC5\xBA.tif", "-exportdata", "Caf\xC3\xA9", "-exportfile",
+               "/out/\xC5\x81\xC3\xB3" "d\xC5\xBA.txt", "-importfile", "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv"});
     EXPECT_EQ(o.fileList, "/in/\xC5\x81\xC3\xB3" "d\xC5\xBA.tif");
+    EXPECT_EQ(o.exportFile, "/out/\xC5\x81\xC3\xB3" "d\xC5\xBA.txt");
+    EXPECT_EQ(o.importFile, "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv");
     EXPECT_EQ(o.formName, "Caf\xE9");
 }
 
@@ -149,6 +152,11 @@ TEST(CommandLine, ShellCommands)
         {{"/p", "page.TIFF"}, {K::FilePrint, "page.TIFF", "", "", ""}},
         {{"/pt", "a.crf", "Laser", "drv", "lp0"}, {K::FilePrintTo, "a.crf", "Laser", "drv", "lp0"}},
         {{"/p"}, {K::FileNew, "", "", "", ""}}, // print without a file does nothing
+        // The file keeps the system's spelling; the printer's names become program text.
+        {{"/home/\xC5\x81\xC3\xB3" "d\xC5\xBA.crf"}, {K::FileOpen, "/home/\xC5\x81\xC3\xB3" "d\xC5\xBA.crf", "", "", ""}},
+        {{"/p", "\xC5\x81\xC3\xB3" "d\xC5\xBA.crf"}, {K::FilePrint, "\xC5\x81\xC3\xB3" "d\xC5\xBA.crf", "", "", ""}},
+        {{"/pt", "\xC5\x81\xC3\xB3" "d\xC5\xBA.crf", "Caf\xC3\xA9", "drv", "lp0"},
+         {K::FilePrintTo, "\xC5\x81\xC3\xB3" "d\xC5\xBA.crf", "Caf\xE9", "drv", "lp0"}},
     };
     for (const auto& c : cases) {
         const CommandOptions o = ParseCommandOptions(c.args);
