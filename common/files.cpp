@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/cp1252.h"
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
@@ -39,6 +41,13 @@ std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
         fs::remove(to, ignored); // keep the one original rather than two copies
     }
     return ec;
+}
+
+void ReportUnmoved(const fs::path& from, const fs::path& to)
+{
+    ShowMessage("Unable to move file" + TextFromPath(from) + "\nto\n" + TextFromPath(to) +
+                    "\n\nFile may be in use? Please manually move it using Windows Explorer.",
+                MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string_view WithoutTrailingSeparators(std::string_view folder)
@@ -84,11 +93,54 @@ bool MoveFolderFiles(std::string_view oldFolder, std::string_view newFolder, std
 
     for (const std::string& file : files) {
         const fs::path to = target / PathFromText(FileTitleFromPath(file, true) + std::string(extension));
-        if (!MoveOneFile(PathFromText(file), to) || !showErrors)
+        if (MoveOneFile(PathFromText(file), to) && showErrors)
+            ReportUnmoved(PathFromText(file), to);
+    }
+    return true;
+}
+
+bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
+                             std::span<const char* const> extensions, bool showErrors)
+{
+    oldFolder = WithoutTrailingSeparators(oldFolder);
+    newFolder = WithoutTrailingSeparators(newFolder);
+    const fs::path target = PathFromText(newFolder);
+    std::error_code ec;
+    if (fs::equivalent(PathFromText(oldFolder), target, ec))
+        return true;
+    struct Move {
+        fs::path from, to;
+        std::string name; // the new name, as program text
+    };
+    std::vector<Move> moves;
+    for (const std::string_view extension : extensions)
+        for (const std::string& file : ListFilesWithExtension(oldFolder, extension)) {
+            std::string name = FileTitleFromPath(file, true) + std::string(extension);
+            moves.push_back({PathFromText(file), target / PathFromText(name), std::move(name)});
+        }
+    if (moves.empty())
+        return true;
+
+    const bool writable = fs::is_directory(target, ec) && access(target.c_str(), W_OK | X_OK) == 0;
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        const auto sameName = [&](const Move& other) { return Cp1252EqualNoCase(other.name, it->name); };
+        if (writable && FindEntryNoCase(target, it->name).empty() && std::none_of(moves.begin(), it, sameName))
             continue;
-        ShowMessage("Unable to move file" + file + "\nto\n" + TextFromPath(to) +
-                        "\n\nFile may be in use? Please manually move it using Windows Explorer.",
-                    MB_OK | MB_ICONEXCLAMATION);
+        if (showErrors)
+            ReportUnmoved(it->from, it->to);
+        return false;
+    }
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        if (!MoveOneFile(it->from, it->to))
+            continue;
+        if (showErrors)
+            ReportUnmoved(it->from, it->to);
+        while (it != moves.begin()) {
+            --it;
+            if (MoveOneFile(it->to, it->from) && showErrors)
+                ReportUnmoved(it->to, it->from);
+        }
+        return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,15 @@
 // others are still moved. True when at least one file matched.
 bool MoveFolderFiles(std::string_view oldFolder, std::string_view newFolder, std::string_view extension,
                      bool showErrors);
+// Moves the files of every extension given as MoveFolderFiles does, but all
+// of them or none. Before anything moves each file is checked: newFolder must
+// be a folder that can be written, and no entry of the file's new name (in
+// any case) may be there or be the new name of another file of the move. The
+// first file that fails is reported when showErrors is set and nothing moves.
+// Should a move still fail, the files already moved are put back. True when
+// every file moved (or there was none, or the folders are one).
+bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
+                             std::span<const char* const> extensions, bool showErrors);
 
 // Full paths of the form files (.crf) of the form folder.
 std::vector<std::string> ListFormFiles(bool showError);

@@ -132,13 +132,9 @@ void CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& ext
     }
     std::error_code ec;
     std::filesystem::create_directories(PathFromText(now), ec);
-    bool left = false;
-    for (const char* extension : extensions) {
-        MoveFolderFiles(field->saved, now, extension, true); // names each file it cannot move
-        left = left || !ListFilesWithExtension(field->saved, extension).empty();
-    }
-    if (left) {
-        ShowMessage("Not every file could be moved to\n" + now + "\nso the folder setting stays\n" + field->saved,
+    // All files or none, so that none is left in a folder no setting names.
+    if (!MoveFolderFilesTogether(field->saved, now, extensions, true)) { // names the file that cannot move
+        ShowMessage("No file was moved to\n" + now + "\nso the folder setting stays\n" + field->saved,
                     MB_OK | MB_ICONEXCLAMATION);
         keepOld();
         return;

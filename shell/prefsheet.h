@@ -7,9 +7,9 @@
 // new one. Where documents of the kind may be open, the host's closeDocuments
 // asks the question and closes them: when the user says No or cancels a
 // save, nothing moves and the old folder is written back (the user is told
-// of the cancelled save). A file that cannot be moved is named in a message
-// and the old folder setting is kept, so no file is lost to a folder the
-// settings no longer name.
+// of the cancelled save). The files move all together or not at all: a file
+// that cannot be moved is named in a message, none moves and the old folder
+// setting is kept, so no file is lost to a folder the settings no longer name.
 //
 // What the sheet needs of the rest of the program comes in through
 // PreferencesHost; a missing callback is skipped (no scanner, nothing to

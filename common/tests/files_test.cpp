@@ -101,6 +101,62 @@ TEST_F(FolderTest, MoveFolderFilesEdgeCases)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+TEST_F(FolderTest, MoveFolderFilesTogetherMovesEveryFileOrNone)
+{
+    struct Case {
+        const char* what;
+        Strings files;           // in the old folder
+        const char* inTheWay;    // an entry already in the new folder, if any
+        bool newIsAFile = false; // a file stands where the new folder belongs
+    };
+    const Case cases[] = {
+        {"a name taken in another case", {"a.htm", "b.html"}, "B.HTML"},
+        {"a folder of the new name", {"a.htm", "b.html"}, "b.html/"},
+        {"two files of one new name", {"a.htm", "A.HTM"}, nullptr},
+        {"the new folder is a file", {"a.htm"}, nullptr, true},
+        // Passes the checks, then cannot be moved (its name has no cp1252
+        // form): the file moved before it goes back.
+        {"a move failing part-way", {"a.htm", "b\xD0\x96.htm"}, nullptr},
+    };
+    const std::vector<const char*> kinds{".htm", ".html"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = HomeText(("old" + std::to_string(n)).c_str());
+        const std::string to = HomeText(("new" + std::to_string(n++)).c_str());
+        for (const std::string& file : c.files)
+            WriteFile(fs::path(from) / file, file);
+        if (c.newIsAFile)
+            WriteFile(to, "a file");
+        else
+            fs::create_directories(to);
+        if (c.inTheWay && std::string_view(c.inTheWay).ends_with('/'))
+            fs::create_directories(fs::path(to) / c.inTheWay);
+        else if (c.inTheWay)
+            WriteFile(fs::path(to) / c.inTheWay, "in the way");
+        m_messages.Clear();
+        EXPECT_FALSE(MoveFolderFilesTogether(from, to, kinds, true));
+        EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+        for (const std::string& file : c.files)
+            EXPECT_EQ(ReadFile(fs::path(from) / file), file);
+        if (!c.newIsAFile) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(to), {}), c.inTheWay ? 1 : 0);
+        }
+    }
+
+    WriteFile(Home("old/a.htm"), "1");
+    WriteFile(Home("old/B.HTML"), "2");
+    WriteFile(Home("old/c.txt"), "3");
+    fs::create_directories(Home("new"));
+    m_messages.Clear();
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new") + "/", kinds, true));
+    EXPECT_EQ(ReadFile(Home("new/a.htm")), "1");
+    EXPECT_EQ(ReadFile(Home("new/B.html")), "2");
+    EXPECT_TRUE(fs::exists(Home("old/c.txt")));
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new"), kinds, true)) << "nothing left to move";
+}
+
 TEST(PathInFolder, NamesFromOutsideStayInsideTheirFolder)
 {
     TempFolder tmp;

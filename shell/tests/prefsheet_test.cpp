@@ -98,51 +98,66 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
         const char* what;
         Setting setting;
         int editId;
-        const char* file;
+        std::vector<const char*> files;
         Closed answer;
-        bool blockOne;      // a file of that name already waits in the new folder
-        bool moved;         // the files and the setting go to the new folder
-        std::size_t asked;  // questions through the host
-        std::size_t told;   // messages to the user
+        const char* blocked;     // an entry of that name already waits in the new folder
+        bool moved;              // the files and the setting go to the new folder
+        std::size_t asked;       // questions through the host
+        std::size_t told;        // messages to the user
         bool sameFolder = false; // the old folder, written with a trailing "/"
+        bool reportPage = false; // else the form page
     };
     using F = CPrefsFormPage;
     const std::vector<Case> cases{
-        {"forms, Yes", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Done, false, true, 1, 0},
-        {"forms, No", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Declined, false, false, 1, 0},
-        {"forms, a save cancelled", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Cancelled, false,
+        {"forms, Yes", Setting::FormDirectory, F::kFormDirectory, {"a.crf"}, Closed::Done, nullptr, true, 1, 0},
+        {"forms, No", Setting::FormDirectory, F::kFormDirectory, {"a.crf"}, Closed::Declined, nullptr, false, 1, 0},
+        {"forms, a save cancelled", Setting::FormDirectory, F::kFormDirectory, {"a.crf"}, Closed::Cancelled, nullptr,
          false, 1, 1},
-        {"dictionaries, no question", Setting::DictionaryDirectory, F::kDictionaryDirectory, "w.txt",
-         Closed::Declined, false, true, 0, 0},
-        {"databases, a file in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, "d.mdb", Closed::Done,
-         true, false, 1, 2},
-        {"forms, the same folder", Setting::FormDirectory, F::kFormDirectory, "a.crf", Closed::Done, false, false, 0,
-         0, true},
+        {"dictionaries, no question", Setting::DictionaryDirectory, F::kDictionaryDirectory, {"w.txt"},
+         Closed::Declined, nullptr, true, 0, 0},
+        {"databases, a file in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, {"d.mdb"}, Closed::Done,
+         "d.mdb", false, 1, 2},
+        {"forms, the same folder", Setting::FormDirectory, F::kFormDirectory, {"a.crf"}, Closed::Done, nullptr, false,
+         0, 0, true},
+        // One file in the way keeps the others from moving too: none is left
+        // in a folder that no setting names.
+        {"forms, one of two in the way", Setting::FormDirectory, F::kFormDirectory, {"a.crf", "b.crf"},
+         Closed::Done, "B.CRF", false, 1, 2},
+        {"reports, the second kind in the way", Setting::ReportDirectory, CPrefsReportPage::kReportDirectory,
+         {"a.htm", "b.html"}, Closed::Done, "b.html", false, 1, 2, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::filesystem::path from = Folder(("old" + std::to_string(n)).c_str());
         const std::filesystem::path to = Folder(("new" + std::to_string(n++)).c_str());
-        WriteFile(from / c.file, "x");
+        for (const char* file : c.files)
+            WriteFile(from / file, "x");
         WriteFile(from / "other.bin", "y"); // not of the kind: stays
-        if (c.blockOne)
-            WriteFile(to / c.file, "in the way");
+        if (c.blocked)
+            WriteFile(to / c.blocked, "in the way");
         WriteSettingText(c.setting, from.string());
         m_answer = c.answer;
         m_asked.clear();
         m_messages.Clear();
 
         auto sheet = Sheet();
-        SetControlText(sheet->FormPage()->FindWindow(c.editId), (c.sameFolder ? from : to).string() + "/");
+        wxWindow* page = c.reportPage ? static_cast<wxWindow*>(sheet->ReportPage()) : sheet->FormPage();
+        SetControlText(page->FindWindow(c.editId), (c.sameFolder ? from : to).string() + "/");
         ASSERT_TRUE(sheet->Apply()) << c.what;
         EXPECT_EQ(m_asked.size(), c.asked) << c.what;
         EXPECT_EQ(m_messages.Texts().size(), c.told) << c.what << ": " << testing::PrintToString(m_messages.Texts());
         EXPECT_EQ(GetSettingText(c.setting), c.moved ? to.string() : from.string()) << c.what;
-        EXPECT_EQ(std::filesystem::exists(from / c.file), !c.moved) << c.what;
+        for (const char* file : c.files) {
+            EXPECT_EQ(std::filesystem::exists(from / file), !c.moved) << c.what << ": " << file;
+            if (!c.sameFolder && (!c.blocked || std::string_view(file) != c.blocked)) {
+                EXPECT_EQ(std::filesystem::exists(to / file), c.moved) << c.what << ": " << file;
+            }
+        }
         EXPECT_TRUE(std::filesystem::exists(from / "other.bin")) << c.what;
-        if (c.blockOne) {
-            EXPECT_EQ(ReadFile(to / c.file), "in the way") << c.what;
-            EXPECT_NE(m_messages.Texts()[0].find(c.file), std::string::npos) << m_messages.Texts()[0];
+        if (c.blocked) {
+            EXPECT_EQ(ReadFile(to / c.blocked), "in the way") << c.what;
+            const std::string blockedFile = c.files.back();
+            EXPECT_NE(m_messages.Texts()[0].find(blockedFile), std::string::npos) << m_messages.Texts()[0];
         }
     }
 }
