@@ -30,13 +30,19 @@ int CFolderBrowser::Browse()
     std::error_code ec;
     if (chosen.empty() || !std::filesystem::is_directory(chosen, ec))
         return 0;
-    // Paths travel through the program as cp1252 text.
-    const std::string text = TextFromPath(chosen);
-    if (PathFromText(text) != chosen) {
-        ShowMessage("The folder " + text + " has a name the program cannot keep. Please choose another folder.",
-                    MB_OK | MB_ICONEXCLAMATION);
+    if (!FolderNameCanBeKept(chosen))
         return 0;
-    }
-    m_selectedPath = text;
+    m_selectedPath = TextFromPath(chosen);
     return 1;
+}
+
+bool FolderNameCanBeKept(const std::filesystem::path& folder)
+{
+    // Paths travel through the program as cp1252 text.
+    const std::string text = TextFromPath(folder);
+    if (PathFromText(text) == folder)
+        return true;
+    ShowMessage("The folder " + text + " has a name the program cannot keep. Please choose another folder.",
+                MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }

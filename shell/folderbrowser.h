@@ -4,6 +4,7 @@
 // (cp1252).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 class CFolderBrowser {
@@ -19,3 +20,7 @@ public:
     std::string m_rootFolder;
     std::string m_title; // the dialog's title; "Open" when empty
 };
+
+// Whether folder's name survives as program text, every character having a
+// cp1252 form; when it does not, the user is told to choose another folder.
+bool FolderNameCanBeKept(const std::filesystem::path& folder);

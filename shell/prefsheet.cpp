@@ -85,18 +85,22 @@ bool CPrefsPage::FoldersAreFullPaths()
 {
     for (const FolderField& f : m_folders) {
         const std::string now = ControlText(f.edit);
-        if (now == f.saved || PathFromText(WithoutTrailingSeparators(now)).is_absolute())
+        if (now == f.saved)
             continue;
-        // A relative folder would follow wherever the program was started from.
-        ShowMessage("Invalid folder name, please enter a valid full folder path!\n" + now,
-                    MB_OK | MB_ICONEXCLAMATION);
+        if (!PathFromText(WithoutTrailingSeparators(now)).is_absolute()) {
+            // A relative folder would follow wherever the program was started from.
+            ShowMessage("Invalid folder name, please enter a valid full folder path!\n" + now,
+                        MB_OK | MB_ICONEXCLAMATION);
+        } else if (FolderNameCanBeKept(std::filesystem::path(f.edit->GetValue().utf8_string()))) {
+            continue;
+        }
         f.edit->SetFocus();
         return false;
     }
     return true;
 }
 
-void CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& extensions,
+bool CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& extensions,
                             std::optional<PrefsDocuments> kind, const char* question)
 {
     FolderField* field = nullptr;
@@ -104,42 +108,51 @@ void CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& ext
         if (f.setting == setting)
             field = &f;
     if (!field)
-        return;
+        return true;
     const std::string now = ControlText(field->edit);
     if (now == field->saved)
-        return;
+        return true;
     // The same folder written another way (a trailing "/", a path through a
     // link) moves nothing and closes nothing.
     std::error_code same;
     if (std::filesystem::equivalent(PathFromText(now), PathFromText(field->saved), same) && !same) {
         field->saved = now;
-        return;
+        return true;
     }
     auto keepOld = [&] { SetControlText(field->edit, field->saved); };
     if (kind && m_host.closeDocuments) {
         switch (m_host.closeDocuments(*kind, question)) {
-        case PreferencesHost::Closed::Declined: keepOld(); return;
+        case PreferencesHost::Closed::Declined: keepOld(); return true;
         case PreferencesHost::Closed::Cancelled:
             ShowMessage("A document was not closed, so no file was moved and the folder stays\n" + field->saved,
                         MB_OK | MB_ICONEXCLAMATION);
             keepOld();
-            return;
+            return true;
         case PreferencesHost::Closed::Done: break;
         }
     } else if (kind && ShowMessage(question, MB_YESNO) != IDYES) {
         keepOld();
-        return;
+        return true;
     }
     std::error_code ec;
     std::filesystem::create_directories(PathFromText(now), ec);
+    if (!std::filesystem::is_directory(PathFromText(now), ec)) {
+        ShowMessage("The folder\n" + now + "\ncannot be made, so no file was moved and the folder setting stays\n" +
+                        field->saved,
+                    MB_OK | MB_ICONEXCLAMATION);
+        keepOld();
+        field->edit->SetFocus();
+        return false;
+    }
     // All files or none, so that none is left in a folder no setting names.
     if (!MoveFolderFilesTogether(field->saved, now, extensions, true)) { // names the file that cannot move
         ShowMessage("No file was moved to\n" + now + "\nso the folder setting stays\n" + field->saved,
                     MB_OK | MB_ICONEXCLAMATION);
         keepOld();
-        return;
+        return true;
     }
     field->saved = now;
+    return true;
 }
 
 void CPrefsPage::WriteFolder(Setting setting)
@@ -258,8 +271,9 @@ bool CPrefsScanCtrlPage::Save()
     if (dx.Failed())
         return false;
     const int storedStandardFonts = GetSettingInt(Setting::UseStdrdFontsCharSet);
-    MoveFolder(Setting::ImageDirectory, {".fim"}, PrefsDocuments::ImageForms,
-               "Moving the image directory requires closing\nall open image files, click no to cancel move?");
+    const bool moved =
+        MoveFolder(Setting::ImageDirectory, {".fim"}, PrefsDocuments::ImageForms,
+                   "Moving the image directory requires closing\nall open image files, click no to cancel move?");
     WriteCheck(kShowImage, Setting::ShowImage);
     WriteCheck(kShowUI, Setting::ShowScannerUI);
     if (m_host.setShowScannerUI)
@@ -289,7 +303,7 @@ bool CPrefsScanCtrlPage::Save()
     const bool standardFonts = static_cast<wxCheckBox*>(FindWindow(kStandardFonts))->GetValue();
     if ((storedStandardFonts != 0) != standardFonts && m_host.reloadClassifierSets)
         m_host.reloadClassifierSets();
-    return true;
+    return moved;
 }
 
 // ---- Form Setup --------------------------------------------------------------------
@@ -333,18 +347,21 @@ CPrefsFormPage::CPrefsFormPage(wxWindow* parent, const PreferencesHost& host)
 
 bool CPrefsFormPage::Save()
 {
-    MoveFolder(Setting::FormDirectory, {".crf"}, PrefsDocuments::Forms,
-               "Moving the forms directory requires closing\nall open form files, click no to cancel move?");
-    MoveFolder(Setting::DictionaryDirectory, {".txt"}, std::nullopt, nullptr);
-    MoveFolder(Setting::DatabaseDirectory, {".mdb"}, PrefsDocuments::FormValidations,
-               "Moving the database directory requires closing\nall open databases files, click no to cancel move?");
-    MoveFolder(Setting::TemplateDirectory, {".fit"}, std::nullopt, nullptr);
+    // A refused folder keeps its old value; the others still move and are written.
+    bool moved = true;
+    moved &= MoveFolder(Setting::FormDirectory, {".crf"}, PrefsDocuments::Forms,
+                        "Moving the forms directory requires closing\nall open form files, click no to cancel move?");
+    moved &= MoveFolder(Setting::DictionaryDirectory, {".txt"}, std::nullopt, nullptr);
+    moved &= MoveFolder(
+        Setting::DatabaseDirectory, {".mdb"}, PrefsDocuments::FormValidations,
+        "Moving the database directory requires closing\nall open databases files, click no to cancel move?");
+    moved &= MoveFolder(Setting::TemplateDirectory, {".fit"}, std::nullopt, nullptr);
     for (Setting s : {Setting::FormDirectory, Setting::DictionaryDirectory, Setting::DatabaseDirectory,
                       Setting::TemplateDirectory})
         WriteFolder(s);
     WriteColor(m_dropout->Color(), Setting::DropoutColorRed, Setting::DropoutColorGreen, Setting::DropoutColorBlue);
     WriteColor(m_regMark->Color(), Setting::RegmarkColorRed, Setting::RegmarkColorGreen, Setting::RegmarkColorBlue);
-    return true;
+    return moved;
 }
 
 // ---- Report and Analysis ----------------------------------------------------------
@@ -365,15 +382,17 @@ CPrefsReportPage::CPrefsReportPage(wxWindow* parent, const PreferencesHost& host
 
 bool CPrefsReportPage::Save()
 {
-    MoveFolder(Setting::ResultsDirectory, {".htm", ".html"}, PrefsDocuments::HtmlReports,
-               "Moving the Html results directory requires closing\nall open Html result files, click no to cancel "
-               "move?");
-    MoveFolder(Setting::ReportDirectory, {".htm", ".html"}, PrefsDocuments::HtmlReports,
-               "Moving the report directory requires closing\nall open report files, click no to cancel move?");
+    bool moved = true;
+    moved &= MoveFolder(Setting::ResultsDirectory, {".htm", ".html"}, PrefsDocuments::HtmlReports,
+                        "Moving the Html results directory requires closing\nall open Html result files, click no to "
+                        "cancel move?");
+    moved &= MoveFolder(Setting::ReportDirectory, {".htm", ".html"}, PrefsDocuments::HtmlReports,
+                        "Moving the report directory requires closing\nall open report files, click no to cancel "
+                        "move?");
     WriteCheck(kGenScanReport, Setting::GenScanReport);
     WriteFolder(Setting::ResultsDirectory);
     WriteFolder(Setting::ReportDirectory);
-    return true;
+    return moved;
 }
 
 // ---- the sheet ---------------------------------------------------------------------

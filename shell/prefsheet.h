@@ -10,6 +10,9 @@
 // of the cancelled save). The files move all together or not at all: a file
 // that cannot be moved is named in a message, none moves and the old folder
 // setting is kept, so no file is lost to a folder the settings no longer name.
+// A changed folder must be a full path whose name the program can keep as
+// its text, and one that cannot be made is refused: Apply then fails with a
+// message and that folder keeps its old value.
 //
 // What the sheet needs of the rest of the program comes in through
 // PreferencesHost; a missing callback is skipped (no scanner, nothing to
@@ -54,8 +57,9 @@ class CPrefsPage : public wxPanel {
 public:
     // Writes the page's settings; false when a value was refused (the page stays).
     virtual bool Save() = 0;
-    // Whether every changed folder edit holds a full folder path; the first
-    // that does not is refused with a message and gets the focus.
+    // Whether every changed folder edit holds a full folder path whose name
+    // the program can keep; the first that does not is refused with a message
+    // and gets the focus.
     bool FoldersAreFullPaths();
 
 protected:
@@ -64,8 +68,10 @@ protected:
     wxTextCtrl* Folder(wxSizer* sizer, const char* label, int editId, int browseId, Setting setting);
     // Moves the folder's files when the edit differs from the saved copy.
     // extensions: the kinds of file moved; kind: the documents closed first
-    // after question (none for a folder moved without asking).
-    void MoveFolder(Setting setting, const std::vector<const char*>& extensions,
+    // after question (none for a folder moved without asking). False when the
+    // new folder cannot be made: the user is told, the edit gets the old
+    // folder back and the focus.
+    bool MoveFolder(Setting setting, const std::vector<const char*>& extensions,
                     std::optional<PrefsDocuments> kind, const char* question);
     // Writes the folder's edit without trailing separators.
     void WriteFolder(Setting setting);

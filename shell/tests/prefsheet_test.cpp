@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 #include "common/files.h"
 #include "common/settings.h"
@@ -187,6 +188,39 @@ TEST_F(PrefsTest, AFolderThatIsNotAFullPathIsRefusedBeforeAnyPageWritesOrMoves)
     m_messages.Clear();
     EXPECT_TRUE(Sheet()->Apply());
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(PrefsTest, AFolderTheProgramCannotUseIsRefusedAndTheOldOneKept)
+{
+    const std::filesystem::path place = Folder("place"), forms = Folder("place/forms");
+    WriteFile(place / "a file", "x");
+    WriteSettingText(Setting::FormDirectory, forms.string());
+    const struct {
+        const char* what;
+        wxString typed;
+    } cases[] = {
+        {"a name outside cp1252", wxString::FromUTF8((place / "\xD0\xA4\xD0\xBE\xD1\x80\xD0\xBC\xD1\x8B").string())},
+        {"an existing file", wxString::FromUTF8((place / "a file").string())},
+        {"a folder that cannot be made", "/proc/forms"},
+    };
+    for (const auto& c : cases)
+        for (const bool withForm : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (withForm ? ", a form to move" : ", nothing to move"));
+            WriteSettingText(Setting::FormDirectory, forms.string());
+            std::filesystem::remove(forms / "a.crf");
+            if (withForm)
+                WriteFile(forms / "a.crf", "form");
+            m_messages.Clear();
+            auto sheet = Sheet();
+            auto* edit = static_cast<wxTextCtrl*>(sheet->FormPage()->FindWindow(CPrefsFormPage::kFormDirectory));
+            edit->ChangeValue(c.typed);
+            EXPECT_FALSE(sheet->Apply());
+            EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+            EXPECT_EQ(GetSettingText(Setting::FormDirectory), forms.string());
+            EXPECT_EQ(withForm, std::filesystem::exists(forms / "a.crf"));
+            EXPECT_EQ(ReadFile(place / "a file"), "x");
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(place), {}), 2) << "no folder made";
+        }
 }
 
 TEST_F(PrefsTest, AnEmptyFolderInTheSettingsIsShownAndWrittenAsItsDefault)
