@@ -137,6 +137,19 @@ TEST_F(Settings, AThresholdOutsideItsRangeReadsAsTheDefault)
             EXPECT_EQ(GetSettingInt(s), c.read);
             EXPECT_EQ(GetProfileInt(InfoOf(s).section, InfoOf(s).key, -7), c.stored) << "a read rewrote the value";
         }
+    // A number beyond the integers never wraps into one that reads as valid.
+    const struct {
+        Setting setting;
+        const char* stored;
+        int read;
+    } beyond[] = {{Setting::ImageConvThreshold, "4294967496", 128},
+                  {Setting::ScannerThreshold, "-4294967096", 128},
+                  {Setting::UseEngine, "4294967297", 7}};
+    for (const auto& c : beyond) {
+        SCOPED_TRACE(std::string(InfoOf(c.setting).key) + " = " + c.stored);
+        ASSERT_TRUE(WriteProfileString(InfoOf(c.setting).section, InfoOf(c.setting).key, c.stored));
+        EXPECT_EQ(GetSettingInt(c.setting), c.read);
+    }
     // Settings without a range read whatever is stored.
     WriteSettingInt(Setting::ScannerResolution, 1200);
     EXPECT_EQ(GetSettingInt(Setting::ScannerResolution), 1200);

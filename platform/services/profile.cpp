@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include <wx/fileconf.h>
@@ -191,6 +192,9 @@ int GetProfileInt(std::string_view section, std::string_view key, int defaultVal
 {
     long value = defaultValue;
     if (!config().Read(entry(section, key), &value, static_cast<long>(defaultValue)))
+        return defaultValue;
+    // A hand-edited number beyond int must not wrap into one that reads as valid.
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         return defaultValue;
     return static_cast<int>(value);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+// A stored number that is no int (beyond its range, or no number) reads as defaultValue.
 int GetProfileInt(std::string_view section, std::string_view key, int defaultValue);
 // Strings are cp1252 inside the program and UTF-8 in the file.
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue = {});

@@ -74,6 +74,22 @@ TEST_F(ProfileTest, ValuesComeBackAsWritten)
     }
 }
 
+TEST_F(ProfileTest, ANumberBeyondTheIntegersOrNoNumberReadsAsTheDefault)
+{
+    // As a hand-edited file may hold it; the ends of the range read as they are.
+    const struct {
+        const char* stored;
+        int read;
+    } cases[] = {{"4294967496", -7}, {"-4294967096", -7}, {"4294967297", -7}, {"2147483648", -7},
+                 {"-2147483649", -7}, {"99999999999999999999", -7}, {"many", -7},
+                 {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteProfileString("Scan Control Prefs", "ScannerThreshold", c.stored));
+        SetProfilePath(m_dir / "Ordavo.conf");
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerThreshold", -7), c.read) << c.stored;
+    }
+}
+
 TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
 {
     struct Case {
