@@ -244,7 +244,9 @@ CPrefsScanCtrlPage::CPrefsScanCtrlPage(wxWindow* parent, const PreferencesHost& 
     column->Add(engines, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
     auto* checks = new wxBoxSizer(wxVERTICAL);
-    Check(checks, kShowUI, "Display scanner control interface", Setting::ShowScannerUI);
+    // The scanner shows its own interface for the value 1 alone, so only 1 ticks the box.
+    Check(checks, kShowUI, "Display scanner control interface", Setting::ShowScannerUI)
+        ->SetValue(GetSettingInt(Setting::ShowScannerUI) == 1);
     Check(checks, kExtended, "Use Extened Character Sets", Setting::UseExtendedCharSet);
     Check(checks, kStandardFonts, "Use Standard Fonts Character Sets", Setting::UseStdrdFontsCharSet);
     Check(checks, kAutoSaveToDB, "Auto save processed forms", Setting::AutoSaveToDB);

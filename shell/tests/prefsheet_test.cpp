@@ -72,6 +72,23 @@ TEST_F(PrefsTest, WithoutAScannerTheScanPageOffersTwoResolutionsAndTheStoredThre
     EXPECT_EQ(GetSettingInt(Setting::UseEngine), 7);
 }
 
+TEST_F(PrefsTest, TheScannerInterfaceBoxIsTickedOnlyForTheOneValueTheScannerTakesAsOn)
+{
+    std::vector<bool> told;
+    m_host.setShowScannerUI = [&told](bool show) { told.push_back(show); };
+    for (const auto& [stored, ticked] : {std::pair{2, false}, std::pair{-1, false}, std::pair{1, true}}) {
+        WriteSettingInt(Setting::ShowScannerUI, stored);
+        told.clear();
+        auto sheet = Sheet();
+        EXPECT_EQ(static_cast<wxCheckBox*>(sheet->ScanPage()->FindWindow(CPrefsScanCtrlPage::kShowUI))->GetValue(),
+                  ticked)
+            << stored;
+        ASSERT_TRUE(sheet->Apply());
+        EXPECT_EQ(GetSettingInt(Setting::ShowScannerUI), ticked ? 1 : 0) << stored;
+        EXPECT_EQ(told, std::vector<bool>{ticked}) << stored;
+    }
+}
+
 TEST_F(PrefsTest, AnImageConversionThresholdOutOfRangeIsRefusedAndNothingIsWritten)
 {
     WriteSettingInt(Setting::ImageConvThreshold, 100);
