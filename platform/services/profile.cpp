@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <wx/fileconf.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -26,8 +27,39 @@ std::filesystem::path g_configPath;
 // first write replaces it.
 bool g_unreadable = false;
 
-// Notes whether parsing the profile text complained: a line the parser skips
-// would be lost on the next save.
+// wxFileConfig's format as a wildcard pattern: each conversion becomes "*".
+wxString formatPattern(const wxString& format)
+{
+    wxString pattern;
+    for (auto it = format.begin(); it != format.end(); ++it) {
+        if (*it != '%') {
+            pattern += *it;
+            continue;
+        }
+        // Flags, width, precision and length, then the conversion itself.
+        while (it + 1 != format.end() && wxString("-+ #.0123456789hlLqjzt").Find(*(it + 1)) != wxNOT_FOUND)
+            ++it;
+        if (it + 1 != format.end())
+            ++it;
+        pattern += '*';
+    }
+    return pattern;
+}
+
+// The parser's notices that lose no line: a key found again in its group (the
+// later value is the one read and written) and a group begun again further
+// down. Any other notice means a line was skipped.
+bool losesNoLine(const wxString& message)
+{
+    for (const char* format : {"file '%s', line %zu: key '%s' was first found at line %d.",
+                               "entry '%s' appears more than once in group '%s'"})
+        if (message.Matches(formatPattern(wxGetTranslation(format))))
+            return true;
+    return false;
+}
+
+// Notes whether parsing the profile text complained of a line it skipped,
+// which would be lost on the next save.
 class ParseWatch : public wxLog {
 public:
     ParseWatch() : m_previous(wxLog::SetActiveTarget(this)), m_previousAssert(wxSetAssertHandler(onAssert))
@@ -44,14 +76,19 @@ public:
     bool Failed() const { return s_failed; }
 
 protected:
-    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
     {
-        if (level <= wxLOG_Warning)
+        if (level <= wxLOG_Warning && !losesNoLine(message))
             s_failed = true;
     }
 
 private:
-    static void onAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) { s_failed = true; }
+    static void onAssert(const wxString&, int, const wxString&, const wxString&, const wxString& message)
+    {
+        // A group begun again: the group now starts at its later header.
+        if (message != wxS("changing line for a non-root group?"))
+            s_failed = true;
+    }
 
     static inline bool s_failed = false;
     wxLog* m_previous;

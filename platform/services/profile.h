@@ -6,7 +6,9 @@
 // A profile file that cannot be read or parsed whole still gives what could
 // be read; before the first write replaces it, it is renamed beside itself to
 // NAME.unreadable (NAME.unreadable-2, ... when taken), and the message service
-// says so. When it cannot be renamed, writes fail and the file stays.
+// says so. When it cannot be renamed, writes fail and the file stays. A key
+// or a section found twice loses no line: such a file is read whole, the later
+// value of a key counting.
 // The profile file may be a symbolic link: writes replace the file it names.
 #pragma once
 

@@ -139,6 +139,40 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
     ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "Ordavo.conf.unreadable")) << "the first one kept stays";
     EXPECT_EQ(std::filesystem::file_size(m_dir / "Ordavo.conf.unreadable-2"), 1u);
+
+    // A key written twice, or a section begun again further down, loses no
+    // line: the file is read whole, the later value of a key winning.
+    const Case readable[] = {
+        {"a key twice", "[Scan Control Prefs]\nScannerResolution=400\nScannerResolution=600\n", "600"},
+        {"a section twice",
+         "[Scan Control Prefs]\nScannerThreshold=90\n[App Control Prefs]\nShowTutorialOnStart=0\n"
+         "[Scan Control Prefs]\nScannerResolution=600\n",
+         "600"},
+    };
+    for (const Case& c : readable) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << c.content;
+        SetProfilePath(m_dir / "Ordavo.conf");
+        MessageRecorder told;
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+        ASSERT_TRUE(WriteProfileInt("Calibration", "HideHelpMsg", 1));
+        EXPECT_TRUE(told.Texts().empty()) << told.Texts().front();
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Ordavo.conf.unreadable"));
+        SetProfilePath(m_dir / "Ordavo.conf");
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600) << fileText();
+        EXPECT_EQ(GetProfileInt("Calibration", "HideHelpMsg", 0), 1);
+        // The value written is the one read next time.
+        ASSERT_TRUE(WriteProfileInt("Scan Control Prefs", "ScannerResolution", 500));
+        ASSERT_TRUE(WriteProfileInt("Scan Control Prefs", "ScannerOptions", 1));
+        SetProfilePath(m_dir / "Ordavo.conf");
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 500) << fileText();
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerOptions", 0), 1) << fileText();
+        EXPECT_TRUE(told.Texts().empty()) << told.Texts().front();
+    }
+    EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerThreshold", 128), 90);
+    EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
 }
 
 TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenThroughIt)
