@@ -163,7 +163,8 @@ void CCheckBoxAttributesDlg::ComputeLabelLayout()
 
 bool CCheckBoxAttributesDlg::IsNewLabel(const std::string& label) const
 {
-    if (label.empty()) {
+    // The item keeps its labels joined by ';', so a label holding one would come back as several.
+    if (label.empty() || label.find(';') != std::string::npos) {
         ShowMessage("Please provide a valid name!", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

@@ -48,7 +48,8 @@ private:
     void OnFont(bool label);
     void OnFontSize(bool label, const std::string& size);
     bool IsDuplicate(const std::string& label) const;
-    // A label that may join the list: not empty, not there in any letter case (else a message).
+    // A label that may join the list: not empty, no ";" (the item keeps its labels joined by it),
+    // not there in any letter case (else a message).
     bool IsNewLabel(const std::string& label) const;
 
     const CFormsDoc& m_doc;

@@ -578,10 +578,16 @@ TEST_F(DialogsTest, CheckBoxLabelsAreKeptUniqueAndBoxesPerLineFollowsAFullLine)
         std::string perLine;             // Boxes/Line before the last label
         std::string perLineAfter;
         std::size_t messages;
+        const char* message = "";
     };
-    for (const Case& c : {Case{"a fourth label on a full line", {"A", "B", "C", "D"}, "3", "4", 0},
-                          Case{"a fourth label on lines of two", {"A", "B", "C", "D"}, "2", "2", 0},
-                          Case{"a label differing in case only", {"Yes", "yes"}, "1", "1", 1}}) {
+    // Labels are stored joined by ';', so a ';' inside one would split it into several boxes.
+    for (const Case& c :
+         {Case{"a fourth label on a full line", {"A", "B", "C", "D"}, "3", "4", 0},
+          Case{"a fourth label on lines of two", {"A", "B", "C", "D"}, "2", "2", 0},
+          Case{"a label differing in case only", {"Yes", "yes"}, "1", "1", 1,
+               "Duplicate check button names are not allowed!"},
+          Case{"a label holding two labels", {"Yes;yes"}, "0", "0", 1, "Please provide a valid name!"},
+          Case{"a label that is only the separator", {"A", ";"}, "1", "1", 1, "Please provide a valid name!"}}) {
         CFormsView* view = EmptyForm();
         m_messages.Clear();
         m_driver.Then([&](wxDialog& d) {
@@ -597,10 +603,7 @@ TEST_F(DialogsTest, CheckBoxLabelsAreKeptUniqueAndBoxesPerLineFollowsAFullLine)
             return wxID_CANCEL;
         });
         Command(view, cmd::AddCheckbox);
-        EXPECT_EQ(m_messages.Texts().size(), c.messages) << c.what;
-        if (c.messages) {
-            EXPECT_EQ(m_messages.Texts()[0], "Duplicate check button names are not allowed!");
-        }
+        EXPECT_EQ(m_messages.Texts(), c.messages ? Strings{c.message} : Strings{}) << c.what;
     }
 }
 
