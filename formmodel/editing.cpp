@@ -1,5 +1,6 @@
 // Adding items from complete attribute sets, creating and editing them
 // through the attribute dialogs, and the item-name rules.
+#include <algorithm>
 #include <fstream>
 
 #include "formmodel/formsdoc.h"
@@ -133,10 +134,34 @@ CRegMark* CFormsDoc::AddRegMark(const RegMarkAttributes& attributes)
 
 // ---- names ----------------------------------------------------------------
 
+namespace {
+
+// The names of a group's members, sorted: two groups with the same names are
+// copies of one another, as Duplicate Group makes them.
+std::vector<std::string> MemberNames(const std::vector<std::unique_ptr<CFormItem>>& items, const std::string& group)
+{
+    std::vector<std::string> names;
+    for (const auto& item : items)
+        if (item->m_groupName == group)
+            names.push_back(item->m_name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// No other item may carry the name, except that the copies of a grouped item
+// in the copies of its group share its name: the group tells them apart.
 BOOL CFormsDoc::CheckItemName(const CFormItem* item, std::string_view name, BOOL showMessage) const
 {
+    const bool grouped = item && item->HasGroup();
+    const std::vector<std::string> members = grouped ? MemberNames(m_items, item->m_groupName) : std::vector<std::string>();
+    auto copyOfItem = [&](const CFormItem& other) {
+        return grouped && other.HasGroup() && other.m_groupName != item->m_groupName && other.m_name == item->m_name &&
+               MemberNames(m_items, other.m_groupName) == members;
+    };
     for (const auto& other : m_items)
-        if (other.get() != item && other->m_name == name) {
+        if (other.get() != item && other->m_name == name && !copyOfItem(*other)) {
             if (showMessage)
                 ShowMessage("Field ID/Name must be unique, please change the name!", MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
@@ -500,14 +525,14 @@ bool CFormsDoc::EditCapture(Item* item, const char* baseName, Ask ask, Add add)
 bool CFormsDoc::EditImageBox(CImageBox* item)
 {
     return EditCapture(
-        item, "ImageBox", [&](CaptureDialogData& d) { return m_editor->EditImageBox(*this, d); },
+        item, "ImageBox", [&](CaptureDialogData& d) { return m_editor->EditImageBox(*this, item, d); },
         [&](const CaptureAttributes& a) { return AddImageBox(a); });
 }
 
 bool CFormsDoc::EditBarCodeBox(CBarCodeBox* item)
 {
     return EditCapture(
-        item, "BarCodeBox", [&](CaptureDialogData& d) { return m_editor->EditBarCodeBox(*this, d); },
+        item, "BarCodeBox", [&](CaptureDialogData& d) { return m_editor->EditBarCodeBox(*this, item, d); },
         [&](const CaptureAttributes& a) { return AddBarCodeBox(a); });
 }
 

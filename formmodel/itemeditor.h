@@ -75,8 +75,9 @@ public:
     virtual bool EditCheckBox(CFormsDoc& doc, const CCheckBox* checkBox, CheckBoxAttributes& data) = 0;
     virtual bool EditLine(CFormsDoc& doc, LineDialogData& data) = 0;
     virtual bool EditBox(CFormsDoc& doc, BoxDialogData& data) = 0;
-    virtual bool EditImageBox(CFormsDoc& doc, CaptureDialogData& data) = 0;
-    virtual bool EditBarCodeBox(CFormsDoc& doc, CaptureDialogData& data) = 0;
+    // item is the image box or barcode box being edited, or null for a new one.
+    virtual bool EditImageBox(CFormsDoc& doc, const CFormItem* item, CaptureDialogData& data) = 0;
+    virtual bool EditBarCodeBox(CFormsDoc& doc, const CFormItem* item, CaptureDialogData& data) = 0;
     virtual bool EditBitmap(CFormsDoc& doc, BitmapAttributes& data) = 0;
     virtual bool EditRegMark(CFormsDoc& doc, RegMarkDialogData& data) = 0;
 };

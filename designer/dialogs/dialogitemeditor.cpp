@@ -67,18 +67,15 @@ bool CDialogItemEditor::EditBox(CFormsDoc& doc, BoxDialogData& data)
     return Run<CBoxAttributeDlg>(data, m_host.parent, m_host.screenPPI, doc);
 }
 
-bool CDialogItemEditor::EditImageBox(CFormsDoc& doc, CaptureDialogData& data)
+bool CDialogItemEditor::EditImageBox(CFormsDoc& doc, const CFormItem* item, CaptureDialogData& data)
 {
     Prepare();
-    // An existing box keeps its own name; a new one has a name no item has yet.
-    const CFormItem* item = doc.FindItem(data.name);
     return Run<CImageBoxAttributeDlg>(data, m_host.parent, m_host.screenPPI, doc, item);
 }
 
-bool CDialogItemEditor::EditBarCodeBox(CFormsDoc& doc, CaptureDialogData& data)
+bool CDialogItemEditor::EditBarCodeBox(CFormsDoc& doc, const CFormItem* item, CaptureDialogData& data)
 {
     Prepare();
-    const CFormItem* item = doc.FindItem(data.name);
     return Run<CBarCodeBoxAttributeDlg>(data, m_host.parent, m_host.screenPPI, doc, item);
 }
 

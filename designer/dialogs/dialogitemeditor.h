@@ -29,8 +29,8 @@ public:
     bool EditCheckBox(CFormsDoc& doc, const CCheckBox* checkBox, CheckBoxAttributes& data) override;
     bool EditLine(CFormsDoc& doc, LineDialogData& data) override;
     bool EditBox(CFormsDoc& doc, BoxDialogData& data) override;
-    bool EditImageBox(CFormsDoc& doc, CaptureDialogData& data) override;
-    bool EditBarCodeBox(CFormsDoc& doc, CaptureDialogData& data) override;
+    bool EditImageBox(CFormsDoc& doc, const CFormItem* item, CaptureDialogData& data) override;
+    bool EditBarCodeBox(CFormsDoc& doc, const CFormItem* item, CaptureDialogData& data) override;
     bool EditBitmap(CFormsDoc& doc, BitmapAttributes& data) override;
     bool EditRegMark(CFormsDoc& doc, RegMarkDialogData& data) override;
 

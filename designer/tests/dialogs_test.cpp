@@ -607,6 +607,64 @@ TEST_F(DialogsTest, CheckBoxLabelsAreKeptUniqueAndBoxesPerLineFollowsAFullLine)
     }
 }
 
+// Duplicate Group gives the copies their members' names; the names still tell the
+// fields of one group apart, so a copied field keeps its name through its dialog,
+// and a name another field carries is still refused.
+TEST_F(DialogsTest, FieldsOfACopiedGroupKeepTheirNamesThroughTheirDialogs)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddField(doc, "Qty", 1, 1)->SetGroupName("0");
+    CheckBoxAttributes paid = CheckBoxAttributes::NewField();
+    paid.m_fieldName = "Paid";
+    paid.m_labels = "Yes;No";
+    paid.m_x = 3;
+    paid.m_y = 1;
+    doc.AddCheckBox(paid, 1)->SetGroupName("0");
+    doc.AddImageBox({.name = "Sign", .x = 5, .y = 1, .width = 1, .height = 0.5, .penWidth = 10})->SetGroupName("0");
+    AddField(doc, "Other", 1, 5);
+    doc.RebuildGroupList();
+    view->MeasureItems();
+    ASSERT_TRUE(doc.DuplicateGroup(nullptr, 1, TRUE));
+    ASSERT_NE(doc.FindItem("Qty:1"), nullptr);
+
+    struct Case {
+        const char* item;
+        int nameId, changeId;
+        const char* name;
+        const char* change;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{"Qty:0", CTextBoxAttrDlg::kFieldName, CTextBoxAttrDlg::kBoxes, "Qty", "8", true},
+          Case{"Qty:1", CTextBoxAttrDlg::kFieldName, CTextBoxAttrDlg::kBoxes, "Qty", "8", true},
+          Case{"Paid:1", CCheckBoxAttributesDlg::kFieldName, CCheckBoxAttributesDlg::kBoxesPerLine, "Paid", "1", true},
+          Case{"Sign:1", CImageBoxAttributeDlg::kFieldName, CImageBoxAttributeDlg::kTitle, "Sign", "Signed", true},
+          Case{"Qty:0", CTextBoxAttrDlg::kFieldName, CTextBoxAttrDlg::kBoxes, "Other", "8", false},
+          Case{"Qty:0", CTextBoxAttrDlg::kFieldName, CTextBoxAttrDlg::kBoxes, "Paid", "8", false}}) {
+        m_messages.Clear();
+        m_driver.Then([&](wxDialog& d) {
+            EXPECT_EQ(Text(d, c.nameId), std::string(c.item).substr(0, std::string(c.item).find(':')));
+            Type(d, c.nameId, c.name);
+            Type(d, c.changeId, c.change);
+            const int answer = PressOK(d);
+            EXPECT_EQ(answer == wxID_OK, c.accepted) << c.item << " as " << c.name;
+            return answer == wxID_OK ? answer : wxID_CANCEL;
+        });
+        doc.EditItem(doc.FindItem(c.item));
+        EXPECT_TRUE(m_driver.AllStepsTaken()) << c.item;
+        if (c.accepted) {
+            EXPECT_TRUE(m_messages.Texts().empty()) << c.item << ": " << testing::PrintToString(m_messages.Texts());
+        } else {
+            EXPECT_EQ(m_messages.Texts(), Strings{"Field ID/Name must be unique, please change the name!"}) << c.name;
+        }
+    }
+    EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem("Qty:0"))->m_boxCount, 8);
+    EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem("Qty:1"))->m_boxCount, 8);
+    EXPECT_EQ(dynamic_cast<CCheckBox*>(doc.FindItem("Paid:1"))->m_boxesPerLine, 1);
+    EXPECT_EQ(dynamic_cast<CImageBox*>(doc.FindItem("Sign:1"))->m_title, "Signed");
+}
+
 TEST_F(DialogsTest, TextBoxCellsCustomFormatsAndDictionariesReadBackFromTheField)
 {
     CFormsView* view = EmptyForm();

@@ -102,6 +102,32 @@ TEST_F(EditTest, CheckItemName)
                                          "Please enter a valid string [a-Z][0-9][a-Z] and _!"}));
 }
 
+// A copied group's members carry the names of the group they were copied from.
+TEST_F(EditTest, CheckItemNameTakesTheCopiesOfAGroupedItemForNoClash)
+{
+    auto field = [&](const char* name, const char* group) {
+        TextBoxAttributes a = TextBoxAttributes::NewField();
+        a.m_fieldName = name;
+        CTextBox* box = doc.AddTextBox(a, 1);
+        box->SetGroupName(group);
+        return box;
+    };
+    CTextBox* qty = field("Qty", "0");
+    field("Price", "0");
+    field("Qty", "1");
+    field("Price", "1");
+    CTextBox* loose = field("Total", "");
+    EXPECT_TRUE(doc.CheckItemName(qty, "Qty", FALSE));
+    EXPECT_FALSE(doc.CheckItemName(qty, "Price", FALSE));
+    EXPECT_FALSE(doc.CheckItemName(qty, "Total", FALSE));
+    EXPECT_FALSE(doc.CheckItemName(loose, "Qty", FALSE));
+    EXPECT_FALSE(doc.CheckItemName(nullptr, "Qty", FALSE));
+    CTextBox* other = field("Qty", "2"); // a group of other members
+    EXPECT_FALSE(doc.CheckItemName(qty, "Qty", FALSE));
+    other->SetGroupName("");
+    EXPECT_FALSE(doc.CheckItemName(qty, "Qty", FALSE)) << "an ungrouped field of the name";
+}
+
 TEST_F(EditTest, EditingABoxRowMakesOneBoxAndUndoRestoresIt)
 {
     CBox* row = doc.AddBox({.name = "Row",

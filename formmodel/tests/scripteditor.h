@@ -34,8 +34,8 @@ struct ScriptedEditor : ItemEditor {
     }
     bool EditLine(CFormsDoc&, LineDialogData& d) override { return run("line", line, d); }
     bool EditBox(CFormsDoc&, BoxDialogData& d) override { return run("box", box, d); }
-    bool EditImageBox(CFormsDoc&, CaptureDialogData& d) override { return run("imageBox", imageBox, d); }
-    bool EditBarCodeBox(CFormsDoc&, CaptureDialogData& d) override { return run("barCodeBox", barCodeBox, d); }
+    bool EditImageBox(CFormsDoc&, const CFormItem*, CaptureDialogData& d) override { return run("imageBox", imageBox, d); }
+    bool EditBarCodeBox(CFormsDoc&, const CFormItem*, CaptureDialogData& d) override { return run("barCodeBox", barCodeBox, d); }
     bool EditBitmap(CFormsDoc&, BitmapAttributes& d) override { return run("bitmap", bitmap, d); }
     bool EditRegMark(CFormsDoc&, RegMarkDialogData& d) override { return run("regMark", regMark, d); }
 
