@@ -1,5 +1,6 @@
 // Saving a changed form: its database follows a new name or password, and
 // its table is rebuilt for the changed items, or moved aside.
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -77,6 +78,30 @@ db::Value StartValue(int type)
     case db::dbText:
     case db::dbMemo: return std::string();
     default: return std::monostate{};
+    }
+}
+
+// Whether the columns of the table in the database file of that name and
+// password are not those the form's items give; false without such a file.
+bool TableDiffersFromItems(CFormsDoc& doc, const std::string& name, const std::string& password)
+{
+    const std::optional<std::filesystem::path> file = formdb::DatabaseFilePath(doc.GetDatabaseFolder(), name);
+    std::error_code ec;
+    if (!file || !std::filesystem::exists(*file, ec))
+        return false;
+    std::vector<std::pair<std::string, std::string>> wanted;
+    for (const db::FieldInfo& f : formdb::FormTableFields(doc))
+        wanted.emplace_back(f.name, db::DeclaredType(f.type, f.size));
+    try {
+        db::Database database;
+        database.Open(*file, password, false, true);
+        std::vector<std::pair<std::string, std::string>> columns = database.DeclaredColumns(kFormTable);
+        // The order of the columns does not matter: values are found by name.
+        std::sort(columns.begin(), columns.end());
+        std::sort(wanted.begin(), wanted.end());
+        return columns != wanted;
+    } catch (const db::Error&) {
+        return false; // a file that cannot be read here is left to the steps that use it
     }
 }
 
@@ -217,6 +242,13 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
     // and leaves that form its database.
     if (m_fileSettings && OtherFormWithDatabase(m_fileSettings->first, path))
         m_fileSettings.reset();
+    // The items' flag follows the edits that add, delete, rename or retype a
+    // field; other edits (more lines or cells, free writing) can change a
+    // column too, so the table itself is compared with what the items give.
+    if (!m_doc.m_itemsChanged &&
+        TableDiffersFromItems(m_doc, m_fileSettings ? m_fileSettings->first : m_doc.m_databaseName,
+                              m_fileSettings ? m_fileSettings->second : m_doc.m_password))
+        m_doc.m_itemsChanged = TRUE;
     // A database that another window of the program has open is neither
     // renamed, re-keyed, rebuilt nor moved aside under it: that window would
     // go on with a file that is no longer the form's, or with a table that

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -210,6 +211,48 @@ TEST_F(Migration, UnchangedItemsAskNothing)
     doc.m_itemsChanged = 0;
     Save();
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// Edits that keep a field's type and name can still widen its column (more
+// lines or cells, free writing): the table is rebuilt for them as for any
+// other change, keeps its values, and then takes a value of the new length.
+TEST_F(Migration, AWidenedColumnIsRebuiltThoughNoFieldChangedTypeOrName)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* column;
+        std::size_t length;
+    };
+    for (const Case& c : {Case{"twenty lines of thirty cells", [&] { notes->m_lineCount = 20, notes->m_boxCount = 30; },
+                               "Notes", 620},
+                          Case{"free writing", [&] { name->m_charMask = CM_MIXED_FREE; }, "Name", 300},
+                          Case{"a longer phone number", [&] { phone->m_boxCount = 14; }, "Phone", 16}}) {
+        SCOPED_TRACE(c.what);
+        doc.m_itemsChanged = 0;
+        c.change();
+        m_messages.Clear();
+        m_messages.Answer(IDYES);
+        Save();
+        EXPECT_EQ(m_messages.Texts().size(), 1u); // the question
+        const auto kept = Rows()[1];
+        EXPECT_EQ(TextIn(kept, "Name"), "P2");
+        EXPECT_EQ(TextIn(kept, "Notes"), "note 2");
+        EXPECT_EQ(TextIn(kept, "Phone"), "555-123-0002");
+        m_messages.Clear();
+        Save();
+        EXPECT_TRUE(m_messages.Texts().empty()) << "the table fits now";
+
+        doc.m_databaseMode = TRUE;
+        Open();
+        EXPECT_NO_THROW(Store(10, {{c.column, std::string(c.length, '7')}}));
+        fdb.CloseDatabase();
+        doc.m_databaseMode = FALSE;
+        EXPECT_EQ(TextIn(Rows().back(), c.column), std::string(c.length, '7'));
+        db::Database d;
+        d.Open(DbFile(), "");
+        d.Exec("DELETE FROM FormDataTable WHERE RecordNumber = 10");
+    }
 }
 
 TEST_F(Migration, ANewPasswordReKeysTheDatabaseAndBack)
