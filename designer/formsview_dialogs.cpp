@@ -27,6 +27,16 @@ wxWindow* DialogParent(wxScrolledWindow* canvas)
     return canvas ? wxGetTopLevelParent(canvas) : nullptr;
 }
 
+// The commands below change items or form settings without an undo step of
+// their own. The form's undo and redo records put back exact states of items
+// (or of the whole form) taken before; they are dropped, so that undoing an
+// earlier step cannot take such a change away again.
+void ForgetUndoSteps(CFormsDoc& doc)
+{
+    doc.m_undoRecords.clear();
+    doc.m_redoRecords.clear();
+}
+
 } // namespace
 
 std::unique_ptr<ItemEditor> AttributeDialogsFor(CFormsView& view)
@@ -81,6 +91,7 @@ void CFormsView::OnFormColors()
     doc.m_regMarkColor = dialog.m_regMark;
     doc.SetRegMarkColor(dialog.m_regMark);
     // The colours are kept in the form file.
+    ForgetUndoSteps(doc);
     doc.SetModifiedFlag(TRUE);
     Invalidate();
 }
@@ -120,6 +131,7 @@ void CFormsView::OnEngineSettings()
             field->m_recalc = TRUE;
         }
     }
+    ForgetUndoSteps(doc);
     doc.SetModifiedFlag(TRUE);
     Invalidate();
 }
@@ -167,6 +179,7 @@ void CFormsView::OnValueSet(int command)
         doc.LoadValueSet(dialog.m_chosenName);
     else
         doc.DeleteValueSet(dialog.m_chosenName);
+    ForgetUndoSteps(doc);
     doc.SetModifiedFlag(TRUE);
     Invalidate();
 }
@@ -175,8 +188,10 @@ void CFormsView::OnSetFieldPoints()
 {
     CloseItemEditors();
     CItemPointsDlg dialog(Doc(), DialogParent(m_canvas));
-    if (dialog.ShowModal() == wxID_OK)
-        Doc().SetModifiedFlag(TRUE);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    ForgetUndoSteps(Doc());
+    Doc().SetModifiedFlag(TRUE);
 }
 
 void CFormsView::OnSetImageName()
@@ -196,6 +211,7 @@ void CFormsView::OnSetImageName()
         pattern += (i ? ";" : "") + dialog.m_parts[i];
     if (pattern != doc.m_imageNamePattern) {
         doc.m_imageNamePattern = pattern;
+        ForgetUndoSteps(doc);
         doc.SetModifiedFlag(TRUE);
     }
 }
@@ -212,6 +228,7 @@ void CFormsView::OnSetCharacterNames()
         return;
     if (dialog.m_names != field->m_characterNames) {
         field->m_characterNames = dialog.m_names;
+        ForgetUndoSteps(Doc());
         Doc().SetModifiedFlag(TRUE);
     }
 }

@@ -353,6 +353,69 @@ TEST_F(DialogsTest, ItemSettingsCommandsReadAndWriteTheForm)
     EXPECT_EQ(doc.m_valueSetNames, (Strings{"First", "Second"}));
 }
 
+// Undo of an item's edit puts back the item exactly as it was before the edit;
+// the commands that change items or form settings without an undo step of
+// their own leave nothing to undo, so what they did is never taken away.
+TEST_F(DialogsTest, CommandsWithoutAnUndoStepLeaveNoEarlierStepToUndo)
+{
+    struct Case {
+        const char* what;
+        int command;
+        ModalDriver::Step step;
+        std::function<bool(CFormsDoc&)> kept;
+    };
+    auto field = [](CFormsDoc& doc) { return dynamic_cast<CTextBox*>(doc.FindItem("A")); };
+    const std::vector<Case> cases{
+        {"Set Field Points", cmd::SetFieldPoints,
+         [](wxDialog& d) {
+             auto& dialog = static_cast<CItemPointsDlg&>(d);
+             dialog.Fields()->SetSelection(0);
+             Type(d, CItemPointsDlg::kItemPointsId, "10");
+             dialog.OnApply();
+             return PressOK(d);
+         },
+         [&](CFormsDoc& doc) { return field(doc)->m_points == 10; }},
+        {"Save Value Set", cmd::SaveValueSet,
+         [](wxDialog& d) {
+             Type(d, CSaveValueSetDlg::kNameId, "S1");
+             return PressOK(d);
+         },
+         [&](CFormsDoc& doc) { return field(doc)->m_valueSets.size() == 1 && doc.m_valueSetNames.size() == 1; }},
+        {"Set Character Names", cmd::SetCharacterNames,
+         [](wxDialog& d) {
+             Type(d, CSetCharNameDlg::kNamesId, "A;B");
+             return PressOK(d);
+         },
+         [&](CFormsDoc& doc) { return field(doc)->m_characterNames == "A;B"; }},
+        {"Field Processing Engine Settings", cmd::EngineSettings,
+         [](wxDialog& d) {
+             static_cast<wxRadioButton*>(d.FindWindow(CChangeFormEngine::kSecondary))->SetValue(true);
+             return PressOK(d);
+         },
+         [&](CFormsDoc& doc) { return field(doc)->m_engineMask == 2; }},
+    };
+    for (const Case& c : cases) {
+        CFormsView* view = EmptyForm();
+        CFormsDoc& doc = view->Doc();
+        AddField(doc, "A", 1, 1)->m_textValue = "hello";
+        m_driver.Then([](wxDialog& d) {
+            Type(d, CTextBoxAttrDlg::kBoxes, "8");
+            return PressOK(d);
+        });
+        doc.EditItem(field(doc));
+        ASSERT_TRUE(Enabled(view, cmd::Undo)) << c.what;
+        doc.SelectItem(field(doc), TRUE);
+        m_driver.Then(c.step);
+        Command(view, c.command);
+        EXPECT_TRUE(m_driver.AllStepsTaken()) << c.what;
+        ASSERT_TRUE(c.kept(doc)) << c.what;
+        EXPECT_FALSE(Enabled(view, cmd::Undo)) << c.what;
+        Command(view, cmd::Undo);
+        EXPECT_TRUE(c.kept(doc)) << c.what;
+        EXPECT_EQ(field(doc)->m_boxCount, 8) << c.what;
+    }
+}
+
 TEST_F(DialogsTest, ItemDialogsRefuseAndTakeWhatTheirFieldsAllow)
 {
     // Each case adds one item through its command and dialog; a refused OK
