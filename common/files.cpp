@@ -80,25 +80,6 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
     return paths;
 }
 
-bool MoveFolderFiles(std::string_view oldFolder, std::string_view newFolder, std::string_view extension,
-                     bool showErrors)
-{
-    oldFolder = WithoutTrailingSeparators(oldFolder);
-    newFolder = WithoutTrailingSeparators(newFolder);
-    const std::vector<std::string> files = ListFilesWithExtension(oldFolder, extension);
-    const fs::path target = PathFromText(newFolder);
-    std::error_code ec;
-    if (files.empty() || fs::equivalent(PathFromText(oldFolder), target, ec))
-        return !files.empty();
-
-    for (const std::string& file : files) {
-        const fs::path to = target / PathFromText(FileTitleFromPath(file, true) + std::string(extension));
-        if (MoveOneFile(PathFromText(file), to) && showErrors)
-            ReportUnmoved(PathFromText(file), to);
-    }
-    return true;
-}
-
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
                              std::span<const char* const> extensions, bool showErrors)
 {

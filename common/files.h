@@ -10,20 +10,15 @@
 #include <string_view>
 #include <vector>
 
-// Moves every file of oldFolder whose extension (given with its dot) matches
-// into newFolder, named with its title and that extension. A file is never
-// moved over one that exists in newFolder; such a file, and any other that
-// cannot be moved, stays where it is, reported when showErrors is set, and the
-// others are still moved. True when at least one file matched.
-bool MoveFolderFiles(std::string_view oldFolder, std::string_view newFolder, std::string_view extension,
-                     bool showErrors);
-// Moves the files of every extension given as MoveFolderFiles does, but all
-// of them or none. Before anything moves each file is checked: newFolder must
-// be a folder that can be written, and no entry of the file's new name (in
-// any case) may be there or be the new name of another file of the move. The
-// first file that fails is reported when showErrors is set and nothing moves.
-// Should a move still fail, the files already moved are put back. True when
-// every file moved (or there was none, or the folders are one).
+// Moves the files of oldFolder whose extension (given with its dot, matched in
+// any case) is one of extensions into newFolder, each named with its title and
+// that extension: all of them or none. Before anything moves each file is
+// checked: newFolder must be a folder that can be written, and no entry of the
+// file's new name (in any case) may be there or be the new name of another
+// file of the move. The first file that fails is reported when showErrors is
+// set and nothing moves. Should a move still fail, the files already moved are
+// put back. True when every file moved (or there was none, or the folders are
+// one).
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
                              std::span<const char* const> extensions, bool showErrors);
 

@@ -65,38 +65,36 @@ TEST_F(FolderTest, EmptyListingsReportOnlyWhenAsked)
                        "Unable to find any valid database files in:\n/nowhere/db\nor\n" + HomeText("Databases")}));
 }
 
-TEST_F(FolderTest, MoveFolderFilesMovesMatchesAndNeverReplacesAFile)
+TEST_F(FolderTest, MoveFolderFilesTogetherMovesTheMatchesOfEachKind)
 {
     WriteFile(Home("old/one.crf"), "one");
     WriteFile(Home("old/Two Words.CRF"), "two");
+    WriteFile(Home("old/page.fim"), "page");
     WriteFile(Home("old/keep.txt"), "not a form");
-    WriteFile(Home("old/taken.crf"), "moving");
-    WriteFile(Home("new/TAKEN.crf"), "already there");
+    const std::vector<const char*> kinds{".crf", ".fim"};
+    fs::create_directories(Home("new"));
 
-    EXPECT_TRUE(MoveFolderFiles(HomeText("old") + "/", HomeText("new") + "//", ".crf", true));
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old") + "/", HomeText("new") + "//", kinds, true));
     EXPECT_EQ(ReadFile(Home("new/one.crf")), "one");
     EXPECT_EQ(ReadFile(Home("new/Two Words.crf")), "two"); // named with the extension as given
-    EXPECT_EQ(ReadFile(Home("new/TAKEN.crf")), "already there");
-    EXPECT_EQ(ReadFile(Home("old/taken.crf")), "moving");
+    EXPECT_EQ(ReadFile(Home("new/page.fim")), "page");
     EXPECT_TRUE(fs::exists(Home("old/keep.txt")));
     EXPECT_FALSE(fs::exists(Home("old/one.crf")));
-    ASSERT_EQ(m_messages.Texts().size(), 1u);
-    EXPECT_EQ(m_messages.Texts()[0], "Unable to move file" + HomeText("old/taken.crf") + "\nto\n" +
-                                         HomeText("new/taken.crf") +
-                                         "\n\nFile may be in use? Please manually move it using Windows Explorer.");
-    EXPECT_EQ(m_messages.Messages()[0].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
-TEST_F(FolderTest, MoveFolderFilesEdgeCases)
+TEST_F(FolderTest, MoveFolderFilesTogetherEdgeCases)
 {
     WriteFile(Home("old/a.crf"), "a");
-    // No match: false, nothing reported.
-    EXPECT_FALSE(MoveFolderFiles(HomeText("old"), HomeText("new"), ".fit", true));
+    const std::vector<const char*> forms{".crf"};
+    const std::vector<const char*> templates{".fit"};
+    // No match: nothing to move, nothing reported.
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new"), templates, true));
     // The same folder twice moves nothing and loses nothing.
-    EXPECT_TRUE(MoveFolderFiles(HomeText("old"), HomeText("old") + "/", ".crf", true));
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("old") + "/", forms, true));
     EXPECT_EQ(ReadFile(Home("old/a.crf")), "a");
     // A missing target folder: the file stays, silently without showErrors.
-    EXPECT_TRUE(MoveFolderFiles(HomeText("old"), HomeText("missing"), ".crf", false));
+    EXPECT_FALSE(MoveFolderFilesTogether(HomeText("old"), HomeText("missing"), forms, false));
     EXPECT_EQ(ReadFile(Home("old/a.crf")), "a");
     EXPECT_TRUE(m_messages.Texts().empty());
 }
