@@ -55,6 +55,30 @@ TEST_F(RecordCommands, DeleteShowsTheRowBeforeOrTheNewFirst)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+TEST_F(RecordCommands, AFieldNamedRowIDKeepsEveryCommandOnItsOwnRecord)
+{
+    Text("RowID", FF_NUMBER);
+    name = Text("Name", FF_TEXT);
+    Open();
+    Store(1, {{"RowID", LONG(5)}, {"Name", "Anna"}});
+    Store(2, {{"RowID", LONG(5)}, {"Name", "Bert"}});
+    Store(3, {{"RowID", LONG(7)}, {"Name", "Carl"}});
+    fdb.RequeryRecord();
+    GoTo(3);
+    EXPECT_EQ(name->m_textValue, "Carl");
+    GoTo(1);
+    fdb.BeginRecordChange(*name);
+    name->m_textValue = "Zoe";
+    fdb.OnSaveRecord();
+    fdb.OnFirstRecord();
+    fdb.OnDeleteRecord();
+    std::vector<std::string> rows;
+    for (const auto& row : Rows())
+        rows.push_back(TextIn(row, "RecordNumber") + "=" + TextIn(row, "RowID") + "," + TextIn(row, "Name"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"2=5,Bert", "3=7,Carl"}));
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
 TEST_F(RecordCommands, DeletingTheOnlyRowLeavesAnEmptyTableAndNumberZero)
 {
     Fill(1);

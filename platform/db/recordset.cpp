@@ -130,12 +130,27 @@ Value ToColumn(const Value& v, const FieldInfo& f)
     }
 }
 
+// The name that reaches a table's row key: SQLite gives the key three names,
+// and a column of one of them hides it under that name.
+std::string RowKeyName(const std::vector<FieldInfo>& fields)
+{
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        bool taken = false;
+        for (const FieldInfo& f : fields)
+            taken = taken || Cp1252EqualNoCase(f.name, name);
+        if (!taken)
+            return name;
+    }
+    throw Error("The table has columns named rowid, _rowid_ and oid, so its rows cannot be told apart.");
+}
+
 } // namespace
 
 Recordset::Recordset(Database& database, std::string table, std::string orderBy)
     : m_db(database), m_table(std::move(table)), m_orderBy(std::move(orderBy))
 {
     m_fields = m_db.TableFields(m_table);
+    m_key = RowKeyName(m_fields);
     if (!m_orderBy.empty() && !FindField(m_orderBy))
         throw Error("Cannot find the field '" + m_orderBy + "' to sort by.");
     Requery();
@@ -176,9 +191,9 @@ void Recordset::RequireRow() const
 void Recordset::Requery()
 {
     CancelUpdate();
-    std::string sql = "SELECT rowid FROM " + QuoteIdentifier(m_table);
+    std::string sql = "SELECT " + m_key + " FROM " + QuoteIdentifier(m_table);
     // Storage order is asked for: an index could otherwise give its own.
-    sql += m_orderBy.empty() ? " ORDER BY rowid" : " ORDER BY " + QuoteIdentifier(m_orderBy) + ", rowid";
+    sql += m_orderBy.empty() ? " ORDER BY " + m_key : " ORDER BY " + QuoteIdentifier(m_orderBy) + ", " + m_key;
     Statement st(m_db.Handle(), sql);
     std::vector<std::int64_t> keys;
     while (st.Step())
@@ -231,7 +246,7 @@ void Recordset::Land(std::ptrdiff_t pos) noexcept
 
 std::vector<std::int64_t> Recordset::MatchingKeys(const Filter& filter) const
 {
-    std::string sql = "SELECT rowid FROM " + QuoteIdentifier(m_table) + " WHERE ";
+    std::string sql = "SELECT " + m_key + " FROM " + QuoteIdentifier(m_table) + " WHERE ";
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) {
         const Condition& c = filter.conditions[i];
         const FieldInfo* f = FindField(c.field);
@@ -301,7 +316,7 @@ void Recordset::LoadCurrent() const
     const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
     if (key == m_rowKey)
         return;
-    Statement st(m_db.Handle(), "SELECT * FROM " + QuoteIdentifier(m_table) + " WHERE rowid = ?");
+    Statement st(m_db.Handle(), "SELECT * FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
     st.BindInt(1, key);
     if (!st.Step())
         throw Error("Record is deleted.");
@@ -368,7 +383,7 @@ void Recordset::Update()
     if (m_mode == dbEditNone)
         throw Error("Update or CancelUpdate without AddNew or Edit.");
     if (m_mode == dbEditAdd) {
-        std::string names = m_newKey ? "rowid" : "", marks = m_newKey ? "?" : "";
+        std::string names = m_newKey ? m_key : "", marks = m_newKey ? "?" : "";
         for (const auto& [index, value] : m_pending) {
             names += (names.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name);
             marks += marks.empty() ? "?" : ", ?";
@@ -391,7 +406,7 @@ void Recordset::Update()
             std::string sets;
             for (const auto& [index, value] : m_pending)
                 sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name) + " = ?";
-            Statement st(m_db.Handle(), "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE rowid = ?");
+            Statement st(m_db.Handle(), "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE " + m_key + " = ?");
             int i = 0;
             for (const auto& [index, value] : m_pending)
                 st.Bind(++i, value);
@@ -416,7 +431,7 @@ void Recordset::Delete()
 {
     CancelUpdate();
     RequireRow();
-    Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE rowid = ?");
+    Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
     st.BindInt(1, m_keys[static_cast<std::size_t>(m_pos)]);
     st.Run();
     m_keys.erase(m_keys.begin() + m_pos);

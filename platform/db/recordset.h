@@ -9,7 +9,9 @@
 // another connection wrote. A row added by Update is appended to the end of
 // the set and the position stays where it was; a deleted row leaves the
 // position between its neighbours until the next move. Field names match in
-// any letter case.
+// any letter case. Rows are told apart by SQLite's row key, even where a
+// column is named like it; a table whose columns take all three of the key's
+// names (rowid, _rowid_, oid) cannot be opened.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +96,7 @@ private:
     std::string m_table;
     std::string m_orderBy;
     std::vector<FieldInfo> m_fields;
+    std::string m_key; // the name of the row key that no column hides
     std::vector<std::int64_t> m_keys;
     mutable std::unordered_map<std::int64_t, std::size_t> m_positions;
     mutable bool m_positionsValid = false;

@@ -138,6 +138,53 @@ TEST_F(RecordsetTest, ANewRowTakesTheRowKeyItIsGivenUnlessItIsTaken)
     EXPECT_EQ(rs->Key(), last + 11);
 }
 
+// A column may carry a name SQLite also gives the row key; the set keys its
+// rows by a name no column has, so each change still reaches one row.
+TEST_F(RecordsetTest, ColumnsNamedLikeTheRowKeyDoNotHideIt)
+{
+    const std::vector<std::vector<std::string>> tables = {{"RowID"}, {"rowid", "_ROWID_"}, {"Oid", "RowId"}};
+    int t = 0;
+    for (const auto& keyLike : tables) {
+        const std::string table = "Keys" + std::to_string(++t);
+        std::vector<db::FieldInfo> fields = {db::Field("RecordNumber", db::dbLong, 4),
+                                             db::Field("Name", db::dbText, 10)};
+        for (const std::string& name : keyLike)
+            fields.push_back(db::Field(name, db::dbLong, 4));
+        m_db.CreateTable(table, fields);
+        auto rs = m_db.OpenRecordset(table);
+        for (LONG n = 1; n <= 3; ++n) {
+            rs->AddNew();
+            rs->SetFieldValue("RecordNumber", n);
+            rs->SetFieldValue("Name", std::string(1, static_cast<char>('a' + n - 1)));
+            for (const std::string& name : keyLike)
+                rs->SetFieldValue(name, LONG{5}); // every row holds the same value
+            rs->Update();
+        }
+        rs->Requery();
+        ASSERT_EQ(rs->RecordCount(), 3u) << table;
+        ASSERT_TRUE(rs->Find(db::FindFirst, "RecordNumber=3")) << table;
+        EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "c") << table;
+
+        rs->MoveFirst();
+        rs->Edit();
+        rs->SetFieldValue("Name", std::string("z"));
+        rs->Update();
+        rs->Delete();
+        auto check = m_db.OpenRecordset(table, "RecordNumber");
+        ASSERT_EQ(check->RecordCount(), 2u) << table;
+        EXPECT_EQ(std::get<std::string>(check->GetFieldValue("Name")), "b") << table;
+        check->MoveNext();
+        EXPECT_EQ(std::get<std::string>(check->GetFieldValue("Name")), "c") << table;
+        for (const std::string& name : keyLike)
+            EXPECT_EQ(std::get<LONG>(check->GetFieldValue(name)), 5) << table;
+    }
+
+    // With all three names taken the rows cannot be told apart.
+    m_db.CreateTable("AllTaken", {db::Field("OID", db::dbLong, 4), db::Field("_rowid_", db::dbLong, 4),
+                                  db::Field("ROWID", db::dbLong, 4)});
+    EXPECT_THROW(m_db.OpenRecordset("AllTaken"), db::Error);
+}
+
 TEST_F(RecordsetTest, DeletedRowLeavesThePositionBetweenItsNeighbours)
 {
     auto rs = m_db.OpenRecordset("People", "Number");
