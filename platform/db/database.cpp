@@ -358,13 +358,21 @@ void Database::IndexColumn(std::string_view table, std::string_view column)
              .c_str());
 }
 
+void Database::RequireFileUnchanged() const
+{
+    if (m_registered && FileIdOf(m_path) != m_fileId)
+        throw Error("The database file was replaced by another program run; close it and open it again.");
+}
+
 void Database::BeginTrans()
 {
+    RequireFileUnchanged();
     Exec("BEGIN");
 }
 
 void Database::CommitTrans()
 {
+    RequireFileUnchanged();
     Exec("COMMIT");
 }
 

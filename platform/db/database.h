@@ -2,7 +2,8 @@
 // code uses its engine (create, open with a password, table definitions,
 // transactions, record sets). It stands in for DAO over Jet files; the file
 // is SQLite, encrypted by SQLCipher when it has a password and a plain SQLite
-// file when it has none.
+// file when it has none. Writes are refused once another program run has
+// replaced the file the database opened.
 //
 // Every engine failure is thrown as db::Error, whose description is the
 // engine's message; no description, message or log ever holds a password.
@@ -94,6 +95,11 @@ public:
 
     // For the layer's own classes.
     sqlite3* Handle() const noexcept { return m_db; }
+    // Before every write: an error when the file under the path is no longer
+    // the one opened (another program run put a new file in its place, as a
+    // password change does), since what is written then is lost with the old
+    // file.
+    void RequireFileUnchanged() const;
     // Runs one statement that binds nothing; an error when it fails.
     void Exec(const char* sql) const;
 

@@ -382,6 +382,7 @@ void Recordset::Update()
 {
     if (m_mode == dbEditNone)
         throw Error("Update or CancelUpdate without AddNew or Edit.");
+    m_db.RequireFileUnchanged();
     if (m_mode == dbEditAdd) {
         std::string names = m_newKey ? m_key : "", marks = m_newKey ? "?" : "";
         for (const auto& [index, value] : m_pending) {
@@ -431,6 +432,7 @@ void Recordset::Delete()
 {
     CancelUpdate();
     RequireRow();
+    m_db.RequireFileUnchanged();
     Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
     st.BindInt(1, m_keys[static_cast<std::size_t>(m_pos)]);
     st.Run();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "platform/db/tests/dbfixture.h"
 
@@ -137,6 +138,55 @@ TEST_F(DbTest, APasswordIsNotChangedWhileTheProgramHasTheFileOpen)
     db::ChangeDatabasePassword(File(), "old", "new");
     other.Open(File(), "new");
     EXPECT_EQ(other.OpenRecordset("People")->RecordCount(), 2u);
+}
+
+// Another program run that changes the password writes a new file under the
+// name; a connection still on the old one must not write on into it unseen.
+TEST_F(DbTest, WritesAreRefusedOnceAnotherRunReplacedTheFile)
+{
+    Database open;
+    open.Create(File(), "");
+    MakePeople(open, {{1, "Ann"}, {2, "Bob"}});
+    auto rs = open.OpenRecordset("People", "Number");
+    const std::filesystem::path copy = File("copy.mdb");
+    std::filesystem::copy_file(File(), copy);
+    std::filesystem::rename(copy, File());
+
+    const auto refused = [](const std::function<void()>& write, const char* what) {
+        try {
+            write();
+            ADD_FAILURE() << what << " was taken";
+        } catch (const db::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("replaced by another program run"), std::string::npos) << e.what();
+        }
+    };
+    refused([&] { open.BeginTrans(); }, "BeginTrans");
+    EXPECT_FALSE(open.InTransaction());
+    refused([&] {
+        rs->Edit();
+        rs->SetFieldValue("Name", std::string("Anne"));
+        rs->Update();
+    }, "an edit");
+    refused([&] {
+        rs->AddNew();
+        rs->SetFieldValue("Number", LONG{3});
+        rs->Update();
+    }, "a new row");
+    refused([&] { rs->Delete(); }, "a delete");
+    rs.reset();
+    open.Close();
+
+    Database reopened;
+    reopened.Open(File(), "");
+    auto rows = reopened.OpenRecordset("People", "Number");
+    ASSERT_EQ(rows->RecordCount(), 2u);
+    EXPECT_EQ(std::get<std::string>(rows->GetFieldValue("Name")), "Ann");
+    // The file opened again is the one written to.
+    reopened.BeginTrans();
+    rows->Edit();
+    rows->SetFieldValue("Name", std::string("Anne"));
+    rows->Update();
+    reopened.CommitTrans();
 }
 
 TEST_F(DbTest, SqlcipherToolOpensTheFileWithTheNewKeyOnly)
