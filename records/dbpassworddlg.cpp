@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/wxtext.h"
+#include "shell/dataexchange.h"
 
 CDbPasswordDlg::CDbPasswordDlg(bool batch, wxWindow* parent) : wxDialog(parent, wxID_ANY, "Database Password")
 {
@@ -20,6 +21,14 @@ CDbPasswordDlg::CDbPasswordDlg(bool batch, wxWindow* parent) : wxDialog(parent, 
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 8);
     SetSizerAndFit(sizer);
     m_edit->SetFocus();
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        DataExchange dx;
+        dx.Password(m_edit, kMaxLength);
+        if (dx.Failed())
+            return;
+        SetReturnCode(wxID_OK);
+        EndDialog(wxID_OK);
+    }, wxID_OK);
 }
 
 std::string CDbPasswordDlg::Password() const

@@ -1,5 +1,7 @@
-// The "Database Password" dialog: one masked edit of at most 16 characters.
-// With the batch flag it asks for the password of a whole scanning run. The
+// The "Database Password" dialog: one masked edit of at most 16 characters,
+// whose OK refuses a password with a letter the program's text cannot hold
+// (no password can have one). With the batch flag it asks for the password of
+// a whole scanning run. The
 // password is never written anywhere; it lives in the dialog until it is
 // destroyed.
 #pragma once

@@ -69,6 +69,17 @@ std::string DataExchange::Text(wxWindow* control, int maxChars)
     return text;
 }
 
+std::string DataExchange::Password(wxWindow* control, int maxChars)
+{
+    if (m_failed)
+        return {};
+    if (const wxTextEntry* entry = Entry(control); entry && !FromWxExact(entry->GetValue())) {
+        Fail(control, "The password can hold only the letters and signs of Western European languages.");
+        return {};
+    }
+    return Text(control, maxChars);
+}
+
 int DataExchange::Int(wxWindow* control, int minimum, int maximum)
 {
     if (m_failed)

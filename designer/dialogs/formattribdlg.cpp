@@ -179,7 +179,7 @@ bool CFormAttribDlg::OnOK()
     a.height = dx.Double(Control(kHeight), 0, 14.0 * unit);
     a.pages = dx.Int(Control(kPages), 1, 10);
     a.databaseName = dx.Text(Control(kDatabaseName), 32);
-    a.password = dx.Text(Control(kPassword), 16);
+    a.password = dx.Password(Control(kPassword), 16);
     a.borderWidth = dx.Int(Control(kBorderWidth), 0, 1000);
     a.gridSize = dx.Double(Control(kGridSize), 0.0001 * unit, 1.0 * unit);
     a.showEvery = dx.Int(Control(kShowEvery), 1, 10000);

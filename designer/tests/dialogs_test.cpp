@@ -6,6 +6,7 @@
 
 #include <wx/combobox.h>
 #include <wx/listbox.h>
+#include <wx/textentry.h>
 
 #include "database/databasefile.h"
 #include "database/formdatabase.h"
@@ -47,6 +48,12 @@ std::string Text(wxDialog& dialog, int id)
 void Type(wxDialog& dialog, int id, const std::string& text)
 {
     SetControlText(dialog.FindWindow(id), text);
+}
+
+// Typing text the program's own text may not hold.
+void TypeUtf8(wxDialog& dialog, int id, const char* utf8)
+{
+    dynamic_cast<wxTextEntry&>(*dialog.FindWindow(id)).ChangeValue(wxString::FromUTF8(utf8));
 }
 
 class DialogsTest : public DesignerTest {
@@ -133,6 +140,15 @@ TEST_F(DialogsTest, FormAttributesRefusesWhatThePartsRefuseAndStoresWhatTheyAcce
         {"11 pages", [](wxDialog& d) { Type(d, Id::kPages, "11"); }, false, "Please enter a whole number between 1"},
         {"a letter in the form ID", [](wxDialog& d) { Type(d, Id::kFormId, "7a"); }, false, "Please enter only"},
         {"a 3 in margin", [](wxDialog& d) { Type(d, Id::kLeft, "3"); }, false, "Please enter a number between 0"},
+        // A password keeps every letter it is typed with, or it is refused.
+        {"a Cyrillic password",
+         [](wxDialog& d) { TypeUtf8(d, Id::kPassword, "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"); }, false,
+         "The password can hold only"},
+        {"a Greek password",
+         [](wxDialog& d) { TypeUtf8(d, Id::kPassword, "\xce\xba\xce\xbb\xce\xb5\xce\xb9\xce\xb4\xce\xaf"); }, false,
+         "The password can hold only"},
+        {"the euro sign", [](wxDialog& d) { TypeUtf8(d, Id::kPassword, "\xe2\x82\xac"); }, true, ""},
+        {"a-umlaut and quotes", [](wxDialog& d) { TypeUtf8(d, Id::kPassword, "\xc3\xa4'\""); }, true, ""},
     };
     for (const Case& c : cases) {
         CFormsView* view = NewForm();

@@ -13,11 +13,13 @@
 #include "database/formdatabase.h"
 #include "formmodel/formsdoc.h"
 #include "platform/db/recordset.h"
+#include "records/dbpassworddlg.h"
 #include "records/exportdatadlg.h"
 #include "records/findrecorddlg.h"
 #include "records/importdatadlg.h"
 #include "records/printrecorddlg.h"
 #include "testsupport/guienv.h"
+#include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
 
 namespace {
@@ -278,6 +280,46 @@ TEST_F(RecordDialogs, FindRecordBuildsTheConditionAndStepsThroughTheMatches)
     dlg.FindRecord(db::FindFirst);
     EXPECT_EQ(doc.m_recordNumber, 10);
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
+// Only a password the program keeps letter for letter can be right: any other
+// would reach the database with '?' in place of its letters.
+TEST_F(RecordDialogs, ThePasswordDialogRefusesLettersThatHaveNoWesternEuropeanCode)
+{
+    struct Case {
+        const char* typedUtf8;
+        const char* password; // cp1252, empty when refused
+    };
+    const Case cases[] = {
+        {"\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c", ""}, // Cyrillic
+        {"\xce\xba\xce\xbb\xce\xb5\xce\xb9\xce\xb4\xce\xaf", ""}, // Greek
+        {"\xe2\x82\xac", "\x80"},                                 // the euro sign
+        {"\xc3\xa4'\"", "\xe4'\""},
+    };
+    for (const Case& c : cases) {
+        m_messages.Clear();
+        CDbPasswordDlg dlg(false, nullptr);
+        dynamic_cast<wxTextCtrl*>(dlg.FindWindow(CDbPasswordDlg::kPasswordEditId))
+            ->ChangeValue(wxString::FromUTF8(c.typedUtf8));
+        dlg.SetReturnCode(0);
+        ordavo::testsupport::Press(dlg, wxID_OK);
+        if (!*c.password) {
+            EXPECT_NE(dlg.GetReturnCode(), wxID_OK) << c.typedUtf8;
+            EXPECT_EQ(m_messages.Texts(),
+                      std::vector<std::string>{
+                          "The password can hold only the letters and signs of Western European languages."})
+                << c.typedUtf8;
+            continue;
+        }
+        EXPECT_EQ(dlg.GetReturnCode(), wxID_OK) << c.typedUtf8;
+        EXPECT_TRUE(m_messages.Texts().empty()) << c.typedUtf8;
+        ASSERT_EQ(dlg.Password(), c.password);
+        const auto file = m_tmp / "keyed.mdb";
+        std::filesystem::remove(file);
+        db::Database().Create(file, c.password);
+        db::Database d;
+        EXPECT_NO_THROW(d.Open(file, dlg.Password())) << c.typedUtf8;
+    }
 }
 
 } // namespace
