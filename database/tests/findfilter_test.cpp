@@ -45,3 +45,23 @@ TEST_F(FindRecords, FirstLastAndNextStepThroughTheMatches)
     EXPECT_EQ(doc.m_recordNumber, 10);
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
+
+TEST_F(FindRecords, TextsMatchInAnyLetterCaseOfWesternEuropeanLetters)
+{
+    Text("Name", FF_TEXT);
+    Open();
+    Store(1, {{"Name", std::string("MULLER")}});
+    Store(2, {{"Name", std::string("M\xdcLLER")}});    // cp1252 U with diaeresis
+    Store(3, {{"Name", std::string("\x8aT\xc9PAN")}}); // S with caron, E with acute
+    fdb.Recordset()->Requery();
+    struct Case {
+        const char* typed;
+        LONG found;
+    };
+    for (const Case& c : {Case{"muller", 1}, Case{"M\xdcLLER", 2}, Case{"m\xfcller", 2}, Case{"\x9at\xe9pan", 3}}) {
+        fdb.OnLastRecord();
+        fdb.FindRecord(formdb::BuildFindFilter({"Name", FindKind::String, c.typed}, {}, false), db::FindFirst);
+        EXPECT_EQ(doc.m_recordNumber, c.found) << c.typed;
+    }
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}

@@ -164,6 +164,7 @@ void Database::OpenFile(const std::filesystem::path& path, std::string_view pass
                 ThrowEngineError(db);
         }
         sqlite3_busy_timeout(db, 2000);
+        AddNoCaseCollation(db);
         // Reading the schema proves the key: a wrong one reads as no database.
         Statement probe(db, "SELECT count(*) FROM sqlite_master");
         probe.Step();

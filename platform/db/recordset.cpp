@@ -256,7 +256,7 @@ std::vector<std::int64_t> Recordset::MatchingKeys(const Filter& filter) const
             sql += filter.any ? " OR " : " AND ";
         sql += QuoteIdentifier(f->name) + " = ?";
         if (std::holds_alternative<std::string>(c.value))
-            sql += " COLLATE NOCASE"; // texts match in any letter case
+            sql += std::string(" COLLATE ") + kNoCaseCollation; // texts match in any letter case
     }
     Statement st(m_db.Handle(), sql);
     for (std::size_t i = 0; i < filter.conditions.size(); ++i)

@@ -1,8 +1,45 @@
 #include "platform/db/statement.h"
 
 #include "platform/cp1252.h"
+#include "platform/utf8.h"
 
 namespace db {
+
+namespace {
+
+// The first character of text, removed from it, as the collation compares it.
+char32_t TakeFoldedChar(std::string_view& text) noexcept
+{
+    const Utf8Char c = FirstUtf8Char(text);
+    const auto first = static_cast<unsigned char>(text.front());
+    text.remove_prefix(c.length);
+    if (c.code == kNotUtf8)
+        return 0x110000 + first; // after every character, still told apart
+    const int byte = UnicodeToCp1252(c.code);
+    if (byte < 0)
+        return c.code;
+    return Cp1252ToUnicode(static_cast<unsigned char>(Cp1252ToUpper(static_cast<char>(byte))));
+}
+
+int CompareNoCase(void*, int sizeA, const void* a, int sizeB, const void* b)
+{
+    std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(sizeA));
+    std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(sizeB));
+    while (!x.empty() && !y.empty()) {
+        const char32_t cx = TakeFoldedChar(x), cy = TakeFoldedChar(y);
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+    }
+    return x.empty() ? (y.empty() ? 0 : -1) : 1;
+}
+
+} // namespace
+
+void AddNoCaseCollation(sqlite3* db)
+{
+    if (sqlite3_create_collation_v2(db, kNoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase, nullptr) != SQLITE_OK)
+        ThrowEngineError(db);
+}
 
 void ThrowEngineError(sqlite3* db)
 {

@@ -15,6 +15,12 @@ namespace db {
 
 [[noreturn]] void ThrowEngineError(sqlite3* db);
 
+// The collation under which texts match in any letter case, added to every
+// connection: upper case through the program's cp1252 table for the
+// characters the code page has, any other character as it is.
+inline constexpr const char* kNoCaseCollation = "CP1252_NOCASE";
+void AddNoCaseCollation(sqlite3* db);
+
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql);
