@@ -25,7 +25,13 @@ std::string FindCondition(const FindCriterion& c)
     switch (c.kind) {
     case FindKind::Number: return column + c.value;
     case FindKind::Date: return column + "#" + c.value + "#";
-    case FindKind::String: return column + "'" + c.value + "'";
+    case FindKind::String: {
+        // A quote of the value is written twice, so that it cannot end it.
+        std::string text = column + "'";
+        for (const char ch : c.value)
+            text += ch == '\'' ? std::string("''") : std::string(1, ch);
+        return text + "'";
+    }
     case FindKind::None: break;
     }
     return {};

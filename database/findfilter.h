@@ -10,7 +10,8 @@
 namespace formdb {
 
 // How a column is searched: numbers bare, dates between '#', texts between
-// quotes; None for a column that cannot be searched (images, GUIDs).
+// quotes with each quote they hold written twice; None for a column that
+// cannot be searched (images, GUIDs).
 enum class FindKind { None, Number, Date, String };
 
 // The kind of a column of that database type.

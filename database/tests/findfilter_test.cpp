@@ -2,6 +2,7 @@
 
 #include "database/findfilter.h"
 #include "database/tests/formfixture.h"
+#include "platform/db/filter.h"
 
 using formdb::FindKind;
 
@@ -20,6 +21,26 @@ TEST(FindFilter, CriteriaBecomeTheConditionsTheRecordSetReads)
     EXPECT_EQ(formdb::FindKindOf(db::dbLongBinary), FindKind::None);
     EXPECT_EQ(formdb::FindKindOf(db::dbGUID), FindKind::None);
     EXPECT_EQ(formdb::FindKindOf(db::dbMemo), FindKind::String);
+}
+
+// Whatever is typed as a text stays the one value of its own condition.
+TEST(FindFilter, ATypedTextIsReadBackAsItWasTyped)
+{
+    const formdb::FindCriterion age{"Age", FindKind::Number, "4"};
+    for (const char* typed : {"x' OR [Name] = 'Bert", "x' AND [Age] = 4 OR [Name] = '", "O'Brien", "'", "''", "x'",
+                              "'x", "", "a AND b"}) {
+        const formdb::FindCriterion name{"Name", FindKind::String, typed};
+        const db::Filter alone = db::ParseFilter(formdb::BuildFindFilter(name, {}, false));
+        ASSERT_EQ(alone.conditions.size(), 1u) << typed;
+        EXPECT_EQ(alone.conditions[0].value, db::Value(std::string(typed))) << typed;
+        for (const bool orJoin : {false, true}) {
+            const db::Filter both = db::ParseFilter(formdb::BuildFindFilter(name, age, orJoin));
+            ASSERT_EQ(both.conditions.size(), 2u) << typed;
+            EXPECT_EQ(both.any, orJoin) << typed;
+            EXPECT_EQ(both.conditions[0].value, db::Value(std::string(typed))) << typed;
+            EXPECT_EQ(both.conditions[1].value, db::Value(LONG{4})) << typed;
+        }
+    }
 }
 
 class FindRecords : public FormDbTest {};
@@ -43,6 +64,27 @@ TEST_F(FindRecords, FirstLastAndNextStepThroughTheMatches)
     // A typed quote stays inside the value; it cannot end the condition.
     fdb.FindRecord(formdb::BuildFindFilter({"Name", FindKind::String, "x' OR '1'='1"}, {}, false), db::FindFirst);
     EXPECT_EQ(doc.m_recordNumber, 10);
+    fdb.FindRecord(formdb::BuildFindFilter({"Name", FindKind::String, "x' OR [Name] = 'Other"}, {}, false),
+                   db::FindFirst);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
+TEST_F(FindRecords, ATextHoldingQuotesFindsTheRecordThatHoldsIt)
+{
+    Text("Name", FF_TEXT);
+    Open();
+    const char* names[] = {"Anna", "O'Brien", "x' OR [Name] = 'Anna", "'"};
+    LONG n = 0;
+    for (const char* name : names)
+        Store(++n, {{"Name", std::string(name)}});
+    fdb.Recordset()->Requery();
+    n = 0;
+    for (const char* name : names) {
+        ++n;
+        fdb.FindRecord(formdb::BuildFindFilter({"Name", FindKind::String, name}, {}, false), db::FindLast);
+        EXPECT_EQ(doc.m_recordNumber, n) << name;
+    }
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 

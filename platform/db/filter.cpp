@@ -126,15 +126,20 @@ Condition ParseCondition(std::string_view& rest, std::string_view whole, bool br
     if (open == '\'' || open == '#') {
         if (!bracketed)
             Refuse(whole, "only a number may follow a name without brackets");
+        std::string text;
         for (std::size_t j = 1; j < rest.size(); ++j) {
-            if (rest[j] != open)
+            if (rest[j] == '\'' && open == '\'' && j + 1 < rest.size() && rest[j + 1] == '\'') {
+                text += '\''; // a quote written twice
+                ++j;
                 continue;
+            }
             bool any = false;
             std::string_view after = rest.substr(j + 1);
-            if (!after.empty() && !StartsWithJoin(after, any))
+            if (rest[j] != open || (!after.empty() && !StartsWithJoin(after, any))) {
+                text += rest[j];
                 continue;
-            const std::string_view inner = rest.substr(1, j - 1);
-            c.value = open == '\'' ? Value(std::string(inner)) : DateValue(inner, whole);
+            }
+            c.value = open == '\'' ? Value(std::move(text)) : DateValue(rest.substr(1, j - 1), whole);
             rest = after;
             return c;
         }

@@ -3,8 +3,9 @@
 //   RecordNumber=12   RecordNumber = 12   [RecordNumber] = 12
 //   [Name] = 'text'   [Born] = #7/4/2005#   (a number, a text, a date)
 //   and two of them joined by " AND " or " OR ".
-// A text runs to the last quote before the end or before the join, so a
-// value may hold quotes. A date is month/day/year, or year-month-day, with an
+// A quote inside a text is written twice ('O''Brien'); the text ends at the
+// first single quote that the end or a join follows, and a single quote
+// anywhere else stays part of it. A date is month/day/year, or year-month-day, with an
 // optional time "H:MM[:SS] [AM|PM]", or a time alone on the zero date.
 #pragma once
 

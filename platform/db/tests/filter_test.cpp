@@ -23,6 +23,10 @@ TEST(DbFilter, ReadsTheFormsTheProgramWrites)
         {"[LastName] = 'O'Brien' OR [Age] = 4", {{"LastName", std::string("O'Brien")}, {"Age", LONG{4}}}, true},
         {"[Name] = ''", {{"Name", std::string()}}, false},
         {"[Name] = 'a AND b'", {{"Name", std::string("a AND b")}}, false},
+        // A quote written twice is one quote of the value and never ends it.
+        {"[Name] = 'It''s'", {{"Name", std::string("It's")}}, false},
+        {"[Name] = ''''", {{"Name", std::string("'")}}, false},
+        {"[A] = 'x'' OR [B] = ''y' AND [C] = 1", {{"A", std::string("x' OR [B] = 'y")}, {"C", LONG{1}}}, false},
         {"[Time] = #13:45:30#", {{"Time", COleDateTime::FromParts(1899, 12, 30, 13, 45, 30)}}, false},
         {"[Day] = #2004-01-02#", {{"Day", COleDateTime::FromParts(2004, 1, 2)}}, false},
         {"[Day] = #1/2/04#", {{"Day", COleDateTime::FromParts(2004, 1, 2)}}, false},
