@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang
   # user interface, and printing to PDF files (cairo and Pango draw them)
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libwebkit2gtk-4.0-dev libcairo2-dev libpango1.0-dev
+  # whether a named display answers before the toolkit starts on it
+  libx11-dev libwayland-dev
   # image codecs
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   # database
