@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "app/tests/programrun.h"
 #include "common/programfolder.h"
@@ -16,14 +15,6 @@
 #include "testsupport/testfolder.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string WithoutBlanks(std::string text)
 {

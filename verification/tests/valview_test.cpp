@@ -30,6 +30,7 @@
 #include "shell/menus.h"
 #include "shell/viewcommand.h"
 #include "records/dbpassworddlg.h"
+#include "testsupport/fieldtyperules.h"
 #include "testsupport/guienv.h"
 #include "testsupport/dialogmonkey.h"
 #include "testsupport/modaldriver.h"
@@ -40,22 +41,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The checks of typed values that the program installs for the editors.
-class FieldTypeRules : public CellValueRules {
-public:
-    FieldTypeRules() { SetCellValueRules(this); }
-    ~FieldTypeRules() override { SetCellValueRules(nullptr); }
-    std::string CommitTextBox(CTextBox& box, std::string entry) override
-    {
-        return formdb::CommitTextBoxValue(box, std::move(entry));
-    }
-    std::string CommitCheckBox(CCheckBox& box, const std::vector<std::string>& chosen) override
-    {
-        return formdb::CommitCheckBoxValue(box, chosen);
-    }
-    const std::vector<std::string>* DictionaryWords(std::string_view) override { return nullptr; }
-};
 
 class ValViewTest : public ProgramFolderTest {
 protected:

@@ -14,6 +14,7 @@
 #include "designer/celleditors/celleditors.h"
 #include "designer/celleditors/cellvaluerules.h"
 #include "formmodel/formsdoc.h"
+#include "testsupport/fieldtyperules.h"
 #include "testsupport/guienv.h"
 #include "testsupport/testfolder.h"
 #include "testsupport/toolkitinput.h"
@@ -71,22 +72,6 @@ public:
     }
     std::vector<std::string> entries;
     std::vector<std::string> words;
-};
-
-// The checks and conversions the program installs (the form database's).
-class FieldTypeRules : public CellValueRules {
-public:
-    FieldTypeRules() { SetCellValueRules(this); }
-    ~FieldTypeRules() override { SetCellValueRules(nullptr); }
-    std::string CommitTextBox(CTextBox& box, std::string entry) override
-    {
-        return formdb::CommitTextBoxValue(box, std::move(entry));
-    }
-    std::string CommitCheckBox(CCheckBox& box, const std::vector<std::string>& chosen) override
-    {
-        return formdb::CommitCheckBoxValue(box, chosen);
-    }
-    const std::vector<std::string>* DictionaryWords(std::string_view) override { return nullptr; }
 };
 
 // The editor each kind of text box gets.
