@@ -204,6 +204,7 @@ void CFormsView::ShowValues(bool show)
     } else {
         doc.ShowSelectedValues(show);
     }
+    doc.ForgetUndoSteps(); // no undo step of its own
     Invalidate();
     doc.SetModifiedFlag(TRUE);
 }
@@ -253,6 +254,7 @@ bool CFormsView::CommitEditorValue()
         check->m_showValue = TRUE;
     else if (auto* field = dynamic_cast<CTextBox*>(item))
         field->m_showValue = TRUE;
+    Doc().ForgetUndoSteps(); // no undo step of its own
     Doc().SetModifiedFlag(TRUE);
     Invalidate();
     return true;

@@ -27,16 +27,6 @@ wxWindow* DialogParent(wxScrolledWindow* canvas)
     return canvas ? wxGetTopLevelParent(canvas) : nullptr;
 }
 
-// The commands below change items or form settings without an undo step of
-// their own. The form's undo and redo records put back exact states of items
-// (or of the whole form) taken before; they are dropped, so that undoing an
-// earlier step cannot take such a change away again.
-void ForgetUndoSteps(CFormsDoc& doc)
-{
-    doc.m_undoRecords.clear();
-    doc.m_redoRecords.clear();
-}
-
 } // namespace
 
 std::unique_ptr<ItemEditor> AttributeDialogsFor(CFormsView& view)
@@ -91,7 +81,7 @@ void CFormsView::OnFormColors()
     doc.m_regMarkColor = dialog.m_regMark;
     doc.SetRegMarkColor(dialog.m_regMark);
     // The colours are kept in the form file.
-    ForgetUndoSteps(doc);
+    doc.ForgetUndoSteps();
     doc.SetModifiedFlag(TRUE);
     Invalidate();
 }
@@ -131,7 +121,7 @@ void CFormsView::OnEngineSettings()
             field->m_recalc = TRUE;
         }
     }
-    ForgetUndoSteps(doc);
+    doc.ForgetUndoSteps();
     doc.SetModifiedFlag(TRUE);
     Invalidate();
 }
@@ -179,7 +169,7 @@ void CFormsView::OnValueSet(int command)
         doc.LoadValueSet(dialog.m_chosenName);
     else
         doc.DeleteValueSet(dialog.m_chosenName);
-    ForgetUndoSteps(doc);
+    doc.ForgetUndoSteps();
     doc.SetModifiedFlag(TRUE);
     Invalidate();
 }
@@ -190,7 +180,7 @@ void CFormsView::OnSetFieldPoints()
     CItemPointsDlg dialog(Doc(), DialogParent(m_canvas));
     if (dialog.ShowModal() != wxID_OK)
         return;
-    ForgetUndoSteps(Doc());
+    Doc().ForgetUndoSteps();
     Doc().SetModifiedFlag(TRUE);
 }
 
@@ -211,7 +201,7 @@ void CFormsView::OnSetImageName()
         pattern += (i ? ";" : "") + dialog.m_parts[i];
     if (pattern != doc.m_imageNamePattern) {
         doc.m_imageNamePattern = pattern;
-        ForgetUndoSteps(doc);
+        doc.ForgetUndoSteps();
         doc.SetModifiedFlag(TRUE);
     }
 }
@@ -228,7 +218,7 @@ void CFormsView::OnSetCharacterNames()
         return;
     if (dialog.m_names != field->m_characterNames) {
         field->m_characterNames = dialog.m_names;
-        ForgetUndoSteps(Doc());
+        Doc().ForgetUndoSteps();
         Doc().SetModifiedFlag(TRUE);
     }
 }

@@ -202,6 +202,11 @@ public:
     // The designer's Undo and Redo commands.
     void Undo();
     void Redo();
+    // For a change that takes no undo step of its own: the undo and redo
+    // records put back exact states of items (or of the whole form) taken
+    // before it, so they are dropped, and undoing an earlier step cannot take
+    // the change away again.
+    void ForgetUndoSteps() noexcept;
     FormSettings GetFormSettings() const;
     void SetFormSettings(const FormSettings& settings);
     // A record of kind Form holding copies of the form's settings and of

@@ -155,6 +155,12 @@ void CFormsDoc::PushRedo(std::unique_ptr<CUndoRecord> record)
     PushInto(m_redoRecords, std::move(record));
 }
 
+void CFormsDoc::ForgetUndoSteps() noexcept
+{
+    m_undoRecords.clear();
+    m_redoRecords.clear();
+}
+
 void CFormsDoc::Undo()
 {
     ExecuteRecord(m_undoRecords, true);

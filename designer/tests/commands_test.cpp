@@ -266,6 +266,8 @@ TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
     auto viewHasKeys = [&] { return ordavo_test::HoldsFocus(view->Canvas()->GetHandle()); };
     EXPECT_TRUE(viewHasKeys()) << "a window that opens takes the keys";
     Select(doc, {"First"});
+    Key(view, WXK_RIGHT); // a step to undo
+    ASSERT_TRUE(Enabled(view, cmd::Undo));
     Command(view, cmd::EditValue);
     ASSERT_TRUE(view->EditorOpen());
     EXPECT_EQ(view->Editors().Item(), first);
@@ -279,6 +281,8 @@ TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
     Key(view, WXK_TAB);
     EXPECT_EQ(first->m_textValue, "JOHN");
     EXPECT_TRUE(first->m_showValue);
+    // The value takes no undo step, and an undo of the move would put it back.
+    EXPECT_FALSE(Enabled(view, cmd::Undo));
     ASSERT_TRUE(view->EditorOpen());
     EXPECT_EQ(view->Editors().Item(), second);
 

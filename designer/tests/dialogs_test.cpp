@@ -409,11 +409,14 @@ TEST_F(DialogsTest, CommandsWithoutAnUndoStepLeaveNoEarlierStepToUndo)
              return PressOK(d);
          },
          [&](CFormsDoc& doc) { return field(doc)->m_engineMask == 2; }},
+        {"Hide Selected Values", cmd::HideSelectedValues, nullptr,
+         [&](CFormsDoc& doc) { return !field(doc)->m_showValue; }},
     };
     for (const Case& c : cases) {
         CFormsView* view = EmptyForm();
         CFormsDoc& doc = view->Doc();
         AddField(doc, "A", 1, 1)->m_textValue = "hello";
+        field(doc)->m_showValue = TRUE;
         m_driver.Then([](wxDialog& d) {
             Type(d, CTextBoxAttrDlg::kBoxes, "8");
             return PressOK(d);
@@ -421,7 +424,8 @@ TEST_F(DialogsTest, CommandsWithoutAnUndoStepLeaveNoEarlierStepToUndo)
         doc.EditItem(field(doc));
         ASSERT_TRUE(Enabled(view, cmd::Undo)) << c.what;
         doc.SelectItem(field(doc), TRUE);
-        m_driver.Then(c.step);
+        if (c.step) // a command without a dialog has none
+            m_driver.Then(c.step);
         Command(view, c.command);
         EXPECT_TRUE(m_driver.AllStepsTaken()) << c.what;
         ASSERT_TRUE(c.kept(doc)) << c.what;
