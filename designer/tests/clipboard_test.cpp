@@ -29,6 +29,23 @@ std::vector<std::string> Classes(const CFormsDoc& doc)
     return classes;
 }
 
+// A form of two fields, Street and Town, grouped, its group copied.
+class CopiedGroupTest : public DesignerTest {
+protected:
+    CFormsView* CopyGroupOfStreetAndTown()
+    {
+        CFormsView* source = EmptyForm();
+        CFormsDoc& from = source->Doc();
+        AddField(from, "Street", 1, 2);
+        AddField(from, "Town", 1, 3);
+        source->MeasureItems();
+        source->SelectAll();
+        Command(source, cmd::GroupSelectedItems);
+        Command(source, wxID_COPY);
+        return source;
+    }
+};
+
 } // namespace
 
 TEST_F(DesignerTest, CopyInOneRunPastesInAFreshOneWithUniqueNames)
@@ -90,17 +107,10 @@ TEST_F(DesignerTest, PasteBeforeAnythingWasEverCopiedLeavesTheFormAsItIs)
     EXPECT_EQ(doc.m_items.size(), items);
 }
 
-TEST_F(DesignerTest, PastedGroupedItemsArriveAsAGroupOfTheirOwn)
+TEST_F(CopiedGroupTest, PastedGroupedItemsArriveAsAGroupOfTheirOwn)
 {
-    CFormsView* source = EmptyForm();
-    CFormsDoc& from = source->Doc();
-    AddField(from, "Street", 1, 2);
-    AddField(from, "Town", 1, 3);
-    source->MeasureItems();
-    source->SelectAll();
-    Command(source, cmd::GroupSelectedItems);
+    const CFormsDoc& from = CopyGroupOfStreetAndTown()->Doc();
     ASSERT_EQ(from.m_groups.size(), 1u);
-    Command(source, wxID_COPY);
 
     CFormsView* target = EmptyForm();
     CFormsDoc& to = target->Doc();
@@ -118,16 +128,9 @@ TEST_F(DesignerTest, PastedGroupedItemsArriveAsAGroupOfTheirOwn)
     EXPECT_EQ(to.m_groups.size(), 2u);
 }
 
-TEST_F(DesignerTest, PastedGroupsGiveNoFieldNameTwiceNorAGroupOfOtherMembers)
+TEST_F(CopiedGroupTest, PastedGroupsGiveNoFieldNameTwiceNorAGroupOfOtherMembers)
 {
-    CFormsView* source = EmptyForm();
-    CFormsDoc& from = source->Doc();
-    AddField(from, "Street", 1, 2);
-    AddField(from, "Town", 1, 3);
-    source->MeasureItems();
-    source->SelectAll();
-    Command(source, cmd::GroupSelectedItems);
-    Command(source, wxID_COPY);
+    CopyGroupOfStreetAndTown();
 
     struct Case {
         const char* what;
