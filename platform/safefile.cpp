@@ -115,6 +115,31 @@ void removeLeftovers(const std::filesystem::path& target)
     }
 }
 
+// Runs the writer on file, then closes it: Done, WriterFailed, or WriteError
+// when the stream failed, flushing (and with sync, syncing to the disk) a
+// file written whole. Should the writer throw, the file is closed and
+// onThrow run before the exception goes on.
+FileReplace writeAndClose(std::FILE* file, const std::function<bool(std::FILE*)>& write, bool sync,
+                          const std::function<void()>& onThrow)
+{
+    FileReplace result;
+    try {
+        result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
+    } catch (...) {
+        std::fclose(file);
+        onThrow();
+        throw;
+    }
+    if (result == FileReplace::WriterFailed && std::ferror(file))
+        result = FileReplace::WriteError;
+    if (result == FileReplace::Done &&
+        (std::fflush(file) != 0 || std::ferror(file) || (sync && ::fsync(::fileno(file)) != 0)))
+        result = FileReplace::WriteError;
+    if (std::fclose(file) != 0 && result == FileReplace::Done)
+        result = FileReplace::WriteError;
+    return result;
+}
+
 // Writes straight into a target that is no regular file (a named pipe, a
 // device, standard output): there is nothing beside it to rename over it, and
 // renaming would put a plain file in the place of the pipe or device.
@@ -129,18 +154,7 @@ FileReplace writeInto(const std::filesystem::path& path, const std::function<boo
         ::close(fd);
         return FileReplace::CannotCreate;
     }
-    FileReplace result;
-    try {
-        result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    if (std::fflush(file) != 0 || std::ferror(file))
-        result = FileReplace::WriteError;
-    if (std::fclose(file) != 0 && result == FileReplace::Done)
-        result = FileReplace::WriteError;
-    return result;
+    return writeAndClose(file, write, false, [] {});
 }
 
 } // namespace
@@ -200,20 +214,7 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::fun
         ::unlink(temp.c_str());
         return FileReplace::CannotCreate;
     }
-    FileReplace result;
-    try {
-        result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
-    } catch (...) {
-        std::fclose(file);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (result == FileReplace::WriterFailed && std::ferror(file))
-        result = FileReplace::WriteError;
-    if (result == FileReplace::Done && (std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0))
-        result = FileReplace::WriteError;
-    if (std::fclose(file) != 0 && result == FileReplace::Done)
-        result = FileReplace::WriteError;
+    FileReplace result = writeAndClose(file, write, true, [&temp] { ::unlink(temp.c_str()); });
     if (result == FileReplace::Done && std::rename(temp.c_str(), target.c_str()) != 0)
         result = FileReplace::CannotReplace;
     if (result != FileReplace::Done) {
