@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "common/strings.h"
 #include "formmodel/formsdoc.h"
+#include "platform/db/fields.h"
 #include "platform/services/messagebox.h"
 #include "processing/barcode.h"
 #include "processing/confidence.h"
@@ -171,7 +172,11 @@ void CFormProcessing::ProcessBarCodeBox(CBarCodeBox& box, CFormImageProcessor& p
         ++*cellCount;
     box.m_image.reset(page.ExtractRegion1(x, y, x + box.m_width, y + box.m_height));
     const processing::BarcodeReading reading = processing::ReadBarcodes(box.m_image.get());
-    if (reading.count == 1) {
+    // The decoded text goes into a plain text column of the form's table; a
+    // longer one (a two-dimensional symbol carries thousands of characters)
+    // could not be saved and would take the rest of the record with it, so
+    // it is no usable reading.
+    if (reading.count == 1 && reading.text.size() <= static_cast<std::size_t>(db::kMaxTextSize)) {
         box.m_decodedText = reading.text;
         box.m_symbology = reading.symbology;
         return;

@@ -6,13 +6,17 @@
 #include <ZXing/ZXVersion.h>
 #include <gtest/gtest.h>
 
+#include "formmodel/formsdoc.h"
 #include "imaging/library/rasterimage.h"
+#include "imaging/page/formimageprocessor.h"
+#include "platform/services/messagebox.h"
 #include "processing/barcode.h"
+#include "processing/formprocessing.h"
 
 namespace {
 
-const std::filesystem::path kTwoSymbols =
-    std::filesystem::path(ORDAVO_TEST_DATA_DIR) / "two_identical_code128.bmp";
+const std::filesystem::path kData(ORDAVO_TEST_DATA_DIR);
+const std::filesystem::path kTwoSymbols = kData / "two_identical_code128.bmp";
 
 GlobalHandle LoadDib(const std::filesystem::path& path)
 {
@@ -112,4 +116,43 @@ TEST(Barcode, NothingReadableIsNoSymbol)
     const GlobalHandle dib(blank.CopyToGlobalDib());
     EXPECT_EQ(processing::ReadBarcodes(dib.get()).count, 0);
     EXPECT_EQ(processing::ReadBarcodes(nullptr).count, 0);
+}
+
+// The text of a barcode box goes into a text column of 255 characters: a
+// longer text could not be saved with the rest of the record, so the box
+// reads it as no barcode at all.
+TEST(Barcode, ATextLongerThanTheBoxCanKeepIsAnInvalidBarcode)
+{
+    const struct {
+        const char* file;
+        const char* text;
+        const char* symbology;
+    } cases[] = {
+        {"qr_ord42.bmp", "ORD-42", "QRCode"},
+        {"qr_300_letters.bmp", "", ""}, // 300 times "A"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CRasterImage page;
+        ASSERT_TRUE(page.LoadFromFile(kData / c.file, RASTER_FORMAT_BMP)) << page.LastError();
+        CFormsDoc doc;
+        CaptureAttributes attributes;
+        attributes.name = "BC1";
+        attributes.width = static_cast<double>(page.Width()) / 100;
+        attributes.height = static_cast<double>(page.Height()) / 100;
+        CBarCodeBox* box = doc.AddBarCodeBox(attributes);
+        box->m_decodedText = "earlier page";
+        box->m_symbology = "Code128";
+        CFormImageProcessor processor;
+        processor.SetPageImage(&page);
+        processor.m_dpi = 100;
+        processor.m_page = "1";
+        MessageRecorder messages;
+        int cells = 0, misses = 0;
+        EXPECT_EQ(CFormProcessing(doc).ProcessItemImage(box, processor, 0, 0, &cells, &misses), 0);
+        EXPECT_EQ(box->m_decodedText, c.text);
+        EXPECT_EQ(box->m_symbology, c.symbology);
+        EXPECT_EQ(messages.Texts(), *c.text ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"Invalid barcode image for barcode BC1"});
+    }
 }
