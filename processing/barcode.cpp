@@ -129,15 +129,23 @@ BarcodeReading ReadBarcodes(HGLOBAL dib)
     hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     // One symbol at a time: a second one is all that is needed to know that
     // the box does not hold exactly one.
+    ZXing::Result first;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum);
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);
         if (!result.isValid())
             break;
+        // The same text, symbology and place again is the first symbol, left
+        // in the picture because its place could not be blanked (a MaxiCode
+        // symbol comes back with all four corners at the picture's origin).
+        if (reading.count == 1 && result.format() == first.format() && result.text() == first.text() &&
+            result.position() == first.position())
+            break;
         ++reading.count;
         if (reading.count == 1) {
             reading.text = Utf8ToCp1252(result.text());
             reading.symbology = ZXing::ToString(result.format());
+            first = result;
         }
         BlankSymbol(picture, result.position());
     }

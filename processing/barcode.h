@@ -2,7 +2,9 @@
 // to zxing-cpp, which the program links here and nowhere else.
 //
 // Only the number of symbols matters beyond one, so the reader looks for one
-// symbol at a time: it reads one, blanks the bars it found and reads again.
+// symbol at a time: it reads one, blanks the bars it found and reads again;
+// a second reading with the first one's text, symbology and place is that
+// symbol again, not another.
 // (zxing-cpp 1.4 ends the process when asked for all symbols of a picture
 // that holds several identical linear symbols side by side; reading one at
 // a time never takes that path.)

@@ -55,13 +55,26 @@ GlobalHandle LeftHalf(const std::filesystem::path& path)
 
 } // namespace
 
+// A linear symbol, and a MaxiCode symbol, whose position the library gives
+// as four points at the corner of the picture.
 TEST(Barcode, OneSymbolGivesItsTextAndSymbology)
 {
-    const GlobalHandle dib = LeftHalf(kTwoSymbols);
-    const processing::BarcodeReading reading = processing::ReadBarcodes(dib.get());
-    EXPECT_EQ(reading.count, 1);
-    EXPECT_EQ(reading.text, "ORD-42");
-    EXPECT_EQ(reading.symbology, "Code128");
+    const struct {
+        const char* what;
+        GlobalHandle dib;
+        const char* text;
+        const char* symbology;
+    } cases[] = {
+        {"Code 128", LeftHalf(kTwoSymbols), "ORD-42", "Code128"},
+        {"MaxiCode", LoadDib(kData / "maxicode.bmp"), "MAXI 12345", "MaxiCode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const processing::BarcodeReading reading = processing::ReadBarcodes(c.dib.get());
+        EXPECT_EQ(reading.count, 1);
+        EXPECT_EQ(reading.text, c.text);
+        EXPECT_EQ(reading.symbology, c.symbology);
+    }
 }
 
 // A symbol read is blanked along its bars before the box is searched again,
