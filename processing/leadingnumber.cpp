@@ -44,6 +44,9 @@ double LeadingDouble(std::string_view text) noexcept
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
+    // One sign only: from_chars would take a '-' of its own.
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        return 0;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
                                               std::chars_format::general);

@@ -1,6 +1,7 @@
 // Item values by class and field type, with the cells read from a script:
 // each part of a field answers the text the script gives for its name.
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/services/messagebox.h"
 #include "processing/confidence.h"
 #include "processing/formprocessing.h"
+#include "processing/leadingnumber.h"
 
 using processing::FieldReading;
 using processing::FieldRequest;
@@ -159,6 +161,14 @@ TEST(ItemValues, FieldTypesTurnTheirPartsIntoValues)
         }
     }
     EXPECT_TRUE(messages.Messages().empty()) << "valid dates need no warning";
+}
+
+// The number value of a field is the C library's atof of its text.
+TEST(ItemValues, NumbersAreReadFromTheFrontAsAtofReadsThem)
+{
+    for (const char* text : {"--5", "+-5", "-+5", "-.5", "1.5E3", "12 .5", " +7.25kg"}) {
+        EXPECT_EQ(processing::LeadingDouble(text), std::atof(text)) << text;
+    }
 }
 
 TEST(ItemValues, TextLinesJoinWhatWasWrittenWithoutALeadingBlank)
