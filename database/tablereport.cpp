@@ -1,6 +1,7 @@
 #include "database/tablereport.h"
 
 #include <cerrno>
+#include <cmath>
 
 #include "common/htmlwriter.h"
 #include "database/reportsource.h"
@@ -166,16 +167,31 @@ bool ColumnSummary::IsNumber() const noexcept
 
 void ColumnSummary::Add(const db::Value& value)
 {
+    // The whole numbers' sum, until one of them would carry it beyond 64 bits.
+    const auto addWhole = [this](std::int64_t n) {
+        if (!m_wholeSumInexact && __builtin_add_overflow(m_wholeSum, n, &m_wholeSum))
+            m_wholeSumInexact = true;
+    };
     if (IsNumber()) {
         // A record that holds no number (the field was left empty) is not
         // counted: it would pull the average towards zero.
         if (const LONG* n = std::get_if<LONG>(&value)) {
             ++m_numbers;
-            m_wholeSum += *n;
+            addWhole(*n);
             m_sum += *n;
         } else if (const double* d = std::get_if<double>(&value)) {
             ++m_numbers;
             m_sum += *d;
+            // A whole-number column of another program's table may hold a
+            // number beyond 32 bits, or one with a fraction: shown and
+            // averaged, it is part of the total too.
+            constexpr double kInt64End = 9223372036854775808.0; // 2^63
+            if (IsWholeNumberType(m_type)) {
+                if (*d == std::trunc(*d) && *d >= -kInt64End && *d < kInt64End)
+                    addWhole(static_cast<std::int64_t>(*d));
+                else
+                    m_wholeSumInexact = true;
+            }
         }
     } else if (IsTextType(m_type)) {
         const std::string* text = std::get_if<std::string>(&value);
@@ -192,7 +208,7 @@ std::string ColumnSummary::CountText() const
 std::string ColumnSummary::TotalText() const
 {
     if (IsWholeNumberType(m_type))
-        return std::to_string(m_wholeSum);
+        return m_wholeSumInexact ? PrintNumber("%.0f", m_sum) : std::to_string(m_wholeSum);
     if (m_type == db::dbDouble)
         return PrintNumber("%3.2f", m_sum);
     return {};

@@ -42,7 +42,8 @@ public:
     void Add(const db::Value& value);
 
     std::string CountText() const;
-    // "%d" of the whole numbers' sum, "%3.2f" of the doubles' sum; empty otherwise.
+    // "%d" of the whole numbers' sum ("%.0f" once one of them has a fraction
+    // or the sum leaves 64 bits), "%3.2f" of the doubles' sum; empty otherwise.
     std::string TotalText() const;
     // The sum divided by the number of records that hold a number, "%3.1f";
     // empty for other columns and for a column without any number.
@@ -55,6 +56,7 @@ private:
     std::int64_t m_numbers = 0; // records holding a number
     std::int64_t m_count = 0;
     std::int64_t m_wholeSum = 0;
+    bool m_wholeSumInexact = false; // the total is m_sum's
     double m_sum = 0;
 };
 

@@ -107,6 +107,32 @@ TEST_F(ReportPages, TotalsAreRoundedOnlyWhenWritten)
     EXPECT_EQ(html.find("Amount"), std::string::npos); // headers excluded
 }
 
+TEST_F(ReportPages, AWholeNumberColumnTotalsTheNumbersItShows)
+{
+    // Another program may store a number beyond 32 bits, or one with a
+    // fraction, in a whole-number column: the total adds it as the cells and
+    // the average do.
+    const std::string database = MakeDatabase(m_rows);
+    const std::string write = "python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+                              "c.executescript('UPDATE FormDataTable SET Quantity = CASE RecordNumber "
+                              "WHEN 1 THEN 5000000000 WHEN 2 THEN 1 ELSE 2.5 END'); c.close()\" '" +
+                              database + "'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+    formdb::ReportSource source(database, "");
+    formdb::TableReportOptions options;
+    options.counts = options.totals = options.averages = true;
+    options.excludeHeaders = true;
+    const std::string page = (m_tmp / "report.htm").string();
+    auto records = source.OpenRecords();
+    formdb::WriteTableReportFile(page, *records, {"Quantity"}, options);
+    const std::string html = ReadFile(page);
+    for (const char* cell : {"<td>5000000000</td>", "<td>1</td>", "<td>2</td>",
+                             "<td><b>Counts</b></td>\n<td><b>3</b></td>",
+                             "<td><b>Totals</b></td>\n<td><b>5000000004</b></td>",
+                             "<td><b>Averages</b></td>\n<td><b>1666666667.8</b></td>"})
+        EXPECT_NE(html.find(cell), std::string::npos) << cell << "\n" << html;
+}
+
 TEST_F(ReportPages, ChartsFollowTheMapOrder)
 {
     EXPECT_EQ(formdb::ChartNameHash("RecordNumber"), 1662523944u);
