@@ -30,11 +30,12 @@ CMainFrame* MainFrame()
     return wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
 }
 
-std::filesystem::path PathOfAddress(const char* address)
+// The file an address shows, whatever place on the page it leads to (a '#'
+// of the file's own name is written %23).
+std::filesystem::path PathOfAddress(const std::string& address)
 {
-    if (!address)
-        return {};
-    gchar* file = g_filename_from_uri(address, nullptr, nullptr);
+    const std::string document = address.substr(0, address.find('#'));
+    gchar* file = g_filename_from_uri(document.c_str(), nullptr, nullptr);
     if (!file)
         return {};
     std::filesystem::path path(file);
@@ -75,7 +76,7 @@ gboolean OnDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision, WebK
 
 bool CHtmlReport::IsProgramPage(const std::string& pageAddress)
 {
-    const std::filesystem::path page = PathOfAddress(pageAddress.c_str());
+    const std::filesystem::path page = PathOfAddress(pageAddress);
     if (page.empty())
         return false;
     const std::filesystem::path folders[] = {

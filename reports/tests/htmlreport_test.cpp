@@ -23,6 +23,7 @@
 #include "platform/wxtext.h"
 #include "records/dbpassworddlg.h"
 #include "reports/chartdlg.h"
+#include "reports/commandlink.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
 #include "reports/reportdlg.h"
@@ -199,6 +200,31 @@ constexpr const char* kDeleteLink =
     "<html><body style=\"margin:0\"><a id=\"del\" href=\"ordcommand:Delete%20Database%20Record\" "
     "style=\"display:block;position:absolute;left:20px;top:20px;width:300px;height:60px;font-size:40px\">"
     "Delete</a></body></html>";
+
+// A page stays the program's own when its address leads to a place on it
+// (a click on an in-page anchor, a lesson opened at one of its steps).
+using ProgramPages = ProgramFolderTest;
+
+TEST_F(ProgramPages, APageIsTheProgramsOwnWhateverPlaceOnItIsShown)
+{
+    const std::filesystem::path tutorial = Home("Tutorial");
+    WriteFile(tutorial / "a.htm", "a");
+    WriteFile(tutorial / "C# x" / "b.htm", "b");
+    WriteFile(m_tmp / "elsewhere" / "a.htm", "a");
+    const struct {
+        std::string address;
+        bool own;
+    } cases[] = {
+        {reports::FileAddress(tutorial / "a.htm"), true},
+        {reports::FileAddress(tutorial / "a.htm") + "#part", true},
+        {reports::FileAddress(tutorial / "C# x" / "b.htm"), true},
+        {reports::FileAddress(tutorial / "C# x" / "b.htm") + "#step3", true},
+        {reports::FileAddress(m_tmp / "elsewhere" / "a.htm"), false},
+        {reports::FileAddress(m_tmp / "elsewhere" / "a.htm") + "#part", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CHtmlReport::IsProgramPage(c.address), c.own) << c.address;
+}
 
 TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
 {
