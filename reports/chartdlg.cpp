@@ -94,8 +94,10 @@ CChartDlg::CChartDlg(wxWindow* parent, DatabasePasswordPrompt& prompt)
         TextFromPath(ResolveNoCase(ProgramFolderPath(), "Plotlet/PlotletImages")), ".gif");
     if (images.empty())
         ShowMessage("Unable to find any valid graph image files (*.gif)", MB_OK | MB_ICONEXCLAMATION);
-    for (const std::string& image : images)
+    for (const std::string& image : images) {
         m_image->Append(ToWx(FileTitleFromPath(image, true)));
+        m_imageFiles.push_back(TextFromPath(PathFromText(image).filename()));
+    }
     m_image->SetSelection(0);
     if (m_database->GetCount() > 0) {
         m_database->SetSelection(0);
@@ -175,9 +177,9 @@ void CChartDlg::WritePage()
     settings.yTitle = FromWx(m_yTitle->GetValue());
     settings.width = static_cast<int>(std::stol(FromWx(m_width->GetValue())));
     settings.height = static_cast<int>(std::stol(FromWx(m_height->GetValue())));
-    const std::string image = FromWx(m_image->GetStringSelection());
-    if (!image.empty() && image != kNoImage)
-        settings.pointImage = "PlotletImages\\" + image + ".gif";
+    // The first entry is "No Image"; the file keeps its extension as it is spelled.
+    if (const int image = m_image->GetSelection(); image > 0)
+        settings.pointImage = "PlotletImages\\" + m_imageFiles.at(static_cast<std::size_t>(image - 1));
     const std::vector<std::string> xColumns = reports::SelectedNames(*m_xAxis);
     const std::vector<std::string> yColumns = reports::SelectedNames(*m_yAxis);
     m_pagePath = reports::WriteReportPage(

@@ -45,6 +45,7 @@ private:
     wxTextCtrl* m_xTitle = nullptr;
     wxTextCtrl* m_yTitle = nullptr;
     wxChoice* m_image = nullptr;
+    std::vector<std::string> m_imageFiles; // the file names of m_image's images, after "No Image"
     wxTextCtrl* m_width = nullptr;
     wxTextCtrl* m_height = nullptr;
     wxListBox* m_xAxis = nullptr;

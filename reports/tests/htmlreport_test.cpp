@@ -426,6 +426,17 @@ TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
         }
     EXPECT_EQ(shown, (std::vector<std::string>{report.PagePath(), chart.PagePath()}));
     EXPECT_EQ(windows, (std::vector<std::string>{"Report", "Chart"}));
+
+    // A point image is offered by its title and the page names its file as
+    // the folder spells it.
+    WriteFile(Home("Plotlet/PlotletImages/Star.GIF"), "GIF89a");
+    CChartDlg line(m_frame, prompt);
+    auto* lineImage = dynamic_cast<wxChoice*>(line.FindWindow(CChartDlg::kImage));
+    ASSERT_TRUE(lineImage);
+    ASSERT_TRUE(lineImage->SetStringSelection("Star"));
+    ordavo::testsupport::Press(line, wxID_OK);
+    EXPECT_NE(ReadFile(results / "Chart.htm").find("<param name=dataset0Image value=\"PlotletImages\\Star.GIF\">"),
+              std::string::npos);
 }
 
 TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
