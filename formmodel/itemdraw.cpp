@@ -1104,7 +1104,10 @@ void CTextBox::Draw(CDC* dc)
                     values.push_back({part(dash, 2), Place::Left, k3});
             }
         } else if (showValue) {
-            const std::string whole = FormatInt(TruncToInt(m_numberValue));
+            // The integer part of the amount, whatever its size (3e9 is not
+            // cut to the range of an int); -0.5 shows "0", not "-0".
+            const double integerPart = std::trunc(m_numberValue);
+            const std::string whole = FormatFixed(integerPart != 0 && !std::isnan(integerPart) ? integerPart : 0.0, 0);
             const std::optional<COleDateTime::Parts> d = m_dateValue.GetParts();
             switch (type) {
             case 1: values = {{FormatInt(m_longValue), numberPlace, c1}}; break;

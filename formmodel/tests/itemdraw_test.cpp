@@ -351,6 +351,11 @@ TEST(TextBoxDrawing, ValueLayoutsByFieldType)
         {"x.yy rounded up into the whole part", 6, 3, "x", 12.999, 0, date, "1300"},
         {"x.y rounded up into the whole part", 5, 3, "x", 9.96, 0, date, "100"},
         {"negative cents", 13, 4, "x", -0.5, 0, date, "-050"},
+        // The whole part of the amount, past the range of an int too.
+        {"whole dollars", 12, 10, "x", 3000000000.0, 0, date, "3000000000"},
+        {"whole pounds", 14, 10, "x", 3000000000.0, 0, date, "3000000000"},
+        {"negative whole dollars", 12, 11, "x", -3000000000.0, 0, date, "-3000000000"},
+        {"whole dollars below one", 12, 3, "x", -0.5, 0, date, "0"},
         {"e-mail", 17, 4, "ann@mail.example.com", 0, 0, date, "annmailexa"},
         {"e-mail, empty domain", 17, 4, "ann@.com", 0, 0, date, "ann"}, // the split ends at an empty part
         {"floating point", 21, 5, "x", 3.14159, 0, date, "3.141"}, // "%5.5g" gives 3.1416, cut to 5
@@ -367,7 +372,7 @@ TEST(TextBoxDrawing, ValueLayoutsByFieldType)
         CRecordingDC dc;
         box.Draw(&dc);
         auto ts = texts(dc);
-        std::erase_if(ts, [](const Drawn& t) { return t.text == "Title" || t.text == "$" || t.text == "@"; });
+        std::erase_if(ts, [](const Drawn& t) { return t.text == "Title" || t.text == "$" || t.text == "\xA3" || t.text == "@"; });
         EXPECT_EQ(joined(ts), c.shown) << c.what;
         expectRestored(dc);
     }
