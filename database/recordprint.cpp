@@ -34,7 +34,14 @@ void LoadColumnsIntoItems(const db::Recordset& rs, CFormsDoc& doc, const std::ve
                 item = owner;
         if (!item)
             continue;
-        CFormDatabase::ReadItemFromRow(rs, *item, nullptr);
+        // A column that cannot be read ends the print, so no form shows what
+        // an earlier record left in the item; only a barcode's texts are
+        // passed over when they fail.
+        const auto* code = dynamic_cast<const CBarCodeBox*>(item);
+        CFormDatabase::ReadItemFromRow(rs, *item, [code](const std::string& column, const db::Error& e) {
+            if (!code || (column != code->m_name + "_Code" && column != code->m_name + "_Type"))
+                throw e;
+        });
         if (auto* box = dynamic_cast<CTextBox*>(item))
             box->m_showValue = TRUE;
         else if (auto* check = dynamic_cast<CCheckBox*>(item))

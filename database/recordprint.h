@@ -37,7 +37,9 @@ std::vector<std::string> DataItemColumns(const CFormsDoc& doc);
 // Loads the named columns of the current row into the items that own them
 // (the ungrouped item, or the first group's member); text boxes and check
 // boxes then show their value. Names that are no column, or whose column no
-// item owns, are passed over; a column that cannot be read leaves its item.
+// item owns, are passed over. A column that cannot be read throws its
+// db::Error, except a barcode's "_Code" and "_Type" columns, whose failure
+// leaves that text of the item.
 void LoadColumnsIntoItems(const db::Recordset& rs, CFormsDoc& doc, const std::vector<std::string>& columns);
 
 struct RecordPrintResult {
@@ -49,8 +51,8 @@ struct RecordPrintResult {
 // loaded, prepare (when given) runs, and the form prints copies times. A
 // record that is not there is reported ("Record N does not exist in the
 // database; it was not printed." followed by messageSuffix) and skipped, so
-// no form ever prints with another record's values. Engine errors are
-// thrown as db::Error.
+// no form ever prints with another record's values. Engine errors, a column
+// that cannot be read among them, end the print and are thrown as db::Error.
 RecordPrintResult PrintRecordsOntoForm(db::Recordset& rs, CFormsDoc& doc, const std::vector<LONG>& records,
                                        const std::vector<std::string>& columns, int copies,
                                        RecordFormPrinter& printer, const std::function<void(CFormsDoc&)>& prepare,
