@@ -3,7 +3,6 @@
 // fields' points, the image name and a text box's character names. Each
 // closes an open in-place value editor first, so that no editor is left on an
 // item a dialog changes or removes.
-#include <cmath>
 
 #include <wx/utils.h>
 
@@ -147,10 +146,10 @@ void CFormsView::OnMoveDialog()
     CMoveItemDeltaDlg dialog(DialogParent(m_canvas), doc, x, y, several);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const int dx = dialog.m_byAmount ? static_cast<int>(std::trunc(u * dialog.m_deltaX))
-                                     : static_cast<int>(std::trunc((dialog.m_startX - x) * u));
-    const int dy = dialog.m_byAmount ? static_cast<int>(std::trunc(u * dialog.m_deltaY))
-                                     : static_cast<int>(std::trunc((dialog.m_startY - y) * u));
+    // Rounded to units, not cut: 1.15 - 1.0 in doubles is 0.14999..., which cut
+    // would leave the item one unit short of the typed place.
+    const int dx = RoundToInt(dialog.m_byAmount ? u * dialog.m_deltaX : (dialog.m_startX - x) * u);
+    const int dy = RoundToInt(dialog.m_byAmount ? u * dialog.m_deltaY : (dialog.m_startY - y) * u);
     if (MoveSelection(dx, dy))
         doc.SetModifiedFlag(TRUE);
 }

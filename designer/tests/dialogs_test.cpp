@@ -545,6 +545,38 @@ TEST_F(DialogsTest, MoveOfOneItemStartsFromItsPositionAndPutsItWhereTyped)
     }
 }
 
+// Without the grid the item lands on the typed place to the unit, though the
+// difference of two inches in doubles may fall a hair short of a whole unit.
+TEST_F(DialogsTest, MoveWithoutTheGridLandsExactlyWhereTypedOrByTheTypedAmount)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_snapToGrid = FALSE;
+    struct Case { double x, y; bool byAmount; const char* typedX; const char* typedY; double endX, endY; };
+    for (const Case c : {Case{1.0, 1.0, false, "1.15", "1.15", 1.15, 1.15},
+                         Case{0.02, 0.02, false, "0.35", "0.35", 0.35, 0.35},
+                         Case{1.0, 2.0, false, "3.03", "2.29", 3.03, 2.29},
+                         Case{3.0, 3.0, true, "2.01", "2.01", 5.01, 5.01},
+                         Case{3.0, 2.0, true, "-0.29", "0.15", 2.71, 2.15}}) {
+        SCOPED_TRACE(std::string(c.typedX) + ", " + c.typedY + (c.byAmount ? " by amount" : ""));
+        doc.m_items.clear();
+        CBox* box = AddBox(doc, "B", c.x, c.y);
+        view->MeasureItems();
+        doc.SelectItem(box, TRUE);
+        m_driver.Then([&c](wxDialog& d) {
+            static_cast<wxCheckBox*>(d.FindWindow(CMoveItemDeltaDlg::kByAmount))->SetValue(c.byAmount);
+            Type(d, c.byAmount ? CMoveItemDeltaDlg::kDeltaX : CMoveItemDeltaDlg::kStartX, c.typedX);
+            Type(d, c.byAmount ? CMoveItemDeltaDlg::kDeltaY : CMoveItemDeltaDlg::kStartY, c.typedY);
+            return PressOK(d);
+        });
+        Command(view, cmd::MoveObject);
+        box = dynamic_cast<CBox*>(doc.FindItem("B"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->m_x, c.endX, 1e-9);
+        EXPECT_NEAR(box->m_y, c.endY, 1e-9);
+    }
+}
+
 TEST_F(DialogsTest, MoveWithTwoItemsIsByAmountOnlyAndRefusesAnAmountOffTheForm)
 {
     CFormsView* view = EmptyForm();
