@@ -43,6 +43,13 @@ private:
 // The smallest side, in inches, an item can be resized to.
 constexpr double kSmallestSide = 0.02;
 
+// A line is horizontal when it goes at least as far across as down; it has a
+// length only along that direction.
+bool IsHorizontal(const CLine& line) noexcept
+{
+    return std::fabs(line.m_x2 - line.m_x1) >= std::fabs(line.m_y2 - line.m_y1);
+}
+
 // Changes an item's size so that its rectangle grows by (dx, dy) inches.
 // False, with the item unchanged, for a class that has no size or a result
 // below the smallest side.
@@ -66,7 +73,7 @@ bool ResizeItem(CFormItem& item, double dx, double dy)
     }
     if (auto* line = dynamic_cast<CLine*>(&item)) {
         // A line is as long as it is along its direction; its far end moves.
-        const bool horizontal = std::fabs(line->m_x2 - line->m_x1) >= std::fabs(line->m_y2 - line->m_y1);
+        const bool horizontal = IsHorizontal(*line);
         double& end = horizontal ? (line->m_x2 >= line->m_x1 ? line->m_x2 : line->m_x1)
                                  : (line->m_y2 >= line->m_y1 ? line->m_y2 : line->m_y1);
         const double start = horizontal ? std::min(line->m_x1, line->m_x2) : std::min(line->m_y1, line->m_y2);
@@ -500,11 +507,23 @@ bool CFormsView::ResizeSelection(int dx, int dy)
         return false;
     CFormsDoc& doc = Doc();
     MeasureItems();
+    // A line grows only along its direction, and is snapped only along it:
+    // a move across it changes nothing.
+    const auto* line = dynamic_cast<const CLine*>(item);
+    const bool alongX = !line || IsHorizontal(*line), alongY = !line || !IsHorizontal(*line);
+    if (!alongX)
+        dx = 0;
+    if (!alongY)
+        dy = 0;
+    if (line && dx == 0 && dy == 0)
+        return false;
     const int s = TruncToInt(doc.m_unitsPerInch * doc.m_gridSize);
     if (doc.m_snapToGrid && s > 0) {
         // The new corner lands on the grid.
-        dx = RoundToInt(static_cast<double>(item->m_rect.right + dx) / s) * s - item->m_rect.right;
-        dy = RoundToInt(static_cast<double>(item->m_rect.bottom + dy) / s) * s - item->m_rect.bottom;
+        if (alongX)
+            dx = RoundToInt(static_cast<double>(item->m_rect.right + dx) / s) * s - item->m_rect.right;
+        if (alongY)
+            dy = RoundToInt(static_cast<double>(item->m_rect.bottom + dy) / s) * s - item->m_rect.bottom;
     }
     if (dx == 0 && dy == 0)
         return false;

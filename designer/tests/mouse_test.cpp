@@ -211,6 +211,54 @@ TEST_F(DesignerTest, ArrowKeyWithNothingMovableSelectedKeepsTheLastUndoStep)
     EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Mine"))->m_x, 2.0, 1e-9);
 }
 
+// A line is resized only along its direction: Shift with the arrow across a
+// line changes nothing, with or without the grid, and leaves the last undo
+// step in place; the arrow along it moves its far end.
+TEST_F(DesignerTest, ResizingALineAcrossItsDirectionChangesNothing)
+{
+    for (const BOOL snap : {FALSE, TRUE})
+        for (const bool horizontal : {true, false}) {
+            SCOPED_TRACE(std::string(horizontal ? "horizontal" : "vertical") + (snap ? ", grid" : ", no grid"));
+            CFormsView* view = EmptyForm();
+            CFormsDoc& doc = view->Doc();
+            doc.m_gridSize = 0.25;
+            doc.m_snapToGrid = snap;
+            CBox* box = AddBox(doc, "Box", 2.0, 3.0);
+            const LineAttributes ends = horizontal ? LineAttributes{.x1 = 1.0, .y1 = 5.0, .x2 = 4.1, .y2 = 5.0}
+                                                   : LineAttributes{.x1 = 5.0, .y1 = 1.0, .x2 = 5.0, .y2 = 4.1};
+            CLine* line = doc.AddLine(LineAttributes{
+                .name = "Rule", .x1 = ends.x1, .y1 = ends.y1, .x2 = ends.x2, .y2 = ends.y2, .penWidth = 10});
+            line->m_recalc = TRUE;
+            view->MeasureItems();
+            doc.SelectItem(box, TRUE);
+            Key(view, WXK_RIGHT);
+            ASSERT_NEAR(box->m_x, 2.25, 1e-9);
+
+            doc.DeselectAll();
+            doc.SelectItem(line, TRUE);
+            ASSERT_EQ(view->ResizableSelection(), line);
+            doc.SetModifiedFlag(FALSE);
+            Key(view, horizontal ? WXK_DOWN : WXK_RIGHT, true);
+            EXPECT_DOUBLE_EQ(line->m_x1, ends.x1);
+            EXPECT_DOUBLE_EQ(line->m_y1, ends.y1);
+            EXPECT_DOUBLE_EQ(line->m_x2, ends.x2);
+            EXPECT_DOUBLE_EQ(line->m_y2, ends.y2);
+            EXPECT_FALSE(doc.IsModified());
+            view->Undo(); // still the box's move
+            EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_x, 2.0, 1e-9);
+
+            line = dynamic_cast<CLine*>(doc.FindItem("Rule"));
+            doc.DeselectAll();
+            doc.SelectItem(line, TRUE);
+            doc.SetModifiedFlag(FALSE);
+            Key(view, horizontal ? WXK_RIGHT : WXK_DOWN, true);
+            EXPECT_GT(horizontal ? line->m_x2 : line->m_y2, 4.1);
+            EXPECT_DOUBLE_EQ(horizontal ? line->m_y2 : line->m_x2, 5.0);
+            EXPECT_TRUE(doc.IsModified());
+            doc.ForgetUndoSteps();
+        }
+}
+
 TEST_F(DesignerTest, SnappedDragPastTheMarginMovesNoItem)
 {
     CFormsView* view = EmptyForm();
