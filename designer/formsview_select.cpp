@@ -127,6 +127,15 @@ bool ResizeItem(CFormItem& item, double dx, double dy)
     return false;
 }
 
+// Whether an item the commands may change is selected. The form-ID box alone
+// is not one: moving it by key, deleting it or sending it back or front
+// changes nothing, and the last undo step stays.
+bool EditableSelected(const CFormsDoc& doc)
+{
+    return std::any_of(doc.m_items.begin(), doc.m_items.end(),
+                       [](const auto& item) { return item->IsSelected() && item->m_editable; });
+}
+
 bool IsResizableClass(const CFormItem& item)
 {
     return dynamic_cast<const CBox*>(&item) || dynamic_cast<const CLine*>(&item) ||
@@ -473,17 +482,14 @@ void CFormsView::KeyDown(int key, bool shift)
 
 bool CFormsView::MoveSelection(int dx, int dy)
 {
-    if (EditorOpen() || !HasSelection())
-        return false;
     CFormsDoc& doc = Doc();
-    // Only editable items move here; with none selected (a form-ID box alone)
-    // nothing changes and the last undo step stays.
+    if (EditorOpen() || !EditableSelected(doc))
+        return false;
+    // Only editable items move here.
     std::vector<CFormItem*> moving;
     for (const auto& item : doc.m_items)
         if (item->IsSelected() && item->m_editable)
             moving.push_back(item.get());
-    if (moving.empty())
-        return false;
     MeasureItems();
     SnapDelta(dx, dy);
     SnapOff snapOff(doc);
@@ -573,9 +579,9 @@ void CFormsView::EditSelected()
 
 void CFormsView::DeleteSelection()
 {
-    if (EditorOpen() || !HasSelection())
-        return;
     CFormsDoc& doc = Doc();
+    if (EditorOpen() || !EditableSelected(doc))
+        return;
     auto step = designer::NewStep(designer::Step::Add);
     for (const std::string& name : doc.GetSelectedGroupNames())
         if (CItemGroup* group = doc.FindGroup(name); group && !group->m_members.empty())
@@ -595,9 +601,9 @@ void CFormsView::DeleteSelection()
 
 void CFormsView::SendSelection(bool toFront)
 {
-    if (EditorOpen() || !HasSelection())
-        return;
     CFormsDoc& doc = Doc();
+    if (EditorOpen() || !EditableSelected(doc))
+        return;
     auto step = designer::NewStep(designer::Step::SendTo);
     for (const std::string& name : doc.GetSelectedGroupNames())
         if (CItemGroup* group = doc.FindGroup(name); group && !group->m_members.empty()) {
