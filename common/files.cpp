@@ -61,22 +61,9 @@ std::string_view WithoutTrailingSeparators(std::string_view folder)
 
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
-    const fs::path dir = PathFromText(folder);
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code ignored;
-        if (!it->is_regular_file(ignored))
-            continue;
-        std::string name = TextFromPath(it->path().filename());
-        if (EndsWithNoCase(name, extension))
-            names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end(), ListOrderLess);
     std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back(TextFromPath(dir / PathFromText(name)));
+    for (const fs::path& path : ListFilePathsWithExtension(PathFromText(folder), extension))
+        paths.push_back(TextFromPath(path));
     return paths;
 }
 
@@ -229,4 +216,31 @@ int ImageTypeFromExtension(std::string_view extension)
     if (ext == "png") return 3;
     if (ext == "tif" || ext == "tiff") return 4;
     return kImageTypeUnknown;
+}
+
+std::vector<fs::path> ListFilePathsWithExtension(const fs::path& folder, std::string_view extension)
+{
+    struct Entry {
+        std::string name; // as program text, which the order and the extension go by
+        fs::path path;
+    };
+    std::vector<Entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored))
+            continue;
+        std::string name = TextFromPath(it->path().filename());
+        if (EndsWithNoCase(name, extension))
+            entries.push_back({std::move(name), it->path()});
+    }
+    // Names that read alike as program text keep an order of their own.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.name != b.name ? ListOrderLess(a.name, b.name) : a.path < b.path;
+    });
+    std::vector<fs::path> paths;
+    paths.reserve(entries.size());
+    for (Entry& entry : entries)
+        paths.push_back(std::move(entry.path));
+    return paths;
 }

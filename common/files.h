@@ -37,6 +37,10 @@ std::vector<std::string> ListDatabaseFiles(bool showError);
 // Full paths of the regular files of folder whose extension (with its dot)
 // matches without regard to case, sorted by name.
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);
+// The same files as the file system names them, so that a name in letters
+// outside cp1252 still opens its file.
+std::vector<std::filesystem::path> ListFilePathsWithExtension(const std::filesystem::path& folder,
+                                                              std::string_view extension);
 
 // A name from outside the program (a link of a report page, a template or
 // image name) as a path inside folder: '\\' and '/' both separate folders; an

@@ -24,13 +24,31 @@ namespace {
 
 constexpr const char* kStandard = "Standard";
 
+// The folder or template file an entry of the dialog's lists stands for.
+struct PathData : wxClientData {
+    explicit PathData(std::filesystem::path p) : path(std::move(p)) {}
+    std::filesystem::path path;
+};
+
+const std::filesystem::path& PathOf(const wxItemContainer& list, int entry)
+{
+    return static_cast<const PathData*>(list.GetClientObject(static_cast<unsigned>(entry)))->path;
+}
+
+// A file or folder name as the lists show it.
+wxString Shown(const std::string& fileSystemName)
+{
+    const wxString name = wxString::FromUTF8(fileSystemName);
+    return name.empty() ? ToWx(Utf8ToCp1252(fileSystemName)) : name; // not UTF-8: shown as program text
+}
+
 } // namespace
 
 CAddTemplatesDlg::CAddTemplatesDlg(wxWindow* parent, CFormsView& view)
     : wxDialog(parent, wxID_ANY, "Add Templates", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_view(view),
-      m_folder(TemplateFolder())
+      m_folder(PathFromText(TemplateFolder()))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Template Category"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
@@ -54,26 +72,20 @@ CAddTemplatesDlg::CAddTemplatesDlg(wxWindow* parent, CFormsView& view)
     FillCategories();
 }
 
-std::string CAddTemplatesDlg::CategoryFolder(const std::string& category) const
-{
-    return category == kStandard ? m_folder : JoinPath(m_folder, category);
-}
-
 void CAddTemplatesDlg::FillCategories()
 {
     m_categories->Clear();
-    const std::filesystem::path folder = PathFromText(m_folder);
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
+    if (!std::filesystem::is_directory(m_folder, ec)) {
         ShowMessage("Unable to find a valid template directory", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The folder itself holds the standard templates.
-    m_categories->Append(kStandard);
+    m_categories->Append(kStandard, new PathData(m_folder));
     // A category is named by the folder's whole name, dots and all.
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, ec))
         if (entry.is_directory(ec))
-            m_categories->Append(ToWx(TextFromPath(entry.path().filename())));
+            m_categories->Append(Shown(entry.path().filename().string()), new PathData(entry.path()));
     int selected = m_categories->FindString(kStandard, true);
     if (selected == wxNOT_FOUND && m_categories->GetCount() > 0)
         selected = 0;
@@ -87,11 +99,11 @@ void CAddTemplatesDlg::FillTemplates()
     const int selected = m_categories->GetSelection();
     if (selected == wxNOT_FOUND)
         return;
-    const std::string category = FromWx(m_categories->GetString(static_cast<unsigned>(selected)));
-    const std::vector<std::string> files = ListFilesWithExtension(CategoryFolder(category), ".fit");
+    const std::vector<std::filesystem::path> files =
+        ListFilePathsWithExtension(PathOf(*m_categories, selected), ".fit");
     // Each entry keeps the path of its file, whose extension may be in any case.
-    for (const std::string& file : files)
-        m_templates->Append(ToWx(FileTitleFromPath(file, true)), new wxStringClientData(ToWx(file)));
+    for (const std::filesystem::path& file : files)
+        m_templates->Append(Shown(FileTitleFromPath(file.filename().string(), true)), new PathData(file));
     if (!files.empty())
         return;
     ShowMessage("Unable to find any valid templates in the selected directory!", MB_OK | MB_ICONEXCLAMATION);
@@ -108,18 +120,18 @@ void CAddTemplatesDlg::AddSelected()
         return;
     if (m_templates->GetString(static_cast<unsigned>(chosen)).empty())
         return;
-    const auto* file = static_cast<wxStringClientData*>(m_templates->GetClientObject(static_cast<unsigned>(chosen)));
-    m_view.InsertTemplate(FromWx(file->GetData()));
+    m_view.InsertTemplate(PathOf(*m_templates, chosen));
 }
 
-std::string AskTemplateSavePath(wxWindow* parent)
+std::filesystem::path AskTemplateSavePath(wxWindow* parent)
 {
     wxFileDialog dialog(parent, "Save As", ToWx(TemplateFolder()), wxString(),
                         "Form Template Files (*.fit)|*.fit|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return {};
-    std::string path = FromWx(dialog.GetPath());
-    if (!AddSaveExtension(path, "fit"))
+    // The name as typed, in any letters: the dialog asked about that very file.
+    std::filesystem::path path(dialog.GetPath().utf8_string());
+    if (path.empty() || !AddSaveExtension(path, "fit"))
         return {};
     return path;
 }

@@ -2,9 +2,11 @@
 // template folder by category (the folder itself is "Standard", each
 // sub-folder a category of its own name), inserted into the view's form with
 // Add; Cancel hides it. Also the file dialog that names a new template.
+// Template and category names are kept as the file system spells them, in
+// any letters.
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 #include <wx/dialog.h>
 
@@ -30,16 +32,14 @@ public:
 
 private:
     void FillCategories();
-    // The folder of a category.
-    std::string CategoryFolder(const std::string& category) const;
 
     CFormsView& m_view;
-    std::string m_folder;
+    std::filesystem::path m_folder;
     wxChoice* m_categories = nullptr;
     wxListBox* m_templates = nullptr;
 };
 
-// Asks for the name of a new template file in the template folder; empty when
-// the user cancelled. A name without an extension gets ".fit", asking before
+// Asks for the name of a new template file in the template folder, kept as
+// typed in any letters; empty when the user cancelled. A name without an extension gets ".fit", asking before
 // an existing template of that name is replaced (No gives empty as well).
-std::string AskTemplateSavePath(wxWindow* parent);
+std::filesystem::path AskTemplateSavePath(wxWindow* parent);

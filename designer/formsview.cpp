@@ -535,7 +535,7 @@ void CFormsView::BindCommands()
     on(cmd::SaveCustomTemplate, [this] {
         if (EditorOpen() || !HasSelection())
             return;
-        const std::string path = AskTemplateSavePath(m_canvas);
+        const std::filesystem::path path = AskTemplateSavePath(m_canvas);
         if (!path.empty())
             SaveTemplate(path);
     });

@@ -15,6 +15,7 @@
 // right click. Messages go through the message service.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -152,8 +153,8 @@ public:
     void Cut();
     void Paste();
     // Saves the selected editable items as a template file.
-    bool SaveTemplate(const std::string& path);
-    void InsertTemplate(const std::string& path);
+    bool SaveTemplate(const std::filesystem::path& path);
+    void InsertTemplate(const std::filesystem::path& path);
     void AddCustomTemplate();
     CAddTemplatesDlg* TemplatesDialog() const noexcept { return m_templatesDlg; }
     // A command from a link of an HTML report: "Add Custom Template" inserts

@@ -162,7 +162,7 @@ void CFormsView::InsertItems(const ItemList& items, const RECT& r, bool keepGrou
     doc.UpdateAllViews();
 }
 
-bool CFormsView::SaveTemplate(const std::string& path)
+bool CFormsView::SaveTemplate(const std::filesystem::path& path)
 {
     if (EditorOpen() || !HasSelection())
         return false;
@@ -172,19 +172,19 @@ bool CFormsView::SaveTemplate(const std::string& path)
         if (item->IsSelected() && item->m_editable)
             saved.push_back(item->Clone());
     std::string error;
-    if (!designer::WriteItemFile(PathFromText(path), saved, GetSelectionRect(), error)) {
+    if (!designer::WriteItemFile(path, saved, GetSelectionRect(), error)) {
         ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;
 }
 
-void CFormsView::InsertTemplate(const std::string& path)
+void CFormsView::InsertTemplate(const std::filesystem::path& path)
 {
     if (path.empty())
         return;
     std::string error;
-    std::optional<designer::ItemFile> file = designer::ReadItemFile(PathFromText(path), error);
+    std::optional<designer::ItemFile> file = designer::ReadItemFile(path, error);
     if (!file) {
         ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -215,5 +215,5 @@ void CFormsView::OnReportCommand(const std::string& command, const std::string& 
         ShowMessage("The template \"" + argument + "\" is not in the template folder.", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    InsertTemplate(TextFromPath(*path));
+    InsertTemplate(*path);
 }

@@ -76,26 +76,44 @@ std::string WithImageExtension(std::string name, int type)
     return name;
 }
 
-bool MayReplaceCompletedName(std::string_view typed, std::string_view completed)
+namespace {
+
+bool MayReplaceCompletedPath(const std::filesystem::path& typed, const std::filesystem::path& completed)
 {
     if (completed == typed)
         return true; // the dialog has asked already
-    const std::filesystem::path path = PathFromText(completed);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    if (!std::filesystem::exists(completed, ec))
         return true;
-    return ShowMessage(TextFromPath(path.filename()) + " already exists.\nDo you want to replace it?",
+    return ShowMessage(TextFromPath(completed.filename()) + " already exists.\nDo you want to replace it?",
                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+} // namespace
+
+bool MayReplaceCompletedName(std::string_view typed, std::string_view completed)
+{
+    return MayReplaceCompletedPath(PathFromText(typed), PathFromText(completed));
+}
+
+bool AddSaveExtension(std::filesystem::path& name, std::string_view extension)
+{
+    if (!GetFileExtension(name.string()).empty())
+        return true;
+    std::filesystem::path completed = name;
+    completed += "." + std::string(extension);
+    if (!MayReplaceCompletedPath(name, completed))
+        return false;
+    name = std::move(completed);
+    return true;
 }
 
 bool AddSaveExtension(std::string& name, std::string_view extension)
 {
-    if (!GetFileExtension(name).empty())
-        return true;
-    std::string completed = name + "." + std::string(extension);
-    if (!MayReplaceCompletedName(name, completed))
+    std::filesystem::path path = PathFromText(name);
+    if (!AddSaveExtension(path, extension))
         return false;
-    name = std::move(completed);
+    name = TextFromPath(path);
     return true;
 }
 

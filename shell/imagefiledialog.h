@@ -5,6 +5,7 @@
 // under once the default extension is added. Paths are program text (cp1252).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ bool MayReplaceCompletedName(std::string_view typed, std::string_view completed)
 // file name has no extension, asked about as above. False when the user keeps
 // the existing file: nothing is to be written, and name stays as typed.
 bool AddSaveExtension(std::string& name, std::string_view extension);
+// The same for a path kept as the file system spells it.
+bool AddSaveExtension(std::filesystem::path& name, std::string_view extension);
 
 // The filter index (from 0) of that type among the rows an open dialog offers
 // (0 when it offers none of that type), as the dialog preselects it.

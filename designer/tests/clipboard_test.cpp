@@ -4,6 +4,7 @@
 #include "designer/tests/designerfixture.h"
 
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/listbox.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "designer/itemfile.h"
 #include "shell/commandids.h"
 #include "shell/viewcommand.h"
+#include "testsupport/modaldriver.h"
 
 namespace {
 
@@ -182,7 +184,7 @@ TEST_F(DesignerTest, TemplateSavedFromOneFormInsertsTheSameItemsIntoAnother)
     source->SelectAll();
     Command(source, cmd::GroupSelectedItems); // template items arrive ungrouped
     std::filesystem::create_directories(PathFromText(TemplateFolder()));
-    const std::string file = JoinPath(TemplateFolder(), "Address.fit");
+    const std::filesystem::path file = PathFromText(TemplateFolder()) / "Address.fit";
     ASSERT_TRUE(source->SaveTemplate(file));
 
     CFormsView* target = EmptyForm();
@@ -215,7 +217,7 @@ TEST_F(DesignerTest, TemplatesWhoseExtensionIsInCapitalsAreListedAndAdded)
     const std::filesystem::path folder = PathFromText(TemplateFolder());
     std::filesystem::create_directories(folder / "Letters");
     for (const char* file : {"Header.FIT", "Letters/Footer.Fit"})
-        ASSERT_TRUE(source->SaveTemplate(TextFromPath(folder / file)));
+        ASSERT_TRUE(source->SaveTemplate(folder / file));
 
     CFormsView* target = EmptyForm();
     target->AddCustomTemplate();
@@ -234,6 +236,60 @@ TEST_F(DesignerTest, TemplatesWhoseExtensionIsInCapitalsAreListedAndAdded)
     }
 }
 
+TEST_F(DesignerTest, TemplatesAndCategoriesNamedInAnyLettersAreSavedListedAndAdded)
+{
+    const std::filesystem::path folder = PathFromText(TemplateFolder());
+    std::filesystem::create_directories(folder / "Формы");
+    // Two templates saved through the file dialog under names of the same
+    // length in letters outside cp1252, one typed without its extension.
+    ordavo::testsupport::ModalDriver driver;
+    for (const auto& [typed, box] : {std::pair{"Форма", "One"}, std::pair{"Опрос.fit", "Two"}}) {
+        CFormsView* source = EmptyForm();
+        AddBox(source->Doc(), box, 1, 3);
+        source->MeasureItems();
+        source->SelectAll();
+        driver.Then([&folder, typed](wxDialog& dialog) {
+            auto& files = dynamic_cast<wxFileDialog&>(dialog);
+            files.SetPath(wxString::FromUTF8((folder / typed).string()));
+            // The native dialog takes the name in its own time.
+            for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
+                wxYield();
+            return wxID_OK;
+        });
+        Command(source, cmd::SaveCustomTemplate);
+    }
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    EXPECT_TRUE(std::filesystem::exists(folder / "Форма.fit"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Опрос.fit"));
+    // A category folder of such a name holding a template of such a name.
+    CFormsView* source = EmptyForm();
+    AddBox(source->Doc(), "Three", 1, 3);
+    source->MeasureItems();
+    source->SelectAll();
+    ASSERT_TRUE(source->SaveTemplate(folder / "Формы" / "Анкета.fit"));
+
+    CFormsView* target = EmptyForm();
+    target->AddCustomTemplate();
+    CAddTemplatesDlg* dialog = target->TemplatesDialog();
+    ASSERT_EQ(dialog->Categories()->GetCount(), 2u);
+    EXPECT_EQ(dialog->Categories()->GetString(1).utf8_string(), "Формы");
+    for (const auto& [category, titles] :
+         {std::pair{0, Strings{"Опрос", "Форма"}}, std::pair{1, Strings{"Анкета"}}}) {
+        dialog->Categories()->SetSelection(category);
+        dialog->FillTemplates();
+        Strings listed;
+        for (unsigned i = 0; i < dialog->Templates()->GetCount(); ++i) {
+            listed.push_back(dialog->Templates()->GetString(i).utf8_string());
+            dialog->Templates()->SetSelection(static_cast<int>(i));
+            dialog->AddSelected();
+        }
+        EXPECT_EQ(listed, titles) << category;
+    }
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    EXPECT_EQ(Names(target->Doc()), (Strings{"Two", "One", "Three"}));
+}
+
 TEST_F(DesignerTest, TemplateCategoriesWithoutTemplatesAreDropped)
 {
     const std::filesystem::path folder = PathFromText(TemplateFolder());
@@ -243,7 +299,7 @@ TEST_F(DesignerTest, TemplateCategoriesWithoutTemplatesAreDropped)
     AddBox(view->Doc(), "Frame", 1, 3);
     view->MeasureItems();
     view->SelectAll();
-    ASSERT_TRUE(view->SaveTemplate(TextFromPath(folder / "Invoices.2024" / "Frame.fit")));
+    ASSERT_TRUE(view->SaveTemplate(folder / "Invoices.2024" / "Frame.fit"));
     view->AddCustomTemplate();
     CAddTemplatesDlg* dialog = view->TemplatesDialog();
     // "Standard" holds no template: it is said and dropped.
@@ -268,8 +324,8 @@ TEST_F(DesignerTest, ReportLinkTemplatesComeOnlyFromTheTemplateFolder)
     source->SelectAll();
     const std::filesystem::path folder = PathFromText(TemplateFolder());
     std::filesystem::create_directories(folder / "Shapes");
-    ASSERT_TRUE(source->SaveTemplate(TextFromPath(folder / "Shapes" / "Frame.fit")));
-    ASSERT_TRUE(source->SaveTemplate(TextFromPath(m_tmp / "Outside.fit")));
+    ASSERT_TRUE(source->SaveTemplate(folder / "Shapes" / "Frame.fit"));
+    ASSERT_TRUE(source->SaveTemplate(m_tmp / "Outside.fit"));
 
     CFormsView* target = EmptyForm();
     CViewCommandEvent link(EVT_ORDAVO_VIEW_COMMAND, "Add Custom Template", "Shapes\\Frame.fit");
