@@ -2,6 +2,7 @@
 // and the template command of report links.
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include <wx/dcmemory.h>
@@ -9,6 +10,7 @@
 
 #include "common/files.h"
 #include "common/programfolder.h"
+#include "database/formtable.h"
 #include "designer/addtemplatesdlg.h"
 #include "designer/formprint.h"
 #include "designer/formsview.h"
@@ -19,29 +21,49 @@
 
 namespace {
 
-// The names of the members of every group among items, each list sorted.
-std::map<std::string, std::vector<std::string>> GroupMemberNames(const ItemList& items)
+// A member of a group: its name, its kind of item and the columns of the
+// form's table it gives (name, type and size of each).
+struct GroupMember {
+    std::string name;
+    std::string kind;
+    std::vector<std::tuple<std::string, int, long>> columns;
+    auto operator<=>(const GroupMember&) const = default;
+};
+
+// The members of every group among items, each list sorted.
+std::map<std::string, std::vector<GroupMember>> GroupMembers(const ItemList& items)
 {
-    std::map<std::string, std::vector<std::string>> groups;
-    for (const auto& item : items)
-        if (item->HasGroup())
-            groups[item->GetGroupName()].push_back(item->m_name);
-    for (auto& [group, names] : groups)
-        std::sort(names.begin(), names.end());
+    const db::FieldInfo text = formdb::TextFieldDescription();
+    std::map<std::string, std::vector<GroupMember>> groups;
+    for (const auto& item : items) {
+        if (!item->HasGroup())
+            continue;
+        std::vector<db::FieldInfo> fields;
+        AddItemFields(*item, text, fields);
+        GroupMember member{item->m_name, item->GetRuntimeClass()->m_lpszClassName, {}};
+        for (const db::FieldInfo& field : fields)
+            member.columns.emplace_back(field.name, field.type, field.size);
+        groups[item->GetGroupName()].push_back(std::move(member));
+    }
+    for (auto& [group, members] : groups)
+        std::sort(members.begin(), members.end());
     return groups;
 }
 
-// Whether a copied group with these members (names sorted) may come into the
-// form as a group of its own. The groups of a form are copies of one set of
+// Whether a copied group with these members (sorted) may come into the form
+// as a group of its own. The groups of a form are copies of one set of
 // fields, each a record of the same columns: every group the form has must
-// have the same members, and no ungrouped item may carry one of their names.
-bool PastesAsGroup(const CFormsDoc& doc, const std::vector<std::string>& members)
+// have the same members, each of the same kind giving the same columns, and
+// no ungrouped item may carry one of their names.
+bool PastesAsGroup(const CFormsDoc& doc, const std::vector<GroupMember>& members)
 {
-    for (const auto& [group, names] : GroupMemberNames(doc.m_items))
-        if (names != members)
+    for (const auto& [group, formMembers] : GroupMembers(doc.m_items))
+        if (formMembers != members)
             return false;
     return std::none_of(doc.m_items.begin(), doc.m_items.end(), [&members](const auto& item) {
-        return !item->HasGroup() && std::binary_search(members.begin(), members.end(), item->m_name);
+        return !item->HasGroup() && std::any_of(members.begin(), members.end(), [&item](const GroupMember& m) {
+                   return m.name == item->m_name;
+               });
     });
 }
 
@@ -123,7 +145,7 @@ void CFormsView::InsertItems(const ItemList& items, const RECT& r, bool keepGrou
     const BOOL snap = doc.m_snapToGrid;
     doc.m_snapToGrid = FALSE;
     auto step = designer::NewStep(designer::Step::Delete);
-    const std::map<std::string, std::vector<std::string>> copiedGroups = GroupMemberNames(items);
+    const std::map<std::string, std::vector<GroupMember>> copiedGroups = GroupMembers(items);
     // The group each copied group becomes; empty for one whose members come ungrouped.
     std::map<std::string, std::string> newGroups;
     bool grouped = false;

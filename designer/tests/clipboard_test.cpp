@@ -173,6 +173,48 @@ TEST_F(CopiedGroupTest, PastedGroupsGiveNoFieldNameTwiceNorAGroupOfOtherMembers)
     }
 }
 
+TEST_F(DesignerTest, APastedGroupJoinsTheFormsGroupsOnlyWhenItsFieldsGiveTheSameColumns)
+{
+    enum Kind { kCheck, kText, kNumber };
+    // A group of "Amount", of the kind given, and "Note".
+    const auto groupOf = [this](Kind kind) {
+        CFormsView* view = EmptyForm();
+        CFormsDoc& doc = view->Doc();
+        if (kind == kCheck) {
+            CheckBoxAttributes c = CheckBoxAttributes::NewField();
+            c.m_fieldName = "Amount";
+            c.m_labels = "Yes;No";
+            c.m_x = 1;
+            c.m_y = 2;
+            doc.AddCheckBox(c, 1);
+        } else {
+            AddField(doc, "Amount", 1, 2)->m_fieldFormat = kind == kNumber ? FF_NUMBER : FF_TEXT;
+        }
+        AddField(doc, "Note", 1, 3);
+        view->MeasureItems();
+        view->SelectAll();
+        Command(view, cmd::GroupSelectedItems);
+        return view;
+    };
+    struct Case {
+        Kind copied, formHas;
+        bool asGroup;
+    };
+    for (const Case& c : {Case{kCheck, kText, false}, Case{kText, kCheck, false}, Case{kText, kNumber, false},
+                          Case{kText, kText, true}, Case{kCheck, kCheck, true}}) {
+        const std::string what = std::to_string(c.copied) + " onto " + std::to_string(c.formHas);
+        Command(groupOf(c.copied), wxID_COPY);
+        CFormsView* target = groupOf(c.formHas);
+        CFormsDoc& to = target->Doc();
+        Command(target, wxID_PASTE);
+        ASSERT_EQ(to.m_items.size(), 4u) << what;
+        EXPECT_EQ(to.m_groups.size(), c.asGroup ? 2u : 1u) << what;
+        EXPECT_EQ(to.m_items[2]->HasGroup(), c.asGroup) << what;
+        EXPECT_EQ(to.m_items[2]->m_name == "Amount", c.asGroup) << what;
+        EXPECT_EQ(formdb::TableLayoutProblems(formdb::FormTableFields(to)), "") << what;
+    }
+}
+
 TEST_F(DesignerTest, TemplateSavedFromOneFormInsertsTheSameItemsIntoAnother)
 {
     CFormsView* source = EmptyForm();
