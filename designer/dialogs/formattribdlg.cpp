@@ -207,10 +207,16 @@ bool CFormAttribDlg::OnOK()
         return false;
     }
     if (a.pages < m_doc.m_pageCount) {
-        const int doomed = CountItemsBeyondPage(m_doc, a.pages);
-        if (doomed > 0 &&
-            ShowMessage("Reducing the number of pages deletes the " + std::to_string(doomed) +
-                            " item(s) on the removed pages (Undo brings them back). Continue?",
+        const ItemsOfRemovedPages doomed = ItemsDeletedWithPages(m_doc, a.pages);
+        const std::string count = std::to_string(doomed.items.size()) + " item(s)";
+        // A group goes whole: its members on the kept pages are said too.
+        const std::string what = doomed.onKeptPages == 0
+                                     ? "the " + count + " on the removed pages"
+                                     : count + ": those on the removed pages and " +
+                                           std::to_string(doomed.onKeptPages) +
+                                           " item(s) of their groups on the kept pages";
+        if (!doomed.items.empty() &&
+            ShowMessage("Reducing the number of pages deletes " + what + " (Undo brings them back). Continue?",
                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
             Control(kPages)->SetFocus();
             return false;

@@ -1,6 +1,7 @@
 #include "designer/dialogs/formattributes.h"
 
 #include <cmath>
+#include <set>
 
 #include "formmodel/formsdoc.h"
 #include "platform/numtext.h"
@@ -65,16 +66,33 @@ FormAttributes ReadFormAttributes(const CFormsDoc& doc)
     return a;
 }
 
-int CountItemsBeyondPage(const CFormsDoc& doc, int pages)
+ItemsOfRemovedPages ItemsDeletedWithPages(const CFormsDoc& doc, int pages)
 {
-    int count = 0;
-    for (const auto& item : doc.m_items)
+    const auto beyond = [&doc, pages](const CFormItem* item) {
         for (int p = pages + 1; p <= doc.m_pageCount; ++p)
-            if (doc.IsItemOnPage(item.get(), p)) {
-                ++count;
-                break;
-            }
-    return count;
+            if (doc.IsItemOnPage(item, p))
+                return true;
+        return false;
+    };
+    ItemsOfRemovedPages removed;
+    std::set<const CFormItem*> taken;
+    for (const auto& item : doc.m_items) {
+        if (!beyond(item.get()) || taken.contains(item.get()))
+            continue;
+        if (!item->HasGroup()) {
+            removed.items.push_back(item.get());
+            taken.insert(item.get());
+            continue;
+        }
+        // The members a group's deletion takes.
+        if (const CItemGroup* group = doc.FindGroup(item->GetGroupName()))
+            for (CFormItem* member : group->m_members)
+                if (member->m_editable && doc.IndexOf(member) >= 0 && taken.insert(member).second) {
+                    removed.items.push_back(member);
+                    removed.onKeptPages += beyond(member) ? 0 : 1;
+                }
+    }
+    return removed;
 }
 
 void ApplyFormAttributes(CFormsDoc& doc, const FormAttributes& a,
@@ -103,16 +121,10 @@ void ApplyFormAttributes(CFormsDoc& doc, const FormAttributes& a,
         doc.SetItemsChanged();
     doc.m_createGuids = a.guids;
 
-    // The items of removed pages go, from the old last page down.
-    for (int page = doc.m_pageCount; page > a.pages; --page) {
-        std::vector<CFormItem*> doomed;
-        for (const auto& item : doc.m_items)
-            if (doc.IsItemOnPage(item.get(), page))
-                doomed.push_back(item.get());
-        for (CFormItem* item : doomed)
-            if (doc.IndexOf(item) >= 0)
-                doc.DeleteItemOrGroup(nullptr, item);
-    }
+    // The items of removed pages go, a grouped one with its whole group.
+    for (CFormItem* item : ItemsDeletedWithPages(doc, a.pages).items)
+        if (doc.IndexOf(item) >= 0)
+            doc.DeleteItemOrGroup(nullptr, item);
     doc.m_pageCount = a.pages;
     doc.m_pageProcessed.assign(static_cast<std::size_t>(std::max(a.pages, 1)), 0);
 

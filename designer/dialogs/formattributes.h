@@ -1,15 +1,18 @@
 // The form-wide settings that Form > Form Attributes edits, read from a form
 // and applied to it: storing them rebuilds the registration marks, the title
 // texts and the form-ID boxes, and a smaller page count removes the items of
-// the removed pages (the dialog has asked before). No window here.
+// the removed pages, each grouped one with its whole group (the dialog has
+// asked before). No window here.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win32types.h"
 
+class CFormItem;
 class CFormsDoc;
 
 namespace formdialogs {
@@ -47,8 +50,14 @@ struct FormAttributes {
 };
 
 FormAttributes ReadFormAttributes(const CFormsDoc& doc);
-// The items whose top-left corner lies on a page after the first pages pages.
-int CountItemsBeyondPage(const CFormsDoc& doc, int pages);
+// What keeping only the first pages pages of the form deletes: the items whose
+// top-left corner lies on a later page, each grouped one with the other
+// members of its group, which goes whole wherever its members lie.
+struct ItemsOfRemovedPages {
+    std::vector<CFormItem*> items;
+    int onKeptPages = 0; // of them, the group members on the pages kept
+};
+ItemsOfRemovedPages ItemsDeletedWithPages(const CFormsDoc& doc, int pages);
 // Stores the attributes into the form, in the order the dialog's OK has it.
 // A changed database name or password goes to changeDatabase when one is
 // given (which stores them in the form), else straight into the form.

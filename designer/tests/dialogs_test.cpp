@@ -233,7 +233,19 @@ TEST_F(DialogsTest, ReducingThePagesAsksDeletesTheirItemsAndUndoBringsThemBack)
     AddBox(doc, "OnOne", 1, 1);
     AddBox(doc, "OnTwo", 1, 12.25);
     AddBox(doc, "OnThree", 1, 23.5);
+    // A group goes whole: Street on page 1 goes with Town on page 2.
+    CTextBox* street = AddField(doc, "Street", 3, 2);
+    CTextBox* town = AddField(doc, "Town", 3, 12.5);
     view->MeasureItems();
+    doc.SelectItem(street, TRUE);
+    doc.SelectItem(town, TRUE);
+    Command(view, cmd::GroupSelectedItems);
+    ASSERT_TRUE(street->HasGroup());
+    const std::string streetName = street->GetDisplayName();
+    doc.DeselectAll();
+    m_messages.Clear();
+    const auto beyondFirstPage = std::count_if(doc.m_items.begin(), doc.m_items.end(),
+                                               [&doc](const auto& item) { return doc.GetItemPage(item.get()) > 1; });
 
     // Declined: the dialog stays open and nothing goes.
     m_messages.Answer(IDNO);
@@ -244,11 +256,14 @@ TEST_F(DialogsTest, ReducingThePagesAsksDeletesTheirItemsAndUndoBringsThemBack)
         return PressOK(d);
     });
     ASSERT_EQ(m_messages.Texts().size(), 2u);
-    EXPECT_NE(m_messages.Texts()[0].find("Continue?"), std::string::npos);
+    EXPECT_EQ(m_messages.Texts()[0], "Reducing the number of pages deletes " + std::to_string(beyondFirstPage + 1) +
+                                         " item(s): those on the removed pages and 1 item(s) of their groups on the "
+                                         "kept pages (Undo brings them back). Continue?");
     EXPECT_EQ(doc.m_pageCount, 1);
     EXPECT_TRUE(doc.FindItem("OnOne"));
     EXPECT_FALSE(doc.FindItem("OnTwo"));
     EXPECT_FALSE(doc.FindItem("OnThree"));
+    EXPECT_FALSE(doc.FindItem(streetName));
     EXPECT_FALSE(doc.FindItem("TopLeft2")); // marks for one page only
     EXPECT_TRUE(doc.FindItem("TopLeft1"));
 
@@ -257,6 +272,7 @@ TEST_F(DialogsTest, ReducingThePagesAsksDeletesTheirItemsAndUndoBringsThemBack)
     EXPECT_TRUE(doc.FindItem("OnTwo"));
     EXPECT_TRUE(doc.FindItem("OnThree"));
     EXPECT_TRUE(doc.FindItem("TopLeft3"));
+    EXPECT_TRUE(doc.FindItem(streetName));
 }
 
 TEST_F(DialogsTest, FormColorsDefaultTurnsOffTheDropoutColourAndBlackensTheMarks)
