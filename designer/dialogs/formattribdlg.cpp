@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "common/settings.h"
+#include "database/databasefile.h"
 #include "database/formdatabase.h"
 #include "database/validation.h"
 #include "formmodel/formsdoc.h"
@@ -194,6 +195,11 @@ bool CFormAttribDlg::OnOK()
     if (!CheckAlphaNumeric(a.databaseName, true, 32).empty()) {
         dx.Check(Control(kDatabaseName),
                  "Database name can only contain alpha characters, numbers and spaces [a-Z][0-9]!");
+        return false;
+    }
+    // The name is that of the database file: without one there is no file to open.
+    if (!formdb::IsPlainDatabaseName(a.databaseName)) {
+        dx.Check(Control(kDatabaseName), "Please enter a database name.");
         return false;
     }
     formId.insert(0, 4 - std::min<std::size_t>(4, formId.size()), '0');

@@ -137,6 +137,8 @@ TEST_F(DialogsTest, FormAttributesRefusesWhatThePartsRefuseAndStoresWhatTheyAcce
         {"a word, a blank and digits", [](wxDialog& d) { Type(d, Id::kDatabaseName, "Clients 2024"); }, true, ""},
         {"a hyphen", [](wxDialog& d) { Type(d, Id::kDatabaseName, "Clients-2024"); }, false,
          "Database name can only contain"},
+        {"no database name", [](wxDialog& d) { Type(d, Id::kDatabaseName, ""); }, false,
+         "Please enter a database name"},
         {"11 pages", [](wxDialog& d) { Type(d, Id::kPages, "11"); }, false, "Please enter a whole number between 1"},
         {"a letter in the form ID", [](wxDialog& d) { Type(d, Id::kFormId, "7a"); }, false, "Please enter only"},
         {"a 3 in margin", [](wxDialog& d) { Type(d, Id::kLeft, "3"); }, false, "Please enter a number between 0"},
