@@ -97,8 +97,10 @@ void CFormsDoc::LoadValueSet(const std::string& name)
             }
         },
         [&](CText& t) {
-            if (const CDefValues* e = FindEntry(t.m_valueSets, name))
+            if (const CDefValues* e = FindEntry(t.m_valueSets, name)) {
                 t.m_text = e->m_text;
+                t.m_recalc = TRUE; // the outline follows the new text at the next drawing
+            }
         });
 }
 

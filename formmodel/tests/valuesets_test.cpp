@@ -1,6 +1,7 @@
 // Named value sets of a form: save, load, delete and the expected answers.
 #include <gtest/gtest.h>
 
+#include "platform/dc/recorddc.h"
 #include "platform/services/messagebox.h"
 #include "scripteditor.h"
 #include "testsupport/itemhost.h"
@@ -133,4 +134,20 @@ TEST_F(ValueSetTest, ItemsThatAreNotEditableNeverTakePart)
     check->m_selectedValues = {"Yes"};
     doc.LoadValueSet("A"); // a box left out of the sets keeps its labels
     EXPECT_EQ(check->m_selectedValues, Strings{"Yes"});
+}
+
+TEST_F(ValueSetTest, LoadingALongerTextGrowsTheStaticTextsOutline)
+{
+    CRecordingDC dc;
+    note->m_text = "hi";
+    doc.SaveValueSet("A");
+    note->m_text = "a much longer line of text than before\r\nand a second line";
+    doc.SaveValueSet("B");
+    doc.LoadValueSet("A");
+    note->Draw(&dc);
+    const RECT small = note->m_rect;
+    doc.LoadValueSet("B");
+    note->Draw(&dc);
+    EXPECT_GT(note->m_rect.right - note->m_rect.left, small.right - small.left);
+    EXPECT_GT(note->m_rect.bottom - note->m_rect.top, small.bottom - small.top);
 }
