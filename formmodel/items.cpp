@@ -7,6 +7,7 @@
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
+#include "common/strings.h"
 
 LOGFONT TitleTextFont()
 {
@@ -153,15 +154,12 @@ void CText::Serialize(CArchive& ar)
     if (s >= 3)
         m_valueSets = ReadObjectList<CDefValues>(ar);
     if (s <= 3) {
-        // Older files separated lines with a backslash.
-        std::string lines;
-        for (char c : m_text) {
-            if (c == '\\')
-                lines += "\r\n";
-            else
-                lines += c;
-        }
-        m_text = std::move(lines);
+        // Older files separated lines with a backslash, in the text and in the
+        // value-set entries saved from it alike.
+        const auto lines = [](const std::string& text) { return ReplaceAll(text, "\\", "\r\n"); };
+        m_text = lines(m_text);
+        for (auto& entry : m_valueSets)
+            entry->m_text = lines(entry->m_text);
     }
     LoadDone();
 }

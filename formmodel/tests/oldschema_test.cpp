@@ -305,7 +305,7 @@ TEST(OldSchema, CheckBoxMembersAndDefaultsBySchema)
 
 TEST(OldSchema, StaticItemsAndCaptureRegions)
 {
-    auto textRecord = [](unsigned s) {
+    auto textRecord = [](unsigned s, const char* entry = nullptr) {
         B b;
         b.newClass("CText", s).str("a\\b").f64(1.0).f64(2.0).i32(0).i32(12);
         if (s < 5)
@@ -313,14 +313,19 @@ TEST(OldSchema, StaticItemsAndCaptureRegions)
         b.str("T").i32(0).i32(1).font(kFont).str("");
         if (s >= 2)
             b.rect(1, 1, 2, 2);
-        if (s >= 3)
+        if (s >= 3 && entry)
+            b.count(1).newClass("CDefValues", 1).str("S").date(0, 0).str(entry).f64(0).i32(0).i32(1).count(0);
+        else if (s >= 3)
             b.count(0);
         return b.b;
     };
     EXPECT_EQ(loadOne<CText>(textRecord(1))->m_text, "a\r\nb");
     EXPECT_EQ(loadOne<CText>(textRecord(1))->m_rect, RECT{});
     EXPECT_EQ(loadOne<CText>(textRecord(3))->m_text, "a\r\nb");
+    // The same program wrote the value-set entries of a static text with backslash line breaks.
+    EXPECT_EQ(loadOne<CText>(textRecord(3, "x\\y"))->m_valueSets.at(0)->m_text, "x\r\ny");
     EXPECT_EQ(loadOne<CText>(textRecord(4))->m_text, "a\\b");
+    EXPECT_EQ(loadOne<CText>(textRecord(4, "x\\y"))->m_valueSets.at(0)->m_text, "x\\y");
     EXPECT_EQ(loadOne<CText>(textRecord(5))->m_text, "a\\b");
     EXPECT_EQ(loadOne<CText>(textRecord(5))->m_rect, (RECT{1, 1, 2, 2}));
 
