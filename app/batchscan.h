@@ -11,8 +11,8 @@
 //
 // Exit status 0 when pages were scanned and at least one reached its form;
 // 1, after a message on standard error, when there was no source, the source
-// could not be opened, the transfer was cancelled or failed, no page came, or
-// no page could be identified.
+// could not be opened, the transfer was cancelled or failed, a record could
+// not be saved, no page came, or no page could be identified.
 #pragma once
 
 #include <string>

@@ -125,7 +125,9 @@ public:
     bool LeaveChangedRecord();
     // Drops a changed record without a question, as the No answer above does.
     void DropChangedRecord();
-    // The document's save in database mode: saves the record, writes no form file.
+    // The document's save in database mode: saves the record, writes no form
+    // file. TRUE when the record is stored (or had no changes to store);
+    // FALSE when no record set is open or the save gave up, after its message.
     BOOL OnSaveDocument();
 
     // ---- the record as a table of the scan report ----

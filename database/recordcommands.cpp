@@ -455,5 +455,6 @@ void CFormDatabase::ReturnToRecord(LONG number, db::EditMode pending)
 BOOL CFormDatabase::OnSaveDocument()
 {
     OnSaveRecord();
-    return TRUE;
+    // A save that gave up keeps the record's changes.
+    return m_recordset && !m_doc.m_recordChanged ? TRUE : FALSE;
 }

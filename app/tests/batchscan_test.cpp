@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/settings.h"
+#include "platform/db/database.h"
 #include "platform/services/profile.h"
 #include "testsupport/saneconfig.h"
 #include "testsupport/testfolder.h"
@@ -135,6 +136,37 @@ TEST_F(BatchScanPage, APnmPageOfAFormIsSavedProcessedAndReported)
     const std::string html = ReadFile(reports[0]);
     EXPECT_NE(html.find("Ordavo form scanning report"), std::string::npos);
     EXPECT_NE(html.find(saved[0].filename().string()), std::string::npos) << html;
+}
+
+TEST_F(BatchScanPage, ARecordThatCouldNotBeSavedFailsTheRunAndIsReportedAsNotSaved)
+{
+    auto page = FilledRoadFormPage();
+    ASSERT_TRUE(page);
+    WriteFile(m_tmp / "page.pbm", PbmBytes(*page));
+    ASSERT_EQ(ScanFile(m_tmp / "page.pbm").status, 0);
+    // The table loses the column of the field Name: the next record cannot be written.
+    {
+        db::Database database;
+        database.Open(Home("Databases") / "road.mdb", "");
+        std::vector<db::FieldInfo> fields = database.TableFields("FormDataTable");
+        std::erase_if(fields, [](const db::FieldInfo& f) { return f.name == "Name"; });
+        database.CreateTable("Kept", fields);
+        database.DeleteTable("FormDataTable");
+        database.RenameTable("Kept", "FormDataTable");
+    }
+    for (const auto& e : std::filesystem::directory_iterator(Home("Reports")))
+        std::filesystem::remove(e.path());
+
+    const ProgramRun run = ScanFile(m_tmp / "page.pbm");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("a record could not be saved"), std::string::npos) << run.out;
+    std::vector<std::filesystem::path> reports;
+    for (const auto& e : std::filesystem::directory_iterator(Home("Reports")))
+        reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string html = ReadFile(reports[0]);
+    EXPECT_NE(html.find("Not Saved Yet"), std::string::npos) << html;
+    EXPECT_EQ(html.find("Find Record"), std::string::npos) << html;
 }
 
 TEST_F(BatchScanPage, AColourPageBecomesTwoColourAsTheWindowMakesIt)
