@@ -65,8 +65,8 @@ private:
 };
 
 // A scanned page of the run: its two-colour image and what registration
-// found out about it. The run keeps it until it ends, since its form cuts
-// fields from it.
+// found out about it. Its form cuts its fields from it during the hand-over;
+// it goes when the controller is done with the page.
 struct BatchPage {
     CRasterImage image;
     CFormImageProcessor processor;
@@ -74,7 +74,8 @@ struct BatchPage {
 };
 
 // The forms of the run, read from their files with their databases open; a
-// page joins the open copy of its form when it can.
+// page joins the open copy of its form when it can. A finished copy is
+// dropped when the next page comes.
 class BatchForms final : public workflow::FormHost {
 public:
     BatchForms(std::string password, const processing::Recognisers* recognisers,
@@ -88,8 +89,10 @@ public:
 
     workflow::OpenForm* FormFor(CFormImageProcessor& page) override
     {
+        // The controller holds no closed form: it lets go of a form as it closes it.
+        std::erase_if(m_forms, [](const std::unique_ptr<BatchForm>& form) { return form->Closed(); });
         for (const auto& form : m_forms)
-            if (!form->Closed() && workflow::CanJoin(form->Doc(), page))
+            if (workflow::CanJoin(form->Doc(), page))
                 return &form->Open();
         auto open = std::make_unique<workflow::OpenForm>();
         try {
@@ -147,9 +150,7 @@ public:
             ShowMessage("Unable to create image document", MB_OK | MB_ICONEXCLAMATION);
             return nullptr;
         }
-        BatchPage& kept = *page;
-        m_pages.push_back(std::move(page));
-        return std::make_unique<PageHandle>(*this, kept);
+        return std::make_unique<PageHandle>(*this, std::move(page));
     }
     bool AnyFormHasDatabasePassword() override { return ::AnyFormHasDatabasePassword(); }
     std::optional<std::string> AskBatchPassword() override
@@ -167,17 +168,17 @@ public:
     int Processed() const { return m_processed; }
 
 private:
-    // What the controller holds of a page the run keeps.
+    // What the controller holds of a page; the page goes with it.
     class PageHandle final : public scan::ScannedPage {
     public:
-        PageHandle(BatchScanHost& host, BatchPage& page) : m_host(host), m_page(page)
+        PageHandle(BatchScanHost& host, std::unique_ptr<BatchPage> page) : m_host(host), m_page(std::move(page))
         {
             // Registered (and identified) as it comes in.
-            m_form = HandOverToPageRoad(m_page, m_host.m_forms);
+            m_form = HandOverToPageRoad(*m_page, m_host.m_forms);
         }
         bool Identified() const override { return m_form != nullptr; }
-        std::string FormPath() const override { return m_page.processor.GetFormPath(); }
-        std::string CreationTime() const override { return m_page.created; }
+        std::string FormPath() const override { return m_page->processor.GetFormPath(); }
+        std::string CreationTime() const override { return m_page->created; }
         void SetTitle(const std::string&) override {}
         void SetPathName(const std::string&) override {}
         scan::ScannedForm* NotifyFormIdentified() override
@@ -186,17 +187,16 @@ private:
                 ++m_host.m_processed;
             return m_form;
         }
-        bool SaveAs(const std::string& path) override { return m_page.image.SaveToFile(PathFromText(path), kBmpType); }
+        bool SaveAs(const std::string& path) override { return m_page->image.SaveToFile(PathFromText(path), kBmpType); }
         void Close() override {}
 
     private:
         BatchScanHost& m_host;
-        BatchPage& m_page;
+        std::unique_ptr<BatchPage> m_page;
         BatchForm* m_form = nullptr;
     };
 
     BatchForms m_forms;
-    std::vector<std::unique_ptr<BatchPage>> m_pages;
     int m_processed = 0;
 };
 

@@ -38,8 +38,8 @@ public:
 };
 
 // A new page-image document that holds one transferred page. This is a
-// handle: the document belongs to the host, and dropping the handle leaves it
-// as it is.
+// handle: the document belongs to the host, and dropping the handle leaves a
+// document of the window as it is (a run without a window lets its page go).
 class ScannedPage {
 public:
     virtual ~ScannedPage() = default;
