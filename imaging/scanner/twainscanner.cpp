@@ -58,6 +58,16 @@ int BrightnessFromThreshold(int threshold) noexcept
     return static_cast<int>((threshold - 128) * 7.8125);
 }
 
+double MapOntoRange(double value, double fromMin, double fromMax, double toMin, double toMax) noexcept
+{
+    if (toMax <= toMin)
+        return toMin;
+    double v = value;
+    if (fromMax > fromMin)
+        v = toMin + (value - fromMin) * (toMax - toMin) / (fromMax - fromMin);
+    return std::clamp(v, toMin, toMax);
+}
+
 std::string AutoSaveImageName(const std::string& imageDirectory, const std::string& title,
                               const std::string& parts, const std::string& creationTime,
                               const scan::ScannedForm& form)
@@ -258,17 +268,14 @@ void CTwainScanner::CloseAll()
 
 // --- capabilities ----------------------------------------------------------
 
-bool CTwainScanner::SetScaled(const char* option, double value, double capabilityMax)
+bool CTwainScanner::SetScaled(const char* option, double value, double capabilityMin, double capabilityMax)
 {
     if (!m_source || !m_source->HasOption(option))
         return false;
     const auto c = m_source->Constraint(option);
     double v = value;
-    if (c && c->kind == scan::OptionConstraint::Kind::Range) {
-        if (capabilityMax > 0 && c->max > 0)
-            v = value * c->max / capabilityMax;
-        v = std::clamp(v, c->min, c->max);
-    }
+    if (c && c->kind == scan::OptionConstraint::Kind::Range)
+        v = MapOntoRange(value, capabilityMin, capabilityMax, c->min, c->max);
     return m_source->SetNumber(option, v);
 }
 
@@ -305,9 +312,9 @@ bool CTwainScanner::GetThresholdRange(int& min, int& max, int& step, int& def, i
     return true;
 }
 
-bool CTwainScanner::SetThreshold(int value) { return SetScaled("threshold", value, 255); }
-bool CTwainScanner::SetBrightness(int value) { return SetScaled("brightness", value, 1000); }
-bool CTwainScanner::SetContrast(int value) { return SetScaled("contrast", value, 1000); }
+bool CTwainScanner::SetThreshold(int value) { return SetScaled("threshold", value, 0, 255); }
+bool CTwainScanner::SetBrightness(int value) { return SetScaled("brightness", value, -1000, 1000); }
+bool CTwainScanner::SetContrast(int value) { return SetScaled("contrast", value, -1000, 1000); }
 
 bool CTwainScanner::SetBitDepth()
 {

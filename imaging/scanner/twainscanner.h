@@ -41,6 +41,11 @@
 // 7.8125, truncated toward zero (0 gives -1000, 255 gives 992).
 int BrightnessFromThreshold(int threshold) noexcept;
 
+// A capability value of the range fromMin..fromMax (brightness and contrast
+// -1000..1000, threshold 0..255) mapped linearly onto a source option's range
+// toMin..toMax, and kept within it.
+double MapOntoRange(double value, double fromMin, double fromMax, double toMin, double toMax) noexcept;
+
 // The name under which an identified page is saved: imageDirectory, "/", and
 // the parts of the form's save name ("[Form Name]", "[Current Date Time]",
 // "[None]" or a field name) joined by "_", then ".fim". A field value never
@@ -145,8 +150,8 @@ public:
 
 private:
     // The SANE option behind a two-colour, threshold, etc. capability; sets a
-    // numeric value scaled from the capability's own range onto the option's.
-    bool SetScaled(const char* option, double value, double capabilityMax);
+    // numeric value mapped from the capability's own range onto the option's.
+    bool SetScaled(const char* option, double value, double capabilityMin, double capabilityMax);
     std::string FeederSourceValue() const;
 
     scan::ScanHost* m_host = nullptr;

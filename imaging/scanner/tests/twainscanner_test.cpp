@@ -111,6 +111,36 @@ TEST(ScannerThreshold, BrightnessAndContrastFollowTheThreshold)
         EXPECT_EQ(BrightnessFromThreshold(threshold), brightness) << threshold;
 }
 
+TEST(ScannerCapability, AValueIsMappedLinearlyFromItsRangeOntoTheSourcesRange)
+{
+    const struct {
+        double fromMin, fromMax, toMin, toMax, value, expected;
+    } cases[] = {
+        // Brightness and contrast (-1000..1000) onto a range centred on 0, as before.
+        {-1000, 1000, -100, 100, 0, 0},
+        {-1000, 1000, -100, 100, 500, 50},
+        {-1000, 1000, -100, 100, -1000, -100},
+        // ... and onto a range from 0: the neutral value is the middle.
+        {-1000, 1000, 0, 255, 0, 127.5},
+        {-1000, 1000, 0, 255, -1000, 0},
+        {-1000, 1000, 0, 255, 1000, 255},
+        {-1000, 1000, 0, 200, -218, 78.2},
+        // Threshold (0..255) onto 0..100 and onto its own range.
+        {0, 255, 0, 100, 51, 20},
+        {0, 255, 0, 255, 100, 100},
+        // A range that does not start at 0 or is not centred on it.
+        {0, 255, 50, 150, 127.5, 100},
+        {-1000, 1000, -50, 150, 0, 50},
+        // Clamped to the source's range; a range of one value gives it.
+        {-1000, 1000, -100, 100, 2000, 100},
+        {0, 255, 0, 100, -10, 0},
+        {0, 255, 7, 7, 200, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(MapOntoRange(c.value, c.fromMin, c.fromMax, c.toMin, c.toMax), c.expected, 1e-9)
+            << c.value << " of " << c.fromMin << ".." << c.fromMax << " onto " << c.toMin << ".." << c.toMax;
+}
+
 TEST_F(TwainScannerTest, AutoSaveNamesJoinTheirPartsAndNeverLeaveTheImageFolder)
 {
     FakeForm form;
