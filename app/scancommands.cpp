@@ -254,8 +254,9 @@ void StartScanner(CMainFrame& frame)
     frame.Bind(wxEVT_MENU, withHost([](CTwainScanner& s) { s.CloseAll(); }), cmd::DeselectScanner);
     frame.Bind(wxEVT_MENU, withHost([](CTwainScanner& s) {
                    s.ScanNewImage();
-                   // The scanner has no window of its own to say why no page came.
-                   if (!s.LastRunError().empty())
+                   // The scanner has no window of its own to say why no page
+                   // came, unless the source selection has said it already.
+                   if (!s.LastRunError().empty() && !s.LastRunStopShown())
                        ShowMessage(s.LastRunStopText(), MB_OK | MB_ICONEXCLAMATION);
                }),
                cmd::ScanNewImage);

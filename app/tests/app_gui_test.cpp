@@ -1601,6 +1601,28 @@ TEST_F(AppTest, AScannedPageOpensInAPageWindowAndIsProcessedIntoItsForm)
     EXPECT_EQ(messages.Texts()[0].rfind("Scanning stopped: ", 0), 0u) << messages.Texts()[0];
 }
 
+TEST_F(AppTest, AScanWhoseSourceChooserIsCancelledEndsWithoutAMessage)
+{
+    using ordavo::testsupport::ModalDriver;
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    WriteSettingText(Setting::Source, "");
+    WriteSettingInt(Setting::HideHelpMsg, 1);
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    SetUnattended(false); // the chooser waits for a person
+    messages.Clear();
+
+    ModalDriver driver;
+    driver.Then([](wxDialog& chooser) {
+        EXPECT_NE(dynamic_cast<wxSingleChoiceDialog*>(&chooser), nullptr) << chooser.GetTitle();
+        return int(wxID_CANCEL);
+    });
+    ScanNewImage(*app.frame);
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
 TEST_F(AppTest, TheQuickReferenceAlreadyOpenComesToTheFrontAndTakesTheCommands)
 {
     RunningApp app;

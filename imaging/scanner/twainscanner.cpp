@@ -134,6 +134,7 @@ int CTwainScanner::LoadSourceManager()
     if (!session->IsOpen()) {
         ShowMessage("ERROR: Failed to load the source manager: ! libsane.so.1 (" + session->Error() + ")",
                     MB_OK | MB_ICONEXCLAMATION);
+        m_selectionTold = true;
         return 1;
     }
     m_session = std::move(session);
@@ -148,6 +149,7 @@ int CTwainScanner::SelectSource(const std::string& name, std::string& outName)
     if (!name.empty()) {
         if (sources.empty()) {
             ShowMessage("Unable to find any sources\nPlease install a scanner!", MB_OK | MB_ICONEXCLAMATION);
+            m_selectionTold = true;
             return 1;
         }
         for (const scan::SourceInfo& s : sources) {
@@ -168,8 +170,11 @@ int CTwainScanner::SelectSource(const std::string& name, std::string& outName)
     for (const scan::SourceInfo& s : sources)
         names.push_back(s.name);
     const auto chosen = m_host->ChooseSource(names);
-    if (!chosen)
+    if (!chosen) {
+        // A chooser with nothing to choose from said nothing.
+        m_selectionTold = !names.empty();
         return 1;
+    }
     m_sourceName = *chosen;
     OpenSource();
     outName = *chosen;
@@ -178,6 +183,7 @@ int CTwainScanner::SelectSource(const std::string& name, std::string& outName)
 
 std::string CTwainScanner::SelectScanner(const std::string& name)
 {
+    m_selectionTold = false;
     CloseAll();
     std::string selected;
     if (LoadSourceManager() == 0 && SelectSource(name, selected) == 0) {
@@ -203,6 +209,7 @@ bool CTwainScanner::OpenSource()
     m_source = m_session->Open(m_sourceName);
     if (!m_source) {
         ShowMessage("Failed to open selected scanner source!", MB_OK | MB_ICONEXCLAMATION);
+        m_selectionTold = true;
         return false;
     }
     SetPixelType();
@@ -477,6 +484,7 @@ void CTwainScanner::ScanNewImage()
 {
     m_runPages = 0;
     m_runError.clear();
+    m_runStopShown = false;
     if (GetSettingInt(Setting::HideHelpMsg) == 0 && m_host && !IsUnattended())
         m_host->ShowCalibrationHelp();
     if (!IsSourceOpen())
@@ -484,6 +492,7 @@ void CTwainScanner::ScanNewImage()
     if (!IsSourceOpen()) {
         m_runError = m_sourceName.empty() ? "no scanner source is chosen"
                                           : "the scanner source " + m_sourceName + " could not be opened";
+        m_runStopShown = m_selectionTold;
         return;
     }
     if (QueryFeederEnabled() && IsFeederLoaded() != 0)

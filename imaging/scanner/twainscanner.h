@@ -143,6 +143,11 @@ public:
     const std::string& LastRunError() const noexcept { return m_runError; }
     // "Scanning stopped: <why>." after a run that stopped short; "" otherwise.
     std::string LastRunStopText() const;
+    // Whether the user already knows why the last run stopped: its source
+    // selection said why no source could be opened, or the user cancelled
+    // the chooser. A window adds no stop text then; an unattended run still
+    // gives its reason.
+    bool LastRunStopShown() const noexcept { return m_runStopShown; }
     // The scan report of the last run ("" when none was written).
     const std::string& LastReportPath() const noexcept { return m_reportPath; }
     // The pages saved for the current form.
@@ -173,4 +178,7 @@ private:
     int m_major = 1, m_minor = 0;
     int m_runPages = 0;
     std::string m_runError;
+    bool m_runStopShown = false;
+    // The last selection told the user why it opened no source.
+    bool m_selectionTold = false;
 };

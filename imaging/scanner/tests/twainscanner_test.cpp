@@ -76,7 +76,7 @@ public:
     std::optional<std::string> ChooseSource(const std::vector<std::string>&) override
     {
         ++chooserCalls;
-        return std::nullopt;
+        return choice;
     }
     bool IsBatchScan() const override { return batch; }
     bool ShowSourceDialog(scan::Device& source) override
@@ -90,6 +90,7 @@ public:
 
     FakeForm form;
     bool identify = true, batch = true, startInDialog = true;
+    std::optional<std::string> choice; // the chooser's answer; none: cancelled
     int chooserCalls = 0, dialogs = 0;
     std::string dialogFile;
     std::vector<BITMAPINFOHEADER> dibs;
@@ -211,6 +212,39 @@ TEST_F(TwainScannerTest, AnUnknownSourceInAnUnattendedRunOpensNothingAndAsksNobo
     scanner.ScanNewImage();
     EXPECT_EQ(scanner.LastRunPages(), 0);
     EXPECT_FALSE(scanner.LastRunError().empty());
+    EXPECT_FALSE(scanner.LastRunStopShown()); // nothing was said yet
+}
+
+TEST_F(TwainScannerTest, ACancelledChooserOrASourceThatFailsToOpenHasAlreadyToldWhyTheRunStopped)
+{
+    const bool unattended = IsUnattended();
+    SetUnattended(false);
+    m_host.batch = false;
+    const struct {
+        const char* stored;
+        std::optional<std::string> chosen;
+        const char* error;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"", std::nullopt, "no scanner source is chosen", {}},
+        {"nosuch:0", std::nullopt, "the scanner source nosuch:0 could not be opened", {}},
+        {"", "nosuch:1", "the scanner source nosuch:1 could not be opened", {"Failed to open selected scanner source!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MessageRecorder messages;
+        WriteSettingText(Setting::Source, c.stored);
+        m_host.choice = c.chosen;
+        m_host.chooserCalls = 0;
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        scanner.ScanNewImage();
+        EXPECT_EQ(m_host.chooserCalls, 1);
+        EXPECT_EQ(scanner.LastRunError(), c.error); // kept for an unattended run to say
+        EXPECT_TRUE(scanner.LastRunStopShown());
+        EXPECT_EQ(messages.Texts(), c.said);
+    }
+    SetUnattended(unattended);
 }
 
 TEST_F(TwainScannerTest, AScanHandsThePageOverWithTheResolutionTheSourceReports)
@@ -295,6 +329,7 @@ TEST_F(TwainScannerTest, ACancelledOrFailedTransferEndsTheRunWithAReason)
         scanner.ScanNewImage();
         EXPECT_EQ(scanner.LastRunPages(), 0);
         EXPECT_FALSE(scanner.LastRunError().empty());
+        EXPECT_FALSE(scanner.LastRunStopShown());
         EXPECT_FALSE(scanner.IsSourceOpen());
     }
     EXPECT_TRUE(m_host.dibs.empty());
