@@ -12,7 +12,6 @@
 #include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
-#include <wx/weakref.h>
 
 #include "app/formsapp.h"
 #include "app/pagehandover.h"
@@ -45,39 +44,6 @@ std::vector<wxDocument*> DocumentsOf(wxDocManager& manager, const wxDocTemplate*
         if (!docTemplate || doc->GetDocumentTemplate() == docTemplate)
             docs.push_back(doc);
     return docs;
-}
-
-// Asks about each modified document through the message service, as the
-// framework's save-all step does: Yes saves, No leaves the changes to be
-// dropped when the documents close, Cancel stops. False when a save was
-// cancelled or failed; a document answered No then keeps its changes, as
-// nothing closes.
-bool SaveAllModified(const std::vector<wxDocument*>& docs)
-{
-    for (wxDocument* doc : docs) {
-        if (!doc->IsModified())
-            continue;
-        const int answer = ShowMessage("Do you want to save changes to " + FromWx(doc->GetUserReadableName()) + "?",
-                                       MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return false;
-        if (answer == IDYES && !doc->Save())
-            return false;
-    }
-    return true;
-}
-
-void CloseWithoutQuestions(wxDocManager& manager, const std::vector<wxDocument*>& docs)
-{
-    // Closing a form closes the pages it took, which may come later in the
-    // list: each is looked at only while it is still there.
-    std::vector<wxWeakRef<wxDocument>> left(docs.begin(), docs.end());
-    for (wxWeakRef<wxDocument>& doc : left) {
-        if (!doc)
-            continue;
-        doc->Modify(false);
-        manager.CloseDocument(doc.get(), true);
-    }
 }
 
 // The program's own page of the Tutorial folder (program text), empty after
@@ -164,13 +130,7 @@ bool CFormsApp::CloseAllHtmlReports(bool ask, std::string_view question)
 
 bool CFormsApp::CloseAllDocuments()
 {
-    if (!m_docManager)
-        return true;
-    const std::vector<wxDocument*> docs = DocumentsOf(*m_docManager, nullptr);
-    if (!SaveAllModified(docs))
-        return false;
-    CloseWithoutQuestions(*m_docManager, docs);
-    return true;
+    return !m_docManager || SaveAndCloseAll(*m_docManager);
 }
 
 void CFormsApp::OnWindowCloseAll(wxCommandEvent&)

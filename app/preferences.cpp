@@ -1,10 +1,12 @@
 #include "app/preferences.h"
 
+#include <vector>
+
 #include <wx/docview.h>
-#include <wx/weakref.h>
 
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "shell/docmanager.h"
 #include "shell/doctemplates.h"
 
 namespace {
@@ -33,19 +35,14 @@ PreferencesHost::Closed CloseDocumentsOfKind(wxDocManager& manager, PrefsDocumen
 {
     if (ShowMessage(question, MB_YESNO) != IDYES)
         return PreferencesHost::Closed::Declined;
-    bool cancelled = false;
-    // A form closes the pages it took: each document is looked at only while
-    // it is still there.
-    const wxDocVector docs = manager.GetDocumentsVector();
-    std::vector<wxWeakRef<wxDocument>> left(docs.begin(), docs.end());
-    for (wxWeakRef<wxDocument>& doc : left) {
-        if (!doc || !IsOfKind(*doc, kind))
-            continue;
-        // Report pages are closed without a prompt.
-        if (kind == PrefsDocuments::HtmlReports)
-            doc->Modify(false);
-        if (!manager.CloseDocument(doc.get()))
-            cancelled = true;
-    }
-    return cancelled ? PreferencesHost::Closed::Cancelled : PreferencesHost::Closed::Done;
+    std::vector<wxDocument*> chosen;
+    for (wxDocument* doc : manager.GetDocumentsVector())
+        if (IsOfKind(*doc, kind))
+            chosen.push_back(doc);
+    // Every modified one is asked about before any closes; report pages are
+    // closed without a question.
+    if (kind != PrefsDocuments::HtmlReports && !SaveAllModified(chosen))
+        return PreferencesHost::Closed::Cancelled;
+    CloseWithoutQuestions(manager, chosen);
+    return PreferencesHost::Closed::Done;
 }

@@ -7,6 +7,7 @@
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "common/programfolder.h"
+#include "shell/docmanager.h"
 #include "shell/mainframe.h"
 
 class CFormsWxDocument::Views : public DocumentViews {
@@ -53,7 +54,7 @@ bool CFormsWxDocument::OnSaveModified()
     CFormsDoc& doc = Model();
     workflow::OpenForm& form = Form();
     if (!doc.m_databaseMode)
-        return wxDocument::OnSaveModified();
+        return AskToSaveChanges(*this);
     if (!doc.m_recordChanged || !form.Database().IsOpen())
         return true;
     form.Database().LeaveChangedRecord();

@@ -28,7 +28,8 @@ public:
     // Before the window closes: a form's database record changed in the
     // window (corrected, or a processed page not stored yet) is offered for
     // saving with the record commands' question; a record that then fails to
-    // save keeps the window open. A form in the designer asks as wx asks.
+    // save keeps the window open. A form in the designer asks whether to
+    // save its changes (AskToSaveChanges).
     bool OnSaveModified() override;
 
     // Page-image documents whose pages this form took (not owned); a page

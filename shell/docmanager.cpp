@@ -6,7 +6,10 @@
 #include <wx/app.h>
 #include <wx/printdlg.h>
 
+#include <wx/weakref.h>
+
 #include "platform/dc/directprinter.h"
+#include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
 #include "shell/doctemplates.h"
@@ -105,4 +108,45 @@ void CMultiExtDocManager::SaveRecentFiles() const
     for (; n <= kRecentFiles; ++n)
         if (ProfileHasValue(kSection, EntryKey(n)))
             WriteProfileString(kSection, EntryKey(n), "");
+}
+
+bool AskToSaveChanges(wxDocument& doc)
+{
+    if (!doc.IsModified())
+        return true;
+    const int answer = ShowMessage("Do you want to save changes to " + FromWx(doc.GetUserReadableName()) + "?",
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    return answer != IDYES || doc.Save();
+}
+
+bool SaveAllModified(const std::vector<wxDocument*>& docs)
+{
+    for (wxDocument* doc : docs)
+        if (!doc->OnSaveModified())
+            return false;
+    return true;
+}
+
+void CloseWithoutQuestions(wxDocManager& manager, const std::vector<wxDocument*>& docs)
+{
+    // Each is looked at only while it is still there.
+    std::vector<wxWeakRef<wxDocument>> left(docs.begin(), docs.end());
+    for (wxWeakRef<wxDocument>& doc : left) {
+        if (!doc)
+            continue;
+        doc->Modify(false);
+        manager.CloseDocument(doc.get(), true);
+    }
+}
+
+bool SaveAndCloseAll(wxDocManager& manager)
+{
+    const wxDocVector open = manager.GetDocumentsVector();
+    const std::vector<wxDocument*> docs(open.begin(), open.end());
+    if (!SaveAllModified(docs))
+        return false;
+    CloseWithoutQuestions(manager, docs);
+    return true;
 }

@@ -1,8 +1,11 @@
 // The document manager of the program: the framework's, with a recent-file
 // list of four entries kept in the settings profile. Its File > Print Setup
 // works on the run's printer settings (ApplicationPrintData), which every
-// print starts from.
+// print starts from. Closing several documents at once (Window > Close All,
+// quitting) asks about all of them before any closes.
 #pragma once
+
+#include <vector>
 
 #include <wx/docview.h>
 
@@ -30,3 +33,24 @@ public:
 private:
     void OnPrintSetup(wxCommandEvent& event);
 };
+
+// The question of a modified document before it closes, through the message
+// service: Yes saves it, No leaves its changes to be dropped when it closes
+// (the document stays modified until then), Cancel stops. False when
+// cancelled or the save failed; true at once for a document not modified.
+bool AskToSaveChanges(wxDocument& doc);
+
+// The first step of closing several documents: each is asked its question
+// before it closes (its OnSaveModified). False when one was cancelled or its
+// save failed; the documents asked before it keep their changes then, since
+// nothing closes.
+bool SaveAllModified(const std::vector<wxDocument*>& docs);
+
+// The second step: closes the documents, their changes dropped, without
+// further questions. A form closes the pages it took, which may come later
+// in the list.
+void CloseWithoutQuestions(wxDocManager& manager, const std::vector<wxDocument*>& docs);
+
+// Both steps over every open document (Window > Close All, quitting): false,
+// with nothing closed, when a question was cancelled or a save failed.
+bool SaveAndCloseAll(wxDocManager& manager);

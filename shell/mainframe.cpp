@@ -20,6 +20,7 @@
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
+#include "shell/docmanager.h"
 #include "shell/menus.h"
 
 wxDEFINE_EVENT(EVT_ORDAVO_BATCH_PRINT, wxCommandEvent);
@@ -411,16 +412,17 @@ void CMainFrame::WriteWindowPlacement()
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     WriteWindowPlacement();
-    // Closing a form closes the pages it took, wherever they stand in the
-    // list, and the toolkit's own loop would step on to a page already gone:
-    // the documents are closed here one at a time, the list read afresh.
+    // As Window > Close All: every modified document is asked about before
+    // any closes, and a Cancel keeps them all. (The toolkit's own loop asks
+    // and closes one at a time, and would step on to a page already gone
+    // with the form that took it.)
     if (wxDocManager* manager = GetDocumentManager()) {
-        const bool force = !event.CanVeto();
-        while (!manager->GetDocumentsVector().empty()) {
-            if (!manager->CloseDocument(manager->GetDocumentsVector().front(), force)) {
-                event.Veto();
-                return;
-            }
+        if (!event.CanVeto()) {
+            const wxDocVector open = manager->GetDocumentsVector();
+            CloseWithoutQuestions(*manager, {open.begin(), open.end()});
+        } else if (!SaveAndCloseAll(*manager)) {
+            event.Veto();
+            return;
         }
     }
     event.Skip(); // the document frame closes the window

@@ -1357,6 +1357,60 @@ TEST_F(AppTest, CloseAllReportsACancelledSaveAsNotClosed)
     App().OnExit();
 }
 
+// Quitting asks about every modified form before any window closes, as
+// Close All does: a Cancel after a No leaves both forms open with their
+// changes, whether File > Exit or the main window's own close asked.
+TEST_F(AppTest, QuittingWithACancelledSaveClosesNoWindow)
+{
+    MessageRecorder recorder;
+    CountBoxes toolkitBoxes; // every question comes through the message service
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    for (int i = 0; i < 2; ++i) {
+        wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+        app.frame->ProcessWindowEvent(fileNew);
+        Drain();
+    }
+    auto openDocuments = [] {
+        const wxDocVector docs = App().DocManager()->GetDocumentsVector();
+        return std::vector<wxDocument*>(docs.begin(), docs.end());
+    };
+    const std::vector<wxDocument*> forms = openDocuments();
+    ASSERT_EQ(forms.size(), 2u);
+    const std::vector<std::function<void()>> quits = {
+        [&] {
+            wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+            app.frame->ProcessWindowEvent(exit);
+        },
+        [&] { app.frame->Close(); },
+    };
+    for (std::size_t q = 0; q < quits.size(); ++q) {
+        for (wxDocument* doc : forms)
+            doc->Modify(true);
+        recorder.Clear();
+        recorder.Answer(IDNO);
+        recorder.Answer(IDCANCEL);
+        quits[q]();
+        Drain();
+        ASSERT_TRUE(app.frame) << q;
+        ASSERT_EQ(recorder.Texts().size(), 2u) << q;
+        for (const std::string& text : recorder.Texts())
+            EXPECT_EQ(text.rfind("Do you want to save changes to ", 0), 0u) << text;
+        EXPECT_EQ(openDocuments(), forms) << q;
+        for (wxDocument* doc : forms)
+            EXPECT_TRUE(doc->IsModified()) << q << " " << doc->GetUserReadableName();
+    }
+    EXPECT_EQ(toolkitBoxes.count, 0) << toolkitBoxes.lastTitle;
+
+    // Discarding both changes ends the program.
+    recorder.Answer(IDNO);
+    recorder.Answer(IDNO);
+    app.frame->Close();
+    Drain();
+    EXPECT_FALSE(app.frame);
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+}
+
 TEST_F(AppTest, TheReportDialogsAndReportPagesAreReachedFromTheProgram)
 {
     using ordavo::testsupport::ModalDriver;
@@ -1487,14 +1541,14 @@ TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
     wxDocument* doc = forms()[0];
     doc->Modify(true);
 
-    messages.Answer(IDYES); // close the open forms
+    messages.Answer(IDYES);    // close the open forms
+    messages.Answer(IDCANCEL); // the form's save question
     ModalDriver driver;
     driver.Then([&](wxDialog& sheet) {
         SetControlText(sheet.FindWindow(CPrefsFormPage::kFormDirectory), to.string());
         Press(sheet, wxID_OK);
         return sheet.GetReturnCode();
     });
-    driver.Then([](wxDialog&) { return wxID_CANCEL; }); // the form's save prompt
     wxCommandEvent preferences(wxEVT_MENU, cmd::ApplicationPreferences);
     frame->ProcessWindowEvent(preferences);
     Drain();
@@ -1503,8 +1557,9 @@ TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
     EXPECT_EQ(forms().size(), 1u);
     EXPECT_TRUE(fs::exists(from / "Invoice.crf"));
     EXPECT_EQ(GetSettingText(Setting::FormDirectory), from.string());
-    ASSERT_EQ(messages.Texts().size(), 2u) << testing::PrintToString(messages.Texts());
-    EXPECT_NE(messages.Texts()[1].find("no file was moved"), std::string::npos) << messages.Texts()[1];
+    ASSERT_EQ(messages.Texts().size(), 3u) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(messages.Texts()[1].rfind("Do you want to save changes to ", 0), 0u) << messages.Texts()[1];
+    EXPECT_NE(messages.Texts()[2].find("no file was moved"), std::string::npos) << messages.Texts()[2];
 
     doc->Modify(false);
     frame->Close(true);
