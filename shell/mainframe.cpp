@@ -179,8 +179,11 @@ CMainFrame::CMainFrame(wxDocManager* manager)
                    cmd::FirstRecord, cmd::LastRecord, cmd::NextRecord, cmd::PrevRecord})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
     // The framework's Undo of the page-image and HTML windows has nothing to
-    // undo.
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateAlwaysDisabled, this, cmd::StandardUndo);
+    // undo; the document windows are pages of one notebook, which the
+    // toolkit neither cascades, tiles nor arranges.
+    for (int id : {cmd::StandardUndo, int(wxID_MDI_WINDOW_CASCADE), int(wxID_MDI_WINDOW_TILE_HORZ),
+                   int(wxID_MDI_WINDOW_ARRANGE_ICONS)})
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateAlwaysDisabled, this, id);
     BindBarToggle(kIdViewToolbar, ToolBarKind::Standard);
     BindBarToggle(cmd::DatabaseToolbar, ToolBarKind::Database);
     BindBarToggle(cmd::FormToolbar, ToolBarKind::Form);

@@ -394,6 +394,13 @@ TEST_F(MainFrameTest, DocumentWindowsGetTheirTypesMenusAndUndoOfPagesAndReportsS
         if (child->GetMenuBar()->FindItem(cmd::StandardUndo)) {
             EXPECT_FALSE(UpdateEnabled(*child, cmd::StandardUndo)) << c.name;
         }
+        // The document windows are pages of one notebook: nothing to cascade,
+        // tile or arrange.
+        for (int id : {int(wxID_MDI_WINDOW_CASCADE), int(wxID_MDI_WINDOW_TILE_HORZ),
+                       int(wxID_MDI_WINDOW_ARRANGE_ICONS)}) {
+            EXPECT_NE(child->GetMenuBar()->FindItem(id), nullptr) << c.name << " " << id;
+            EXPECT_FALSE(UpdateEnabled(*child, id)) << c.name << " " << id;
+        }
         delete view; // closes its window, and the document goes with its last view
     }
 }
