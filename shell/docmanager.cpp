@@ -47,6 +47,16 @@ wxFileHistory* CMultiExtDocManager::OnCreateFileHistory()
     return new wxFileHistory(kRecentFiles);
 }
 
+wxDocument* CMultiExtDocManager::CreateDocument(const wxString& path, long flags)
+{
+    // A document already open is only brought to the front.
+    const bool opening = !(flags & wxDOC_NEW) && !path.empty() && !FindDocumentByPath(path);
+    wxDocument* doc = wxDocManager::CreateDocument(path, flags);
+    if (doc && opening)
+        AddFileToHistory(path);
+    return doc;
+}
+
 wxDocTemplate* CMultiExtDocManager::FindTemplateForPath(const wxString& path)
 {
     wxDocTemplate* best = nullptr;

@@ -17,6 +17,11 @@ public:
 
     wxFileHistory* OnCreateFileHistory() override;
 
+    // Every file opened as a new document joins the recent files, also one
+    // whose name its template's filter does not match (the framework leaves
+    // those out): its entry opens it in the same template again.
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+
     // The template that opens a path: the most confident one, the first on a
     // tie, so a file no template claims opens in the first template ("Form").
     wxDocTemplate* FindTemplateForPath(const wxString& path) override;

@@ -179,7 +179,7 @@ wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString&
         doc->DeleteAllViews(); // which also deletes the document
         return nullptr;
     }
-    if (wxDocManager* manager = docTemplate.GetDocumentManager(); manager && docTemplate.FileMatchesTemplate(path))
+    if (wxDocManager* manager = docTemplate.GetDocumentManager())
         manager->AddFileToHistory(path);
     doc->Activate();
     return doc;

@@ -2174,6 +2174,44 @@ TEST_F(AppTest, AFileNamedRelativeOnTheCommandLineIsOpenedAndRememberedByItsWhol
     EXPECT_EQ(history->GetHistoryFile(0), whole);
 }
 
+// A form file named without the form extension opens in the form window all
+// the same, and is remembered: its recent-file entry opens it there again.
+TEST_F(AppTest, AFormFileNamedWithoutItsExtensionIsRememberedAndReopensAsAForm)
+{
+    MessageRecorder recorder;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    wxDocTemplate* formType = FindDocTemplate("Form");
+    wxFileHistory* history = App().DocManager()->GetFileHistory();
+    const std::pair<const char*, const char*> cases[] = {{"0205", "gamma"}, {"0206", "x.form"}};
+    for (const auto& [id, name] : cases) {
+        SaveRoadForm(m_dir / "home", id, "saved");
+        const fs::path file = m_dir / "home" / "Forms" / name;
+        fs::rename(m_dir / "home" / "Forms" / "saved.crf", file);
+        recorder.Clear();
+        const wxString path = wxString::FromUTF8(file.string());
+        wxDocument* doc = App().OpenDocumentFile(path);
+        ASSERT_TRUE(doc) << name;
+        EXPECT_EQ(doc->GetDocumentTemplate(), formType) << name;
+        ASSERT_GT(history->GetCount(), 0u);
+        EXPECT_EQ(history->GetHistoryFile(0), path) << name;
+
+        App().DocManager()->CloseDocument(doc, true);
+        Drain();
+        wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
+        app.frame->ProcessWindowEvent(recent);
+        Drain();
+        ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u) << name;
+        wxDocument* reopened = App().DocManager()->GetDocumentsVector()[0];
+        EXPECT_EQ(reopened->GetFilename(), path);
+        EXPECT_EQ(reopened->GetDocumentTemplate(), formType) << name;
+        App().DocManager()->CloseDocument(reopened, true);
+        Drain();
+    }
+    EXPECT_EQ(history->GetHistoryFile(1), wxString::FromUTF8((m_dir / "home" / "Forms" / "gamma").string()));
+    EXPECT_TRUE(recorder.Texts().empty()) << recorder.Texts().front();
+}
+
 TEST_F(AppTest, PrintingRecordsOfAFormOpenInTheDesignerLeavesItsWindowAndItsChanges)
 {
     MessageRecorder recorder;
