@@ -144,6 +144,9 @@ public:
     // the database following a new name or password, the question whether to
     // rebuild the table or move the database aside, then the form file.
     BOOL SaveForm(const std::string& path);
+    // The same for the form file as the file system spells its name; the
+    // checks and messages use the name as program text.
+    BOOL SaveForm(const std::filesystem::path& file);
     // Opens the form's database into `database` and rebuilds "FormDataTable"
     // for the current items in a transaction it leaves open for the caller
     // to commit or roll back; FALSE, with the table as it was, on failure.

@@ -232,6 +232,12 @@ std::optional<std::filesystem::path> CFormDatabase::DatabaseToChange()
 
 BOOL CFormDatabase::SaveForm(const std::string& path)
 {
+    return SaveForm(PathFromText(path));
+}
+
+BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
+{
+    const std::string path = TextFromPath(file);
     if (!m_doc.CheckFormIdUnique(m_doc.GetFormIDNumber(), path))
         return FALSE;
     if (!CheckDatabaseNameUnique(m_doc.m_databaseName, path))
@@ -301,7 +307,7 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
     if (tableFits)
         m_doc.m_itemsChanged = 0;
     try {
-        m_doc.SaveFile(path);
+        m_doc.SaveFile(file);
     } catch (const std::exception& e) {
         ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
         // The form file still has the old items and names the old database:

@@ -1,6 +1,7 @@
 #include "documents/formdocument.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <wx/app.h>
 
@@ -87,13 +88,14 @@ bool CFormsWxDocument::OnNewDocument()
     return true;
 }
 
+// The file names of the framework are kept as the file system spells them,
+// which program text may not hold.
 bool CFormsWxDocument::DoOpenDocument(const wxString& file)
 {
-    const std::string path = FromWx(file);
     try {
-        Model().LoadFile(path);
+        Model().LoadFile(std::filesystem::path(file.utf8_string()));
     } catch (const std::exception& e) {
-        ShowMessage("Unable to open the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage("Unable to open the form \"" + FromWx(file) + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;
@@ -101,13 +103,12 @@ bool CFormsWxDocument::DoOpenDocument(const wxString& file)
 
 bool CFormsWxDocument::DoSaveDocument(const wxString& file)
 {
-    const std::string path = FromWx(file);
     if (Model().m_databaseMode)
         return m_form->Database().OnSaveDocument() != FALSE; // the record, not the form file
     // The form file with its database: the form-ID and database-name checks,
     // the database renamed and re-keyed to a new name or password, the table
     // rebuilt for changed fields when the user agrees, then the form file.
-    return m_form->Database().SaveForm(path) != FALSE;
+    return m_form->Database().SaveForm(std::filesystem::path(file.utf8_string())) != FALSE;
 }
 
 wxDocTemplate* AddFormDocTemplate(wxDocManager* manager, wxClassInfo* viewClass)

@@ -268,9 +268,15 @@ void CFormsDoc::LoadFromBytes(std::span<const BYTE> bytes)
 
 void CFormsDoc::SaveFile(const std::string& path)
 {
-    WarnItemsOutsideForm();
-    WriteArchiveFile(PathFromText(path), SaveToBytes());
+    SaveFile(PathFromText(path));
     m_pathName = path;
+}
+
+void CFormsDoc::SaveFile(const std::filesystem::path& file)
+{
+    WarnItemsOutsideForm();
+    WriteArchiveFile(file, SaveToBytes());
+    m_pathName = TextFromPath(file);
     SetModifiedFlag(FALSE);
 }
 

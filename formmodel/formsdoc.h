@@ -165,6 +165,7 @@ public:
     void LoadFile(const std::string& path);
     // The form file as the file system spells its name, which program text
     // may not hold; the path name keeps the name as program text.
+    void SaveFile(const std::filesystem::path& file);
     void LoadFile(const std::filesystem::path& file);
 
     // ---- item list ----

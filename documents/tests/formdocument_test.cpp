@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <wx/init.h>
 
@@ -58,5 +60,60 @@ TEST(FormDocumentType, NewSaveAndOpen)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_NE(messages.Texts()[0].find("Bad.crf"), std::string::npos);
     delete bad;
+    fs::remove_all(folder);
+}
+
+// A form whose file name holds letters outside the program's code page opens
+// and saves back under the name the file system gives it.
+TEST(FormDocumentType, AFileNamedOutsideTheCodePageOpensAndSavesBackToItself)
+{
+    wxInitializer init;
+    ASSERT_TRUE(init.IsOk());
+    ProfileSandbox profile;
+    MessageRecorder messages;
+    const fs::path folder = fs::path(testing::TempDir()) / "ordavo-formdocument-name";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteProfileString("Form Control Prefs", "FormDirectory", folder.string());
+    wxDocManager manager;
+    wxDocTemplate* form = AddFormDocTemplate(&manager, CLASSINFO(wxView));
+    fs::create_directories(folder / "elsewhere");
+    const fs::path file = folder / "elsewhere" / fs::path(u8"\u0410\u043d\u043a\u0435\u0442\u0430.crf");
+    const wxString name = wxString::FromUTF8(file.string());
+    auto addBox = [](CFormsWxDocument& doc, const char* box) {
+        doc.Model().AddBox(
+            {.name = box, .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .fill = FALSE, .fillColor = 0});
+    };
+    auto formFiles = [&file] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().extension() == ".crf")
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    auto* made = new CFormsWxDocument;
+    made->SetDocumentTemplate(form);
+    ASSERT_TRUE(made->OnNewDocument());
+    addBox(*made, "First");
+    ASSERT_TRUE(made->OnSaveDocument(name));
+    delete made;
+    EXPECT_EQ(formFiles(), std::vector<std::string>{file.filename().string()});
+
+    auto* opened = new CFormsWxDocument;
+    opened->SetDocumentTemplate(form);
+    ASSERT_TRUE(opened->OnOpenDocument(name)) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(opened->Model().m_items.size(), 1u);
+    addBox(*opened, "Second");
+    ASSERT_TRUE(opened->Save());
+    delete opened;
+    EXPECT_EQ(formFiles(), std::vector<std::string>{file.filename().string()});
+
+    auto* again = new CFormsWxDocument;
+    again->SetDocumentTemplate(form);
+    ASSERT_TRUE(again->OnOpenDocument(name));
+    EXPECT_EQ(again->Model().m_items.size(), 2u);
+    delete again;
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     fs::remove_all(folder);
 }
