@@ -31,6 +31,7 @@ wxDEFINE_EVENT(EVT_ORDAVO_PAGE_IDENTIFIED, wxCommandEvent);
 namespace {
 
 constexpr unsigned kRestoreToMaximized = 2;
+constexpr const char kProgramCaption[] = "Ordavo";
 
 enum Pane { PaneMessage, PaneSnap, PaneCursor, PaneRecord, PaneCaps, PaneNum, PaneScroll, PaneCount };
 
@@ -151,7 +152,7 @@ RECT InitialFrameRect(const RECT& desktop) noexcept
 }
 
 CMainFrame::CMainFrame(wxDocManager* manager)
-    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, "Ordavo", wxDefaultPosition, wxDefaultSize,
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kProgramCaption, wxDefaultPosition, wxDefaultSize,
                           wxDEFAULT_FRAME_STYLE)
 {
     m_normalRect = WxFromRect(InitialFrameRect(RectFromWx(DesktopRect())));
@@ -370,6 +371,7 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
     // The recent files are brought up to date between events, never while
     // a menu opens.
     RefreshRecentFiles();
+    UpdateCaption();
     if (!GetStatusBar() || !GetStatusBar()->IsShown())
         return;
     SetPaneText(PaneSnap, SnapText());
@@ -380,6 +382,16 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
         SetPaneText(PaneNum, wxGetKeyState(WXK_NUMLOCK) ? "NUM" : "");
         SetPaneText(PaneScroll, wxGetKeyState(WXK_SCROLL) ? "SCRL" : "");
     }
+}
+
+void CMainFrame::UpdateCaption()
+{
+    wxString caption = kProgramCaption;
+    if (wxDocManager* manager = GetDocumentManager())
+        if (wxDocument* doc = manager->GetCurrentDocument())
+            caption += " - " + doc->GetUserReadableName();
+    if (GetTitle() != caption)
+        SetTitle(caption);
 }
 
 void CMainFrame::OnMoveOrSize(wxEvent& event)

@@ -101,6 +101,9 @@ private:
     void BindBarToggle(int id, ToolBarKind kind);
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
+    // The caption names the program, then the document in front when there
+    // is one: "Ordavo - name".
+    void UpdateCaption();
     void OnMoveOrSize(wxEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);

@@ -1411,6 +1411,23 @@ TEST_F(AppTest, QuittingWithACancelledSaveClosesNoWindow)
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
 }
 
+// The main window's caption names the document in front, and only the
+// program once none is open.
+TEST_F(AppTest, TheMainWindowsCaptionNamesTheActiveDocument)
+{
+    MessageRecorder recorder;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    SaveRoadForm(m_dir / "home", "0207", "caption");
+    wxDocument* doc = App().OpenDocumentFile(wxString::FromUTF8((m_dir / "home" / "Forms" / "caption.crf").string()));
+    ASSERT_TRUE(doc);
+    Drain();
+    EXPECT_EQ(app.frame->GetTitle().utf8_string(), "Ordavo - caption.crf");
+    App().DocManager()->CloseDocument(doc, true);
+    Drain();
+    EXPECT_EQ(app.frame->GetTitle().utf8_string(), "Ordavo");
+}
+
 TEST_F(AppTest, TheReportDialogsAndReportPagesAreReachedFromTheProgram)
 {
     using ordavo::testsupport::ModalDriver;
