@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -63,7 +64,9 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
 {
     std::vector<std::string> paths;
     for (const fs::path& path : ListFilePathsWithExtension(PathFromText(folder), extension))
-        paths.push_back(TextFromPath(path));
+        // A name text cannot spell would be listed as a file that does not exist.
+        if (ExactTextFromPath(path.filename()))
+            paths.push_back(TextFromPath(path));
     return paths;
 }
 

@@ -35,7 +35,8 @@ std::vector<std::string> ListDictionaryFiles(bool showError);
 std::vector<std::string> ListDatabaseFiles(bool showError);
 
 // Full paths of the regular files of folder whose extension (with its dot)
-// matches without regard to case, sorted by name.
+// matches without regard to case, sorted by name. A file whose name has no
+// cp1252 spelling is left out: program text cannot name it.
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);
 // The same files as the file system names them, so that a name in letters
 // outside cp1252 still opens its file.

@@ -72,6 +72,14 @@ std::string TextFromPath(const fs::path& path)
     return Utf8ToCp1252(path.string());
 }
 
+std::optional<std::string> ExactTextFromPath(const fs::path& path)
+{
+    std::string text = TextFromPath(path);
+    if (PathFromText(text).native() != path.native())
+        return std::nullopt;
+    return text;
+}
+
 std::string JoinPath(std::string_view folder, std::string_view name)
 {
     return TextFromPath(PathFromText(folder) / PathFromText(name));

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ std::filesystem::path FindEntryNoCase(const std::filesystem::path& folder, std::
 // Conversions between program text (cp1252) and file-system paths (UTF-8).
 std::filesystem::path PathFromText(std::string_view cp1252);
 std::string TextFromPath(const std::filesystem::path& path);
+// TextFromPath(path) when it names path itself; nothing for a path holding a
+// letter outside cp1252 (or bytes that are not UTF-8), which text cannot name.
+std::optional<std::string> ExactTextFromPath(const std::filesystem::path& path);
 // folder and name joined with the one separator of the platform.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -30,8 +30,11 @@ TEST_F(FolderTest, ListingsMatchTheExtensionInAnyCaseSortedByName)
     WriteFile(Home("Forms/A Form.CRF"), "");
     WriteFile(Home("Forms/c.crf.bak"), "");
     WriteFile(Home("Forms/notes.txt"), "");
+    WriteFile(Home("Forms/Caf\xC3\xA9.crf"), "");
+    WriteFile(Home("Forms/b\xD0\x96.crf"), ""); // no cp1252 name to list it by
     fs::create_directories(Home("Forms/folder.crf"));
-    EXPECT_EQ(ListFormFiles(true), (Strings{HomeText("Forms/A Form.CRF"), HomeText("Forms/b.crf")}));
+    EXPECT_EQ(ListFormFiles(true),
+              (Strings{HomeText("Forms/A Form.CRF"), HomeText("Forms/b.crf"), HomeText("Forms/Caf\xE9.crf")}));
     EXPECT_TRUE(m_messages.Texts().empty());
     // A listed form is found by its title, its file spelled as it is.
     for (const auto& [title, name] : {std::pair{"A Form", "A Form.CRF"}, std::pair{"b", "b.crf"},
@@ -106,22 +109,25 @@ TEST_F(FolderTest, MoveFolderFilesTogetherMovesEveryFileOrNone)
         Strings files;           // in the old folder
         const char* inTheWay;    // an entry already in the new folder, if any
         bool newIsAFile = false; // a file stands where the new folder belongs
+        bool deepNew = false;    // the new folder's path leaves room for short names only
     };
     const Case cases[] = {
         {"a name taken in another case", {"a.htm", "b.html"}, "B.HTML"},
         {"a folder of the new name", {"a.htm", "b.html"}, "b.html/"},
         {"two files of one new name", {"a.htm", "A.HTM"}, nullptr},
         {"the new folder is a file", {"a.htm"}, nullptr, true},
-        // Passes the checks, then cannot be moved (its name has no cp1252
-        // form): the file moved before it goes back.
-        {"a move failing part-way", {"a.htm", "b\xD0\x96.htm"}, nullptr},
+        // Passes the checks, then cannot be moved (its new path is too long):
+        // the file moved before it goes back.
+        {"a move failing part-way", {"a.htm", "b" + std::string(200, 'x') + ".htm"}, nullptr, false, true},
     };
     const std::vector<const char*> kinds{".htm", ".html"};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string from = HomeText(("old" + std::to_string(n)).c_str());
-        const std::string to = HomeText(("new" + std::to_string(n++)).c_str());
+        std::string to = HomeText(("new" + std::to_string(n++)).c_str());
+        while (c.deepNew && to.size() < 3900)
+            to += "/" + std::string(100, 'd');
         for (const std::string& file : c.files)
             WriteFile(fs::path(from) / file, file);
         if (c.newIsAFile)

@@ -46,6 +46,8 @@ TEST_F(CatalogueTest, EveryFormIsListedAndThoseNotReadWholeAreReportedByName)
     cut.resize(cut.size() - 3);
     Put("Cut.crf", cut);
     Put("Junk.crf", {'n', 'o', ' ', 'f', 'o', 'r', 'm'});
+    // A valid form whose name has no cp1252 spelling cannot be named: left out, unreported.
+    Put("\xD0\x96urnal.crf", Form("0099", "JournalDb"));
 
     const std::vector<CatalogueForm> forms = GetFormIdCatalogue();
     const Strings reports = {Report("Cut.crf"), Report("Junk.crf")};
