@@ -234,7 +234,8 @@ std::vector<fs::path> ListFilePathsWithExtension(const fs::path& folder, std::st
         if (!it->is_regular_file(ignored))
             continue;
         std::string name = TextFromPath(it->path().filename());
-        if (EndsWithNoCase(name, extension))
+        // A name that is only the extension has no title to list.
+        if (name.size() > extension.size() && EndsWithNoCase(name, extension))
             entries.push_back({std::move(name), it->path()});
     }
     // Names that read alike as program text keep an order of their own.

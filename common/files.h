@@ -35,8 +35,9 @@ std::vector<std::string> ListDictionaryFiles(bool showError);
 std::vector<std::string> ListDatabaseFiles(bool showError);
 
 // Full paths of the regular files of folder whose extension (with its dot)
-// matches without regard to case, sorted by name. A file whose name has no
-// cp1252 spelling is left out: program text cannot name it.
+// matches without regard to case, sorted by name. Left out: a file whose name
+// has no cp1252 spelling (program text cannot name it) and one named only the
+// extension (it has no title).
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);
 // The same files as the file system names them, so that a name in letters
 // outside cp1252 still opens its file.

@@ -32,6 +32,7 @@ TEST_F(FolderTest, ListingsMatchTheExtensionInAnyCaseSortedByName)
     WriteFile(Home("Forms/notes.txt"), "");
     WriteFile(Home("Forms/Caf\xC3\xA9.crf"), "");
     WriteFile(Home("Forms/b\xD0\x96.crf"), ""); // no cp1252 name to list it by
+    WriteFile(Home("Forms/.crf"), "");           // no title
     fs::create_directories(Home("Forms/folder.crf"));
     EXPECT_EQ(ListFormFiles(true),
               (Strings{HomeText("Forms/A Form.CRF"), HomeText("Forms/b.crf"), HomeText("Forms/Caf\xE9.crf")}));
