@@ -1,5 +1,7 @@
 #include "shell/writecharsetdlg.h"
 
+#include <optional>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -85,8 +87,21 @@ void CWriteCharSetDlg::ShowFiles()
     m_list->Set(shown);
 }
 
-void CWriteCharSetDlg::AddTrainingFiles(const std::vector<std::string>& paths)
+void CWriteCharSetDlg::AddTrainingFiles(const std::vector<std::filesystem::path>& chosen)
 {
+    std::vector<std::string> paths;
+    std::string refused;
+    for (const std::filesystem::path& path : chosen) {
+        // The list holds program text: a name it cannot spell would name another file.
+        if (std::optional<std::string> text = ExactTextFromPath(path))
+            paths.push_back(std::move(*text));
+        else
+            refused += "\n" + TextFromPath(path);
+    }
+    if (!refused.empty())
+        ShowMessage("The names of these files hold letters this program cannot keep; rename them to choose them:" +
+                        refused,
+                    MB_OK | MB_ICONEXCLAMATION);
     m_files.AddChosen(paths, ThirdChosen() ? "apd" : "apc");
     ShowFiles();
 }
@@ -101,9 +116,9 @@ void CWriteCharSetDlg::OnSelectFiles(wxCommandEvent&)
         return;
     wxArrayString chosen;
     chooser.GetPaths(chosen);
-    std::vector<std::string> paths;
+    std::vector<std::filesystem::path> paths;
     for (const wxString& path : chosen)
-        paths.push_back(TextFromPath(std::filesystem::path(path.utf8_string())));
+        paths.emplace_back(path.utf8_string());
     AddTrainingFiles(paths);
 }
 

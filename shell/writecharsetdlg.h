@@ -4,7 +4,8 @@
 // empties the list); Apply writes the set file from the listed files, in list
 // order, and reloads the set, and stays open; OK closes and writes the same
 // way. A file that is not a training file of the chosen classifier stops the
-// write with a message, and the set written before stays.
+// write with a message, and the set written before stays. A chosen file whose
+// name has letters outside cp1252 is refused: the list cannot name it.
 #pragma once
 
 #include <filesystem>
@@ -40,8 +41,9 @@ public:
     wxListBox* FileListBox() const noexcept { return m_list; }
     const CTrainingFileList& Files() const noexcept { return m_files; }
 
-    // What Select Files... does with the chosen paths (program text).
-    void AddTrainingFiles(const std::vector<std::string>& paths);
+    // What Select Files... does with the chosen paths: those whose names have
+    // no cp1252 spelling are refused, named in one message.
+    void AddTrainingFiles(const std::vector<std::filesystem::path>& chosen);
     // Writes the chosen set of the chosen classifier; false after a message.
     bool WriteChosenSet();
 

@@ -454,6 +454,15 @@ TEST_F(ShellDialogs, WriteCharacterSetWritesTheChosenSetFromTheListedFilesAndRel
         EXPECT_EQ(dialog.SetTypeChoice()->GetCount(), 15u);
         EXPECT_EQ(dialog.SetTypeChoice()->GetStringSelection(), "Digits");
 
+        // A file whose name text cannot spell is refused by name, not listed.
+        dialog.AddTrainingFiles({second + "/\xD0\x96" "0.apc", second + "/\xD0\xA9" "0.apc"});
+        EXPECT_EQ(dialog.FileListBox()->GetCount(), 0u);
+        EXPECT_EQ(m_messages.Texts(),
+                  std::vector<std::string>{"The names of these files hold letters this program cannot keep; rename "
+                                           "them to choose them:\n" +
+                                           second + "/?0.apc\n" + second + "/?0.apc"});
+        m_messages.Clear();
+
         // Files of the secondary, then Apply: the set is written and loaded.
         dialog.AddTrainingFiles({second + "/B0.apc", second + "/A0.apc", third + "/A0.apd"});
         EXPECT_EQ(Entries(*dialog.FileListBox()), (std::vector<std::string>{"A0", "B0"}));
