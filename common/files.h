@@ -39,8 +39,8 @@ std::vector<std::string> ListDatabaseFiles(bool showError);
 // has no cp1252 spelling (program text cannot name it) and one named only the
 // extension (it has no title).
 std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::string_view extension);
-// The same files as the file system names them, so that a name in letters
-// outside cp1252 still opens its file.
+// The same files, those named outside cp1252 included, as the file system
+// names them, so that such a name still opens its file.
 std::vector<std::filesystem::path> ListFilePathsWithExtension(const std::filesystem::path& folder,
                                                               std::string_view extension);
 
