@@ -120,6 +120,8 @@ void ProcessOpenImages(ScanReport* report)
         CXImageDoc* page = entry.doc.get();
         if (!page)
             continue;
+        // A page already in its form is not read again, yet its copy
+        // takes part in the run.
         page->NotifyFormIdentified();
         // A page its form could not take has been reported; it is left out.
         if (CFormsWxDocument* form = page->FormDocument())

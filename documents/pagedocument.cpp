@@ -78,6 +78,8 @@ void CPageDocument::NotifyFormIdentified()
         ShowMessage(workflow::kNotRegisteredText, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (m_formDoc)
+        return;
     wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (!main)
         return;
@@ -135,6 +137,14 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
 
 void CPageDocument::OnProcessFormImage(wxCommandEvent&)
 {
+    // Reading the page again would store its copy a second time, or replace
+    // the values corrected in the form without a word.
+    if (m_formDoc) {
+        if (wxView* view = m_formDoc->GetFirstView())
+            if (wxWindow* frame = view->GetFrame())
+                frame->Raise();
+        return;
+    }
     ScanReport report;
     if (GetSettingInt(Setting::GenScanReport) != 0)
         report.Open();

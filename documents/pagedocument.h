@@ -44,7 +44,9 @@ public:
     std::time_t FileTime() const noexcept { return m_fileTime; }
 
     // Hands an identified page to its form through the main frame; a page
-    // that was not identified is refused with the tips.
+    // that was not identified is refused with the tips. A page already in
+    // its form is not handed over again: the form keeps what it read from
+    // it, corrections and the stored record alike.
     virtual void NotifyFormIdentified();
     // Finds or opens the form of the identified page in the "FormValidation"
     // document type, links the two and opens the form's database (unless it
@@ -59,7 +61,9 @@ public:
     CFormsWxDocument* FormDocument() const noexcept { return m_formDoc; }
 
     // File > Process Form Image: hands the page over, saves the record with
-    // AutoSaveToDB and writes the scan report with GenScanReport.
+    // AutoSaveToDB and writes the scan report with GenScanReport. For a page
+    // already in its form it brings the form's window to the front and
+    // neither reads, saves nor reports anything.
     void OnProcessFormImage(wxCommandEvent& event);
 
 protected:

@@ -2632,3 +2632,69 @@ TEST_F(AppTest, APageJoiningADatabaseWindowStartsItsCopyWithoutTheShownRecordsVa
     App().CloseAllFormValidations(false, "");
     Drain();
 }
+
+// A page already read into its form is not read again by a later Process All
+// Open Images or Process Form Image: its copy is not stored a second time,
+// and a correction made in the verification view stays.
+TEST_F(AppTest, APageAlreadyInItsFormIsNotReadAgain)
+{
+    struct Case {
+        const char* name;
+        int autoSave;
+        // a: Process All Open Images, p: Process Form Image of a.png,
+        // f: its Digits corrected to 99999, b or c: b.png or c.png opened
+        const char* steps;
+        std::vector<std::string> stored; // alpha's records
+        const char* shown;               // the Digits of the copy a.png went to
+    };
+    const Case cases[] = {
+        {"a later run after another page of its form", 1, "aca", {"11111", "33333"}, "11111"},
+        {"Process Form Image twice", 1, "pp", {"11111"}, "11111"},
+        {"a later run after a correction", 0, "afba", {}, "99999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in a program folder and with pages of its own.
+        const fs::path dir = m_dir / c.steps;
+        const fs::path home = dir / "home";
+        setenv("ORDAVO_HOME", home.c_str(), 1);
+        MessageRecorder messages;
+        RunningApp app;
+        ASSERT_TRUE(app.ok && app.frame);
+        auto alpha = SaveAlphaAndBetaPages(dir);
+        ASSERT_TRUE(alpha && SaveRoadPage(*alpha, "33333", dir / "c.png"));
+        WriteSettingInt(Setting::AutoSaveToDB, c.autoSave);
+        WriteSettingInt(Setting::AutoCloseForm, 0);
+        WriteSettingInt(Setting::GenScanReport, 0);
+        const auto open = [&](const std::string& name) {
+            return dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((dir / name).string())));
+        };
+        CXImageDoc* page = open("a.png");
+        ASSERT_NE(page, nullptr);
+        messages.Clear();
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == 'a') {
+                wxCommandEvent all(wxEVT_MENU, cmd::ProcessAllOpenImages);
+                app.frame->ProcessWindowEvent(all);
+            } else if (*step == 'p') {
+                wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+                page->ProcessEvent(process);
+            } else if (*step == 'f') {
+                ASSERT_NE(page->FormDocument(), nullptr);
+                auto* view = dynamic_cast<CFormsValView*>(page->FormDocument()->GetFirstView());
+                ASSERT_NE(view, nullptr);
+                view->OpenItemEditor(view->Doc().FindItem("Digits"));
+                ASSERT_TRUE(view->Editors().IsOpen());
+                view->Editors().TextEdit().SetText("99999");
+                view->KeyDown(WXK_TAB, false);
+            } else {
+                ASSERT_NE(open(std::string(1, *step) + ".png"), nullptr);
+            }
+            Drain();
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        ASSERT_NE(page->FormDocument(), nullptr);
+        EXPECT_EQ(TextValue(page->FormDocument()->Model(), "Digits"), c.shown);
+        EXPECT_EQ(StoredDigits(home, "alpha"), c.stored);
+    }
+}
