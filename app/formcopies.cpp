@@ -1,5 +1,7 @@
 #include "app/formcopies.h"
 
+#include <algorithm>
+
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "common/scanreport.h"
@@ -58,6 +60,10 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
         }))
         ++m_failures;
     m_pagePaths.clear();
+    // A stored copy takes no further page: a later page of its form, in this
+    // run or a later one, starts a copy of its own.
+    if (saved)
+        std::ranges::fill(form.Doc().m_pageProcessed, BYTE{1});
     if (m_close && m_closeForm)
         m_closeForm(form);
 }

@@ -5,7 +5,8 @@
 // form has a single page, and at the end of the run. Finishing a copy whose
 // form has its database open:
 //   - saves the record through the form's save (always in a batch run, else
-//     when AutoSaveToDB is set);
+//     when AutoSaveToDB is set); a stored copy takes no further page, even
+//     left open: every page of its form counts as processed;
 //   - writes the record's table with the paths of its pages into the scan
 //     report, when one is open;
 //   - closes the form (always in a batch run, else when AutoCloseForm is set),

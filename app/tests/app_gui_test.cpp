@@ -2698,3 +2698,39 @@ TEST_F(AppTest, APageAlreadyInItsFormIsNotReadAgain)
         EXPECT_EQ(StoredDigits(home, "alpha"), c.stored);
     }
 }
+
+// A copy stored by Process All Open Images and left open takes no later page
+// of its form: that page starts a copy of its own, and nothing is stored twice.
+TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoLaterPageOfItsForm)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    auto twoPages = pagekit::MakeRoadForm("0042", 2);
+    twoPages->m_databaseName = "two";
+    fs::create_directories(home / "Forms");
+    twoPages->SaveFile((home / "Forms" / "two.crf").string());
+    auto single = SaveRoadForm(home, "0107", "single");
+    // Made (and so ordered) first page, the other form's page, second page.
+    for (int p = 1; p <= 2; ++p) {
+        auto image = RoadPage(*twoPages, p, p == 1 ? "11111" : "22222");
+        ASSERT_TRUE(image && pagekit::SavePage(*image, m_dir / ("p" + std::to_string(p) + ".png"), RASTER_FORMAT_PNG));
+        if (p == 1) {
+            ASSERT_TRUE(SaveRoadPage(*single, "33333", m_dir / "q.png"));
+        }
+    }
+    for (const char* name : {"p1.png", "q.png", "p2.png"})
+        ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string())), nullptr) << name;
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 0);
+    WriteSettingInt(Setting::GenScanReport, 0);
+    messages.Clear();
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(StoredColumn(home, "two", "Digits1"), (std::vector<std::string>{"11111", "<null>"}));
+    EXPECT_EQ(StoredColumn(home, "two", "Digits2"), (std::vector<std::string>{"<null>", "22222"}));
+    EXPECT_EQ(StoredDigits(home, "single"), std::vector<std::string>{"33333"});
+}
