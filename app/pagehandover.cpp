@@ -49,6 +49,12 @@ public:
         }
     }
 
+    void Refused(workflow::OpenForm&, CFormImageProcessor&) override
+    {
+        m_page.DetachFormDocument();
+        m_form = nullptr;
+    }
+
 private:
     CPageDocument& m_page;
     CFormsWxDocument* m_form = nullptr;

@@ -1,8 +1,10 @@
 #include "documents/pagedocument.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <wx/app.h>
 
@@ -107,6 +109,7 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
             if (!form || doc->GetDocumentTemplate() != validation || !workflow::CanJoin(form->Model(), m_processor))
                 continue;
             m_formDoc = form;
+            m_formDocOpenedForPage = false;
             form->LinkPage(this);
             wxView* view = form->GetFirstView();
             if (!view)
@@ -120,6 +123,7 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
     if (!form)
         return nullptr;
     m_formDoc = form;
+    m_formDocOpenedForPage = true;
     form->LinkPage(this);
     form->Model().m_fromScannedPage = TRUE;
     CFormDatabase& database = form->Form().Database();
@@ -127,12 +131,27 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
     const bool opened = database.IsOpen() || database.OpenDatabase(noFirstRecord ? TRUE : FALSE);
     database.SetBatchPassword({});
     if (!opened) {
-        m_formDoc = nullptr;
-        form->UnlinkPage(this);
-        form->DeleteAllViews(); // closes the form document
+        DetachFormDocument();
         return nullptr;
     }
     return form;
+}
+
+void CPageDocument::DetachFormDocument()
+{
+    CFormsWxDocument* form = std::exchange(m_formDoc, nullptr);
+    const bool openedForPage = std::exchange(m_formDocOpenedForPage, false);
+    if (!form)
+        return;
+    form->UnlinkPage(this);
+    const auto& processed = form->Model().m_pageProcessed;
+    if (!openedForPage || !form->LinkedPages().empty() ||
+        std::any_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; }))
+        return;
+    // Whatever the page left in the form's items goes with it.
+    form->Form().Database().DropChangedRecord();
+    form->Modify(false);
+    form->DeleteAllViews(); // closes the form document
 }
 
 void CPageDocument::OnProcessFormImage(wxCommandEvent&)

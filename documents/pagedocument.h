@@ -53,6 +53,10 @@ public:
     // is open); null when there is no such document type, the form cannot be
     // opened or its database cannot.
     CFormsWxDocument* AttachFormDocument(bool noFirstRecord);
+    // Undoes AttachFormDocument for a page its form could not take: the link
+    // goes, and a form document opened for this page that holds no processed
+    // page and no other page is closed as it stands.
+    void DetachFormDocument();
     // The database password of the scanning run handing this page over
     // (empty: none). AttachFormDocument tries it first when it opens the
     // form's database, whose own prompt asks when it does not match; the
@@ -80,5 +84,6 @@ private:
     std::string m_creationTime;
     std::time_t m_fileTime = 0;
     CFormsWxDocument* m_formDoc = nullptr; // not owned
+    bool m_formDocOpenedForPage = false;   // AttachFormDocument opened m_formDoc
     std::string m_batchPassword;
 };

@@ -136,6 +136,7 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
         if (!processing.ProcessScannedImage(processor)) {
             ShowMessage("Page " + processor.m_page + " is not a page of the form " + processor.m_formFile + ".",
                         MB_OK | MB_ICONEXCLAMATION);
+            host.Refused(*form, processor);
             return nullptr;
         }
         CFormsDoc& doc = form->Doc();
@@ -158,6 +159,7 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
         auto& processed = form->Doc().m_pageProcessed;
         if (n >= 1 && static_cast<std::size_t>(n) <= processed.size())
             processed[static_cast<std::size_t>(n - 1)] = 0;
+        host.Refused(*form, processor);
     }
     return nullptr;
 }

@@ -83,6 +83,9 @@ public:
     virtual OpenForm* FormFor(CFormImageProcessor& page) = 0;
     // Called after the form was filled from the page (views refresh here).
     virtual void Processed(OpenForm&, CFormImageProcessor&) {}
+    // Called when the form FormFor gave could not take the page: the host
+    // undoes the link FormFor made, so that the page has no form.
+    virtual void Refused(OpenForm&, CFormImageProcessor&) {}
 };
 
 // Whether an open form can take the page as a further page of the same
@@ -134,8 +137,9 @@ public:
     // Hands an identified page to its form and fills the form's items. The
     // form gets the page's values as a new record when its database is open
     // (record number 0, new record, changed). A page that was not identified
-    // is refused with the tips. Any failure while processing is reported and
-    // leaves the page unprocessed. The filled form, or null.
+    // is refused with the tips. Any failure while processing (a page the
+    // form does not have, an error) is reported, leaves the page unprocessed
+    // and is told to the host (Refused). The filled form, or null.
     OpenForm* HandOver(CFormImageProcessor& processor, FormHost& host);
 
 private:

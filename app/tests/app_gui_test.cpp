@@ -2734,3 +2734,56 @@ TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoLaterPageOfItsForm)
     EXPECT_EQ(StoredColumn(home, "two", "Digits2"), (std::vector<std::string>{"<null>", "22222"}));
     EXPECT_EQ(StoredDigits(home, "single"), std::vector<std::string>{"33333"});
 }
+
+// A page its form does not have (the form was changed to fewer pages since
+// the page was opened) is said and left out: it stays open without a form,
+// no form is left open for it, and the scan report holds no record of it.
+TEST_F(AppTest, APageItsFormRefusesStaysOpenWithoutAFormAndOutOfTheReport)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    const fs::path formFile = home / "Forms" / "two.crf";
+    auto two = pagekit::MakeRoadForm("0042", 2);
+    two->m_databaseName = "two";
+    fs::create_directories(home / "Forms");
+    two->SaveFile(formFile.string());
+    auto image = RoadPage(*two, 2, "22222");
+    ASSERT_TRUE(image && pagekit::SavePage(*image, m_dir / "p2.png", RASTER_FORMAT_PNG));
+    wxWeakRef<CXImageDoc> page =
+        dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / "p2.png").string())));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->Processor().m_identified);
+    auto one = pagekit::MakeRoadForm("0042", 1);
+    one->m_databaseName = "two";
+    one->SaveFile(formFile.string());
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    for (int command : {cmd::ProcessAllOpenImages, cmd::ProcessFormImage}) {
+        SCOPED_TRACE(command == cmd::ProcessAllOpenImages ? "Process All Open Images" : "Process Form Image");
+        messages.Clear();
+        wxCommandEvent event(wxEVT_MENU, command);
+        if (command == cmd::ProcessAllOpenImages)
+            app.frame->ProcessWindowEvent(event);
+        else
+            page->ProcessEvent(event);
+        Drain();
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Page 2 is not a page of the form " + formFile.string() + "."});
+        ASSERT_TRUE(page) << "the page stays open";
+        EXPECT_EQ(page->FormDocument(), nullptr);
+        EXPECT_TRUE(ValidationDocuments().empty());
+        std::vector<fs::path> reports;
+        std::error_code error;
+        for (fs::directory_iterator it(home / "Reports", error), end; !error && it != end; it.increment(error))
+            reports.push_back(it->path());
+        for (const fs::path& report : reports) {
+            const std::string text = ReadText(report);
+            EXPECT_EQ(text.find("Find Record"), std::string::npos) << text;
+            fs::remove(report);
+        }
+    }
+    EXPECT_TRUE(StoredColumn(home, "two", "Digits1").empty());
+}
