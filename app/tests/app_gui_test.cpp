@@ -954,6 +954,27 @@ std::unique_ptr<CFormsDoc> SaveAlphaAndBetaPages(const fs::path& dir)
     return alpha;
 }
 
+// The two-page form "two" (ID 0042) and the one-page form "single" (0107) in
+// the form folder of dir/home, with pages made (and so ordered) page 1 of two
+// (dir/p1.png, 11111), the page of single (dir/q.png, 33333) and page 2 of two
+// (dir/p2.png, 22222). False when a file could not be written.
+bool SaveTwoAndSinglePages(const fs::path& dir)
+{
+    const fs::path home = dir / "home";
+    auto twoPages = pagekit::MakeRoadForm("0042", 2);
+    twoPages->m_databaseName = "two";
+    fs::create_directories(home / "Forms");
+    twoPages->SaveFile((home / "Forms" / "two.crf").string());
+    auto single = SaveRoadForm(home, "0107", "single");
+    auto first = RoadPage(*twoPages, 1, "11111");
+    if (!first || !pagekit::SavePage(*first, dir / "p1.png", RASTER_FORMAT_PNG))
+        return false;
+    if (!SaveRoadPage(*single, "33333", dir / "q.png"))
+        return false;
+    auto second = RoadPage(*twoPages, 2, "22222");
+    return second && pagekit::SavePage(*second, dir / "p2.png", RASTER_FORMAT_PNG);
+}
+
 // The "Digits" of every record of the database, in record order.
 std::vector<std::string> StoredDigits(const fs::path& home, const std::string& database)
 {
@@ -1139,20 +1160,8 @@ TEST_F(AppTest, AFormClosedByProcessAllOpenImagesTakesItsLaterPagesOutOfTheRun)
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
     const fs::path home = m_dir / "home";
-    auto twoPages = pagekit::MakeRoadForm("0042", 2);
-    twoPages->m_databaseName = "two";
-    fs::create_directories(home / "Forms");
-    twoPages->SaveFile((home / "Forms" / "two.crf").string());
-    auto single = SaveRoadForm(home, "0107", "single");
-    // Made (and so ordered) first page, the other form's page, second page;
-    // both pages of the two-page form already went to one copy of it.
-    for (int p = 1; p <= 2; ++p) {
-        auto image = RoadPage(*twoPages, p, p == 1 ? "11111" : "22222");
-        ASSERT_TRUE(image && pagekit::SavePage(*image, m_dir / ("p" + std::to_string(p) + ".png"), RASTER_FORMAT_PNG));
-        if (p == 1) {
-            ASSERT_TRUE(SaveRoadPage(*single, "33333", m_dir / "q.png"));
-        }
-    }
+    // Both pages of the two-page form already went to one copy of it.
+    ASSERT_TRUE(SaveTwoAndSinglePages(m_dir));
     std::vector<CXImageDoc*> opened;
     for (const char* name : {"p1.png", "q.png", "p2.png"}) {
         opened.push_back(dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string()))));
@@ -2707,19 +2716,7 @@ TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoLaterPageOfItsForm)
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
     const fs::path home = m_dir / "home";
-    auto twoPages = pagekit::MakeRoadForm("0042", 2);
-    twoPages->m_databaseName = "two";
-    fs::create_directories(home / "Forms");
-    twoPages->SaveFile((home / "Forms" / "two.crf").string());
-    auto single = SaveRoadForm(home, "0107", "single");
-    // Made (and so ordered) first page, the other form's page, second page.
-    for (int p = 1; p <= 2; ++p) {
-        auto image = RoadPage(*twoPages, p, p == 1 ? "11111" : "22222");
-        ASSERT_TRUE(image && pagekit::SavePage(*image, m_dir / ("p" + std::to_string(p) + ".png"), RASTER_FORMAT_PNG));
-        if (p == 1) {
-            ASSERT_TRUE(SaveRoadPage(*single, "33333", m_dir / "q.png"));
-        }
-    }
+    ASSERT_TRUE(SaveTwoAndSinglePages(m_dir));
     for (const char* name : {"p1.png", "q.png", "p2.png"})
         ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string())), nullptr) << name;
     WriteSettingInt(Setting::AutoSaveToDB, 1);

@@ -182,20 +182,9 @@ TEST_F(DesignerTest, CommandsOnTheFormIdBoxAloneKeepTheLastUndoStep)
     for (const Case c : {Case{cmd::DeleteObject, "Delete"}, Case{cmd::SendToBack, "Send To Back"},
                          Case{cmd::SendToFront, "Send To Front"}, Case{wxID_CUT, "Cut"}}) {
         SCOPED_TRACE(c.name);
-        CFormsView* view = NewForm();
+        CFormsView* view = FormIdBoxAloneSelectedAfterADrag();
         CFormsDoc& doc = view->Doc();
-        CBox* box = AddBox(doc, "Mine", 2.0, 3.0);
-        view->MeasureItems();
-        const POINT grab = Centre(box);
-        Drag(view, grab, POINT{grab.x + 300, grab.y});
-        ASSERT_NEAR(box->m_x, 2.3, 1e-9);
-
-        view->MeasureItems();
-        Click(view, Centre(doc.FindItem("FormIDNumber1")));
-        ASSERT_EQ(view->CountSelected(), 1);
-        ASSERT_TRUE(doc.FindItem("FormIDNumber1")->IsSelected());
         const Strings before = Names(doc);
-        doc.SetModifiedFlag(FALSE);
         Command(view, c.command);
         EXPECT_EQ(Names(doc), before);
         EXPECT_FALSE(doc.IsModified());

@@ -162,6 +162,26 @@ protected:
         return POINT{(item->m_rect.left + item->m_rect.right) / 2, (item->m_rect.top + item->m_rect.bottom) / 2};
     }
 
+    // A new form whose box "Mine" was dragged from 2.0 to 2.3 in (the last
+    // undo step), then a plain click that selects the form-ID box alone; the
+    // form is marked unmodified.
+    CFormsView* FormIdBoxAloneSelectedAfterADrag()
+    {
+        CFormsView* view = NewForm();
+        CFormsDoc& doc = view->Doc();
+        CBox* box = AddBox(doc, "Mine", 2.0, 3.0);
+        view->MeasureItems();
+        const POINT grab = Centre(box);
+        Drag(view, grab, POINT{grab.x + 300, grab.y});
+        EXPECT_NEAR(box->m_x, 2.3, 1e-9);
+        view->MeasureItems();
+        Click(view, Centre(doc.FindItem("FormIDNumber1")));
+        EXPECT_EQ(view->CountSelected(), 1);
+        EXPECT_TRUE(doc.FindItem("FormIDNumber1")->IsSelected());
+        doc.SetModifiedFlag(FALSE);
+        return view;
+    }
+
     ScopedEnv m_runtime;
     CMultiExtDocManager* m_manager = nullptr;
     CMainFrame* m_frame = nullptr;

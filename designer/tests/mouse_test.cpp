@@ -191,19 +191,9 @@ TEST_F(DesignerTest, ShiftOrCtrlClickDeselectsAGroupHoweverItCameToBeSelected)
 
 TEST_F(DesignerTest, ArrowKeyWithNothingMovableSelectedKeepsTheLastUndoStep)
 {
-    CFormsView* view = NewForm();
+    // A plain click selected the form-ID box, which the keys do not move.
+    CFormsView* view = FormIdBoxAloneSelectedAfterADrag();
     CFormsDoc& doc = view->Doc();
-    CBox* box = AddBox(doc, "Mine", 2.0, 3.0);
-    view->MeasureItems();
-    const POINT grab = Centre(box);
-    Drag(view, grab, POINT{grab.x + 300, grab.y});
-    ASSERT_NEAR(box->m_x, 2.3, 1e-9);
-
-    // A plain click selects the form-ID box, which the keys do not move.
-    view->MeasureItems();
-    Click(view, Centre(doc.FindItem("FormIDNumber1")));
-    ASSERT_TRUE(doc.FindItem("FormIDNumber1")->IsSelected());
-    doc.SetModifiedFlag(FALSE);
     Key(view, WXK_RIGHT);
     EXPECT_FALSE(doc.IsModified());
 
