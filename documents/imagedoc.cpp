@@ -1,6 +1,7 @@
 #include "documents/imagedoc.h"
 
 #include <fstream>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/utils.h>
@@ -49,6 +50,12 @@ void CImageDoc::Clear() noexcept
     m_stride = 0;
     m_bytesPerPixel = 0;
     m_kind = kOther;
+}
+
+void CImageDoc::SetDib(GlobalHandle dib) noexcept
+{
+    Clear();
+    m_dib = std::move(dib);
 }
 
 bool CImageDoc::InitImageInfo()

@@ -43,6 +43,9 @@ public:
     // large."), or one that does not hold the picture its header describes,
     // is freed; false then.
     bool InitImageInfo();
+    // Replaces the DIB (the document takes it), freeing the old one and what
+    // was taken from it; InitImageInfo takes the new one's size and the rest.
+    void SetDib(GlobalHandle dib) noexcept;
     // Registers and identifies a two-colour page; other pages get the box
     // that only black-and-white pages of 200-600 dpi can be read.
     void RegisterPage();

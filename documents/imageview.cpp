@@ -1,6 +1,9 @@
 #include "documents/imageview.h"
 
+#include <utility>
+
 #include <wx/scrolwin.h>
+#include <wx/utils.h>
 
 #include "documents/imagedoc.h"
 #include "platform/dc/dibpaint.h"
@@ -46,6 +49,22 @@ HGLOBAL CImageView::CopyPageDib() const
     return doc ? CopyGlobalHandle(doc->Dib()) : nullptr;
 }
 
+bool CImageView::Paste()
+{
+    CImageDoc* doc = Doc();
+    if (!doc)
+        return false;
+    wxBusyCursor wait;
+    GlobalHandle dib(PageDibFromClipboard());
+    if (!dib)
+        return false;
+    doc->SetDib(std::move(dib));
+    doc->InitImageInfo();
+    doc->Modify(true);
+    doc->UpdateAllViews(nullptr, PageChangedHint());
+    return true;
+}
+
 int CImageView::PageStep() const
 {
     wxScrolledWindow* canvas = Canvas();
@@ -57,6 +76,8 @@ void CImageView::BindCommands()
     // No limits shown: a step at the limit stays there.
     for (int id : {cmd::ZoomIn, cmd::ZoomOut})
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, id);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Paste(); }, wxID_PASTE);
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(ClipboardHasPage()); }, wxID_PASTE);
 }
 
 void CImageView::OnUpdate(wxView*, wxObject*)

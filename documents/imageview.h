@@ -3,8 +3,9 @@
 // Zoom All fits 98 % of the client area, and a zoom takes effect in this view
 // alone (no hint to the others, no frame sizing). Page Up and Page Down move
 // by the client height. Copy puts the DIB on
-// the clipboard without a message when that fails. The rest is the shared page view's
-// (documents/pageview.h).
+// the clipboard without a message when that fails; Paste (enabled while the
+// clipboard offers a page) makes the clipboard's page the document's, which
+// is then modified. The rest is the shared page view's (documents/pageview.h).
 #pragma once
 
 #include "documents/pageview.h"
@@ -21,6 +22,8 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
     wxSize PageSize() const override;
     void DrawPage(CDC& dc, long left, long top, long width, long height) const override;
+    // Edit > Paste. False when the clipboard offers no page.
+    bool Paste();
 
 protected:
     MenuKind Menus() const noexcept override { return MenuKind::FormImage; }

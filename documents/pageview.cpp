@@ -245,6 +245,36 @@ bool CPageView::CopyToClipboard()
     return true;
 }
 
+bool CPageView::ClipboardHasPage()
+{
+    wxClipboardLocker open;
+    return !!open && (wxTheClipboard->IsSupported(BmpFormat()) || wxTheClipboard->IsSupported(wxDF_BITMAP));
+}
+
+HGLOBAL CPageView::PageDibFromClipboard()
+{
+    std::string bytes;
+    {
+        wxClipboardLocker open;
+        if (!open)
+            return nullptr;
+        if (wxCustomDataObject file(BmpFormat()); wxTheClipboard->GetData(file)) {
+            bytes.assign(static_cast<const char*>(file.GetData()), file.GetSize());
+        } else if (wxBitmapDataObject picture; wxTheClipboard->GetData(picture)) {
+            // Another program's picture, turned into the same BMP file.
+            wxMemoryOutputStream out;
+            if (!picture.GetBitmap().ConvertToImage().SaveFile(out, wxBITMAP_TYPE_BMP))
+                return nullptr;
+            bytes.resize(out.GetLength());
+            out.CopyTo(bytes.data(), bytes.size());
+        }
+    }
+    if (bytes.empty())
+        return nullptr;
+    std::istringstream in(bytes);
+    return ReadDibFile(in);
+}
+
 bool CPageView::Print(bool prompt)
 {
     const wxSize page = PageSize();

@@ -2,7 +2,8 @@
 // child frame that shows the page at a zoom factor (1/32 .. 32, the steps of
 // imaging/page/imagezoom.h), pages through it with Page Up, Page Down,
 // Ctrl+Home and Ctrl+End, reports the page pixel under the cursor to the main
-// frame's status bar, copies the page to the clipboard as a 1-bit image and
+// frame's status bar, copies the page to the clipboard as a 1-bit image (and
+// reads a page back from it for a view that pastes) and
 // prints it across the full width of the paper (print preview is the
 // framework's, over OnCreatePrintout). Each view says how its
 // document holds the page and how a zoom command takes effect.
@@ -54,6 +55,12 @@ public:
     // Edit > Copy: the page as a 1-bit image on the clipboard. False when
     // there is no page or the clipboard did not take it.
     bool CopyToClipboard();
+    // Whether the clipboard offers a page to paste: the BMP file a Copy puts
+    // there, or a picture in the desktop's own image type.
+    static bool ClipboardHasPage();
+    // A packed DIB of the clipboard's page (the caller owns it); null when
+    // the clipboard offers none.
+    static HGLOBAL PageDibFromClipboard();
     // File > Print (with the printer dialog when prompt is set) and printing
     // direct: the page across the paper's width. While the run prints to a
     // file (ORDAVO_PRINT_TO_FILE) the page goes into it as one sheet 8.5

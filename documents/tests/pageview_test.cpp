@@ -1,5 +1,5 @@
 // The two page-image views in a main frame under the test display: what the
-// zoom commands draw and how far they scroll, paging, Copy, and the older
+// zoom commands draw and how far they scroll, paging, Copy and Paste, and the older
 // page document's own reading of DIB files.
 #include <gtest/gtest.h>
 
@@ -273,6 +273,58 @@ TEST_F(PageViews, CopyPutsTheOneBitPageOnTheClipboard)
     EXPECT_FALSE(Enabled(*empty->GetFirstView(), wxID_COPY));
     EXPECT_FALSE(dynamic_cast<CPageView*>(empty->GetFirstView())->CopyToClipboard());
     empty->DeleteAllViews();
+}
+
+TEST_F(PageViews, TheOlderViewPastesACopiedPageIntoItsDocument)
+{
+    CPageView* source = Open(*m_xFormImage, WritePage(m_tmp.Path() / "page.bmp", 400));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->CopyToClipboard());
+    source->GetDocument()->DeleteAllViews();
+
+    wxDocument* doc = m_formImage->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(doc, nullptr);
+    wxView& view = *doc->GetFirstView();
+    auto& target = dynamic_cast<CImageDoc&>(*doc);
+    ASSERT_FALSE(target.HasPage());
+    EXPECT_TRUE(Enabled(view, wxID_PASTE));
+    Command(view, wxID_PASTE);
+    ASSERT_TRUE(target.HasPage());
+    EXPECT_EQ(target.Width(), 200);
+    EXPECT_EQ(target.Height(), 100);
+    EXPECT_EQ(target.Resolution(), 400);
+    EXPECT_EQ(target.ImageKind(), CImageDoc::kMono);
+    EXPECT_TRUE(target.IsModified());
+    auto& page = dynamic_cast<CPageView&>(view);
+    const wxImage drawn = Drawn(page);
+    EXPECT_TRUE(Black(drawn, static_cast<int>(45 * page.Zoom()), static_cast<int>(25 * page.Zoom())));
+
+    // Neither an empty clipboard nor text gives a page to paste.
+    for (wxDataObject* held : {static_cast<wxDataObject*>(nullptr),
+                               static_cast<wxDataObject*>(new wxTextDataObject("text"))}) {
+        {
+            wxClipboardLocker open;
+            ASSERT_FALSE(!open);
+            wxTheClipboard->Clear();
+            if (held) {
+                ASSERT_TRUE(wxTheClipboard->SetData(held));
+            }
+        }
+        EXPECT_FALSE(Enabled(view, wxID_PASTE));
+    }
+    // Another program's picture comes in the desktop's own image type.
+    {
+        wxClipboardLocker open;
+        ASSERT_FALSE(!open);
+        ASSERT_TRUE(wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(30, 20, 24))));
+    }
+    EXPECT_TRUE(Enabled(view, wxID_PASTE));
+    Command(view, wxID_PASTE);
+    EXPECT_EQ(target.Width(), 30);
+    EXPECT_EQ(target.Height(), 20);
+    EXPECT_EQ(target.ImageKind(), CImageDoc::kTrueColour);
+    doc->Modify(false);
+    doc->DeleteAllViews();
 }
 
 TEST_F(PageViews, TheOlderDocumentReadsBmpFilesAndSaysWhatItCannotRead)
