@@ -1,6 +1,8 @@
 #include "shell/dictionarydlg.h"
 
+#include <optional>
 #include <span>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -175,7 +177,16 @@ void CDictionaryDlg::OnSave(wxCommandEvent&)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    std::string name = FromWx(dialog.GetPath());
+    // The word-file lists hold program text (cp1252): a name it cannot spell
+    // would be written under its '?' form, and could not be listed.
+    const std::optional<std::string> kept = FromWxExact(dialog.GetPath());
+    if (!kept) {
+        ShowMessage("The file " + FromWx(dialog.GetPath()) +
+                        " has a name the program cannot keep. Please choose another name.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    std::string name = *kept;
     if (AddSaveExtension(name, "txt")) // the word files' own extension
         SaveWordFile(PathFromText(name));
 }

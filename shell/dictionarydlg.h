@@ -1,9 +1,10 @@
 // File > Dictionary Editor: builds a word file from typed words and from the
 // words of other text files. Load File adds the words of a file that pass the
 // rules (Min Word Size, Allow Text Only, Remove Duplicates); Save writes the
-// list as a word file, one word per line. Closed with Cancel; only Save
-// writes anything, and the dictionaries of the running program stay as they
-// were loaded.
+// list as a word file, one word per line, under a name that has a cp1252
+// spelling (the program's word-file lists hold such names; another is
+// refused with a message). Closed with Cancel; only Save writes anything,
+// and the dictionaries of the running program stay as they were loaded.
 #pragma once
 
 #include <filesystem>

@@ -11,6 +11,7 @@
 #include <wx/dirdlg.h>
 #include <wx/choice.h>
 #include <wx/docview.h>
+#include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
@@ -189,6 +190,52 @@ TEST_F(ShellDialogs, ADictionaryThatCannotBeSavedIsReportedAndTheOldFileKept)
         EXPECT_FALSE(dialog.SaveWordFile(m_tmp / "locked" / "words.txt"));
         EXPECT_EQ(m_messages.Texts().size(), 2u);
         EXPECT_EQ(ReadFile(m_tmp / "locked" / "words.txt"), "old\n");
+    }
+}
+
+TEST_F(ShellDialogs, DictionarySaveAsRefusesANameTheWordFileListsCannotHold)
+{
+    CDictionaryDlg dialog(nullptr);
+    dialog.InitDialog();
+    dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDictionaryDlg::kNewWordId))->ChangeValue("word");
+    Press(dialog, CDictionaryDlg::kAddId);
+
+    const std::filesystem::path folder = m_tmp / "chosen";
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        bool saved;
+    } cases[] = {
+        {"W\xc3\xb6rter.txt", true}, // cp1252 has the letter
+        {"\xd0\xa1\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0\xd1\x80\xd1\x8c.txt", false}, // Cyrillic: it has not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        const std::filesystem::path chosen = folder / std::filesystem::path(std::u8string(
+                                                          reinterpret_cast<const char8_t*>(c.name)));
+        ModalDriver driver;
+        driver.Then([&chosen](wxDialog& shown) {
+            auto& files = dynamic_cast<wxFileDialog&>(shown);
+            files.SetPath(wxString::FromUTF8(chosen.string()));
+            // The native dialog takes the name in its own time.
+            for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
+                wxYield();
+            return wxID_OK;
+        });
+        Press(dialog, CDictionaryDlg::kSaveId);
+        EXPECT_TRUE(driver.AllStepsTaken());
+        EXPECT_EQ(std::filesystem::exists(chosen), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(ReadFile(chosen), "word\n");
+            EXPECT_TRUE(m_messages.Texts().empty());
+            std::filesystem::remove(chosen);
+        } else {
+            ASSERT_EQ(m_messages.Texts().size(), 1u);
+            EXPECT_NE(m_messages.Texts()[0].find("cannot keep"), std::string::npos) << m_messages.Texts()[0];
+        }
+        // Nothing is written under another name.
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
 }
 
