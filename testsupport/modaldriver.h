@@ -6,13 +6,17 @@
 // Every dialog's title is remembered in order.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 namespace ordavo::testsupport {
@@ -54,6 +58,21 @@ inline void Press(wxWindow& window, int id, wxEventType type = wxEVT_BUTTON)
     wxCommandEvent click(type, id);
     click.SetEventObject(window.FindWindow(id));
     window.ProcessWindowEvent(click);
+}
+
+// A step for a file dialog: chooses path and answers OK. The native dialog
+// takes the name in its own time, so this waits (up to ten seconds, however
+// loaded the machine) until the dialog gives the name back.
+inline int ChooseFile(wxDialog& dialog, const wxString& path)
+{
+    auto& files = dynamic_cast<wxFileDialog&>(dialog);
+    files.SetPath(path);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (files.GetPath().empty() && std::chrono::steady_clock::now() < deadline) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return wxID_OK;
 }
 
 } // namespace ordavo::testsupport

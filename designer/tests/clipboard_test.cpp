@@ -291,12 +291,7 @@ TEST_F(DesignerTest, TemplatesAndCategoriesNamedInAnyLettersAreSavedListedAndAdd
         source->MeasureItems();
         source->SelectAll();
         driver.Then([&folder, typed](wxDialog& dialog) {
-            auto& files = dynamic_cast<wxFileDialog&>(dialog);
-            files.SetPath(wxString::FromUTF8((folder / typed).string()));
-            // The native dialog takes the name in its own time.
-            for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
-                wxYield();
-            return wxID_OK;
+            return ordavo::testsupport::ChooseFile(dialog, wxString::FromUTF8((folder / typed).string()));
         });
         Command(source, cmd::SaveCustomTemplate);
     }

@@ -216,12 +216,7 @@ TEST_F(ShellDialogs, DictionarySaveAsRefusesANameTheWordFileListsCannotHold)
                                                           reinterpret_cast<const char8_t*>(c.name)));
         ModalDriver driver;
         driver.Then([&chosen](wxDialog& shown) {
-            auto& files = dynamic_cast<wxFileDialog&>(shown);
-            files.SetPath(wxString::FromUTF8(chosen.string()));
-            // The native dialog takes the name in its own time.
-            for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
-                wxYield();
-            return wxID_OK;
+            return ordavo::testsupport::ChooseFile(shown, wxString::FromUTF8(chosen.string()));
         });
         Press(dialog, CDictionaryDlg::kSaveId);
         EXPECT_TRUE(driver.AllStepsTaken());
