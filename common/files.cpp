@@ -65,8 +65,8 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
     std::vector<std::string> paths;
     for (const fs::path& path : ListFilePathsWithExtension(PathFromText(folder), extension))
         // A name text cannot spell would be listed as a file that does not exist.
-        if (ExactTextFromPath(path.filename()))
-            paths.push_back(TextFromPath(path));
+        if (std::optional<std::string> text = ExactTextFromPath(path))
+            paths.push_back(std::move(*text));
     return paths;
 }
 

@@ -214,7 +214,7 @@ fs::path ProgramFolderPath()
             problems = SeedProgramFolder(folder, ProgramDataSource());
             // Paths travel through the program as cp1252 text; a folder whose
             // name that cannot hold would be looked for under another name.
-            if (PathFromText(TextFromPath(folder)) != folder)
+            if (!ExactTextFromPath(folder))
                 problems.insert(problems.begin(), "its name holds characters the program cannot keep; "
                                                   "set ORDAVO_HOME to another folder");
         }

@@ -39,10 +39,10 @@ int CFolderBrowser::Browse()
 bool FolderNameCanBeKept(const std::filesystem::path& folder)
 {
     // Paths travel through the program as cp1252 text.
-    const std::string text = TextFromPath(folder);
-    if (PathFromText(text) == folder)
+    if (ExactTextFromPath(folder))
         return true;
-    ShowMessage("The folder " + text + " has a name the program cannot keep. Please choose another folder.",
+    ShowMessage("The folder " + TextFromPath(folder) +
+                    " has a name the program cannot keep. Please choose another folder.",
                 MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
