@@ -113,11 +113,12 @@ TEST_F(ReportPages, AWholeNumberColumnTotalsTheNumbersItShows)
     // fraction, in a whole-number column: the total adds it as the cells and
     // the average do.
     const std::string database = MakeDatabase(m_rows);
-    const std::string write = "python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
-                              "c.executescript('UPDATE FormDataTable SET Quantity = CASE RecordNumber "
-                              "WHEN 1 THEN 5000000000 WHEN 2 THEN 1 ELSE 2.5 END'); c.close()\" '" +
-                              database + "'";
-    ASSERT_EQ(std::system(write.c_str()), 0);
+    {
+        db::Database d;
+        d.Open(database, "");
+        d.Exec("UPDATE FormDataTable SET Quantity = "
+               "CASE RecordNumber WHEN 1 THEN 5000000000 WHEN 2 THEN 1 ELSE 2.5 END");
+    }
     formdb::ReportSource source(database, "");
     formdb::TableReportOptions options;
     options.counts = options.totals = options.averages = true;
