@@ -275,20 +275,45 @@ TEST_F(PageViews, CopyPutsTheOneBitPageOnTheClipboard)
     empty->DeleteAllViews();
 }
 
+// The X clipboard is shared with the tests that run beside this one on the
+// display: a step whose clipboard another test's copy replaced is taken
+// again, up to three times.
+template <class Step>
+bool TakenWithTheClipboard(Step step)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (step())
+            return true;
+    return false;
+}
+
+// Puts data on the clipboard; nothing for an empty clipboard.
+void HoldOnClipboard(wxDataObject* held)
+{
+    wxClipboardLocker open;
+    ASSERT_FALSE(!open);
+    wxTheClipboard->Clear();
+    if (held) {
+        ASSERT_TRUE(wxTheClipboard->SetData(held));
+    }
+}
+
 TEST_F(PageViews, TheOlderViewPastesACopiedPageIntoItsDocument)
 {
     CPageView* source = Open(*m_xFormImage, WritePage(m_tmp.Path() / "page.bmp", 400));
     ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(source->CopyToClipboard());
-    source->GetDocument()->DeleteAllViews();
-
     wxDocument* doc = m_formImage->CreateDocument(wxString(), wxDOC_NEW);
     ASSERT_NE(doc, nullptr);
     wxView& view = *doc->GetFirstView();
     auto& target = dynamic_cast<CImageDoc&>(*doc);
     ASSERT_FALSE(target.HasPage());
-    EXPECT_TRUE(Enabled(view, wxID_PASTE));
-    Command(view, wxID_PASTE);
+    EXPECT_TRUE(TakenWithTheClipboard([&] {
+        if (!source->CopyToClipboard() || !Enabled(view, wxID_PASTE))
+            return false;
+        Command(view, wxID_PASTE);
+        return target.HasPage();
+    }));
+    source->GetDocument()->DeleteAllViews();
     ASSERT_TRUE(target.HasPage());
     EXPECT_EQ(target.Width(), 200);
     EXPECT_EQ(target.Height(), 100);
@@ -300,26 +325,22 @@ TEST_F(PageViews, TheOlderViewPastesACopiedPageIntoItsDocument)
     EXPECT_TRUE(Black(drawn, static_cast<int>(45 * page.Zoom()), static_cast<int>(25 * page.Zoom())));
 
     // Neither an empty clipboard nor text gives a page to paste.
-    for (wxDataObject* held : {static_cast<wxDataObject*>(nullptr),
-                               static_cast<wxDataObject*>(new wxTextDataObject("text"))}) {
-        {
-            wxClipboardLocker open;
-            ASSERT_FALSE(!open);
-            wxTheClipboard->Clear();
-            if (held) {
-                ASSERT_TRUE(wxTheClipboard->SetData(held));
-            }
-        }
-        EXPECT_FALSE(Enabled(view, wxID_PASTE));
-    }
+    EXPECT_TRUE(TakenWithTheClipboard([&] {
+        HoldOnClipboard(nullptr);
+        return !Enabled(view, wxID_PASTE);
+    }));
+    EXPECT_TRUE(TakenWithTheClipboard([&] {
+        HoldOnClipboard(new wxTextDataObject("text"));
+        return !Enabled(view, wxID_PASTE);
+    }));
     // Another program's picture comes in the desktop's own image type.
-    {
-        wxClipboardLocker open;
-        ASSERT_FALSE(!open);
-        ASSERT_TRUE(wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(30, 20, 24))));
-    }
-    EXPECT_TRUE(Enabled(view, wxID_PASTE));
-    Command(view, wxID_PASTE);
+    EXPECT_TRUE(TakenWithTheClipboard([&] {
+        HoldOnClipboard(new wxBitmapDataObject(wxBitmap(30, 20, 24)));
+        if (!Enabled(view, wxID_PASTE))
+            return false;
+        Command(view, wxID_PASTE);
+        return target.Width() == 30;
+    }));
     EXPECT_EQ(target.Width(), 30);
     EXPECT_EQ(target.Height(), 20);
     EXPECT_EQ(target.ImageKind(), CImageDoc::kTrueColour);
