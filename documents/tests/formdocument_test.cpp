@@ -16,19 +16,31 @@
 
 namespace fs = std::filesystem;
 
-TEST(FormDocumentType, NewSaveAndOpen)
-{
+// A form document type in a manager of its own, the form folder a fresh
+// folder of the test's name, and the messages recorded.
+class FormDocumentType : public testing::Test {
+protected:
+    FormDocumentType()
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteProfileString("Form Control Prefs", "FormDirectory", folder.string());
+    }
+    ~FormDocumentType() override { fs::remove_all(folder); }
+
     wxInitializer init;
-    ASSERT_TRUE(init.IsOk());
     ProfileSandbox profile;
     MessageRecorder messages;
-    const fs::path folder = fs::path(testing::TempDir()) / "ordavo-formdocument";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    WriteProfileString("Form Control Prefs", "FormDirectory", folder.string());
-
+    const fs::path folder = fs::path(testing::TempDir()) /
+                            ("ordavo-formdocument-" +
+                             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     wxDocManager manager;
     wxDocTemplate* form = AddFormDocTemplate(&manager, CLASSINFO(wxView));
+};
+
+TEST_F(FormDocumentType, NewSaveAndOpen)
+{
+    ASSERT_TRUE(init.IsOk());
     EXPECT_EQ(manager.FindTemplateForPath("x.crf"), form);
     EXPECT_EQ(form->GetDocumentName(), "Form");
 
@@ -60,23 +72,13 @@ TEST(FormDocumentType, NewSaveAndOpen)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_NE(messages.Texts()[0].find("Bad.crf"), std::string::npos);
     delete bad;
-    fs::remove_all(folder);
 }
 
 // A form whose file name holds letters outside the program's code page opens
 // and saves back under the name the file system gives it.
-TEST(FormDocumentType, AFileNamedOutsideTheCodePageOpensAndSavesBackToItself)
+TEST_F(FormDocumentType, AFileNamedOutsideTheCodePageOpensAndSavesBackToItself)
 {
-    wxInitializer init;
     ASSERT_TRUE(init.IsOk());
-    ProfileSandbox profile;
-    MessageRecorder messages;
-    const fs::path folder = fs::path(testing::TempDir()) / "ordavo-formdocument-name";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    WriteProfileString("Form Control Prefs", "FormDirectory", folder.string());
-    wxDocManager manager;
-    wxDocTemplate* form = AddFormDocTemplate(&manager, CLASSINFO(wxView));
     fs::create_directories(folder / "elsewhere");
     const fs::path file = folder / "elsewhere" / fs::path(u8"\u0410\u043d\u043a\u0435\u0442\u0430.crf");
     const wxString name = wxString::FromUTF8(file.string());
@@ -115,5 +117,4 @@ TEST(FormDocumentType, AFileNamedOutsideTheCodePageOpensAndSavesBackToItself)
     EXPECT_EQ(again->Model().m_items.size(), 2u);
     delete again;
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-    fs::remove_all(folder);
 }
