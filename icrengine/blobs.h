@@ -69,12 +69,14 @@ constexpr std::size_t RunListMaxSize = 0x800000;
 bool findBlob(Image& img, int& scanX, int& scanY, int connectivity, Blob& blob, std::vector<Run>& runs);
 
 // Every blob of the rectangle, in the order of discovery, with the lengths of
-// all their runs. False (and an empty list) for a blank field: fewer than 20
-// ink pixels, or no blob.
+// all their runs. False (and an empty list) when the rectangle holds no ink.
 struct FieldBlobs {
     BlobList blobs;
     std::vector<int> runLengths;
 };
+bool findFieldBlobs(const Image& img, const Rect& rect, FieldBlobs& out);
+// The same for a field or cell that may be blank: false (and an empty list)
+// as well when the whole image holds fewer than 20 ink pixels.
 bool getCharsFromImage(const Image& img, const Rect& rect, FieldBlobs& out);
 
 } // namespace icr

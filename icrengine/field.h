@@ -61,7 +61,11 @@ FieldResult processCheckBoxField(int mode, const Image& img, const Rect& rect);
 
 // The character path of one set: blobs, single-character rule or
 // segmentation, normalisation, slant correction, features and network.
+// A blank image (getCharsFromImage) gives an empty result.
 FieldResult recognizeCharacters(const Image& img, const CharSet& set, bool single, bool segmented, bool digits);
+// The same path from the blobs already found in a field of the given size.
+FieldResult recognizeBlobs(FieldBlobs found, int width, int height, const CharSet& set, bool single, bool segmented,
+                           bool digits);
 
 struct LoadedSets {
     CharSet digit, lower, upper, mixed;

@@ -184,13 +184,21 @@ bool findBlob(Image& img, int& scanX, int& scanY, int connectivity, Blob& blob, 
 
 bool getCharsFromImage(const Image& source, const Rect& rect, FieldBlobs& out)
 {
-    out.blobs.clear();
-    out.runLengths.clear();
     long long sum = 0;
     for (std::uint8_t p : source.pixels)
         sum += p;
-    if (sum < 20)
+    if (sum < 20) {
+        out.blobs.clear();
+        out.runLengths.clear();
         return false;
+    }
+    return findFieldBlobs(source, rect, out);
+}
+
+bool findFieldBlobs(const Image& source, const Rect& rect, FieldBlobs& out)
+{
+    out.blobs.clear();
+    out.runLengths.clear();
     const int left = std::max(0, rect.left);
     const int top = std::max(0, rect.top);
     const int right = std::min(source.width - 1, rect.right);

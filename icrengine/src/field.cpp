@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "icrengine/network.h"
 #include "icrengine/normalise.h"
@@ -156,8 +157,16 @@ FieldResult recognizeCharacters(const Image& img, const CharSet& set, bool singl
     FieldBlobs found;
     if (!getCharsFromImage(img, wholeImage(img), found))
         return {};
+    return recognizeBlobs(std::move(found), img.width, img.height, set, single, segmented, digits);
+}
+
+FieldResult recognizeBlobs(FieldBlobs found, int width, int height, const CharSet& set, bool single, bool segmented,
+                           bool digits)
+{
+    if (found.blobs.empty())
+        return {};
     if (single) {
-        keepSingleCharacter(found.blobs, img.width, img.height, digits);
+        keepSingleCharacter(found.blobs, width, height, digits);
     } else if (segmented) {
         BlobList rejects;
         composeFieldChars(found.blobs, found.runLengths, rejects);

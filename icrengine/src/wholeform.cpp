@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "icrengine/blobs.h"
 #include "icrengine/field.h"
@@ -383,7 +384,11 @@ std::optional<WholeFormResult> processWholeForm(const Image& page, const RegPoin
             std::printf("\n%s:\n\n", name.c_str());
             continue;
         }
-        const FieldResult r = recognizeCharacters(*field, upper ? uppers : digits, false, true, !upper);
+        // The lifted strokes are the field's characters: no blank test here.
+        FieldBlobs found;
+        findFieldBlobs(*field, wholeImage(*field), found);
+        const FieldResult r =
+            recognizeBlobs(std::move(found), field->width, field->height, upper ? uppers : digits, false, true, !upper);
         if (r.count == 0) {
             std::printf("\n%s:\n\n", name.c_str());
             continue;

@@ -25,13 +25,14 @@ void frame(std::vector<Box>& out, Box b, int t, int dx, int dy)
     out.push_back({b.right - t + 1, b.top, b.right, b.bottom});
 }
 
-icr::Image page(int dx, int dy)
+// The page shifted by (dx, dy), field 1 holding the given stroke.
+icr::Image page(int dx, int dy, Box stroke = {200, 170, 204, 230})
 {
     std::vector<Box> parts;
     frame(parts, {50, 60, 650, 842}, 3, dx, dy);       // registration lines
     frame(parts, {100, 150, 350, 250}, 2, dx, dy);     // field 1
     frame(parts, {100, 300, 350, 400}, 2, dx, dy);     // field 3 (field 2 has no lines)
-    parts.push_back({200 + dx, 170 + dy, 204 + dx, 230 + dy});
+    parts.push_back({stroke.left + dx, stroke.top + dy, stroke.right + dx, stroke.bottom + dy});
     parts.push_back({180 + dx, 320 + dy, 184 + dx, 380 + dy});
     parts.push_back({230 + dx, 320 + dy, 270 + dx, 324 + dy});
     icr::Image img = boxes(700, 900, {});
@@ -112,6 +113,18 @@ TEST_F(WholeForm, APageShiftedByAFewPixelsReadsAsTheUnshiftedOne)
     EXPECT_EQ(read("shifted.page.hyp"), hyp);
     EXPECT_EQ(read("shifted.page.con"), read("straight.con"));
     EXPECT_NE(read("straight.con").find("fld_2 "), std::string::npos);
+}
+
+// A field holds no blank test of its own: a short stroke with fewer than 20
+// ink pixels is still a character.
+TEST_F(WholeForm, AStrokeOfFewInkPixelsIsStillRead)
+{
+    for (const int length : {8, 9, 12}) {
+        const std::string name = "short" + std::to_string(length);
+        ASSERT_EQ(run(page(0, 0, {200, 190, 201, 190 + length - 1}), name + ".fim"), 1) << icrGetLastError();
+        EXPECT_TRUE(read(name + ".hyp").starts_with("fld_0 ")) << "2 x " << length << ": " << read(name + ".hyp");
+        EXPECT_TRUE(read(name + ".con").starts_with("fld_0 ")) << "2 x " << length;
+    }
 }
 
 TEST_F(WholeForm, APageTooFarOffOrABadTemplateWritesNothingAndFails)
