@@ -230,11 +230,15 @@ ICR_API int icrProessImageBMP(HGLOBAL dib, const char* imageName, const char* re
         if (!result)
             icr::fatal("register_form", "Form Registration Failed", imageName);
         // Both files or neither: a .hyp written before a .con that cannot be
-        // would stand beside an older .con as if they belonged together.
+        // would stand beside an older .con as if they belonged together. A
+        // file counts from the moment it is opened, so one whose writing
+        // fails goes too; one that cannot be opened was never touched.
         std::vector<std::string> written;
         for (const auto& [ext, values] : {std::pair{".hyp", &result->labels}, std::pair{".con", &result->confidences}}) {
             const std::string path = root + ext;
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            if (out)
+                written.push_back(path);
             if (!out || !(out << icr::nvrecFileText(*values)) || !out.flush()) {
                 const int error = errno;
                 out.close();
@@ -242,7 +246,6 @@ ICR_API int icrProessImageBMP(HGLOBAL dib, const char* imageName, const char* re
                     std::remove(done.c_str());
                 icr::systemError("writenvrecfile", "fopen", path.c_str(), error);
             }
-            written.push_back(path);
         }
         l = makeNvrec(result->labels);
         c = makeNvrec(result->confidences);

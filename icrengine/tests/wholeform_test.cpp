@@ -171,6 +171,14 @@ TEST_F(WholeForm, ResultsGoBesideThePageWholeOrNotAtAll)
     EXPECT_EQ(run(page(0, 0), "held.fim"), 0);
     EXPECT_NE(std::string(icrGetLastError()).find("held.con"), std::string::npos) << icrGetLastError();
     EXPECT_FALSE(std::filesystem::exists(dir / "held.hyp"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "held.con"));
+
+    // A .con that opens but cannot be written is removed with the .hyp.
+    std::filesystem::create_symlink("/dev/full", dir / "full.con");
+    EXPECT_EQ(run(page(0, 0), "full.fim"), 0);
+    EXPECT_NE(std::string(icrGetLastError()).find("full.con"), std::string::npos) << icrGetLastError();
+    EXPECT_FALSE(std::filesystem::exists(dir / "full.hyp"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "full.con")));
 }
 
 TEST_F(WholeForm, FieldsNearThePageEdgeAreCutWithinThePage)
