@@ -1,12 +1,19 @@
 #include "platform/services/profile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/fileconf.h>
 #include <wx/intl.h>
@@ -20,9 +27,32 @@
 
 namespace {
 
+// What tells one state of the profile file from another: another run replaces
+// the file (a new inode), an editor rewrites it in place (a new size or time).
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return {true, st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 std::filesystem::path g_override;
 std::unique_ptr<wxFileConfig> g_config;
 std::filesystem::path g_configPath;
+// The file as it was when g_config was read from it (or last saved).
+FileStamp g_stamp;
 // The file on the disk could not be read whole: it is kept aside before the
 // first write replaces it.
 bool g_unreadable = false;
@@ -169,10 +199,14 @@ std::filesystem::path defaultPath()
     return base / "Brenlow" / "Ordavo.conf";
 }
 
+// The profile as the file now stands: read again whenever the file changed
+// since it was last read or saved.
 wxFileConfig& config()
 {
     const auto path = ProfilePath();
-    if (!g_config || g_configPath != path) {
+    // Taken before reading: a change made while reading shows at the next use.
+    const FileStamp stamp = stampOf(path);
+    if (!g_config || g_configPath != path || stamp != g_stamp) {
         // Loaded from a stream and saved by us, so the profile works before
         // (and without) a wxApp.
         std::error_code ec;
@@ -185,9 +219,39 @@ wxFileConfig& config()
         // A value is read as it was written: "$NAME" in a folder or a password stays as it is.
         g_config->SetExpandEnvVars(false);
         g_configPath = path;
+        g_stamp = stamp;
     }
     return *g_config;
 }
+
+// An exclusive lock on NAME.lock beside the file the profile path names, held
+// while a write reads, changes and replaces the file, so that runs writing at
+// once each start from the file the other one left. Where no lock file can be
+// made the write goes ahead unlocked, as its own save decides.
+class ProfileLock {
+public:
+    explicit ProfileLock(const std::filesystem::path& profile)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(profile.parent_path(), ec);
+        std::filesystem::path name = ResolveFileLinks(profile).value_or(profile);
+        name += ".lock";
+        m_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd != -1)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~ProfileLock()
+    {
+        if (m_fd != -1)
+            ::close(m_fd); // releases the lock
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 // Writes the whole profile through a temporary file that replaces the old one.
 bool save()
@@ -196,6 +260,8 @@ bool save()
         if (!keepUnreadable())
             return false;
         g_unreadable = false;
+        // What could be read stays cached until a save writes it out.
+        g_stamp = stampOf(g_configPath);
     }
     std::error_code ec;
     std::filesystem::create_directories(g_configPath.parent_path(), ec);
@@ -203,13 +269,25 @@ bool save()
     if (!g_config->Save(text))
         return false;
     const auto* bytes = static_cast<const unsigned char*>(text.GetOutputStreamBuffer()->GetBufferStart());
-    return WriteFileReplacing(g_configPath, std::span(bytes, text.GetLength())) == FileReplace::Done;
+    if (WriteFileReplacing(g_configPath, std::span(bytes, text.GetLength())) != FileReplace::Done)
+        return false;
+    g_stamp = stampOf(g_configPath); // what is cached is what the file now holds
+    return true;
 }
 
 wxString entry(std::string_view section, std::string_view key)
 {
     // Slashes would open sub-groups; section and key names never hold one.
     return "/" + ToWx(section) + "/" + ToWx(key);
+}
+
+// Sets one value into the file as it stands now and saves it, leaving every
+// other value as the file held it.
+template <typename Value>
+bool writeValue(std::string_view section, std::string_view key, const Value& value)
+{
+    const ProfileLock lock(ProfilePath());
+    return config().Write(entry(section, key), value) && save();
 }
 
 } // namespace
@@ -251,12 +329,10 @@ bool ProfileHasValue(std::string_view section, std::string_view key)
 
 bool WriteProfileInt(std::string_view section, std::string_view key, int value)
 {
-    auto& c = config();
-    return c.Write(entry(section, key), static_cast<long>(value)) && save();
+    return writeValue(section, key, static_cast<long>(value));
 }
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value)
 {
-    auto& c = config();
-    return c.Write(entry(section, key), ToWx(value)) && save();
+    return writeValue(section, key, ToWx(value));
 }

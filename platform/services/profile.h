@@ -3,6 +3,10 @@
 // never creates a value; every write reaches the file at once. The profile is
 // a wxFileConfig file under the user's XDG config folder (Brenlow/Ordavo.conf);
 // ORDAVO_PROFILE names another file, and tests point it at a temporary one.
+// Several runs of the program may share the profile: a read sees the file as
+// it stands (read again once another run changed it), and a write sets its one
+// value into the file as it then stands, under a lock on NAME.lock beside it,
+// so no run undoes another's values.
 // A profile file that cannot be read or parsed whole still gives what could
 // be read; before the first write replaces it, it is renamed beside itself to
 // NAME.unreadable (NAME.unreadable-2, ... when taken), and the message service

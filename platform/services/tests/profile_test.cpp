@@ -2,8 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
+#include <utility>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
@@ -186,4 +192,65 @@ TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenThroughIt)
     SetProfilePath(m_dir / "dotfiles" / "ordavo.conf");
     EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
     EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+}
+
+TEST_F(ProfileTest, ValuesAnotherRunWritesMeanwhileAreReadAndKept)
+{
+    // Another run of the program replaces the file as this one does; an editor
+    // may rewrite it in place.
+    const auto replace = [this](const std::string& text) {
+        std::ofstream(m_dir / "other.tmp") << text;
+        std::filesystem::rename(m_dir / "other.tmp", m_dir / "Ordavo.conf");
+    };
+    const auto edit = [this](const std::string& text) { std::ofstream(m_dir / "Ordavo.conf") << text; };
+    for (const auto& [name, change] : {std::pair{"replaced", std::function<void(const std::string&)>(replace)},
+                                       std::pair{"edited in place", std::function<void(const std::string&)>(edit)}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::ofstream(m_dir / "Ordavo.conf") << "[App Control Prefs]\nShowTutorialOnStart=0\n";
+        SetProfilePath(m_dir / "Ordavo.conf");
+        EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
+
+        // The other run changes the form folder; this one then saves its window.
+        change("[App Control Prefs]\nShowTutorialOnStart=0\n[Form Control Prefs]\nFormDirectory=/home/me/MyForms\n");
+        ASSERT_TRUE(WriteProfileString("Application Prefs", "WindowPos", "0,0,0,0,0,0,10,10,800,600"));
+        std::string text = fileText();
+        EXPECT_NE(text.find("FormDirectory=/home/me/MyForms"), std::string::npos) << text;
+        EXPECT_NE(text.find("WindowPos=0,0,0,0,0,0,10,10,800,600"), std::string::npos) << text;
+
+        // A value changed or removed behind this run reads as it now stands.
+        change("[Form Control Prefs]\nFormDirectory=/home/me/OtherForms\n");
+        EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory", "/x/Forms"), "/home/me/OtherForms");
+        EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 1);
+        EXPECT_FALSE(ProfileHasValue("Application Prefs", "WindowPos"));
+    }
+}
+
+TEST_F(ProfileTest, RunsWritingAtTheSameTimeKeepEachOthersValues)
+{
+    std::filesystem::create_directories(m_dir);
+    constexpr int runs = 4;
+    constexpr int writes = 25;
+    std::vector<pid_t> children;
+    for (int run = 0; run < runs; ++run) {
+        const pid_t pid = ::fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            bool ok = true;
+            for (int n = 0; n < writes; ++n)
+                ok = WriteProfileInt("Run" + std::to_string(run), "Value" + std::to_string(n), n) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int run = 0; run < runs; ++run)
+        for (int n = 0; n < writes; ++n)
+            EXPECT_EQ(GetProfileInt("Run" + std::to_string(run), "Value" + std::to_string(n), -1), n)
+                << run << "/" << n;
 }
