@@ -318,7 +318,9 @@ bool CRasterJPG::Encode(CRasterStream& stream)
 {
     if (!CheckEncodable(&stream))
         return false;
-    if (ColoursUsed() && !HasGreyRamp()) {
+    // A colour table is saved as grey one byte a pixel: only 8-bit pixels
+    // whose table is the grey ramp are that (a 1- or 4-bit ramp is not).
+    if (ColoursUsed() && !(BitsPerPixel() == 8 && HasGreyRamp())) {
         SetLastError("JPEG can save only RGB or GreyScale images");
         return false;
     }

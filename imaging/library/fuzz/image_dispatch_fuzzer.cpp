@@ -1,6 +1,7 @@
 // Fuzz target over the image library's entry points for outside bytes: format
 // detection and every decoder behind it, the EXIF reader, packed DIBs from
-// global memory, and a conversion and re-encode of whatever decoded.
+// global memory, and a re-encode in each writable format and a conversion of
+// whatever decoded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,7 +35,8 @@ void DecodeAll(const std::uint8_t* data, std::size_t size)
     std::size_t length = 0;
     std::FILE* out = ::open_memstream(&buffer, &length);
     if (out) {
-        image.Encode(out, RASTER_FORMAT_PNG);
+        for (int type : {RASTER_FORMAT_PNG, RASTER_FORMAT_JPG, RASTER_FORMAT_TIF})
+            image.Encode(out, type);
         if (image.ThresholdToMono(128))
             image.Encode(out, RASTER_FORMAT_BMP);
         std::fclose(out);

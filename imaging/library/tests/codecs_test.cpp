@@ -564,6 +564,32 @@ TEST(SafeSave, RefusedSaveLeavesTheOldFileAndNoLitter)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
+TEST(JpegSave, OnlyAnEightBitGreyRampSavesAsGrey)
+{
+    // Colour tables whose entry i is (i, i, i) but whose pixels are not bytes.
+    const struct { const char* name; int bits; int colours; } refused[] = {{"two colours", 1, 2}, {"sixteen greys", 4, 16}};
+    ScratchDir dir;
+    for (const auto& c : refused) {
+        CRasterImage page(200, 50, c.bits);
+        for (int i = 0; i < c.colours; ++i)
+            page.SetPaletteEntry(i, static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i));
+        ASSERT_TRUE(page.HasGreyRamp()) << c.name;
+        EXPECT_FALSE(page.SaveToFile(dir / "page.jpg", RASTER_FORMAT_JPG)) << c.name;
+        EXPECT_STREQ(page.LastError(), "JPEG can save only RGB or GreyScale images") << c.name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "page.jpg"));
+
+    CRasterImage grey(200, 50, 8);
+    grey.MakeGreyPalette();
+    grey.FillBits(0x60);
+    ASSERT_TRUE(grey.SaveToFile(dir / "grey.jpg", RASTER_FORMAT_JPG)) << grey.LastError();
+    CRasterImage back(dir / "grey.jpg", RASTER_FORMAT_JPG);
+    ASSERT_TRUE(back.IsValid()) << back.LastError();
+    EXPECT_EQ(back.BitsPerPixel(), 8);
+    EXPECT_EQ(back.Width(), 200);
+    EXPECT_NEAR(back.PixelIndexAt(100, 25), 0x60, 1);
+}
+
 TEST(TiffCodecs, TheListedCodecsAreInTheLinkedLibtiff)
 {
     for (const TiffCodec& c : RasterTiffCodecs())
