@@ -37,13 +37,24 @@ void ErrorExit(j_common_ptr cinfo)
 
 void QuietMessage(j_common_ptr, int) {}
 
+// When the file ends early the source supplies an end-of-image marker, and
+// libjpeg fills with zeros whatever picture data it still needs, warning of
+// that; a warning after the end means part of the picture is missing.
 struct Source {
     jpeg_source_mgr pub;
     CRasterStream* stream;
     bool startOfFile;
     bool prematureEnd;
+    bool dataMissing;
     JOCTET buffer[kBufferSize];
 };
+
+void DecodeMessage(j_common_ptr cinfo, int level)
+{
+    auto* src = reinterpret_cast<Source*>(reinterpret_cast<j_decompress_ptr>(cinfo)->src);
+    if (level < 0 && src && src->prematureEnd && cinfo->err->msg_code != JWRN_JPEG_EOF)
+        src->dataMissing = true;
+}
 
 void InitSource(j_decompress_ptr cinfo)
 {
@@ -241,8 +252,12 @@ bool RunDecode(DecodeContext& c, CRasterImage& image, bool haveExif, const ExifR
             std::memcpy(dst, c.row.data(), rowBytes < stride ? rowBytes : stride);
         }
     }
+    // A file that lacks only its end marker holds the whole picture. Where
+    // the picture comes in several scans, or arithmetic coded, a missing
+    // part gives no warning, so any early end is refused.
+    const bool warnsOfMissingData = !jpeg_has_multiple_scans(&c.cinfo) && !c.cinfo.arith_code;
     jpeg_finish_decompress(&c.cinfo);
-    if (c.src.prematureEnd) {
+    if (c.src.prematureEnd && (c.src.dataMissing || !warnsOfMissingData)) {
         image.SetLastError("Premature end of JPEG file");
         return false;
     }
@@ -294,7 +309,7 @@ bool CRasterJPG::Decode(CRasterStream& stream)
     auto c = std::make_unique<DecodeContext>();
     c->cinfo.err = jpeg_std_error(&c->err.pub);
     c->err.pub.error_exit = ErrorExit;
-    c->err.pub.emit_message = QuietMessage;
+    c->err.pub.emit_message = DecodeMessage;
     c->err.image = this;
     jpeg_create_decompress(&c->cinfo);
     // libjpeg's own working memory (whole-picture coefficient buffers of

@@ -485,6 +485,39 @@ TEST(MalformedSurvivable, LyingSizesRunawayRunsAndDirectoryLoopsStillDecode)
     EXPECT_EQ(image.PixelIndexAt(0, 1), 0);
 }
 
+TEST(MalformedSurvivable, JpegWithoutItsEndMarkerLoadsWhole)
+{
+    ScratchDir dir;
+    CRasterImage picture(64, 48, 24);
+    for (long y = 0; y < 48; ++y)
+        for (long x = 0; x < 64; ++x)
+            picture.StorePixelColor(x, y, RGBQUAD{static_cast<BYTE>(x * 4), static_cast<BYTE>(y * 5), 100, 0});
+    picture.SetHorzDpi(300);
+    picture.SetVertDpi(300);
+    ASSERT_TRUE(picture.SaveToFile(dir / "full.jpg", RASTER_FORMAT_JPG)) << picture.LastError();
+    const Bytes full = ReadBytes(dir / "full.jpg");
+    ASSERT_EQ(full[full.size() - 2], 0xFF);
+    ASSERT_EQ(full[full.size() - 1], JPEG_EOI);
+    WriteBytes(dir / "open.jpg", Cut(full, full.size() - 2));
+
+    CRasterImage whole(dir / "full.jpg", RASTER_FORMAT_JPG);
+    CRasterImage open(dir / "open.jpg", RASTER_FORMAT_JPG);
+    ASSERT_TRUE(whole.IsValid()) << whole.LastError();
+    ASSERT_TRUE(open.IsValid()) << open.LastError();
+    EXPECT_EQ(open.Width(), 64);
+    EXPECT_EQ(open.Height(), 48);
+    EXPECT_EQ(open.XDpi(), 300);
+    EXPECT_EQ(open.YDpi(), 300);
+    for (long y = 0; y < 48; ++y)
+        ASSERT_EQ(std::memcmp(open.RowBits(y), whole.RowBits(y), 64 * 3), 0) << "row " << y;
+
+    // A few bytes more gone, the last rows lack their data.
+    WriteBytes(dir / "cut.jpg", Cut(full, full.size() - 6));
+    CRasterImage cut(dir / "cut.jpg", RASTER_FORMAT_JPG);
+    EXPECT_FALSE(cut.IsValid());
+    EXPECT_STREQ(cut.LastError(), "Premature end of JPEG file");
+}
+
 TEST(BmpLayouts, TopDownRowsAndMissingResolution)
 {
     ScratchDir dir;
