@@ -449,7 +449,9 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
             t.m_textValue.clear();
             r.Reset();
         }
-        if (auto isp = r.Read("ISP", n2, r.Offset(n + 1, n), 2, Handover::DictionaryOnly, nullptr); isp && letters) {
+        // The "@" is printed in one cell's width right after the user's cells.
+        if (auto isp = r.Read("ISP", n2, r.Offset(n + 1, n - 1), 2, Handover::DictionaryOnly, nullptr);
+            isp && letters) {
             t.m_textValue += "@" + *isp;
             r.Reset();
         }

@@ -1,5 +1,6 @@
 // Item values by class and field type, with the cells read from a script:
 // each part of a field answers the text the script gives for its name.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -235,6 +236,44 @@ TEST(ItemValues, PartsLieWhereTheirFieldTypePutsThem)
             EXPECT_EQ(script.requests[i].layout.cells, l.parts[i].second);
             EXPECT_NEAR(script.requests[i].layout.left, 0.5 + l.offsets[i], 1e-9) << l.parts[i].first;
             EXPECT_NEAR(script.requests[i].layout.top, 0.75, 1e-9);
+        }
+    }
+}
+
+// Every cell a part reads is one the form prints for its field, in either
+// direction; gaps of half a cell put a part that is one gap off between the
+// printed cells.
+TEST(ItemValues, EveryCellReadIsACellTheFieldPrints)
+{
+    constexpr double kUnits = 10000; // of the printed cells, per inch
+    for (const BOOL vertical : {FALSE, TRUE}) {
+        for (int type = 0; type < kFieldFormatCount; ++type) {
+            SCOPED_TRACE(std::to_string(type) + (vertical ? " vertical" : " horizontal"));
+            CFormsDoc doc;
+            CTextBox* box = AddField(doc, "F", type, 4, CM_UPPER_BOXED);
+            box->m_cellGap = 0.1;
+            box->m_boxCount2 = 3;
+            box->m_vertical = vertical;
+            Script script;
+            CFormProcessing processing(doc);
+            processing.SetFieldReader(script.Reader());
+            CFormImageProcessor page;
+            page.m_page = "1";
+            int cells = 0, misses = 0;
+            processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+            const std::vector<RECT> printed = box->CellRects(kUnits);
+            ASSERT_FALSE(printed.empty());
+            for (const FieldRequest& request : script.requests) {
+                FieldLayout cell = request.layout;
+                for (int i = 0; i < request.layout.cells; ++i, NextBoxRect(cell)) {
+                    const bool onPrinted = std::any_of(printed.begin(), printed.end(), [&](const RECT& p) {
+                        return std::abs(p.left / kUnits - cell.left) < 0.001 &&
+                               std::abs(p.top / kUnits - cell.top) < 0.001;
+                    });
+                    EXPECT_TRUE(onPrinted) << request.fieldName << " cell " << i + 1 << " at " << cell.left << ", "
+                                           << cell.top;
+                }
+            }
         }
     }
 }
