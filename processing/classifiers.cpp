@@ -108,7 +108,9 @@ struct Search {
     {
         if (runnerUp && Cp1252ToLower(*runnerUp) == Cp1252ToLower(best))
             return 1.0;
-        const double c1 = std::clamp((runnerUpScore.u - bestScore.u) * gapScale, 0.0, 0.5);
+        // Distances that overflowed leave no gap (inf - inf is no number).
+        const double gap = (runnerUpScore.u - bestScore.u) * gapScale;
+        const double c1 = gap > 0 ? std::min(gap, 0.5) : 0.0;
         const double c2 = std::clamp(0.5 - bestScore.u * 0.00025, 0.0, 0.5);
         return std::min(1.0, c1 + c2);
     }

@@ -199,6 +199,27 @@ TEST(Classifiers, AnswerTheNearestRecordWithItsConfidence)
     }
 }
 
+// A set file may hold any finite measures; records so far off that their
+// distances overflow tell nothing apart and are not sure of anything.
+TEST(Classifiers, RecordsInfinitelyFarAwayGiveNoConfidence)
+{
+    auto far = [](auto record) {
+        record.m_group1.inkSum[0] = record.m_group1.inkMin[0] = record.m_group1.inkMax[0] = 1e307;
+        return record;
+    };
+    std::vector<CSecondaryCharClass> secondary;
+    std::vector<CTertiaryCharClass> tertiary;
+    for (const char* character : {"A", "B"}) {
+        secondary.push_back(far(Trained<CSecondaryCharClass>(character, {&kCorners})));
+        tertiary.push_back(far(Trained<CTertiaryCharClass>(character, {&kCorners})));
+    }
+    CCharSetStore store;
+    store.Add(ReadCharSet(CharSetFileBytes<CSecondaryCharClass>("Digits", 0, secondary), kSecondaryEngine));
+    store.Add(ReadCharSet(CharSetFileBytes<CTertiaryCharClass>("Digits", 0, tertiary), kTertiaryEngine));
+    EXPECT_EQ(Answer(RecognizeSecondary(store, kCorners.get(), 2, 0)), "A 0.00");
+    EXPECT_EQ(Answer(RecognizeTertiary(store, kCorners.get(), 2, 0)), "A 0.00");
+}
+
 TEST(Classifiers, RecordsAreComparedWithTheirMeansAndRanges)
 {
     const GlobalHandle cross = fakes::DrawnCell({"#.#", ".#.", "#.#"});
