@@ -30,11 +30,27 @@ std::string_view ClassifierName(int engine) noexcept
     throw ArchiveError(ArchiveError::Kind::Malformed, what);
 }
 
+// Fewest bytes a stored record of the kind takes: that of a 1 x 1 image with
+// an empty name, whose every array holds one element.
+template <class Record>
+std::size_t MinStoredBytes()
+{
+    static const std::size_t bytes = [] {
+        CArchive ar;
+        StartRecord<Record>("", " ", 1, 1).Store(ar);
+        return ar.Bytes().size();
+    }();
+    return bytes;
+}
+
+// The count comes from the file: it must fit the bytes left, and the records
+// take memory only as they are read.
 template <class Record>
 std::vector<Record> ReadRecords(CArchive& ar, int count)
 {
+    if (count < 0 || static_cast<std::size_t>(count) > ar.Remaining() / MinStoredBytes<Record>())
+        Malformed("it claims " + std::to_string(count) + " classes in " + std::to_string(ar.Remaining()) + " bytes");
     std::vector<Record> records;
-    records.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         records.push_back(ReadRecord<Record>(ar));
     return records;
@@ -154,9 +170,6 @@ CCharSet ReadCharSet(std::span<const BYTE> bytes, int engine)
     if (set.m_engine != engine)
         Malformed("it is a set of engine code " + std::to_string(set.m_engine) + ", not of the " +
                   std::string(ClassifierName(engine)) + " classifier");
-    if (set.m_classCount < 0 || static_cast<std::size_t>(set.m_classCount) > ar.Remaining() / kMinStoredRecordBytes)
-        Malformed("it claims " + std::to_string(set.m_classCount) + " classes in " + std::to_string(ar.Remaining()) +
-                  " bytes");
     if (engine == kSecondaryEngine)
         set.m_secondaryClasses = ReadRecords<CSecondaryCharClass>(ar, set.m_classCount);
     else

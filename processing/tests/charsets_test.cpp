@@ -212,6 +212,8 @@ TEST_F(CharSetFiles, ADamagedSetFileIsSkippedWithAMessageNamingIt)
     trailing.push_back(0);
     Bytes tooMany = SetBytes("Digits", 0, 2, {SecondaryRecordBytes()});
     tooMany[7 + 4 + 8] = 64; // class count 64 in the bytes of one class
+    Bytes twoInOne = tooMany;
+    twoInOne[7 + 4 + 8] = 2; // the 532 bytes of one class hold no two records
     auto withRecord = [](Bytes record) { return SetBytes("Digits", 0, 2, {record}); };
     Bytes noSamples = SecondaryRecordBytes();
     noSamples[6 + 2 + 4 + 4] = 0; // samples 0
@@ -228,6 +230,7 @@ TEST_F(CharSetFiles, ADamagedSetFileIsSkippedWithAMessageNamingIt)
         {"truncated", truncated, "end of archive"},
         {"bytes after the last class", trailing, "1 bytes follow the last class"},
         {"more classes than bytes", tooMany, "claims 64 classes"},
+        {"more classes than the smallest records fit", twoInOne, "claims 2 classes in 532 bytes"},
         {"a tertiary set in the secondary's folder", SetBytes("Digits", 0, 4, {TertiaryRecordBytes()}),
          "engine code 4"},
         {"a record without samples", withRecord(noSamples), "without samples"},
