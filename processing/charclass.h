@@ -89,9 +89,6 @@ public:
     void Store(CArchive& ar) const;
 };
 
-// Fewest bytes a stored record of either kind can take (empty name).
-inline constexpr std::size_t kMinStoredRecordBytes = 2 + 4 * 3 + 8 + 30 * 2 + 4 * 6;
-
 // A new record of the given size with no sample yet.
 template <class Record>
 Record StartRecord(std::string name, std::string character, int width, int height)
