@@ -96,7 +96,8 @@ void CFormsView::GroupSelected()
         return;
     if (ShowMessage(kCannotUndo, MB_YESNO) != IDYES)
         return;
-    Doc().GroupSelected();
+    if (Doc().GroupSelected())
+        Doc().ForgetUndoSteps(); // no undo step of its own
     Doc().SetModifiedFlag(TRUE);
     Invalidate();
 }
@@ -133,6 +134,7 @@ void CFormsView::UngroupSelected()
             doc.GiveUniqueItemName(*item);
     }
     doc.RebuildGroupList();
+    doc.ForgetUndoSteps(); // no undo step of its own
     doc.SetModifiedFlag(TRUE);
     Invalidate();
 }

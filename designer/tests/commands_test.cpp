@@ -277,6 +277,46 @@ TEST_F(DesignerTest, GroupsAreMadeOnceCopiedBelowAndUngroupedUnderNamesOfTheirOw
     EXPECT_EQ(again->m_fieldName, "Field2");
 }
 
+// Grouping and ungrouping take no undo step: an earlier step undone after
+// them would merge groups or take the grouping away, so they drop it.
+TEST_F(DesignerTest, GroupingAndUngroupingLeaveNothingToUndo)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    for (const char* name : {"Qty", "Price", "Name", "Date"})
+        AddBox(doc, name, 1, 1);
+    Select(doc, {"Qty", "Price"});
+    Command(view, cmd::GroupSelectedItems);
+    Select(doc, {"Qty:0"});
+    Command(view, cmd::DeleteObject); // its undo step holds Qty:0 and Price:0
+    Select(doc, {"Name", "Date"});
+    Command(view, cmd::GroupSelectedItems); // the name "0" is free again
+    EXPECT_FALSE(Enabled(view, cmd::Undo));
+    Command(view, cmd::Undo);
+    ASSERT_EQ(Names(doc), (Strings{"Name:0", "Date:0"}));
+    ASSERT_EQ(doc.m_groups.size(), 1u);
+    EXPECT_EQ(doc.m_groups[0]->m_members.size(), 2u);
+
+    // A whole-form step (as Form Attributes takes) before the ungrouping.
+    doc.PushUndo(doc.SnapshotForm());
+    doc.m_formTitle = "Orders";
+    Select(doc, {"Name:0"});
+    Command(view, cmd::UngroupSelectedItems);
+    EXPECT_FALSE(Enabled(view, cmd::Undo));
+    Command(view, cmd::Undo);
+    ASSERT_EQ(Names(doc), (Strings{"Name0", "Date0"}));
+
+    // And before the grouping.
+    doc.PushUndo(doc.SnapshotForm());
+    doc.m_formTitle = "Invoices";
+    Select(doc, {"Name0", "Date0"});
+    Command(view, cmd::GroupSelectedItems);
+    EXPECT_FALSE(Enabled(view, cmd::Undo));
+    Command(view, cmd::Undo);
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+    EXPECT_EQ(doc.m_formTitle, "Invoices");
+}
+
 TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
 {
     CFormsView* view = EmptyForm();
