@@ -242,6 +242,12 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
     const std::size_t n = record->m_itemPtrs.size();
     switch (kind) {
     case UndoKind::Delete:
+        // Each entry's neighbour is read from the whole list before any item
+        // leaves it: entries need not follow the list's order, and a neighbour
+        // that leaves too is waited for when the items come back.
+        for (std::size_t i = 0; i < n; ++i)
+            if (const CFormItem* item = FindItem(record->m_itemNames[i]))
+                record->m_neighbourNames[i] = PrevName(GetPrevItem(item));
         for (std::size_t i = n; i-- > 0;) {
             CFormItem* item = FindItem(record->m_itemNames[i]);
             if (!item) {
@@ -250,7 +256,6 @@ void CFormsDoc::ExecuteRecord(std::vector<std::unique_ptr<CUndoRecord>>& from, b
             }
             if (IsDataItem(item))
                 m_itemsChanged = TRUE;
-            record->m_neighbourNames[i] = PrevName(GetPrevItem(item));
             item->SetSelected(FALSE);
             record->m_itemPtrs[i] = UndoItemPtr(Detach(item));
         }

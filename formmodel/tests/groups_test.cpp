@@ -67,6 +67,64 @@ TEST_F(GroupTest, DeletingAGroupRecordsItsEditableMembersInGroupOrder)
     EXPECT_EQ(Names(doc), (Strings{"Back", "Fixed:0"}));
 }
 
+// A record whose entries do not follow the list's order: an item behind a
+// group deleted with it, or a new box and its title (recorded in the order
+// they were made) sent to the back. Taking the items out again and putting
+// them back leaves every item where it stood.
+TEST_F(GroupTest, ItemsTakenOutAgainComeBackInTheirStackingOrder)
+{
+    struct Case {
+        const char* what;
+        Strings items; // in list order; those named in grouped form the one group
+        Strings grouped;
+        Strings deleted; // deleted and the deletion undone; else the record:
+        Strings added;   // the last items, each recorded after the one before, sent to the back
+        Strings start;
+        Strings out;
+    };
+    const Case cases[] = {
+        {"an item behind a group", {"Panel", "Qty", "Price", "Note"}, {"Qty", "Price"}, {"Panel", "Qty:0"}, {},
+         {"Panel", "Qty:0", "Price:0", "Note"}, {"Note"}},
+        {"a box and its title", {"Inner", "Box", "Title"}, {}, {}, {"Box", "Title"}, {"Title", "Box", "Inner"},
+         {"Inner"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDoc form;
+        for (const std::string& name : c.items)
+            form.AddBox({.name = name, .x = 1, .y = 1, .width = 1, .height = 1});
+        for (const std::string& name : c.grouped)
+            form.FindItem(name)->SetSelected(TRUE);
+        if (!c.grouped.empty()) {
+            ASSERT_TRUE(form.GroupSelected());
+        }
+        form.DeselectAll();
+        void (CFormsDoc::*takeOut)() = &CFormsDoc::Undo;
+        void (CFormsDoc::*putBack)() = &CFormsDoc::Redo;
+        if (!c.deleted.empty()) {
+            for (const std::string& name : c.deleted)
+                form.SelectItem(form.FindItem(name), TRUE);
+            DeleteSelection(form);
+            form.Undo();
+            std::swap(takeOut, putBack);
+        } else {
+            auto record = std::make_unique<CUndoRecord>(UndoKind::Delete);
+            for (const std::string& name : c.added)
+                record->Append(form.GetPrevItem(form.FindItem(name))->GetDisplayName(), form.FindItem(name), name);
+            form.PushUndo(std::move(record));
+            for (const std::string& name : c.added)
+                form.SendToBack(nullptr, form.FindItem(name));
+        }
+        EXPECT_EQ(Names(form), c.start);
+        for (int round = 0; round < 2; ++round) {
+            (form.*takeOut)();
+            EXPECT_EQ(Names(form), c.out);
+            (form.*putBack)();
+            EXPECT_EQ(Names(form), c.start);
+        }
+    }
+}
+
 TEST_F(GroupTest, UndoingTheDeletionOfTheBackMostItemPutsItBackAtTheBack)
 {
     Box("Back", 1, 1);
