@@ -22,8 +22,9 @@ std::vector<PrintedCell> PrintedCells(const CFormsDoc& form, int page, int dpi)
         return !rects.empty() && rects.front().top >= top && rects.front().top < top + geometry.height;
     };
     // The device draws a rectangle's right and bottom edges a pixel inside
-    // them, and a line of a capture area's pen may cover the pixel it starts
-    // on: a pixel of margin keeps the inside clear of both.
+    // them, and rounds a pen's edge to whole pixels, so a pen may cover the
+    // pixel its inner edge starts on: a pixel of margin keeps the inside
+    // clear of both.
     auto add = [&](const std::string& name, const char* kind, int index, const RECT& r, int inset, int margin) {
         PrintedCell c{name, kind, index};
         c.left = static_cast<int>(std::ceil((r.left + inset) * scale)) + margin;
@@ -40,7 +41,7 @@ std::vector<PrintedCell> PrintedCells(const CFormsDoc& form, int page, int dpi)
             if (!onPage(rects))
                 continue;
             for (std::size_t i = 0; i < rects.size(); ++i)
-                add(item->m_name, "cell", static_cast<int>(i), rects[i], PrintedOutlineInset(text->m_lineWidth), 0);
+                add(item->m_name, "cell", static_cast<int>(i), rects[i], PrintedOutlineInset(text->m_lineWidth), 1);
         } else if (const auto* check = dynamic_cast<const CCheckBox*>(item)) {
             const std::vector<RECT> rects = check->BoxRects(u);
             if (!onPage(rects))
@@ -55,7 +56,7 @@ std::vector<PrintedCell> PrintedCells(const CFormsDoc& form, int page, int dpi)
                     const LONG dy = static_cast<LONG>(std::ceil(k * (r.bottom - r.top - 2 * inset)));
                     r = RECT{r.left + dx, r.top + dy, r.right - dx, r.bottom - dy};
                 }
-                add(item->m_name, "checkbox", static_cast<int>(i), r, inset, 0);
+                add(item->m_name, "checkbox", static_cast<int>(i), r, inset, 1);
             }
         } else if (const auto* capture = dynamic_cast<const CCaptureItem*>(item)) {
             // The area inside its pen, which is centred on the area's edge;

@@ -150,7 +150,8 @@ TEST(PrintedCells, TheInsideIsPaperAndTheOutlineLiesAroundIt)
 {
     auto form = CellForm();
     for (int page : {1, 2})
-        for (int dpi : {200, 300}) {
+        // Resolutions where the outline's inner edge falls on a pixel's edge as well as between pixels.
+        for (int dpi : {72, 150, 200, 240, 300, 400, 600}) {
             SCOPED_TRACE("page " + std::to_string(page) + " at " + std::to_string(dpi) + " dpi");
             std::vector<CFormItem*> items;
             for (const auto& item : form->m_items)
