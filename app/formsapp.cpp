@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <wx/control.h>
 #include <wx/docview.h>
@@ -65,6 +66,15 @@ std::filesystem::path ProgramExecutable()
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path("ordavo") : self;
+}
+
+// The arguments of the run as OrdavoMain received them, for the window's
+// start: the framework's own copy went through the locale's conversion,
+// which garbles UTF-8 under any other locale.
+std::optional<std::vector<std::string>>& ProgramArguments()
+{
+    static std::optional<std::vector<std::string>> args;
+    return args;
 }
 
 } // namespace
@@ -271,6 +281,8 @@ CMainFrame* CFormsApp::MainFrame() const
 bool CFormsApp::OnInit()
 {
     // Our own parser reads the command line; the framework's would reject the job options.
+    if (const auto& given = ProgramArguments())
+        return StartUp(*given);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i].utf8_string());
@@ -499,5 +511,6 @@ int OrdavoMain(int argc, char** argv)
     // display that is named but does not answer counts as none for them.
     if ((RunsWithoutDisplay(options) || options.IsBatchStart()) && !DisplayReachable())
         return RunWithoutDisplay(options);
+    ProgramArguments() = std::move(args);
     return wxEntry(argc, argv);
 }

@@ -330,6 +330,25 @@ TEST_F(RecordJobs, WithADisplayRecordsPrintThroughTheDesignerView)
     EXPECT_LT(text.find("Hammer"), text.find("Spanner")) << text;
 }
 
+// The window's start reads its arguments as the command line gives them
+// (UTF-8), whatever the locale says: the export file is the one named.
+TEST_F(RecordJobs, WithADisplayFileNamesOutsideAsciiNameTheFilesUsed)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
+    MakeForm();
+    StoreSamples();
+    const std::filesystem::path named = m_tmp.Path() / "\xC3\x9Cn\xC3\xAF \xC5\x81\xC3\xB3" "d\xC5\xBA.txt";
+    const ProgramRun run = Run("-exportdata Staff.v2 -records 2 -exportfile " + Q(named), "ORDAVO_UNATTENDED=1", true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<std::filesystem::path> written;
+    for (const auto& e : std::filesystem::directory_iterator(m_tmp.Path()))
+        if (e.path().extension() == ".txt")
+            written.push_back(e.path());
+    ASSERT_EQ(written, std::vector<std::filesystem::path>{named});
+    EXPECT_NE(ReadFile(named).find("Name,Lee\r\n"), std::string::npos);
+}
+
 TEST_F(RecordJobs, TheDatabasePasswordIsNeverShown)
 {
     MakeForm("Pass-1234");
