@@ -25,11 +25,13 @@
 #include "designer/formprintout.h"
 #include "designer/formsview.h"
 #include "designer/itemfile.h"
+#include "documents/pageview.h"
 #include "documents/ximagedoc.h"
 #include "formmodel/formsdoc.h"
 #include "platform/cp1252.h"
 #include "icrengine/icr.h"
 #include "platform/db/database.h"
+#include "platform/dc/directprinter.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/messagebox.h"
@@ -429,11 +431,16 @@ bool CFormsApp::PrintFromShell(const ShellCommand& shell)
     wxDocument* doc = OpenDocumentFile(wxString::FromUTF8(shell.fileName));
     if (!doc)
         return false;
-    auto* view = dynamic_cast<CFormsView*>(doc->GetFirstView());
+    wxView* first = doc->GetFirstView();
     bool printed = false;
-    if (view) {
-        view->InitialUpdate();
-        printed = view->PrintForm(false, shell.printerName);
+    if (auto* form = dynamic_cast<CFormsView*>(first)) {
+        form->InitialUpdate();
+        printed = form->PrintForm(false, shell.printerName);
+    } else if (auto* page = dynamic_cast<CPageView*>(first)) {
+        // /pt names the printer as it does for a form.
+        if (!shell.printerName.empty())
+            ApplicationPrintData().SetPrinterName(ToWx(shell.printerName));
+        printed = page->Print(false);
     } else {
         ShowMessage("Cannot print the file " + Utf8ToCp1252(shell.fileName) + ".");
     }

@@ -152,7 +152,8 @@ private:
     void OnPrintRecord(wxCommandEvent& event);
     void OnExportData(wxCommandEvent& event);
     void OnImportData(wxCommandEvent& event);
-    // /p and /pt: prints the file through its view; false when nothing was printed.
+    // /p and /pt: prints the file (a form or a page image) through its view;
+    // false when nothing was printed.
     bool PrintFromShell(const ShellCommand& shell);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;

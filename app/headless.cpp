@@ -8,6 +8,8 @@
 #include "app/batchscan.h"
 #include "app/recordjobs.h"
 #include "app/startup.h"
+#include "common/files.h"
+#include "common/strings.h"
 #include "common/programfolder.h"
 #include "designer/formprint.h"
 #include "formmodel/formsdoc.h"
@@ -33,6 +35,12 @@ int PrintFormToFile(const CommandOptions& options)
     CPdfDocument* pdf = PrintToFileDocument();
     if (!pdf) {
         ShowMessage("No file to print to: ORDAVO_PRINT_TO_FILE is not set.");
+        return 1;
+    }
+    // A page image is shown in a window to be printed; a form prints on its own.
+    if (ImageTypeFromExtension(GetFileExtension(shell.fileName)) != kImageTypeUnknown) {
+        ShowMessage("Only forms can be printed without a display; \"" + TextFromPath(shell.fileName) +
+                    "\" is a page image.");
         return 1;
     }
     CFormsDoc doc;

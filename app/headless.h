@@ -7,8 +7,9 @@
 //
 // Jobs run here, as a start with a display runs them:
 // - printing the form named with /p or /pt while the run prints to a file
-//   (ORDAVO_PRINT_TO_FILE): the blank form into that PDF; this ends the run,
-//   and the batch jobs below do not run;
+//   (ORDAVO_PRINT_TO_FILE): the blank form into that PDF (a page image is
+//   refused: it prints from its window); this ends the run, and the batch
+//   jobs below do not run;
 // otherwise, in this order:
 // - -batchscan: one scanning run (batchscan.h);
 // - -batchprocess: the page images of the file list into the forms' databases;

@@ -3,6 +3,7 @@
 // one command line gives one result either way.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,34 @@
 #include "testsupport/testfolder.h"
 
 namespace {
+
+// A white page of width x height pixels at 300 dpi with a black band across
+// it, as a 1-bit BMP file.
+std::string BmpPage(int width, int height)
+{
+    const int stride = (width + 31) / 32 * 4;
+    const int bits = stride * height;
+    std::string bmp;
+    auto put = [&bmp](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    bmp += "BM";
+    put(14 + 40 + 8 + bits, 4);
+    put(0, 4);
+    put(14 + 40 + 8, 4);
+    for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)})
+        put(v, 4);
+    put(1, 2);
+    put(1, 2);
+    for (std::uint32_t v : {0u, std::uint32_t(bits), 11811u, 11811u, 2u, 0u})
+        put(v, 4);
+    put(0x000000, 4); // index 0 black
+    put(0xffffff, 4); // index 1 white
+    for (int y = 0; y < height; ++y)
+        bmp.append(stride, y > height / 3 && y < height / 2 ? '\0' : '\xff');
+    return bmp;
+}
 
 // The form "Single" in the program folder's form folder, one text field, and
 // its database with records 1 and 2.
@@ -120,6 +149,28 @@ TEST_F(CommandLineJobs, PrintingAFormWithTheShellCommandEndsTheRunBeforeTheBatch
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("This job needs a display."), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(out)) << "the export ran";
+}
+
+// /p and /pt print a page image too, the page across the paper; without a
+// display only a form can be printed, and the run says so.
+TEST_F(CommandLineJobs, PrintingAPageImageWithTheShellCommandNeedsADisplay)
+{
+    const auto page = m_tmp.Path() / "page.bmp";
+    WriteFile(page, BmpPage(600, 900));
+    if (HasDisplay())
+        for (const std::string& command : {"/p " + Q(page), "/pt " + Q(page) + " 'Front Desk'"}) {
+            SCOPED_TRACE(command);
+            const auto pdf = m_tmp.Path() / "display.pdf";
+            std::filesystem::remove(pdf);
+            const ProgramRun run = Run(command, "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf), true);
+            EXPECT_EQ(run.status, 0) << run.out;
+            EXPECT_EQ(pdftools::PageCount(pdf), 1);
+        }
+    const auto pdf = m_tmp.Path() / "plain.pdf";
+    const ProgramRun run = Run("/p " + Q(page), "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Only forms can be printed without a display"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("units per inch"), std::string::npos) << run.out;
 }
 
 // A display that is named but cannot be reached (a stale DISPLAY in a cron
