@@ -1,12 +1,13 @@
 #include "app/batchscan.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
+#include "database/dbpassword.h"
 #include "formmodel/formcatalogue.h"
 #include "formmodel/formsdoc.h"
 #include "imaging/library/rasterimage.h"
@@ -156,8 +157,8 @@ public:
     std::optional<std::string> AskBatchPassword() override
     {
         if (m_forms.Password().empty())
-            if (const char* password = std::getenv("ORDAVO_DB_PASSWORD"))
-                m_forms.SetPassword(password);
+            if (std::optional<std::string> password = formdb::PasswordFromEnvironment())
+                m_forms.SetPassword(std::move(*password));
         if (m_forms.Password().empty())
             return std::nullopt;
         return m_forms.Password();

@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/services/profile.h"
 #include "testsupport/saneconfig.h"
 #include "testsupport/testfolder.h"
@@ -69,7 +70,7 @@ class BatchScanPage : public roadtest::RoadTest {
 protected:
     // A -batchscan run of the pnm scanner on the page file, the images saved
     // and a report written.
-    ProgramRun ScanFile(const std::filesystem::path& file)
+    ProgramRun ScanFile(const std::filesystem::path& file, const std::string& env = {})
     {
         WriteSettingText(Setting::Source, "pnm:0");
         WriteSettingText(Setting::ScannerOptions, "filename=" + file.string());
@@ -78,13 +79,15 @@ protected:
         return RunProgram("-batchscan", false,
                           "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
                               "' ORDAVO_HOME='" + Home().string() + "' SANE_CONFIG_DIR='" +
-                              SaneConfig::ConfigFolder().string() + "'");
+                              SaneConfig::ConfigFolder().string() + "' " + env);
     }
-    // A filled page at 300 dpi of the form "road", saved in the form folder.
-    std::unique_ptr<CRasterImage> FilledRoadFormPage()
+    // A filled page at 300 dpi of the form "road", saved in the form folder
+    // (its database password is program text).
+    std::unique_ptr<CRasterImage> FilledRoadFormPage(const std::string& password = {})
     {
         auto form = pagekit::MakeRoadForm("0042");
         form->m_databaseName = "road";
+        form->m_password = password;
         SaveForm(*form, "road.crf");
         return FilledPage(*form, 1, 300, roadtest::Filling{});
     }
@@ -167,6 +170,20 @@ TEST_F(BatchScanPage, ARecordThatCouldNotBeSavedFailsTheRunAndIsReportedAsNotSav
     const std::string html = ReadFile(reports[0]);
     EXPECT_NE(html.find("Not Saved Yet"), std::string::npos) << html;
     EXPECT_EQ(html.find("Find Record"), std::string::npos) << html;
+}
+
+// ORDAVO_DB_PASSWORD is UTF-8, as in every other job: a password beyond
+// ASCII opens the form's database and the record is saved.
+TEST_F(BatchScanPage, ThePasswordFromTheEnvironmentOpensTheFormsDatabase)
+{
+    auto page = FilledRoadFormPage("Caf\xe9-12");
+    ASSERT_TRUE(page);
+    WriteFile(m_tmp / "page.pbm", PbmBytes(*page));
+    const ProgramRun run = ScanFile(m_tmp / "page.pbm", "ORDAVO_DB_PASSWORD='Caf\xc3\xa9-12'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    db::Database database;
+    database.Open(Home("Databases") / "road.mdb", "Caf\xe9-12");
+    EXPECT_EQ(database.OpenRecordset("FormDataTable")->RecordCount(), 1u);
 }
 
 TEST_F(BatchScanPage, AColourPageBecomesTwoColourAsTheWindowMakesIt)
