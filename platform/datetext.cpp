@@ -15,6 +15,12 @@ bool IsBlank(char c) noexcept
     return c == ' ' || c == '\t';
 }
 
+// A character that may stand between the parts of a typed date.
+bool IsDateSeparator(char c) noexcept
+{
+    return c == '/' || c == '.' || c == '-' || IsBlank(c);
+}
+
 std::string_view Trim(std::string_view s) noexcept
 {
     while (!s.empty() && IsBlank(s.front()))
@@ -81,8 +87,12 @@ DateOrder LocaleDateOrder()
     }
     if (order == "MDY" || order == "DMY" || order == "YMD") {
         std::memcpy(result.order, order.c_str(), 4);
-        if (separator)
+        // A separator that no typed date has (the first byte of the 年 in
+        // "%Y年%m月%d日") would not read back.
+        if (separator && IsDateSeparator(separator))
             result.separator = separator;
+        else if (order == "YMD")
+            result.separator = '-';
     }
     return result;
 }
@@ -120,7 +130,7 @@ std::optional<COleDateTime> ParseDateText(std::string_view text)
     std::size_t digits[3] = {};
     for (int i = 0; i < 3; ++i) {
         if (i) {
-            if (s.empty() || !(s.front() == '/' || s.front() == '.' || s.front() == '-' || IsBlank(s.front())))
+            if (s.empty() || !IsDateSeparator(s.front()))
                 return std::nullopt;
             const char sep = s.front();
             s.remove_prefix(1);

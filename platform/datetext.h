@@ -1,8 +1,9 @@
 // Dates and times as the user reads and types them: the short date of the
 // locale's time settings (LC_TIME) and a 24-hour time of day. This stands in
 // for the system's date formatting and parsing: the order of day, month and
-// year and the separator come from the locale's date format; the year is
-// always shown with four digits, so a date read back is the date shown.
+// year and the separator come from the locale's date format, a separator that
+// a typed date cannot have giving way to '/' ('-' for year-month-day); the
+// year is always shown with four digits, so a date read back is the date shown.
 #pragma once
 
 #include <optional>
@@ -12,7 +13,7 @@
 #include "platform/oledate.h"
 
 // The locale's order of the date parts, as letters "MDY", "DMY" or "YMD",
-// and its separator.
+// and its separator: '/', '.', '-' or a blank.
 struct DateOrder {
     char order[4] = "MDY";
     char separator = '/';

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/datetext.h"
 #include "platform/oledate.h"
+#include "testsupport/testfolder.h"
 
 namespace {
 
@@ -75,10 +79,15 @@ TEST(OleDate, FormatsLikeStrftime)
     EXPECT_EQ(d.Format("%a %j"), "Mon 185");
 }
 
-// Date texts follow LC_TIME; the tests run in the C locale ("%m/%d/%y").
+// Date texts follow LC_TIME; the tests run in the C locale ("%m/%d/%y") unless
+// they choose another, and leave the one they found.
 class DateText : public testing::Test {
 protected:
-    DateText() { std::setlocale(LC_TIME, "C"); }
+    DateText() : m_before(std::setlocale(LC_TIME, nullptr)) { std::setlocale(LC_TIME, "C"); }
+    ~DateText() override { std::setlocale(LC_TIME, m_before.c_str()); }
+
+private:
+    std::string m_before;
 };
 
 TEST_F(DateText, ShortDateHasTheLocaleOrderAndAFullYear)
@@ -89,6 +98,46 @@ TEST_F(DateText, ShortDateHasTheLocaleOrderAndAFullYear)
     // What is shown reads back as the same date.
     const COleDateTime d = COleDateTime::FromParts(1950, 7, 4);
     EXPECT_EQ(ParseDateText(ShortDateText(d)), d);
+}
+
+// Locales are built from the system's sources into a folder of the test's
+// own, so nothing depends on which locales the machine has installed.
+TEST_F(DateText, ShortDateReadsBackInLocalesWithOtherDateFormats)
+{
+    struct Case {
+        const char* locale; // source name, built for UTF-8
+        const char* order;
+        char separator; // 0: any that a typed date may have
+    };
+    const Case cases[] = {
+        {"de_DE", "DMY", '.'},
+        {"ja_JP", "YMD", 0}, // "%Y年%m月%d日"
+        {"ko_KR", "YMD", 0}, // "%Y년 %m월 %d일"
+    };
+    const TempFolder folder;
+    const ScopedEnv locpath("LOCPATH", folder.Path().string());
+    const COleDateTime d = COleDateTime::FromParts(2005, 7, 4);
+    int built = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.locale) + ".UTF-8";
+        const std::string command =
+            "localedef -c -i " + std::string(c.locale) + " -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
+        (void)std::system(command.c_str()); // warnings give a non-zero status too
+        if (!std::setlocale(LC_TIME, name.c_str()))
+            continue; // no localedef or no locale sources here
+        ++built;
+        const DateOrder o = LocaleDateOrder();
+        const std::string shown = ShortDateText(d);
+        EXPECT_STREQ(o.order, c.order) << c.locale;
+        if (c.separator)
+            EXPECT_EQ(o.separator, c.separator) << c.locale;
+        else
+            EXPECT_TRUE(o.separator && std::strchr("/.-", o.separator)) << c.locale << " shows " << shown;
+        EXPECT_EQ(ParseDateText(shown), d) << c.locale << " shows " << shown;
+        std::setlocale(LC_TIME, "C");
+    }
+    if (built == 0)
+        GTEST_SKIP() << "no locale could be built here (localedef or the locale sources missing)";
 }
 
 TEST_F(DateText, ParsesDatesInTheLocaleOrder)
