@@ -57,7 +57,13 @@ bool CFormDatabase::PasswordAccepted()
     if (batch.empty() ? form.empty() : batch == form)
         return true;
     if (!m_prompt) {
-        ShowMessage("The database of this form has a password, and none was given.", MB_OK | MB_ICONEXCLAMATION);
+        // One password serves every form of an unattended run: a form
+        // without a password takes any.
+        if (form.empty())
+            return true;
+        ShowMessage(batch.empty() ? "The database of this form has a password, and none was given."
+                                  : "The password given does not match the database of this form.",
+                    MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const std::optional<std::string> typed = m_prompt->AskPassword(false);

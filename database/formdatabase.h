@@ -165,6 +165,9 @@ private:
     // aside while a database of the program has it open; none when the save
     // may go ahead.
     std::optional<std::filesystem::path> DatabaseToChange();
+    // Whether the form's database may be opened: the batch password is the
+    // form's, or else the prompt is asked. Without a prompt a form without a
+    // password is always accepted, and a locked one is refused with a message.
     bool PasswordAccepted();
     void StepRecord(bool forward);
     void MoveToEnd(bool last);

@@ -19,6 +19,8 @@
 #include "common/htmlwriter.h"
 #include "common/settings.h"
 #include "database/formdatabase.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/dc/valuefont.h"
 #include "platform/services/profile.h"
 #include "testsupport/saneconfig.h"
@@ -206,6 +208,44 @@ TEST_F(BatchProcessRun, APasswordComesFromTheEnvironmentAndIsNeverAskedFor)
     EXPECT_EQ(with.out.find("s3cret"), std::string::npos);
     // Encrypted: the plain sqlite3 tool cannot read it.
     EXPECT_NE(Shell("sqlite3 " + Quote(Home("Databases") / "Locked.mdb") + " 'SELECT * FROM FormDataTable'").status, 0);
+}
+
+// One password serves a whole run: the pages of a form without a password
+// are stored beside those of the locked form, and a password that fits no
+// locked form is said to be wrong.
+TEST_F(BatchProcessRun, OnePasswordForTheRunStoresTheFormsWithoutAPasswordToo)
+{
+    auto open = SaveRoadForm("0042", 1, "Open");
+    auto locked = pagekit::MakeRoadForm("0107");
+    locked->m_formTitle = locked->m_databaseName = "Locked";
+    locked->m_password = "S3cret pw";
+    SaveForm(*locked, "Locked.crf");
+    const fs::path in = m_tmp / "in";
+    SavePageFile(*open, "11111", in / "1.tif", RASTER_FORMAT_TIF, 1);
+    SavePageFile(*locked, "22222", in / "2.tif", RASTER_FORMAT_TIF, 2);
+    auto lockedRows = [this] {
+        db::Database d;
+        d.Open(Home("Databases") / "Locked.mdb", "S3cret pw");
+        auto rs = d.OpenRecordset("FormDataTable");
+        int n = 0;
+        for (; !rs->IsEOF(); rs->MoveNext())
+            ++n;
+        return n;
+    };
+
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(in) + " -dbpassword 'S3cret pw'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Rows("Open", "Digits"), std::vector<std::string>{"11111"});
+    EXPECT_EQ(lockedRows(), 1);
+
+    const ShellRun wrong = Program("-batchprocess -filelist " + Quote(in), "ORDAVO_DB_PASSWORD='s3cret pw'");
+    EXPECT_EQ(wrong.status, 1) << wrong.out;
+    EXPECT_NE(wrong.out.find("The password given does not match the database of this form."), std::string::npos)
+        << wrong.out;
+    EXPECT_EQ(wrong.out.find("none was given"), std::string::npos) << wrong.out;
+    EXPECT_EQ(wrong.out.find("s3cret"), std::string::npos) << wrong.out;
+    EXPECT_EQ(Rows("Open", "Digits"), (std::vector<std::string>{"11111", "11111"}));
+    EXPECT_EQ(lockedRows(), 1);
 }
 
 TEST(BatchFileList, EntriesAreCutAtSemicolonsAndCommas)

@@ -64,6 +64,35 @@ TEST_F(OpenDatabase, AsksForThePasswordOnlyWhenTheBatchPasswordDiffers)
     }
 }
 
+// An unattended run (no prompt) has one password for every form it opens: a
+// form without a password opens whatever was given, and a locked form the
+// password does not fit is refused with what went wrong.
+TEST_F(OpenDatabase, WithoutAPromptAFormWithoutAPasswordOpensWhateverPasswordWasGiven)
+{
+    fdb.SetPasswordPrompt(nullptr);
+    const struct {
+        const char* form;
+        const char* batch;
+        const char* message; // nullptr: opened
+    } cases[] = {
+        {"", "", nullptr},
+        {"", "S3cret pw", nullptr},
+        {"S3cret pw", "S3cret pw", nullptr},
+        {"S3cret pw", "", "The database of this form has a password, and none was given."},
+        {"S3cret pw", "s3cret pw", "The password given does not match the database of this form."},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(DbFile());
+        doc.m_password = c.form;
+        fdb.SetBatchPassword(c.batch);
+        m_messages.Clear();
+        EXPECT_EQ(fdb.OpenDatabase(FALSE) != FALSE, c.message == nullptr) << c.form << "/" << c.batch;
+        EXPECT_EQ(m_messages.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.form << "/" << c.batch;
+        fdb.CloseDatabase();
+    }
+}
+
 TEST_F(OpenDatabase, MakesTheDatabaseWithTheFormsPasswordAndNeverShowsIt)
 {
     doc.m_password = "Secret-1";
