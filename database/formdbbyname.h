@@ -42,7 +42,8 @@ struct OpenedFormDatabase {
     std::unique_ptr<db::Recordset> records; // every row of the first table
 };
 
-// Finds the form and opens its database with the password. Returns the
+// Finds the form and opens its database with the password; a database
+// without a password opens whatever password was given. Returns the
 // message of the first step that fails, empty on success:
 //   "Invalid form name or form name was not supplied."
 //   "No database name exists for the form."

@@ -376,6 +376,24 @@ TEST_F(RecordJobs, TheDatabasePasswordIsNeverShown)
     EXPECT_EQ(pdftools::Text(pdf).find("Pass-1234"), std::string::npos);
 }
 
+// A password given to a job (for the forms that have one) does not keep it
+// from a form that has none.
+TEST_F(RecordJobs, AGivenPasswordDoesNotKeepTheJobsFromAFormWithoutOne)
+{
+    MakeForm();
+    StoreSamples();
+    const auto out = m_tmp.Path() / "out.txt";
+    const ProgramRun exported =
+        Run("-exportdata Staff.v2 -records 1,2 -exportfile " + Q(out), "ORDAVO_DB_PASSWORD='S3cret pw'");
+    EXPECT_EQ(exported.status, 0) << exported.out;
+    EXPECT_NE(ReadFile(out).find("Name,Lee\r\n"), std::string::npos);
+    const ProgramRun imported = Run("-importdata Staff.v2 -importfile " + Q(out) + " -dbpassword 'S3cret pw'");
+    EXPECT_EQ(imported.status, 0) << imported.out;
+    EXPECT_EQ(Sql("SELECT count(*) FROM FormDataTable;"), "5\n");
+    // Still a plain database, which the sqlite3 tool reads.
+    EXPECT_EQ(Sql("SELECT Name FROM FormDataTable WHERE RecordNumber = 42;"), "Lee\n");
+}
+
 // Each field type that reads digits, its value printed onto the form by
 // -printrecords and the sheet read back by -batchprocess, as a user checks a
 // form before handing it out: every value comes back as it was stored, so

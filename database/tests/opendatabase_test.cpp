@@ -93,6 +93,37 @@ TEST_F(OpenDatabase, WithoutAPromptAFormWithoutAPasswordOpensWhateverPasswordWas
     }
 }
 
+// The record jobs open a form's database by its name with the password the
+// job was given; a database without a password opens whatever was given.
+TEST_F(OpenDatabase, ByNameADatabaseWithoutAPasswordOpensWhateverPasswordWasGiven)
+{
+    std::filesystem::create_directories(PathFromText(FormFolder()));
+    doc.SaveFile(JoinPath(FormFolder(), "People.crf"));
+    Open();
+    Store(1, {});
+    fdb.CloseDatabase();
+    const std::vector<formdb::CatalogueEntry> catalogue = formdb::FormFolderCatalogue();
+    for (const char* password : {"", "S3cret pw"}) {
+        formdb::OpenedFormDatabase opened;
+        EXPECT_EQ(formdb::OpenFormDatabaseByName(catalogue, "People", password, false, opened), "") << password;
+        EXPECT_TRUE(opened.records && !opened.records->IsEOF()) << password;
+    }
+    // A locked database still wants its own password.
+    std::filesystem::remove(DbFile());
+    doc.m_password = "S3cret pw";
+    fdb.SetBatchPassword("S3cret pw");
+    Open();
+    fdb.CloseDatabase();
+    for (const char* password : {"", "other"}) {
+        formdb::OpenedFormDatabase opened;
+        EXPECT_EQ(formdb::OpenFormDatabaseByName(catalogue, "People", password, true, opened),
+                  "Unable to open the database for the form.")
+            << password;
+    }
+    formdb::OpenedFormDatabase opened;
+    EXPECT_EQ(formdb::OpenFormDatabaseByName(catalogue, "People", "S3cret pw", true, opened), "");
+}
+
 TEST_F(OpenDatabase, MakesTheDatabaseWithTheFormsPasswordAndNeverShowsIt)
 {
     doc.m_password = "Secret-1";
