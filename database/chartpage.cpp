@@ -9,6 +9,7 @@
 #include "common/programfolder.h"
 #include "database/reportsource.h"
 #include "database/valuetext.h"
+#include "platform/safefile.h"
 
 namespace formdb {
 
@@ -175,8 +176,7 @@ bool PlaceChartScript(const std::string& folder, std::string& error)
     std::error_code ec;
     if (fs::equivalent(source, target, ec))
         return true; // the page is written into the chart folder itself
-    ec.clear();
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    ec = CopyFileReplacing(source, target);
     if (ec) {
         error = TextFromPath(source) + ": " + ec.message();
         return false;

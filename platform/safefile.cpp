@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -229,4 +230,26 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<cons
     return WriteFileReplacing(path, [bytes](std::FILE* file) {
         return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     });
+}
+
+std::error_code CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& path)
+{
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    const std::unique_ptr<std::FILE, Close> in(std::fopen(source.c_str(), "rb"));
+    if (!in)
+        return {errno, std::generic_category()};
+    errno = 0;
+    const FileReplace result = WriteFileReplacing(path, [&in](std::FILE* out) {
+        char buffer[16384];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+            if (std::fwrite(buffer, 1, n, out) != n)
+                return false;
+        }
+        return !std::ferror(in.get());
+    });
+    if (result == FileReplace::Done)
+        return {};
+    return {errno != 0 ? errno : EIO, std::generic_category()};
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <system_error>
 
 // How writing a file through a temporary file ended.
 enum class FileReplace { Done, CannotCreate, WriterFailed, WriteError, CannotReplace };
@@ -39,6 +40,11 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::fun
 
 // The same for bytes already in memory.
 FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<const unsigned char> bytes);
+
+// Copies the file source to path as WriteFileReplacing writes it, so a copy
+// that fails leaves the file there as it was. The reason when the source
+// cannot be read or the copy fails; none when it is done.
+std::error_code CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& path);
 
 // The file a path finally names: the path itself when its last part is no
 // symbolic link, else where the link points, followed through a chain of links

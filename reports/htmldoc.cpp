@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "database/chartpage.h"
+#include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 
@@ -29,7 +30,7 @@ bool CopyPageFile(const std::string& from, const std::string& to, std::string& e
         error = "The report " + from + " no longer exists.";
         return false;
     }
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    ec = CopyFileReplacing(source, target); // a failed copy leaves the file there as it was
     if (ec) {
         error = "Unable to save the report as " + to + ": " + ec.message();
         return false;

@@ -29,7 +29,8 @@ private:
 
 namespace reports {
 // Copies the page file from to the file to, replacing it; false with the
-// reason in error when it cannot. A copy onto itself succeeds. A chart page
-// takes the chart script it names along into the new folder.
+// reason in error when it cannot, the file there then as it was. A copy onto
+// itself succeeds. A chart page takes the chart script it names along into
+// the new folder.
 bool CopyPageFile(const std::string& from, const std::string& to, std::string& error);
 } // namespace reports

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -31,6 +34,7 @@
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/guienv.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/toolkitinput.h"
@@ -465,6 +469,41 @@ TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
     ASSERT_FALSE(m_messages.Texts().empty());
     EXPECT_NE(m_messages.Texts().back().find("Unable to save the report"), std::string::npos);
     EXPECT_EQ(FromWx(view->GetDocument()->GetFilename()), (m_tmp / "page.htm").string());
+}
+
+// Saving over a file whose new content cannot be written whole (a full disk)
+// fails and leaves the file that was there, page or chart script, as it was.
+TEST_F(ProgramPages, ASaveThatCannotBeWrittenWholeKeepsTheFileItWouldReplace)
+{
+    constexpr rlim_t kRoom = 100;
+    const std::string big(10 * kRoom, 'x');
+    const auto savedUnderLimit = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        const std::string source = from.string(), target = to.string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const FileSizeLimit full(kRoom);
+            std::string error;
+            ::_exit(reports::CopyPageFile(source, target, error) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+
+    WriteFile(m_tmp / "big.htm", "<html>" + big + "</html>");
+    WriteFile(m_tmp / "kept.htm", "<html>kept</html>");
+    EXPECT_FALSE(savedUnderLimit(m_tmp / "big.htm", m_tmp / "kept.htm"));
+    EXPECT_EQ(ReadFile(m_tmp / "kept.htm"), "<html>kept</html>");
+
+    std::filesystem::create_directories(Home("Plotlet"));
+    WriteFile(Home("Plotlet/ordavo-chart.js"), "// " + big);
+    WriteFile(m_tmp / "chart.htm", "<html><script src=\"ordavo-chart.js\"></script></html>");
+    std::filesystem::create_directories(m_tmp / "saved");
+    WriteFile(m_tmp / "saved/ordavo-chart.js", "// the old script");
+    EXPECT_FALSE(savedUnderLimit(m_tmp / "chart.htm", m_tmp / "saved/chart.htm"));
+    EXPECT_EQ(ReadFile(m_tmp / "saved/ordavo-chart.js"), "// the old script");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp / "saved"), {}), 2); // no temporary left
 }
 
 } // namespace
