@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/cp1252.h"
 #include "platform/db/recordset.h"
 #include "platform/db/statement.h"
+#include "platform/safefile.h"
 
 namespace db {
 
@@ -416,11 +418,16 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path)
 void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view oldPassword,
                             std::string_view newPassword)
 {
+    // The copy takes the place of the file itself: a link to it stays a link.
+    const std::optional<std::filesystem::path> resolved = ResolveFileLinks(path);
+    if (!resolved)
+        throw Error(std::error_code(errno, std::generic_category()).message());
+    const std::filesystem::path& file = *resolved;
     Database source;
-    source.Open(path, oldPassword, true);
+    source.Open(file, oldPassword, true);
     if (oldPassword == newPassword)
         return;
-    const std::filesystem::path temp = TemporaryBeside(path);
+    const std::filesystem::path temp = TemporaryBeside(file);
     std::error_code ec;
     try {
         // An empty file is an empty database: the copy needs no right to create files.
@@ -443,10 +450,10 @@ void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view 
         Database check;
         check.Open(temp, newPassword);
         check.Close();
-        const auto perms = std::filesystem::status(path, ec).permissions();
+        const auto perms = std::filesystem::status(file, ec).permissions();
         if (!ec)
             std::filesystem::permissions(temp, perms, ec);
-        std::filesystem::rename(temp, path);
+        std::filesystem::rename(temp, file);
     } catch (const std::filesystem::filesystem_error& e) {
         std::filesystem::remove(temp, ec);
         throw Error(e.code().message());

@@ -128,6 +128,7 @@ std::string QuoteIdentifier(std::string_view name);
 // An error while a database of this program has the file open.
 // The rewritten file replaces the old one only once it opens with the new
 // password; on any error the file is as it was, with its old password.
+// Through a symbolic link the file it finally names is rewritten; the link stays.
 void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view oldPassword,
                             std::string_view newPassword);
 

@@ -97,6 +97,30 @@ TEST_F(DbTest, WrongOldPasswordChangesNothing)
     d.Open(File(), "old");
 }
 
+// A database reached through a link (one on a shared drive) gets its new
+// password where it lies: the link stays a link, not a private copy.
+TEST_F(DbTest, APasswordChangeThroughALinkRekeysTheLinkedFile)
+{
+    std::filesystem::create_directories(m_tmp / "shared");
+    std::filesystem::create_directories(m_tmp / "Databases");
+    const std::filesystem::path shared = m_tmp / "shared/People.mdb", link = m_tmp / "Databases/People.mdb";
+    {
+        Database d;
+        d.Create(shared, "old");
+        MakePeople(d, {{1, "Ann"}});
+    }
+    std::filesystem::create_symlink("../shared/People.mdb", link);
+    db::ChangeDatabasePassword(link, "old", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    Database d;
+    EXPECT_THROW(d.Open(shared, "old"), db::Error);
+    d.Open(shared, "new");
+    EXPECT_EQ(d.OpenRecordset("People")->RecordCount(), 1u);
+    // Nothing is left beside the link or the file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp / "shared"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp / "Databases"), {}), 1);
+}
+
 // A password is set with the file held alone, as the engine the program
 // replaced did: while another window has the file open it is refused, and
 // that window goes on reading and writing the file it opened.
