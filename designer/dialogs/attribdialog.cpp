@@ -130,6 +130,23 @@ CAttribDialog::CAttribDialog(wxWindow* parent, const wxString& title, double scr
     Bind(wxEVT_BUTTON, &CAttribDialog::OnOkButton, this, wxID_OK);
 }
 
+void CAttribDialog::KeepLengths(bool metric, std::initializer_list<std::pair<int, double>> lengths)
+{
+    if (!metric)
+        return;
+    for (const auto& [id, inches] : lengths)
+        m_keptLengths[id] = KeptLength{ControlText(Control(id)), inches};
+}
+
+double CAttribDialog::StoredLength(int id, double shown, bool metric) const
+{
+    if (metric)
+        if (const auto kept = m_keptLengths.find(id);
+            kept != m_keptLengths.end() && ControlText(Control(id)) == kept->second.text)
+            return kept->second.inches;
+    return Stored(shown, metric);
+}
+
 void CAttribDialog::OnOkButton(wxCommandEvent&)
 {
     if (!OnOK())

@@ -1,7 +1,8 @@
 // What the form and item dialogs of the designer share: the layout of
 // labelled controls with their ids, colour swatches with their "Colors"
 // buttons, radio groups, the OK that checks before it closes, the font
-// dialog, and lengths shown in inches or centimetres.
+// dialog, and lengths shown in inches or centimetres (a length left as the
+// dialog showed it keeps its inches exactly).
 //
 // A dialog is filled from its values when it is built; OK runs its check and
 // store step (OnOK) and ends the dialog with wxID_OK only when that passes,
@@ -9,8 +10,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -91,10 +94,24 @@ protected:
 
     wxWindow* Control(int id) const { return FindWindow(id); }
 
+    // Length controls (id, inches) as they show now. In a metric form
+    // StoredLength gives such a control's inches back on OK while its text is
+    // still the one noted, since centimetres read back from their text may
+    // fall a hair short of the inches they came from; any other text, and
+    // every length of an inches form, is the number shown in the form's unit.
+    void KeepLengths(bool metric, std::initializer_list<std::pair<int, double>> lengths);
+    double StoredLength(int id, double shown, bool metric) const;
+
     double m_ppi;
 
 private:
     void OnOkButton(wxCommandEvent& event);
+
+    struct KeptLength {
+        std::string text;
+        double inches;
+    };
+    std::map<int, KeptLength> m_keptLengths;
 };
 
 // The height of all the form's pages with the gaps between them, in inches.

@@ -107,6 +107,8 @@ CCheckBoxAttributesDlg::CCheckBoxAttributesDlg(wxWindow* parent, double ppi, con
     m_engines = EngineRadios(radios, {kAllEngines, kPrimary, kSecondary, kTertiary}, a.m_engineMask);
     body->Add(radios, 0, wxEXPAND);
     Finish(body);
+    KeepLengths(m_metric, {{kStartX, a.m_x}, {kStartY, a.m_y}, {kSizeX, a.m_boxWidth}, {kSizeY, a.m_boxHeight},
+                           {kSpacing, a.m_spacing}, {kLineSpacing, a.m_lineSpacing}});
     // An existing field's suggested values change only through Set Values and Clear Values.
     if (item)
         Control(kSuggested)->Disable();
@@ -332,12 +334,12 @@ bool CCheckBoxAttributesDlg::OnOK()
     a.m_squareShape = static_cast<wxCheckBox*>(Control(kSquare))->GetValue();
     a.m_lineWidth = static_cast<int>(ParseInt(lineWidth).value_or(0));
     a.m_boxesPerLine = perLine;
-    a.m_boxWidth = Stored(ParseDouble(sizeX).value_or(0.0), m_metric);
-    a.m_boxHeight = Stored(ParseDouble(sizeY).value_or(0.0), m_metric);
-    a.m_spacing = Stored(spacing, m_metric);
-    a.m_x = Stored(x, m_metric);
-    a.m_y = Stored(y, m_metric);
-    a.m_lineSpacing = Stored(lineSpacing, m_metric);
+    a.m_boxWidth = StoredLength(kSizeX, ParseDouble(sizeX).value_or(0.0), m_metric);
+    a.m_boxHeight = StoredLength(kSizeY, ParseDouble(sizeY).value_or(0.0), m_metric);
+    a.m_spacing = StoredLength(kSpacing, spacing, m_metric);
+    a.m_x = StoredLength(kStartX, x, m_metric);
+    a.m_y = StoredLength(kStartY, y, m_metric);
+    a.m_lineSpacing = StoredLength(kLineSpacing, lineSpacing, m_metric);
     a.m_titleFont = m_titleFont;
     a.m_labelFont = m_labelFont;
     a.m_titleColor = static_cast<CColorSwatch*>(Control(kTitleColor))->Color();

@@ -82,6 +82,8 @@ CFormAttribDlg::CFormAttribDlg(wxWindow* parent, double ppi, CFormsDoc& doc, For
     Finish(grid);
 
     FillGridList(metric, Shown(values.gridSize, metric));
+    KeepLengths(metric, {{kWidth, values.width}, {kHeight, values.height}, {kLeft, values.left}, {kTop, values.top},
+                         {kRight, values.right}, {kBottom, values.bottom}, {kGridSize, values.gridSize}});
     // The first Show Every entry that starts with the current value, else the first.
     auto* every = static_cast<wxComboBox*>(Control(kShowEvery));
     const std::string current = std::to_string(values.showEvery);
@@ -236,8 +238,9 @@ bool CFormAttribDlg::OnOK()
     a.metric = metric;
     a.borderColor = static_cast<CColorSwatch*>(Control(kBorderColor))->Color();
     a.valueFont = m_font;
-    for (double* length : {&a.left, &a.top, &a.right, &a.bottom, &a.width, &a.height, &a.gridSize})
-        *length = Stored(*length, metric);
+    for (auto [id, length] : {std::pair{kLeft, &a.left}, {kTop, &a.top}, {kRight, &a.right}, {kBottom, &a.bottom},
+                              {kWidth, &a.width}, {kHeight, &a.height}, {kGridSize, &a.gridSize}})
+        *length = StoredLength(id, *length, metric);
     m_values = a;
     return true;
 }

@@ -67,6 +67,7 @@ CTextAttrDlg::CTextAttrDlg(wxWindow* parent, double ppi, const CFormsDoc& doc, T
     m_vertical = Radios(body, "Verticle Alignment", {kTop, kVCenter, kBottom}, {"Top", "Center", "Bottom"},
                         data.vertical);
     Finish(body);
+    KeepLengths(m_metric, {{kStartX, data.x}, {kStartY, data.y}});
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFont(); }, kFont);
 }
 
@@ -92,8 +93,8 @@ bool CTextAttrDlg::OnOK()
     if (dx.Failed())
         return false;
     m_data.text = text;
-    m_data.x = Stored(x, m_metric);
-    m_data.y = Stored(y, m_metric);
+    m_data.x = StoredLength(kStartX, x, m_metric);
+    m_data.y = StoredLength(kStartY, y, m_metric);
     m_data.pointSize = size;
     m_data.color = static_cast<CColorSwatch*>(Control(kColor))->Color();
     m_data.horizontal = RadioIndex(m_horizontal);
@@ -121,6 +122,7 @@ CLineAttributesDlg::CLineAttributesDlg(wxWindow* parent, double ppi, const CForm
     grid->AddSpacer(0);
     Check(grid, "Vertical", kVertical, data.vertical != FALSE);
     Finish(grid);
+    KeepLengths(m_metric, {{kStartX, data.x}, {kStartY, data.y}, {kLength, data.length}});
 }
 
 bool CLineAttributesDlg::OnOK()
@@ -132,9 +134,9 @@ bool CLineAttributesDlg::OnOK()
     const double length = dx.Double(Control(kLength), 0, 11);
     if (dx.Failed())
         return false;
-    m_data.x = Stored(x, m_metric);
-    m_data.y = Stored(y, m_metric);
-    m_data.length = Stored(length, m_metric);
+    m_data.x = StoredLength(kStartX, x, m_metric);
+    m_data.y = StoredLength(kStartY, y, m_metric);
+    m_data.length = StoredLength(kLength, length, m_metric);
     m_data.penWidth = width;
     m_data.color = static_cast<CColorSwatch*>(Control(kColor))->Color();
     m_data.vertical = static_cast<wxCheckBox*>(Control(kVertical))->GetValue();
@@ -160,6 +162,7 @@ CBoxAttributeDlg::CBoxAttributeDlg(wxWindow* parent, double ppi, const CFormsDoc
     Check(grid, "Fill Box", kFill, data.fill != FALSE);
     Swatch(grid, "Fill Color", kFillColor, kFillColors, "&Colors", data.fillColor);
     Finish(grid);
+    KeepLengths(m_metric, {{kStartX, data.x}, {kStartY, data.y}, {kWidth, data.width}, {kHeight, data.height}});
 }
 
 bool CBoxAttributeDlg::OnOK()
@@ -172,10 +175,10 @@ bool CBoxAttributeDlg::OnOK()
     const int outline = dx.Int(Control(kOutlineWidth), 1, 255);
     if (dx.Failed())
         return false;
-    m_data.x = Stored(x, m_metric);
-    m_data.y = Stored(y, m_metric);
-    m_data.width = Stored(w, m_metric);
-    m_data.height = Stored(h, m_metric);
+    m_data.x = StoredLength(kStartX, x, m_metric);
+    m_data.y = StoredLength(kStartY, y, m_metric);
+    m_data.width = StoredLength(kWidth, w, m_metric);
+    m_data.height = StoredLength(kHeight, h, m_metric);
     m_data.penWidth = outline;
     m_data.color = static_cast<CColorSwatch*>(Control(kOutlineColor))->Color();
     m_data.fill = static_cast<wxCheckBox*>(Control(kFill))->GetValue();
@@ -202,6 +205,7 @@ CBitmapElementDlg::CBitmapElementDlg(wxWindow* parent, double ppi, const CFormsD
     Edit(grid, "Width", kWidth, ShownLength(data.width, m_metric));
     Edit(grid, "Height", kHeight, ShownLength(data.height, m_metric));
     Finish(grid);
+    KeepLengths(m_metric, {{kStartX, data.x}, {kStartY, data.y}, {kWidth, data.width}, {kHeight, data.height}});
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, kBrowse);
 }
 
@@ -250,10 +254,10 @@ bool CBitmapElementDlg::OnOK()
     if (!ReadNumbers(dx, x, y, w, h))
         return false;
     m_data.path = path;
-    m_data.x = Stored(x, m_metric);
-    m_data.y = Stored(y, m_metric);
-    m_data.width = Stored(w, m_metric);
-    m_data.height = Stored(h, m_metric);
+    m_data.x = StoredLength(kStartX, x, m_metric);
+    m_data.y = StoredLength(kStartY, y, m_metric);
+    m_data.width = StoredLength(kWidth, w, m_metric);
+    m_data.height = StoredLength(kHeight, h, m_metric);
     return true;
 }
 
@@ -288,6 +292,8 @@ CImageBoxAttributeDlg::CImageBoxAttributeDlg(wxWindow* parent, double ppi, const
     Combo(grid, "Box Width", Id(kBoxWidth), WidthList(), true, std::to_string(data.penWidth));
     Swatch(grid, "Box Color", Id(kBoxColor), Id(kBoxColors), "&Colors", data.color);
     Finish(grid);
+    KeepLengths(m_metric, {{Id(kStartX), data.x}, {Id(kStartY), data.y}, {Id(kWidth), data.width},
+                           {Id(kHeight), data.height}});
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFont(); }, Id(kFont));
     // A size picked from the list sets the title font's height.
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
@@ -334,10 +340,10 @@ bool CImageBoxAttributeDlg::OnOK()
     m_data.titlePointSize = size;
     m_data.titleFont = m_font;
     m_data.titleColor = static_cast<CColorSwatch*>(Control(Id(kTitleColor)))->Color();
-    m_data.x = Stored(x, m_metric);
-    m_data.y = Stored(y, m_metric);
-    m_data.width = Stored(w, m_metric);
-    m_data.height = Stored(h, m_metric);
+    m_data.x = StoredLength(Id(kStartX), x, m_metric);
+    m_data.y = StoredLength(Id(kStartY), y, m_metric);
+    m_data.width = StoredLength(Id(kWidth), w, m_metric);
+    m_data.height = StoredLength(Id(kHeight), h, m_metric);
     m_data.penWidth = boxWidth;
     m_data.color = static_cast<CColorSwatch*>(Control(Id(kBoxColor)))->Color();
     return true;

@@ -165,7 +165,9 @@ CTextBoxAttrDlg::CTextBoxAttrDlg(wxWindow* parent, double ppi, const CFormsDoc& 
             ShowMessage(message, MB_OK | MB_ICONEXCLAMATION);
     }, kFontSize);
 
-    // Opening: the cell-count and field-type rules, then the group's lock.
+    // Opening: the lengths as shown, the cell-count and field-type rules, then the group's lock.
+    KeepLengths(m_metric, {{kStartX, a.m_x}, {kStartY, a.m_y}, {kSizeX, a.m_cellWidth}, {kSizeY, a.m_cellHeight},
+                           {kSpacing, a.m_cellGap}});
     OnIndividualBoxes();
     OnFieldFormatChange();
     if (item && item->HasGroup())
@@ -238,10 +240,12 @@ void CTextBoxAttrDlg::OnIndividualBoxes()
         Show(kBoxes1, "0");
         EnableControl(kLines, false);
         Show(kLines, "1");
-        if (m_editing)
+        if (m_editing) {
             Show(kSizeX, FormatFixed(Shown(m_data.m_cellWidth, m_metric), 3));
-        else
+            KeepLengths(m_metric, {{kSizeX, m_data.m_cellWidth}});
+        } else {
             Show(kSizeX, m_metric ? "2.54" : "1.0");
+        }
     }
 }
 
@@ -470,11 +474,11 @@ bool CTextBoxAttrDlg::OnOK()
     a.m_fieldFormat = SelectedFieldFormat();
     const int charType = std::max(0, static_cast<wxComboBox*>(Control(kCharType))->GetSelection());
     a.m_charMask = CharMaskFor(static_cast<CharType>(charType), individual);
-    a.m_cellWidth = Stored(ParseDouble(sizeX).value_or(0.0), m_metric);
-    a.m_cellHeight = Stored(ParseDouble(sizeY).value_or(0.0), m_metric);
-    a.m_x = Stored(x, m_metric);
-    a.m_y = Stored(y, m_metric);
-    a.m_cellGap = Stored(spacing, m_metric);
+    a.m_cellWidth = StoredLength(kSizeX, ParseDouble(sizeX).value_or(0.0), m_metric);
+    a.m_cellHeight = StoredLength(kSizeY, ParseDouble(sizeY).value_or(0.0), m_metric);
+    a.m_x = StoredLength(kStartX, x, m_metric);
+    a.m_y = StoredLength(kStartY, y, m_metric);
+    a.m_cellGap = StoredLength(kSpacing, spacing, m_metric);
     a.m_lineWidth = static_cast<int>(ParseInt(lineWidth).value_or(0));
     a.m_boxCount = boxes;
     a.m_boxCount2 = boxes1;

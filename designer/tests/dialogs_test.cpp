@@ -2,7 +2,9 @@
 // through its controls (no person at the screen) and read back from the form.
 #include "designer/tests/designerfixture.h"
 
+#include <array>
 #include <cstdlib>
+#include <iomanip>
 
 #include <wx/combobox.h>
 #include <wx/listbox.h>
@@ -23,6 +25,7 @@
 #include "shell/dataexchange.h"
 #include "shell/itemsettingsdlgs.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/sampleitems.h"
 #include "testsupport/toolkitinput.h"
 
 namespace {
@@ -96,13 +99,14 @@ TEST_F(DialogsTest, FormAttributesOpensWithThePageSizeOfTheFormOrCustomSize)
     }
 }
 
-TEST_F(DialogsTest, FormAttributesOkWithoutAChangeKeepsACustomSize)
+TEST_F(DialogsTest, FormAttributesOkWithoutAChangeKeepsACustomSizeTheMarginsAndTheGrid)
 {
     struct Case {
         int width, height;
         bool metric;
     };
-    // 8.03 in and 20.32 cm (8 in) come back from their text a hair under the whole unit.
+    // 8.03 in and 20.32 cm (8 in) come back from their text a hair under the
+    // whole unit; 1.27 cm comes back a hair under 0.5 in.
     for (const Case& c : {Case{8030, 10000, false}, Case{8000, 10000, true}, Case{8400, 10000, false},
                           Case{8500, 11001, true}}) {
         CFormsView* view = NewForm();
@@ -110,9 +114,20 @@ TEST_F(DialogsTest, FormAttributesOkWithoutAChangeKeepsACustomSize)
         doc.m_width = c.width;
         doc.m_height = c.height;
         doc.m_metricUnits = c.metric;
+        doc.m_leftMargin = 0.5;
+        doc.m_topMargin = 0.225;
+        doc.m_rightMargin = 1.0;
+        doc.m_bottomMargin = 0.275;
+        doc.m_gridSize = 0.225;
         FormAttributes(view, [](wxDialog& d) { return PressOK(d); });
-        EXPECT_EQ(doc.m_width, c.width) << (c.metric ? "cm" : "in");
-        EXPECT_EQ(doc.m_height, c.height) << (c.metric ? "cm" : "in");
+        SCOPED_TRACE(c.metric ? "cm" : "in");
+        EXPECT_EQ(doc.m_width, c.width);
+        EXPECT_EQ(doc.m_height, c.height);
+        EXPECT_EQ(doc.m_leftMargin, 0.5);
+        EXPECT_EQ(doc.m_topMargin, 0.225);
+        EXPECT_EQ(doc.m_rightMargin, 1.0);
+        EXPECT_EQ(doc.m_bottomMargin, 0.275);
+        EXPECT_EQ(doc.m_gridSize, 0.225);
     }
 }
 
@@ -822,6 +837,157 @@ TEST_F(DialogsTest, TextBoxCellsCustomFormatsAndDictionariesReadBackFromTheField
     EXPECT_EQ(field->m_fieldFormat, FF_SPECIFIED);
     EXPECT_EQ(field->m_boxCount, 6);
     EXPECT_TRUE(field->m_dictionaries.empty());
+}
+
+// In a metric form every length shows in centimetres; OK with nothing typed
+// gives each length back to the last bit (0.5715 cm read back is a hair under
+// 0.225 in, and drawing truncates), while a length typed anew is read in
+// centimetres.
+TEST_F(DialogsTest, OkWithNothingTypedInAMetricFormKeepsEveryLengthToTheBit)
+{
+    using Lengths = std::vector<double>;
+    struct Case {
+        const char* what;
+        std::function<CFormItem*(CFormsDoc&)> add;
+        std::function<Lengths(const CFormItem&)> lengths;
+        int shownId;
+        std::string shown;
+    };
+    auto capture = [](const CFormItem& item) {
+        const auto& c = dynamic_cast<const CCaptureItem&>(item);
+        return Lengths{c.m_x, c.m_y, c.m_width, c.m_height};
+    };
+    const CaptureAttributes box{.name = "Photo", .x = 1.0, .y = 0.5, .width = 0.225, .height = 0.275, .penWidth = 10};
+    const std::vector<Case> cases{
+        {"text box",
+         [](CFormsDoc& doc) -> CFormItem* {
+             TextBoxAttributes t = TextBoxAttributes::NewField();
+             t.m_fieldName = "Code";
+             t.m_x = 1.0;
+             t.m_y = 0.5;
+             t.m_cellWidth = 0.225;
+             t.m_cellHeight = 0.275;
+             t.m_cellGap = 0.02;
+             t.m_boxCount = 10;
+             t.m_charMask = CM_DIGITS_BOXED;
+             return doc.AddTextBox(t, 1);
+         },
+         [](const CFormItem& item) {
+             const auto& t = dynamic_cast<const CTextBox&>(item);
+             return Lengths{t.m_x, t.m_y, t.m_cellWidth, t.m_cellHeight, t.m_cellGap};
+         },
+         CTextBoxAttrDlg::kSizeX, "0.5715"},
+        {"check box",
+         [](CFormsDoc& doc) -> CFormItem* {
+             CheckBoxAttributes c = CheckBoxAttributes::NewField();
+             c.m_fieldName = "Paid";
+             c.m_labels = "Yes";
+             c.m_x = 1.0;
+             c.m_y = 0.5;
+             c.m_boxWidth = 0.225;
+             c.m_boxHeight = 0.275;
+             c.m_spacing = 0.02;
+             c.m_lineSpacing = 0.5;
+             return doc.AddCheckBox(c, 1);
+         },
+         [](const CFormItem& item) {
+             const auto& c = dynamic_cast<const CCheckBox&>(item);
+             return Lengths{c.m_x, c.m_y, c.m_boxWidth, c.m_boxHeight, c.m_spacing, c.m_lineSpacing};
+         },
+         CCheckBoxAttributesDlg::kSizeX, "0.5715"},
+        {"text",
+         [](CFormsDoc& doc) -> CFormItem* {
+             return doc.AddText(TextAttributes{.name = "Note", .text = "Note", .x = 1.0, .y = 0.5});
+         },
+         [](const CFormItem& item) {
+             const auto& t = dynamic_cast<const CText&>(item);
+             return Lengths{t.m_x, t.m_y};
+         },
+         CTextAttrDlg::kStartX, "2.54"},
+        {"line",
+         [](CFormsDoc& doc) -> CFormItem* {
+             return doc.AddLine(LineAttributes{.name = "Rule", .x1 = 1.0, .y1 = 0.5, .x2 = 1.225, .y2 = 0.5,
+                                               .penWidth = 20});
+         },
+         [](const CFormItem& item) {
+             const auto& l = dynamic_cast<const CLine&>(item);
+             return Lengths{l.m_x1, l.m_y1, l.m_x2, l.m_y2};
+         },
+         CLineAttributesDlg::kLength, "0.5715"},
+        {"box",
+         [](CFormsDoc& doc) -> CFormItem* { return AddBox(doc, "Frame", 1.0, 0.5, 0.225, 0.275); },
+         [](const CFormItem& item) {
+             const auto& b = dynamic_cast<const CBox&>(item);
+             return Lengths{b.m_x, b.m_y, b.m_width, b.m_height};
+         },
+         CBoxAttributeDlg::kWidth, "0.5715"},
+        {"bitmap",
+         [](CFormsDoc& doc) -> CFormItem* {
+             doc.m_items.push_back(std::make_unique<CDib>(
+                 BitmapAttributes{.name = "Logo", .x = 1.0, .y = 0.5, .width = 0.225, .height = 0.275},
+                 SampleDib(16, 4, 1)));
+             return doc.m_items.back().get();
+         },
+         [](const CFormItem& item) {
+             const auto& b = dynamic_cast<const CDib&>(item);
+             return Lengths{b.m_x, b.m_y, b.m_width, b.m_height};
+         },
+         CBitmapElementDlg::kWidth, "0.5715"},
+        {"image box", [&](CFormsDoc& doc) -> CFormItem* { return doc.AddImageBox(box); }, capture,
+         CImageBoxAttributeDlg::kWidth, "0.5715"},
+        {"barcode box", [&](CFormsDoc& doc) -> CFormItem* { return doc.AddBarCodeBox(box); }, capture,
+         CImageBoxAttributeDlg::kWidth + CImageBoxAttributeDlg::kBarCodeOffset, "0.5715"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFormsView* view = EmptyForm();
+        CFormsDoc& doc = view->Doc();
+        doc.m_metricUnits = 1;
+        doc.m_snapToGrid = FALSE;
+        CFormItem* item = c.add(doc);
+        const std::string name = item->GetDisplayName();
+        const Lengths before = c.lengths(*item);
+        const auto* field = dynamic_cast<const CTextBox*>(item);
+        const auto cells = [](const CFormItem& textBox) {
+            std::vector<std::array<LONG, 4>> corners;
+            for (const RECT& r : dynamic_cast<const CTextBox&>(textBox).CellRects(1000))
+                corners.push_back({r.left, r.top, r.right, r.bottom});
+            return corners;
+        };
+        const auto cellsBefore = field ? cells(*field) : std::vector<std::array<LONG, 4>>{};
+        m_driver.Then([&c](wxDialog& d) {
+            EXPECT_EQ(Text(d, c.shownId), c.shown);
+            return PressOK(d);
+        });
+        EXPECT_TRUE(doc.EditItem(item));
+        EXPECT_TRUE(m_driver.AllStepsTaken());
+        item = doc.FindItem(name);
+        ASSERT_TRUE(item);
+        const Lengths after = c.lengths(*item);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << "length " << i << ": " << std::setprecision(17) << after[i];
+        if (field) {
+            EXPECT_EQ(cells(*item), cellsBefore);
+        }
+    }
+
+    // A width typed anew is read in centimetres; the lengths left alone stay as they were.
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    doc.m_metricUnits = 1;
+    doc.m_snapToGrid = FALSE;
+    AddBox(doc, "Frame", 1.0, 0.5, 0.225, 0.275);
+    m_driver.Then([](wxDialog& d) {
+        Type(d, CBoxAttributeDlg::kWidth, "1.27");
+        return PressOK(d);
+    });
+    doc.EditItem(doc.FindItem("Frame"));
+    const auto* frame = dynamic_cast<CBox*>(doc.FindItem("Frame"));
+    ASSERT_TRUE(frame);
+    EXPECT_NEAR(frame->m_width, 0.5, 1e-9);
+    EXPECT_EQ(frame->m_x, 1.0);
+    EXPECT_EQ(frame->m_height, 0.275);
 }
 
 TEST_F(DialogsTest, NewItemsStartWithValuesTheirDialogsAccept)
