@@ -94,7 +94,14 @@ void CCellEdit::Create(wxWindow* parent, int id, const wxRect& rect, bool multiL
     long style = wxBORDER_SUNKEN | wxWANTS_CHARS;
     if (multiLine)
         style |= wxTE_MULTILINE;
-    Adopt(new wxTextCtrl(parent, id, wxString(), rect.GetPosition(), rect.GetSize(), style), keys);
+    auto* edit = new wxTextCtrl(parent, id, wxString(), rect.GetPosition(), rect.GetSize(), style);
+    Adopt(edit, keys);
+    m_modified = false;
+    // SetText changes the text without this event.
+    edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        m_modified = true;
+        event.Skip();
+    });
 }
 
 wxTextCtrl* CCellEdit::Edit() const
@@ -111,6 +118,12 @@ void CCellEdit::SetText(const std::string& text)
 {
     if (IsOpen())
         Edit()->ChangeValue(ToWx(text));
+    m_modified = false;
+}
+
+bool CCellEdit::IsModified() const
+{
+    return IsOpen() && m_modified;
 }
 
 void CCellEdit::SelectAll()
@@ -126,9 +139,16 @@ void CCellEdit::SelectAll()
 void CCellComboBox::Create(wxWindow* parent, const wxRect& rect, const CellKeyForward& keys)
 {
     // The drop-down list takes the room below the field itself.
-    Adopt(new wxOwnerDrawnComboBox(parent, kCellEditId, wxString(), rect.GetPosition(), wxSize(rect.width, -1), 0, nullptr,
-                         wxCB_DROPDOWN | wxWANTS_CHARS),
-          keys);
+    auto* combo = new wxOwnerDrawnComboBox(parent, kCellEditId, wxString(), rect.GetPosition(), wxSize(rect.width, -1),
+                                           0, nullptr, wxCB_DROPDOWN | wxWANTS_CHARS);
+    Adopt(combo, keys);
+    m_modified = false;
+    // Typing into the field and choosing an entry of the list both come as
+    // this event; SetText changes the text without it.
+    combo->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        m_modified = true;
+        event.Skip();
+    });
 }
 
 wxOwnerDrawnComboBox* CCellComboBox::Combo() const
@@ -145,6 +165,12 @@ void CCellComboBox::SetText(const std::string& text)
 {
     if (IsOpen())
         Combo()->ChangeValue(ToWx(text));
+    m_modified = false;
+}
+
+bool CCellComboBox::IsModified() const
+{
+    return IsOpen() && m_modified;
 }
 
 void CCellComboBox::Add(const std::vector<std::string>& entries)
@@ -164,11 +190,15 @@ void CCellComboBox::Add(const std::vector<std::string>& entries)
     items.reserve(sorted.size());
     for (const std::string& e : sorted)
         items.push_back(ToWx(e));
+    // Filling the list empties the field on the way: the text and whether
+    // the user changed it stay as they were.
     const wxString text = Combo()->GetValue();
+    const bool modified = m_modified;
     Combo()->Freeze();
     Combo()->Set(items);
     Combo()->ChangeValue(text);
     Combo()->Thaw();
+    m_modified = modified;
 }
 
 // ---- list box -------------------------------------------------------------

@@ -73,8 +73,13 @@ public:
     wxTextCtrl* Edit() const;
     std::string GetText() const;
     void SetText(const std::string& text);
+    // The user has changed the text since it was last set.
+    bool IsModified() const;
     // Selects all text and brings the caret into view.
     void SelectAll();
+
+private:
+    bool m_modified = false;
 };
 
 class CCellComboBox : public CCellControl {
@@ -83,8 +88,14 @@ public:
     wxOwnerDrawnComboBox* Combo() const;
     std::string GetText() const;
     void SetText(const std::string& text);
+    // The user has typed into the edit field or chosen an entry since the
+    // text was last set.
+    bool IsModified() const;
     // Adds entries; the list shows all its entries sorted (without regard to case).
     void Add(const std::vector<std::string>& entries);
+
+private:
+    bool m_modified = false;
 };
 
 class CCellListBox : public CCellControl {

@@ -302,9 +302,11 @@ bool CCellEditors::Commit()
                                                     : m_dateTime.GetText();
         auto* box = dynamic_cast<CTextBox*>(open->m_item);
         // A number passed over as it was shown keeps the number stored: the
-        // text it was shown as may be rounded.
+        // text it was shown as may be rounded. The same text typed over it
+        // is the number the user means.
+        const bool typed = m_combo.IsOpen() ? m_combo.IsModified() : m_edit.IsModified();
         const bool untouched = box && open != &m_dateTime && StartsFromNumber(box->m_fieldFormat) &&
-                               !m_openedWith.empty() && entry == m_openedWith;
+                               !m_openedWith.empty() && entry == m_openedWith && !typed;
         if (box && !untouched) {
             refused = rules.CommitTextBox(*box, entry);
             if (box->m_fieldFormat == FF_TIME)

@@ -54,9 +54,9 @@ public:
     // A refused entry shows its message, gives the focus back to the editor
     // and returns false; a stored one closes the editors, gives the focus to
     // their parent (the view) and returns true. True when no editor is open.
-    // A number field's entry left as the editor opened with it is not
-    // stored: the item keeps the number it holds, which the opening text may
-    // show rounded.
+    // A number field's entry left as the editor opened with it, untyped, is
+    // not stored: the item keeps the number it holds, which the opening text
+    // may show rounded. Typed, the same text is checked and stored.
     bool Commit();
 
     // Destroys every editor window without committing.

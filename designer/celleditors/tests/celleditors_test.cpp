@@ -231,17 +231,20 @@ TEST_F(CellEditorTest, ANumberPassedOverWithoutTypingKeepsItsValue)
     FieldTypeRules rules;
     const struct {
         int type;
+        std::vector<std::string> dictionaries;
         double number;
         const char* text;
     } cases[] = {
-        {FF_DOLLARS_US, 12.6, "12.6"},
-        {FF_FLOAT_1, 3.14, "3.14"},
-        {FF_FLOAT_2, 2.675, "2.675"},
-        {FF_FLOAT, 3.14159, "3.14159"},
+        {FF_DOLLARS_US, {"None"}, 12.6, "12.6"},
+        {FF_DOLLARS_US, {"Names"}, 12.6, "12.6"}, // a combo box with a suggested value in its list
+        {FF_FLOAT_1, {"None"}, 3.14, "3.14"},
+        {FF_FLOAT_2, {"None"}, 2.675, "2.675"},
+        {FF_FLOAT, {"None"}, 3.14159, "3.14159"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        CTextBox* field = AddField(c.type);
+        CTextBox* field = AddField(c.type, c.dictionaries);
+        field->m_suggestedValue = "99";
         field->m_boxCount = 4;
         field->m_numberValue = c.number;
         field->m_textValue = c.text;
@@ -251,6 +254,47 @@ TEST_F(CellEditorTest, ANumberPassedOverWithoutTypingKeepsItsValue)
         EXPECT_EQ(field->m_numberValue, c.number);
         EXPECT_EQ(field->m_textValue, c.text);
     }
+    // The text the editor shows, typed over it, is checked and stored: the
+    // typed number, not the one it was rounded from (a number field with a
+    // word list opens a combo box).
+    const struct {
+        int type;
+        std::vector<std::string> dictionaries;
+        int cells;
+        double number;
+        const char* text;
+        const char* shown;
+        double typed;
+    } retyped[] = {
+        {FF_DOLLARS_US, {"None"}, 4, 12.6, "12.6", "13", 13.0},
+        {FF_DOLLARS_US, {"Names"}, 4, 12.6, "12.6", "13", 13.0},
+        {FF_FLOAT_2, {"None"}, 4, 12.345, "12.345", "12.35", 12.35},
+        {FF_FLOAT, {"None"}, 4, 3.14159, "3.14159", "3.14", 3.14},
+        {FF_FLOAT_1, {"None"}, 4, 7.25, "7.25", "7.2", 7.2},
+    };
+    for (const auto& c : retyped) {
+        SCOPED_TRACE(c.shown);
+        CTextBox* field = AddField(c.type, c.dictionaries);
+        field->m_boxCount = c.cells;
+        field->m_numberValue = c.number;
+        field->m_textValue = c.text;
+        ASSERT_TRUE(editors.Open(field, doc));
+        wxTextEntry* entry = editors.ComboBox().IsOpen() ? static_cast<wxTextEntry*>(editors.ComboBox().Combo())
+                                                         : editors.TextEdit().Edit();
+        ASSERT_EQ(entry->GetValue().ToStdString(), c.shown);
+        entry->SelectAll();
+        for (const char* key = c.shown; *key; ++key)
+            ordavo_test::PressKey(editors.ComboBox().IsOpen() ? editors.ComboBox().Combo()->GetTextCtrl()->GetHandle()
+                                                              : editors.TextEdit().Edit()->GetHandle(),
+                                  static_cast<unsigned char>(*key));
+        Pump();
+        ASSERT_EQ(entry->GetValue().ToStdString(), c.shown);
+        EXPECT_TRUE(editors.Commit());
+        EXPECT_FALSE(editors.IsOpen());
+        EXPECT_EQ(field->m_numberValue, c.typed);
+        EXPECT_EQ(field->m_textValue, c.shown);
+    }
+
     // What is typed over it is checked and stored as ever.
     CTextBox* dollars = AddField(FF_DOLLARS_US);
     dollars->m_numberValue = 12.6;
