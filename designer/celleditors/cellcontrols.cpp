@@ -109,9 +109,9 @@ wxTextCtrl* CCellEdit::Edit() const
     return static_cast<wxTextCtrl*>(Window());
 }
 
-std::string CCellEdit::GetText() const
+std::optional<std::string> CCellEdit::GetText() const
 {
-    return IsOpen() ? FromWx(Edit()->GetValue()) : std::string();
+    return IsOpen() ? FromWxExact(Edit()->GetValue()) : std::string();
 }
 
 void CCellEdit::SetText(const std::string& text)
@@ -156,9 +156,9 @@ wxOwnerDrawnComboBox* CCellComboBox::Combo() const
     return static_cast<wxOwnerDrawnComboBox*>(Window());
 }
 
-std::string CCellComboBox::GetText() const
+std::optional<std::string> CCellComboBox::GetText() const
 {
-    return IsOpen() ? FromWx(Combo()->GetValue()) : std::string();
+    return IsOpen() ? FromWxExact(Combo()->GetValue()) : std::string();
 }
 
 void CCellComboBox::SetText(const std::string& text)

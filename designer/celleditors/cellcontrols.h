@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ class CCellEdit : public CCellControl {
 public:
     void Create(wxWindow* parent, int id, const wxRect& rect, bool multiLine, const CellKeyForward& keys);
     wxTextCtrl* Edit() const;
-    std::string GetText() const;
+    // The text, or nothing when a character of it has no cp1252 byte.
+    std::optional<std::string> GetText() const;
     void SetText(const std::string& text);
     // The user has changed the text since it was last set.
     bool IsModified() const;
@@ -86,7 +88,8 @@ class CCellComboBox : public CCellControl {
 public:
     void Create(wxWindow* parent, const wxRect& rect, const CellKeyForward& keys);
     wxOwnerDrawnComboBox* Combo() const;
-    std::string GetText() const;
+    // The text, or nothing when a character of it has no cp1252 byte.
+    std::optional<std::string> GetText() const;
     void SetText(const std::string& text);
     // The user has typed into the edit field or chosen an entry since the
     // text was last set.

@@ -20,6 +20,9 @@ namespace {
 // dictionary does not make opening slow.
 constexpr std::size_t kMaxDictionaryWords = 5000;
 
+// An entry with a letter the program's text has no byte for.
+constexpr const char* kNotWestern = "The value can hold only the letters and signs of Western European languages.";
+
 int Units(double inches, int unitsPerInch) noexcept
 {
     return TruncToInt(inches * unitsPerInch);
@@ -297,9 +300,9 @@ bool CCellEditors::Commit()
         CCellControl* open = m_combo.IsOpen() ? static_cast<CCellControl*>(&m_combo)
                              : m_edit.IsOpen() ? static_cast<CCellControl*>(&m_edit)
                                                : static_cast<CCellControl*>(&m_dateTime);
-        const std::string entry = m_combo.IsOpen() ? m_combo.GetText()
-                                  : m_edit.IsOpen() ? m_edit.GetText()
-                                                    : m_dateTime.GetText();
+        const std::optional<std::string> entry = m_combo.IsOpen() ? m_combo.GetText()
+                                                  : m_edit.IsOpen() ? m_edit.GetText()
+                                                                    : m_dateTime.GetText();
         auto* box = dynamic_cast<CTextBox*>(open->m_item);
         // A number passed over as it was shown keeps the number stored: the
         // text it was shown as may be rounded. The same text typed over it
@@ -307,16 +310,23 @@ bool CCellEditors::Commit()
         const bool typed = m_combo.IsOpen() ? m_combo.IsModified() : m_edit.IsModified();
         const bool untouched = box && open != &m_dateTime && StartsFromNumber(box->m_fieldFormat) &&
                                !m_openedWith.empty() && entry == m_openedWith && !typed;
-        if (box && !untouched) {
-            refused = rules.CommitTextBox(*box, entry);
+        if (!entry) {
+            refused = kNotWestern;
+        } else if (box && !untouched) {
+            refused = rules.CommitTextBox(*box, *entry);
             if (box->m_fieldFormat == FF_TIME)
                 icon = 0; // the time check's message comes without an icon
         }
         focus = open;
     } else if (m_barcodeText.IsOpen()) {
-        if (auto* box = dynamic_cast<CBarCodeBox*>(m_barcodeText.m_item)) {
-            box->m_decodedText = m_barcodeText.GetText();
-            box->m_symbology = m_barcodeSymbology.GetText();
+        const std::optional<std::string> text = m_barcodeText.GetText();
+        const std::optional<std::string> symbology = m_barcodeSymbology.GetText();
+        if (!text || !symbology) {
+            refused = kNotWestern;
+            focus = text ? &m_barcodeSymbology : &m_barcodeText;
+        } else if (auto* box = dynamic_cast<CBarCodeBox*>(m_barcodeText.m_item)) {
+            box->m_decodedText = *text;
+            box->m_symbology = *symbology;
         }
     } else {
         return true;

@@ -51,6 +51,8 @@ public:
     bool Open(CFormItem* item, CFormsDoc& doc);
 
     // Commits the open editor's entry into its item through the value rules.
+    // An entry with a letter that program text cannot hold (outside the
+    // Western European code page) is refused like one the rules refuse.
     // A refused entry shows its message, gives the focus back to the editor
     // and returns false; a stored one closes the editors, gives the focus to
     // their parent (the view) and returns true. True when no editor is open.

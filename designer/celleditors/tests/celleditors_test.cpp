@@ -3,6 +3,8 @@
 // Esc reach the view.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <gtk/gtk.h>
 
 #include <wx/odcombo.h>
@@ -304,6 +306,48 @@ TEST_F(CellEditorTest, ANumberPassedOverWithoutTypingKeepsItsValue)
     EXPECT_TRUE(editors.Commit());
     EXPECT_EQ(dollars->m_numberValue, 14.0);
     EXPECT_EQ(dollars->m_textValue, "14");
+}
+
+// Letters the program's text cannot hold are refused, not stored as "?".
+TEST_F(CellEditorTest, LettersOutsideWesternEuropeanLanguagesAreRefused)
+{
+    FieldTypeRules rules;
+    const char* const kMessage = "The value can hold only the letters and signs of Western European languages.";
+    const wxString typed = wxString::FromUTF8("\xC5\x81\xC3\xB3" "d\xC5\xBA"); // "Łódź"
+    CTextBox* text = AddField(FF_TEXT);
+    CTextBox* combo = AddField(FF_TEXT, {"Names"});
+    CBarCodeBox* code = doc.AddBarCodeBox(CaptureAttributes{.name = "Code", .x = 1, .y = 1, .width = 2, .height = 0.4});
+    for (CTextBox* box : {text, combo}) {
+        box->m_textValue = "Lodz";
+        box->m_verify = FALSE;
+    }
+    code->m_decodedText = "12345";
+    code->m_symbology = "Code 39";
+    const struct {
+        const char* editor;
+        CFormItem* item;
+        std::function<wxTextEntry*()> entry;
+    } cases[] = {
+        {"edit", text, [&] { return editors.TextEdit().Edit(); }},
+        {"combo", combo, [&] { return editors.ComboBox().Combo(); }},
+        {"barcode text", code, [&] { return editors.BarcodeText().Edit(); }},
+        {"barcode symbology", code, [&] { return editors.BarcodeSymbology().Edit(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        m_messages.Clear();
+        ASSERT_TRUE(editors.Open(c.item, doc));
+        c.entry()->ChangeValue(typed);
+        EXPECT_FALSE(editors.Commit());
+        EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kMessage});
+        EXPECT_TRUE(editors.IsOpen());
+        EXPECT_EQ(editors.Item(), c.item);
+        editors.Close();
+    }
+    EXPECT_EQ(text->m_textValue, "Lodz");
+    EXPECT_EQ(combo->m_textValue, "Lodz");
+    EXPECT_EQ(code->m_decodedText, "12345");
+    EXPECT_EQ(code->m_symbology, "Code 39");
 }
 
 TEST_F(CellEditorTest, WordListTakesAtMostFiveThousandWordsOfTheSuggestedLength)
