@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "common/strings.h"
 #include "database/validation.h"
@@ -17,6 +18,7 @@ namespace formdb {
 namespace {
 
 constexpr const char* kBadDate = "Invalid US Date entered!";
+constexpr const char* kBadFloat = "Please enter a valid floating point number!";
 
 std::string LengthCheck(const std::string& text, int limit)
 {
@@ -114,7 +116,12 @@ std::string CommitTextBoxValue(CTextBox& box, std::string entry)
             refused = CheckFloat(entry, cells, 2);
         if (!refused.empty())
             return refused;
-        double value = ParseDouble(entry).value_or(0.0);
+        // A number text passes the checks at any size; one beyond what a
+        // double holds would be stored as 0 while showing its text.
+        const std::optional<double> parsed = ParseDouble(entry);
+        if (!entry.empty() && !parsed)
+            return kBadFloat;
+        double value = parsed.value_or(0.0);
         if ((type == FF_DOLLARS_US || type == FF_DOLLARS_EURO) && !entry.empty()) {
             // Whole dollars: the rounded amount is stored and shown (an
             // amount that rounds to nothing is 0, not -0).

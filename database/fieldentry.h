@@ -17,7 +17,8 @@ namespace formdb {
 // string. A refused entry returns the message and leaves the box as it was.
 // The entry is converted first where the type asks for it (upper or lower
 // case, "." to "-" in phone, zip and social security numbers); a number is
-// stored as exactly the number its text shows.
+// stored as exactly the number its text shows, and a number text beyond what a
+// double holds is refused.
 std::string CommitTextBoxValue(CTextBox& box, std::string entry);
 
 // The chosen labels of a check box, in list order: a single-selection box

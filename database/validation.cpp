@@ -1,6 +1,7 @@
 #include "database/validation.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "common/strings.h"
@@ -361,8 +362,11 @@ std::string DDV_FloatRange(std::string_view text, double minimum, double maximum
     static const char* const kInvalid = "Please enter a valid floating point number!";
     if (!IsNumberText(text, true) || (IsZero(text) && text != "0.0"))
         return kInvalid;
-    const double value = ParseDouble(text).value_or(0.0);
-    if (minimum != maximum && (value < minimum || value > maximum)) {
+    // A number beyond what a double holds is refused too.
+    const std::optional<double> value = ParseDouble(text);
+    if (!value)
+        return kInvalid;
+    if (minimum != maximum && (*value < minimum || *value > maximum)) {
         char buf[256];
         std::snprintf(buf, sizeof buf, "Please enter a number between %f and %f", minimum, maximum);
         return buf;

@@ -36,6 +36,10 @@ TEST(FieldEntry, EachFieldTypeStoresWhatItShows)
          0},
         {FF_FLOAT_2, CM_DIGITS_BOXED, 3, "12.5", "", "12.5", 12.5},
         {FF_FLOAT, CM_DIGITS_BOXED, 9, "12abc", "Double number contains one or more invalid characters!", "", 0},
+        // Beyond what a number holds, either way.
+        {FF_FLOAT, CM_DIGITS_BOXED, 9, "1e400", "Please enter a valid floating point number!", "", 0},
+        {FF_FLOAT, CM_DIGITS_BOXED, 9, "-1e400", "Please enter a valid floating point number!", "", 0},
+        {FF_FLOAT, CM_DIGITS_BOXED, 9, "1e-400", "Please enter a valid floating point number!", "", 0},
         {FF_DOLLARS_US, CM_DIGITS_BOXED, 4, "12.5", "", "13", 13},
         {FF_DOLLARS_EURO, CM_DIGITS_BOXED, 4, "-2.5", "", "-3", -3},
         {FF_DOLLARS_US, CM_DIGITS_BOXED, 4, "-0.4", "", "0", 0},

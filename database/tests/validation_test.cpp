@@ -93,6 +93,11 @@ TEST(Validation, ChecksAnswerWithTheirMessages)
          "Please enter a valid floating point number!"},
         {"float range", [] { return DDV_FloatRange("1.5", 0, 1); },
          "Please enter a number between 0.000000 and 1.000000"},
+        {"float range off", [] { return DDV_FloatRange("1.5", 0, 0); }, ""},
+        {"float beyond a number", [] { return DDV_FloatRange("1e400", 0, 0); },
+         "Please enter a valid floating point number!"},
+        {"float range beyond a number", [] { return DDV_FloatRange("-1e400", -1, 1); },
+         "Please enter a valid floating point number!"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.check(), c.message) << c.what;
