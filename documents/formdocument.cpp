@@ -52,6 +52,10 @@ bool CFormsWxDocument::OnCloseDocument()
 
 bool CFormsWxDocument::OnSaveModified()
 {
+    // An entry left in an editor belongs to what the question is about.
+    for (wxView* view : GetViewsVector())
+        if (auto* editing = dynamic_cast<InPlaceEditingView*>(view); editing && !editing->CommitEditorValue())
+            return false;
     CFormsDoc& doc = Model();
     workflow::OpenForm& form = Form();
     if (!doc.m_databaseMode)

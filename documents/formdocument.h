@@ -1,7 +1,9 @@
 // The form's document of the framework, used by the "Form" document type
 // (the designer) and the "FormValidation" type (the verification view): it
 // owns the open form with its parts (the form model, its processing part and
-// its database part) and the list of page-image documents linked to it.
+// its database part) and the list of page-image documents linked to it. A
+// view that edits values in place implements InPlaceEditingView, so that an
+// entry still in its editor is part of what closing the document asks about.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,19 @@
 #include <wx/docview.h>
 
 #include "workflow/openform.h"
+
+// A view of the form document with an in-place editor whose entry is not in
+// the form until committed.
+class InPlaceEditingView {
+public:
+    // Checks and stores the open editor's entry; true when none is open.
+    // False when the entry was refused: the view said why and the editor
+    // stays open with the focus.
+    virtual bool CommitEditorValue() = 0;
+
+protected:
+    ~InPlaceEditingView() = default;
+};
 
 class CFormsWxDocument : public wxDocument {
     wxDECLARE_DYNAMIC_CLASS(CFormsWxDocument);
@@ -25,11 +40,13 @@ public:
     bool OnNewDocument() override;
     // Closes the linked page documents with the form, and the database.
     bool OnCloseDocument() override;
-    // Before the window closes: a form's database record changed in the
-    // window (corrected, or a processed page not stored yet) is offered for
-    // saving with the record commands' question; a record that then fails to
-    // save keeps the window open. A form in the designer asks whether to
-    // save its changes (AskToSaveChanges).
+    // Before the window closes, and for each document before any closes when
+    // several do: an entry still in a view's editor is committed first (a
+    // refused one keeps the window open); then a form's database record
+    // changed in the window (corrected, or a processed page not stored yet)
+    // is offered for saving with the record commands' question; a record
+    // that then fails to save keeps the window open. A form in the designer
+    // asks whether to save its changes (AskToSaveChanges).
     bool OnSaveModified() override;
 
     // Page-image documents whose pages this form took (not owned); a page

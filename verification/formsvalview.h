@@ -2,15 +2,16 @@
 // document in database mode, with the values of one record drawn over the
 // form in the colours of their confidence. A click on a data field opens an
 // in-place editor over it whose entry is checked by the field's type when it
-// is committed (Tab, Enter or a click elsewhere); Tab and Enter then go on
-// to the next data field (Shift: the previous one), Esc drops the entry. A
-// right click shows, over the field, the cells of the scanned page the value
-// was read from. The Database menu's record commands (save, add, delete,
-// cancel, the four moves, Find Record) run on the document's database part;
-// when any record is saved every verification view has its record set read
-// again. The view also zooms, scrolls, prints the record onto the form, shows
-// the score against the form's "<Expected Values>" and tells the main frame
-// the cursor position and record number.
+// is committed (Tab, Enter, a click elsewhere; also before the window
+// closes, which a refused entry stops); Tab and Enter then go on to the next
+// data field (Shift: the previous one), Esc drops the entry. A right click
+// shows, over the field, the cells of the scanned page the value was read
+// from. The Database menu's record commands (save, add, delete, cancel, the
+// four moves, Find Record) run on the document's database part; when any
+// record is saved every verification view has its record set read again.
+// The view also zooms, scrolls, prints the record onto the form, shows the
+// score against the form's "<Expected Values>" and tells the main frame the
+// cursor position and record number.
 //
 // Coordinates: the view's logical units are the form's units (its units per
 // inch); one unit is screen-dpi / units-per-inch x zoom pixels; pages are
@@ -31,15 +32,15 @@
 #include <wx/weakref.h>
 
 #include "designer/celleditors/celleditors.h"
+#include "documents/formdocument.h"
 #include "formmodel/formsdoc.h"
 #include "records/findrecorddlg.h"
 
 class CFormDatabase;
-class CFormsWxDocument;
 class DatabasePasswordPrompt;
 class wxScrolledWindow;
 
-class CFormsValView : public wxView, private CellEditorHost {
+class CFormsValView : public wxView, public InPlaceEditingView, private CellEditorHost {
     wxDECLARE_DYNAMIC_CLASS(CFormsValView);
 
 public:
@@ -120,7 +121,9 @@ public:
     // Checks and stores the open editor's entry, then marks the record
     // changed (editing its row, or a new row when the table is empty); false
     // when the entry was refused and the editor stays open with the focus.
-    bool CommitEditorValue();
+    // The record commands, File Save, Find Record and an HTML link commit
+    // first, and so does the document before it asks about closing.
+    bool CommitEditorValue() override;
 
     // ---- field images ------------------------------------------------------
     // Closes the editors and shows the cells of the item's scanned page over

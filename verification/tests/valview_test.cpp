@@ -460,10 +460,22 @@ TEST_F(ValViewTest, ClosingTheWindowOffersItsChangedRecordForSaving)
 {
     struct Case {
         int answer;
-        const char *typed, *stored;
+        const char* committed; // into Name, with Enter; null: nothing
+        const char* age;       // committed into Age first; null: nothing
+        const char* left;      // typed into Name and left in its editor; null: nothing
+        bool quit;             // closed with every document, as when quitting
+        const char *storedName, *storedAge;
     };
-    // The one record (ANN) takes BOB on Yes, and keeps BOB when CY is typed and No answered.
-    for (const Case& c : {Case{IDYES, "BOB", "BOB"}, Case{IDNO, "CY", "BOB"}}) {
+    // The one record (ANN) takes BOB on Yes, and keeps BOB when CY is typed
+    // and No answered. An entry still in the editor is the record's too: it
+    // is offered alone, with an earlier change, and when quitting.
+    for (const Case& c : {Case{IDYES, "BOB", nullptr, nullptr, false, "BOB", "<null>"},
+                          Case{IDNO, "CY", nullptr, nullptr, false, "BOB", "<null>"},
+                          Case{IDYES, nullptr, nullptr, "DEE", false, "DEE", "<null>"},
+                          Case{IDYES, nullptr, "42", "EVE", false, "EVE", "42"},
+                          Case{IDNO, nullptr, nullptr, "FAY", false, "EVE", "42"},
+                          Case{IDYES, nullptr, "7", "GUS", true, "GUS", "7"}}) {
+        SCOPED_TRACE(c.committed ? c.committed : c.left);
         auto form = SurveyForm();
         CFormsValView* view = Open(*form);
         ASSERT_NE(view, nullptr);
@@ -477,21 +489,60 @@ TEST_F(ValViewTest, ClosingTheWindowOffersItsChangedRecordForSaving)
         }
         ASSERT_EQ(Rows(view).size(), 1u);
         m_messages.Clear();
-        view->OpenItemEditor(name);
-        view->Editors().TextEdit().SetText(c.typed);
-        view->KeyDown(WXK_RETURN, false);
-        ASSERT_TRUE(view->Doc().m_recordChanged);
+        if (c.age) {
+            view->OpenItemEditor(Field(view, "Age"));
+            view->Editors().TextEdit().SetText(c.age);
+            ASSERT_TRUE(view->CommitEditorValue());
+        }
+        if (c.committed) {
+            view->OpenItemEditor(name);
+            view->Editors().TextEdit().SetText(c.committed);
+            view->KeyDown(WXK_RETURN, false);
+            ASSERT_TRUE(view->Doc().m_recordChanged);
+        }
+        if (c.left) {
+            view->OpenItemEditor(name);
+            view->Editors().TextEdit().SetText(c.left);
+        }
         m_messages.Answer(c.answer); // "Save changes to current record?"
         wxDocument* doc = view->GetDocument();
-        EXPECT_TRUE(doc->Close());
+        const fs::path database = *view->Database().DatabasePath();
+        EXPECT_TRUE(c.quit ? SaveAndCloseAll(*m_manager) : doc->Close());
         EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Save changes to current record?"});
         db::Database d;
-        d.Open(*view->Database().DatabasePath(), form->m_password);
+        d.Open(database, form->m_password);
         auto rs = d.OpenRecordset("FormDataTable", "RecordNumber");
         ASSERT_FALSE(rs->IsEOF());
-        EXPECT_EQ(Text(rs->GetFieldValue("Name")), c.stored);
+        EXPECT_EQ(Text(rs->GetFieldValue("Name")), c.storedName);
+        EXPECT_EQ(Text(rs->GetFieldValue("Age")), c.storedAge);
         rs.reset();
-        doc->DeleteAllViews();
+        if (!c.quit)
+            doc->DeleteAllViews();
+        Pump();
+    }
+    // An entry its field refuses keeps the window open with its editor and
+    // the check's message, whether the window or the program is closing.
+    for (bool quit : {false, true}) {
+        auto form = SurveyForm();
+        CFormsValView* view = Open(*form);
+        ASSERT_NE(view, nullptr);
+        CCellEditors& editors = view->Editors();
+        CTextBox* born = Field(view, "Born");
+        view->LeftDown(Centre(view, born));
+        ASSERT_TRUE(editors.DateTime().IsOpen());
+        ASSERT_NE(editors.DateTime().TypedEntry(), nullptr);
+        editors.DateTime().TypedEntry()->ChangeValue("13/45/2020");
+        m_messages.Clear();
+        EXPECT_FALSE(quit ? SaveAndCloseAll(*m_manager) : view->GetDocument()->Close());
+        EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Invalid US Date entered!"});
+        EXPECT_EQ(m_manager->GetDocumentsVector().size(), 1u);
+        EXPECT_EQ(editors.Item(), born);
+        bool focused = false;
+        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+            focused = focused || w == editors.DateTime().Window();
+        EXPECT_TRUE(focused) << "the editor keeps the focus";
+        view->CloseEditors();
+        view->GetDocument()->DeleteAllViews();
         Pump();
     }
     // A record read and left as it was closes without a question.
