@@ -94,8 +94,8 @@ public:
         // A symbol's own spaces are at most four modules wide, and at 12.5 mil
         // and more four modules pass for a quiet zone: a data character that
         // looks like a start would then begin a shortened read whose check
-        // symbol holds one time in a hundred. A start needs five modules of
-        // white before it.
+        // symbol holds one time in a hundred. A start after the row's first
+        // run needs five modules of white before it.
         if (!WhiteBeforeStart(w, i, 5.0f * module))
             return false;
         const int start = MatchCode128Symbol(w, m, i, module, true);

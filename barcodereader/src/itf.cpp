@@ -26,8 +26,8 @@ public:
         const float narrow = static_cast<float>(SumRuns(w, i, i + 3)) * 0.25f;
         // Wide spaces inside a symbol of large modules pass for a quiet zone;
         // four narrow elements after one would start a shortened read (the
-        // symbology has no check digit). A start needs five narrow widths of
-        // white before it.
+        // symbology has no check digit). A start after the row's first run
+        // needs five narrow widths of white before it.
         if (!WhiteBeforeStart(w, i, 5.0f * narrow))
             return false;
         // A pixel of slack on top of a fifth of the narrow width: at 200 dpi a

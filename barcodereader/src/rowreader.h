@@ -65,12 +65,12 @@ inline int SumRuns(const int* w, int from, int to)
 }
 
 // Whether the white before a start at index i is wide enough: at least
-// width, or none at all because the row begins with that bar. The edge of the
-// image (or of the scanned region) then stands for the quiet zone, as it does
-// after a symbol that ends there.
+// width, or whatever it is before the row's first bar. The edge of the image
+// then stands for the rest of the quiet zone, as it does after a symbol that
+// ends there, so a bitmap cut close round a symbol still reads.
 inline bool WhiteBeforeStart(const int* w, int i, float width)
 {
-    return (i == 1 && w[0] == 0) || static_cast<float>(w[i - 1]) >= width;
+    return i == 1 || static_cast<float>(w[i - 1]) >= width;
 }
 
 // EAN/UPC decoding modes.

@@ -358,8 +358,11 @@ TEST_F(StavikReaders, InnerSpacesThatPassForAQuietZoneStartNoShortenedRead)
 
 TEST_F(StavikReaders, ASymbolThatBeginsAtTheLeftEdgeOfTheRowIsRead)
 {
-    // A bitmap cut tight round the symbol: the row starts with the start
-    // character's first bar, and the edge stands for the white before it.
+    // A bitmap cut close round the symbol: the row starts with none or a
+    // little white before the start character, and the edge stands for the
+    // rest of the white it needs. Modules are 6 pixels, so the widest lead
+    // here is half of the five modules a start inside the row needs. The
+    // whole row is scanned: the symbol is read once and nothing else is.
     const struct {
         kit::Symbology symbology;
         std::unique_ptr<RowReader> (*make)(const ReaderContext&);
@@ -368,18 +371,19 @@ TEST_F(StavikReaders, ASymbolThatBeginsAtTheLeftEdgeOfTheRowIsRead)
         {kit::Symbology::Code128, MakeCode128Reader, "Edge 128"},
         {kit::Symbology::Itf, MakeItfReader, "12345678"},
     };
+    Session s;
+    s.params.multiple = 1;
     for (const auto& c : cases) {
-        sink.hits.clear();
-        auto reader = c.make(Context());
+        std::vector<std::unique_ptr<RowReader>> readers;
+        readers.push_back(c.make(Context()));
         auto runs = RunsOf(Zint(c.symbology, c.data), 3);
-        runs.front() = 0;
-        DecodeAt(*reader, runs); // interleaved 2 of 5 reports no find even when it records one
-        ASSERT_EQ(sink.hits.size(), 1u) << c.data;
-        EXPECT_EQ(sink.hits[0].text, c.data);
-        EXPECT_EQ(sink.hits[0].x0, 0);
-        // A few pixels of white before it are no quiet zone.
-        runs.front() = 4;
-        DecodeAt(*reader, runs);
-        EXPECT_EQ(sink.hits.size(), 1u) << c.data;
+        for (int lead : {0, 1, 3, 15}) {
+            sink.hits.clear();
+            runs.front() = lead;
+            DecodeRuns(s, readers, 5, runs.data(), static_cast<int>(runs.size()), 15);
+            ASSERT_EQ(sink.hits.size(), 1u) << c.data << " after " << lead;
+            EXPECT_EQ(sink.hits[0].text, c.data) << lead;
+            EXPECT_EQ(sink.hits[0].x0, lead);
+        }
     }
 }
