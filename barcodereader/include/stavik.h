@@ -36,6 +36,8 @@
  *  29 short three-row vote (0)
  * For 12 and 14 SetBarCodeParam takes the string itself and GetBarCodeParam
  * writes a const char* into *value. Numbers 0, 15 and above 29 do nothing.
+ * The region of 26 is in effect only when its left is not -1 (another side
+ * of -1 leaves that side open); a left of -1 scans the whole page.
  */
 #ifndef STAVIK_H
 #define STAVIK_H

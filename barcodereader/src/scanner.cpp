@@ -164,15 +164,16 @@ int ScanBitmapLines(Session& s, const InkBitmap& b)
     const auto fromEnd = [h](std::int32_t v) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{h} - v, 0, h));
     };
+    // The region as this pass sees it, made afresh from parameter 26 for
+    // every pass: a left of -1 is the whole page, whatever an earlier read
+    // or pass left here.
     auto& work = s.read.working;
-    if (p.region[0] != -1) {
-        if (!s.read.rotated) {
-            for (int k = 0; k < 4; ++k)
-                work[static_cast<std::size_t>(k)] = p.region[static_cast<std::size_t>(k)];
-        } else {
-            work = {p.region[1], p.region[2] == -1 ? -1 : fromEnd(p.region[2]), p.region[3], p.region[0] == -1 ? -1 : fromEnd(p.region[0])};
-        }
-    }
+    if (p.region[0] == -1)
+        work = {-1, -1, -1, -1};
+    else if (!s.read.rotated)
+        work = {p.region[0], p.region[1], p.region[2], p.region[3]};
+    else
+        work = {p.region[1], p.region[2] == -1 ? -1 : fromEnd(p.region[2]), p.region[3], fromEnd(p.region[0])};
     const int low = work[3] == -1 ? 0 : fromEnd(work[3]);
     const int high = work[1] == -1 ? h : fromEnd(work[1]);
 

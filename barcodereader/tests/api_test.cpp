@@ -4,6 +4,7 @@
 // entry points and the stavik-read tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +159,12 @@ TEST_F(StavikApi, TheRegionLimitsWhereSymbolsAreRead)
     read = ReadFile(dir / "two.tif");
     ASSERT_EQ(read.count, 1);
     EXPECT_EQ(read.texts[0], "Left");
+    // A left of -1 reads the whole page again from the next read on.
+    const std::int32_t whole[5] = {-1, -1, -1, -1, 0};
+    SetBarCodeParam(26, whole);
+    read = ReadFile(dir / "two.tif");
+    std::sort(read.texts.begin(), read.texts.end());
+    EXPECT_EQ(read.texts, (std::vector<std::string>{"Left", "Right"}));
 }
 
 TEST_F(StavikApi, TheCallersBitmapStaysAsItWasAndASecondReadAgrees)
