@@ -50,6 +50,13 @@ bool CFormsWxDocument::OnCloseDocument()
     return wxDocument::OnCloseDocument();
 }
 
+void CFormsWxDocument::DropEditorEntries()
+{
+    for (wxView* view : GetViewsVector())
+        if (auto* editing = dynamic_cast<InPlaceEditingView*>(view))
+            editing->CloseEditors();
+}
+
 bool CFormsWxDocument::OnSaveModified()
 {
     // An entry left in an editor belongs to what the question is about.

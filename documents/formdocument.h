@@ -21,6 +21,8 @@ public:
     // False when the entry was refused: the view said why and the editor
     // stays open with the focus.
     virtual bool CommitEditorValue() = 0;
+    // Closes the open editor, dropping its entry.
+    virtual void CloseEditors() = 0;
 
 protected:
     ~InPlaceEditingView() = default;
@@ -48,6 +50,9 @@ public:
     // that then fails to save keeps the window open. A form in the designer
     // asks whether to save its changes (AskToSaveChanges).
     bool OnSaveModified() override;
+    // Drops the entries still in the views' editors, for a close that goes
+    // without a question.
+    void DropEditorEntries();
 
     // Page-image documents whose pages this form took (not owned); a page
     // document leaves the list when it is destroyed.

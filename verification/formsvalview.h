@@ -117,7 +117,7 @@ public:
     void OpenItemEditor(CFormItem* item);
     // Commits the open editor, then opens the item's editor.
     void ActivateItem(CFormItem* item);
-    void CloseEditors();
+    void CloseEditors() override;
     // Checks and stores the open editor's entry, then marks the record
     // changed (editing its row, or a new row when the table is empty); false
     // when the entry was refused and the editor stays open with the focus.
