@@ -272,9 +272,12 @@ void CFormDatabase::OnDeleteRecord()
     if (!m_recordset || m_recordset->IsBOF() || m_recordset->IsEOF())
         return;
     db::Recordset& rs = *m_recordset;
-    const db::EditMode pending = rs.GetEditMode();
+    // Values that are no row yet (an added record, a processed page, a
+    // record that is gone from the table) are only dropped: the row the
+    // record set was last on is not the one shown.
+    const bool newRow = rs.GetEditMode() == db::dbEditAdd || m_doc.m_fromScannedPage || m_doc.m_newRecord;
     rs.CancelUpdate();
-    if (pending != db::dbEditAdd) {
+    if (!newRow) {
         try {
             rs.Delete();
         } catch (const db::Error& e) {
@@ -283,6 +286,7 @@ void CFormDatabase::OnDeleteRecord()
         }
     }
     m_doc.m_recordChanged = 0;
+    m_doc.m_fromScannedPage = FALSE;
     m_doc.m_newRecord = 0;
     if (rs.IsBOF() || rs.IsEOF()) {
         m_doc.m_recordNumber = 0;

@@ -55,6 +55,41 @@ TEST_F(RecordCommands, DeleteShowsTheRowBeforeOrTheNewFirst)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// Values that are no stored row yet (a processed page, or a record another
+// window deleted) are what Delete Record drops; the row the record set was
+// last on stays stored.
+TEST_F(RecordCommands, DeleteOnValuesNotYetSavedKeepsEveryStoredRow)
+{
+    Fill(3);
+    fdb.OnLastRecord();
+    doc.m_fromScannedPage = TRUE;
+    doc.m_recordNumber = 0;
+    name->m_textValue = "Scanned";
+    doc.m_recordChanged = 1;
+    fdb.OnDeleteRecord();
+    EXPECT_EQ(Rows().size(), 3u);
+    EXPECT_FALSE(doc.m_fromScannedPage);
+    EXPECT_FALSE(doc.m_recordChanged);
+
+    GoTo(2);
+    {
+        db::Database other;
+        other.Open(DbFile(), "");
+        auto rs = other.OpenRecordset("FormDataTable", "RecordNumber");
+        ASSERT_TRUE(rs->Find(db::FindFirst, "RecordNumber=2"));
+        rs->Delete();
+    }
+    fdb.RequeryRecord();
+    ASSERT_TRUE(doc.m_newRecord);
+    fdb.OnDeleteRecord();
+    std::vector<std::string> rows;
+    for (const auto& row : Rows())
+        rows.push_back(TextIn(row, "Name"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"N1", "N3"}));
+    EXPECT_FALSE(doc.m_newRecord);
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
 TEST_F(RecordCommands, AFieldNamedRowIDKeepsEveryCommandOnItsOwnRecord)
 {
     Text("RowID", FF_NUMBER);
