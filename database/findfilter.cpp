@@ -1,5 +1,6 @@
 #include "database/findfilter.h"
 
+#include "common/strings.h"
 #include "platform/db/fields.h"
 
 namespace formdb {
@@ -23,8 +24,9 @@ std::string FindCondition(const FindCriterion& c)
         return {};
     const std::string column = "[" + c.field + "] = ";
     switch (c.kind) {
-    case FindKind::Number: return column + c.value;
-    case FindKind::Date: return column + "#" + c.value + "#";
+    // Blanks typed around a number or a date are no part of it.
+    case FindKind::Number: return column + std::string(TrimWhiteSpace(c.value));
+    case FindKind::Date: return column + "#" + std::string(TrimWhiteSpace(c.value)) + "#";
     case FindKind::String: {
         // A quote of the value is written twice, so that it cannot end it.
         std::string text = column + "'";

@@ -9,8 +9,9 @@
 
 namespace formdb {
 
-// How a column is searched: numbers bare, dates between '#', texts between
-// quotes with each quote they hold written twice; None for a column that
+// How a column is searched: numbers bare, dates between '#' (both without
+// the blanks typed around them), texts between quotes with each quote they
+// hold written twice; None for a column that
 // cannot be searched (images, GUIDs).
 enum class FindKind { None, Number, Date, String };
 

@@ -18,6 +18,11 @@ TEST(FindFilter, CriteriaBecomeTheConditionsTheRecordSetReads)
     EXPECT_EQ(formdb::BuildFindFilter(name, born, true), "[LastName] = 'Smith' OR [BirthDate] = #1/2/2004#");
     EXPECT_EQ(formdb::BuildFindFilter(none, number, true), "[RecordNumber] = 12");
     EXPECT_EQ(formdb::BuildFindFilter(image, none, false), "");
+    // Blanks typed around a number or a date are no part of it.
+    const formdb::FindCriterion paddedNumber{"Age", FindKind::Number, " \t13 "};
+    const formdb::FindCriterion paddedDate{"BirthDate", FindKind::Date, "1/2/2004 \t"};
+    EXPECT_EQ(formdb::BuildFindFilter(paddedNumber, paddedDate, false), "[Age] = 13 AND [BirthDate] = #1/2/2004#");
+    EXPECT_EQ(db::ParseFilter(formdb::FindCondition(paddedNumber)).conditions.at(0).value, db::Value(LONG{13}));
     EXPECT_EQ(formdb::FindKindOf(db::dbLongBinary), FindKind::None);
     EXPECT_EQ(formdb::FindKindOf(db::dbGUID), FindKind::None);
     EXPECT_EQ(formdb::FindKindOf(db::dbMemo), FindKind::String);
