@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/delimitedtext.h"
 #include "formmodel/formsdoc.h"
 #include "platform/cp1252.h"
 #include "platform/db/database.h"
@@ -83,6 +84,13 @@ std::string TableLayoutProblems(const std::vector<db::FieldInfo>& fields)
             problems += "\n  a field has no name";
             continue;
         }
+        // A search ends a bracketed column name at its first ']'.
+        if (name.find(']') != std::string::npos)
+            problems += "\n  \"" + name + "\" holds a \"]\", which Find Record cannot search for";
+        // The first line of exported records, which an import skips.
+        if (Cp1252EqualNoCase(name, kDatabaseNameKey))
+            problems += "\n  \"" + name + "\" is named like the line \"" + kDatabaseNameKey +
+                        "\" that heads exported records";
         for (std::size_t j = 0; j < i; ++j) {
             if (!Cp1252EqualNoCase(fields[j].name, name))
                 continue;

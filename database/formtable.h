@@ -41,8 +41,9 @@ std::vector<std::pair<std::string, CFormItem*>> ColumnItems(const CFormsDoc& doc
 void IndexRecordNumbers(db::Database& database, const std::string& table) noexcept;
 
 // Why these columns cannot make one table (a field named like a fixed
-// column, two names that differ only in letter case, a field without a
-// name), as a message naming the fields; empty when they can.
+// column or like the "DatabaseName" line of exported records, a name
+// holding ']', two names that differ only in letter case, a field without
+// a name), as a message naming the fields; empty when they can.
 std::string TableLayoutProblems(const std::vector<db::FieldInfo>& fields);
 
 } // namespace formdb

@@ -113,11 +113,13 @@ TEST_F(FormTable, FieldsThatCannotBeColumnsAreRefusedBeforeAnyFileIsMade)
     Text("recordnumber", FF_TEXT);
     Text("Name", FF_TEXT);
     Text("NAME", FF_NUMBER);
+    Text("databasename", FF_TEXT); // exported records begin with a "DatabaseName" line
+    Add(std::make_unique<CBarCodeBox>(CaptureAttributes{.name = "Box]1", .x = 1, .y = 1, .width = 1, .height = 1, .penWidth = 10, .penStyle = 0, .titlePointSize = 10, .titleFont = LOGFONT{}}));
     EXPECT_FALSE(fdb.CreateUserDatabase());
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     const std::string message = m_messages.Texts()[0];
-    EXPECT_NE(message.find("\"recordnumber\""), std::string::npos) << message;
-    EXPECT_NE(message.find("\"Name\" and \"NAME\""), std::string::npos) << message;
+    for (const char* named : {"\"recordnumber\"", "\"Name\" and \"NAME\"", "\"databasename\"", "\"Box]1_Code\""})
+        EXPECT_NE(message.find(named), std::string::npos) << named << "\n" << message;
     EXPECT_FALSE(std::filesystem::exists(Home("Databases")) && !std::filesystem::is_empty(Home("Databases")));
     // Opening does not make one either.
     EXPECT_FALSE(fdb.OpenDatabase(FALSE));
