@@ -1,5 +1,6 @@
 #include "database/recordimport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +26,48 @@ std::string_view NumberStart(std::string_view text) noexcept
     if (!text.empty() && text.front() == '+' && (text.size() < 2 || text[1] != '-'))
         text.remove_prefix(1);
     return text;
+}
+
+// Whether a decimal (an optional '-', digits with at most one point, an
+// optional exponent) lies above one rather than below: the power of ten of
+// its first significant digit is at least zero. Only the sign of the power
+// is wanted, so huge exponents are held at a bound.
+bool AtLeastOne(std::string_view number) noexcept
+{
+    constexpr long long bound = 1'000'000'000'000;
+    std::size_t i = number.starts_with('-') ? 1 : 0;
+    long long power = 0; // of the first significant digit, before the exponent
+    bool significant = false;
+    bool point = false;
+    for (; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            point = true;
+        } else if (c < '0' || c > '9') {
+            break;
+        } else if (!significant) {
+            if (point)
+                --power;
+            if (c != '0') {
+                significant = true;
+                if (point)
+                    power = std::max(power, -bound);
+            }
+        } else if (!point) {
+            power = std::min(power + 1, bound);
+        }
+    }
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+            ++i;
+        long long exponent = 0;
+        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), bound);
+        power += negative ? -exponent : exponent;
+    }
+    return power >= 0;
 }
 
 // A number its column cannot hold fails the whole import.
@@ -142,8 +185,11 @@ std::optional<double> LeadingDouble(std::string_view text) noexcept
         // Too close to zero for a double reads as the nearest double; too
         // large for one is no number a decimal column holds.
         long double wide = 0;
-        if (std::from_chars(first, last, wide, std::chars_format::general).ec != std::errc{} ||
-            std::fabs(wide) > std::numeric_limits<double>::max())
+        const auto [end, wideEc] = std::from_chars(first, last, wide, std::chars_format::general);
+        if (wideEc == std::errc::result_out_of_range)
+            return AtLeastOne({first, end}) ? std::nullopt
+                                            : std::optional<double>(text.starts_with('-') ? -0.0 : 0.0);
+        if (wideEc != std::errc{} || std::fabs(wide) > std::numeric_limits<double>::max())
             return std::nullopt;
         return static_cast<double>(wide);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <limits>
 
 #include "database/recordexport.h"
@@ -216,6 +217,15 @@ TEST(ImportValues, DatesAndNumbersAsTheExportWritesAndUsersType)
     EXPECT_EQ(formdb::LeadingDouble("nan"), std::nullopt);
     EXPECT_EQ(formdb::LeadingDouble("x1"), 0.0);
     EXPECT_EQ(formdb::LeadingDouble("1e-400"), 0.0);
+    // Beyond even a long double: too close to zero is zero of its sign.
+    EXPECT_EQ(formdb::LeadingDouble("1e-5000"), 0.0);
+    const std::optional<double> negative = formdb::LeadingDouble("-1e-5000");
+    ASSERT_EQ(negative, 0.0);
+    EXPECT_TRUE(std::signbit(*negative));
+    EXPECT_EQ(formdb::LeadingDouble("0.000123e-4990"), 0.0);
+    EXPECT_EQ(formdb::LeadingDouble("1e5000"), std::nullopt);
+    EXPECT_EQ(formdb::LeadingDouble("-1e5000"), std::nullopt);
+    EXPECT_EQ(formdb::LeadingDouble("123456e4990"), std::nullopt);
 }
 
 } // namespace
