@@ -75,8 +75,7 @@ public:
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
             const int key = e.GetKeyCode();
-            const bool ours = key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE ||
-                              key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN;
+            const bool ours = key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE;
             if (!m_view || !ours || e.ControlDown() || e.AltDown()) {
                 e.Skip();
                 return;
@@ -227,7 +226,7 @@ void CFormsView::OnActivateView(bool activate, wxView* activeView, wxView* deact
         main->m_cursorInInches = true;
         main->ShowBarOnFirstActivation(ToolBarKind::Form);
     }
-    // The window that comes to the front takes the keys (Tab, the arrows).
+    // The window that comes to the front takes the keys (Tab, Enter, Esc).
     if (m_canvas && !EditorOpen())
         TakeKeysOnActivation(*this, *m_canvas, [this] { return !EditorOpen(); });
 }
@@ -388,15 +387,6 @@ void CFormsView::Paint(wxDC& dc)
 {
     CWxDC cdc(dc, DevicePerThousand(), DevicePerThousand(), false);
     formprint::DrawForm(cdc, Doc(), m_band.get());
-    // The handle that resizes the one selected item sits on its bottom-right corner.
-    if (const CFormItem* item = ResizableSelection(); item && m_drag == Drag::None) {
-        const double scale = DevicePerThousand() / CDC::kUnitsPerInch;
-        const int x = ClampToInt(std::llround(item->m_rect.right * scale));
-        const int y = ClampToInt(std::llround(item->m_rect.bottom * scale));
-        dc.SetPen(*wxBLACK_PEN);
-        dc.SetBrush(wxBrush(wxColour(GetRValue(kSelectedColor), GetGValue(kSelectedColor), GetBValue(kSelectedColor))));
-        dc.DrawRectangle(x - kHandlePixels, y - kHandlePixels, kHandlePixels, kHandlePixels);
-    }
 }
 
 void CFormsView::ShowCursorPosition(POINT form)

@@ -1,8 +1,8 @@
 // The designer view of the "Form" document type: a zoomable, scrollable
-// drawing of every page of a form in which the user selects, moves, resizes,
-// groups, copies and pastes items, edits default values in place, keeps
-// templates and prints the blank form (one page per sheet, or several copies
-// of a one-page form down one sheet).
+// drawing of every page of a form in which the user selects, moves, groups,
+// copies and pastes items, edits default values in place, keeps templates and
+// prints the blank form (one page per sheet, or several copies of a one-page
+// form down one sheet).
 //
 // Coordinates: the view's logical units are the form's units (its units per
 // inch); one form unit is screen-dpi / units-per-inch x zoom pixels, and the
@@ -38,12 +38,9 @@ class CFormsView : public wxView, public BlankFormPrinting, private CellEditorHo
 public:
     static constexpr double kMinZoom = 1.0 / 32;
     static constexpr double kMaxZoom = 32.0;
-    // Edge length, in pixels, of the handle on the bottom-right corner of the
-    // one selected item that resizes it.
-    static constexpr int kHandlePixels = 7;
 
     // Mouse gestures.
-    enum class Drag { None, Band, Move, Resize };
+    enum class Drag { None, Band, Move };
 
     CFormsView();
     ~CFormsView() override;
@@ -101,21 +98,14 @@ public:
     // The item under a right click becomes the context item and, when it is
     // not selected, the selection; false when an open editor refused its value.
     bool RightClick(wxPoint client);
-    // Keys of the view: arrows move the selection by one grid step (Shift:
-    // resize the one selected item), Tab and Enter go to the next (Shift: the
-    // previous) data field's editor, Esc closes the editors.
+    // Keys of the view: Tab and Enter go to the next (Shift: the previous)
+    // data field's editor, Esc closes the editors.
     void KeyDown(int key, bool shift);
 
     // Moves the selected editable items by (dx, dy) form units as one undo
     // step, snapped to the grid and kept inside the margins; false when the
     // move was refused.
     bool MoveSelection(int dx, int dy);
-    // Resizes the one selected item so that its rectangle's bottom-right
-    // corner moves by (dx, dy) form units, as one undo step; false when it
-    // cannot be resized so.
-    bool ResizeSelection(int dx, int dy);
-    // The one selected item that can be resized, or null.
-    CFormItem* ResizableSelection() const;
 
     // ---- commands --------------------------------------------------------
     void EditSelected();
@@ -201,7 +191,7 @@ private:
     void UpdateNow();
     void ShowCursorPosition(POINT form);
     void DeleteBand();
-    CBox* MakeBand(const char* name, const RECT& formRect);
+    void MakeBand(const char* name, const RECT& formRect);
     bool IsInForm(const CFormItem* item) const;
     // Moves on from an editor (or from the start of the form) to the next or
     // previous data field and opens its editor.

@@ -1,8 +1,7 @@
 // The designer view's selection and mouse editing: hit testing, band
-// selection, moving and resizing with the mouse and the keyboard (with the
-// form-ID placement rule), stacking order, deleting, and the Edit command.
+// selection, moving with the mouse or by an amount (with the form-ID
+// placement rule), stacking order, deleting, and the Edit command.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include <wx/scrolwin.h>
@@ -40,107 +39,13 @@ private:
     BOOL m_saved;
 };
 
-// The smallest side, in inches, an item can be resized to.
-constexpr double kSmallestSide = 0.02;
-
-// A line is horizontal when it goes at least as far across as down; it has a
-// length only along that direction.
-bool IsHorizontal(const CLine& line) noexcept
-{
-    return std::fabs(line.m_x2 - line.m_x1) >= std::fabs(line.m_y2 - line.m_y1);
-}
-
-// Changes an item's size so that its rectangle grows by (dx, dy) inches.
-// False, with the item unchanged, for a class that has no size or a result
-// below the smallest side.
-bool ResizeItem(CFormItem& item, double dx, double dy)
-{
-    auto grown = [](double& size, double delta, int parts) {
-        const double next = size + delta / std::max(1, parts);
-        if (!(next >= kSmallestSide))
-            return false;
-        size = next;
-        return true;
-    };
-    if (auto* box = dynamic_cast<CBox*>(&item)) {
-        CBox before = *box;
-        // The gaps between the boxes of a row or column keep their width.
-        const bool ok = box->m_vertical ? grown(box->m_width, dx, 1) && grown(box->m_height, dy, box->m_count)
-                                        : grown(box->m_width, dx, box->m_count) && grown(box->m_height, dy, 1);
-        if (!ok)
-            *box = before;
-        return ok;
-    }
-    if (auto* line = dynamic_cast<CLine*>(&item)) {
-        // A line is as long as it is along its direction; its far end moves.
-        const bool horizontal = IsHorizontal(*line);
-        double& end = horizontal ? (line->m_x2 >= line->m_x1 ? line->m_x2 : line->m_x1)
-                                 : (line->m_y2 >= line->m_y1 ? line->m_y2 : line->m_y1);
-        const double start = horizontal ? std::min(line->m_x1, line->m_x2) : std::min(line->m_y1, line->m_y2);
-        const double next = end + (horizontal ? dx : dy);
-        if (!(next - start >= kSmallestSide))
-            return false;
-        end = next;
-        return true;
-    }
-    if (auto* capture = dynamic_cast<CCaptureItem*>(&item)) {
-        const double w = capture->m_width, h = capture->m_height;
-        if (grown(capture->m_width, dx, 1) && grown(capture->m_height, dy, 1))
-            return true;
-        capture->m_width = w;
-        capture->m_height = h;
-        return false;
-    }
-    if (auto* dib = dynamic_cast<CDib*>(&item)) {
-        const double w = dib->m_width, h = dib->m_height;
-        if (grown(dib->m_width, dx, 1) && grown(dib->m_height, dy, 1))
-            return true;
-        dib->m_width = w;
-        dib->m_height = h;
-        return false;
-    }
-    if (auto* field = dynamic_cast<CTextBox*>(&item)) {
-        // The cells share the growth: across the cells of a line, down the lines.
-        const double w = field->m_cellWidth, h = field->m_cellHeight;
-        const int along = std::max(1, field->m_boxCount), lines = std::max(1, field->m_lineCount);
-        const bool ok = field->m_vertical ? grown(field->m_cellWidth, dx, lines) && grown(field->m_cellHeight, dy, along)
-                                          : grown(field->m_cellWidth, dx, along) && grown(field->m_cellHeight, dy, lines);
-        if (!ok) {
-            field->m_cellWidth = w;
-            field->m_cellHeight = h;
-        }
-        return ok;
-    }
-    if (auto* check = dynamic_cast<CCheckBox*>(&item)) {
-        const double w = check->m_boxWidth, h = check->m_boxHeight;
-        const int perLine = std::max(1, check->m_boxesPerLine);
-        const int labels = std::max<int>(1, static_cast<int>(check->Labels().size()));
-        const int rows = (labels + perLine - 1) / perLine;
-        const bool ok = check->m_vertical ? grown(check->m_boxWidth, dx, rows) && grown(check->m_boxHeight, dy, perLine)
-                                          : grown(check->m_boxWidth, dx, perLine) && grown(check->m_boxHeight, dy, rows);
-        if (!ok) {
-            check->m_boxWidth = w;
-            check->m_boxHeight = h;
-        }
-        return ok;
-    }
-    return false;
-}
-
 // Whether an item the commands may change is selected. The form-ID box alone
-// is not one: moving it by key, deleting it or sending it back or front
-// changes nothing, and the last undo step stays.
+// is not one: moving it by the Move dialog, deleting it or sending it back or
+// front changes nothing, and the last undo step stays.
 bool EditableSelected(const CFormsDoc& doc)
 {
     return std::any_of(doc.m_items.begin(), doc.m_items.end(),
                        [](const auto& item) { return item->IsSelected() && item->m_editable; });
-}
-
-bool IsResizableClass(const CFormItem& item)
-{
-    return dynamic_cast<const CBox*>(&item) || dynamic_cast<const CLine*>(&item) ||
-           dynamic_cast<const CCaptureItem*>(&item) || dynamic_cast<const CDib*>(&item) ||
-           dynamic_cast<const CTextBox*>(&item) || dynamic_cast<const CCheckBox*>(&item);
 }
 
 } // namespace
@@ -185,22 +90,12 @@ int CFormsView::CountSelected() const
         std::count_if(Doc().m_items.begin(), Doc().m_items.end(), [](const auto& i) { return i->IsSelected(); }));
 }
 
-CFormItem* CFormsView::ResizableSelection() const
-{
-    if (CountSelected() != 1)
-        return nullptr;
-    for (const auto& item : Doc().m_items)
-        if (item->IsSelected())
-            return item->m_editable && !item->HasGroup() && IsResizableClass(*item) ? item.get() : nullptr;
-    return nullptr;
-}
-
 void CFormsView::DeleteBand()
 {
     m_band.reset();
 }
 
-CBox* CFormsView::MakeBand(const char* name, const RECT& formRect)
+void CFormsView::MakeBand(const char* name, const RECT& formRect)
 {
     const double u = Doc().m_unitsPerInch;
     const RECT r = NormalizeRect(formRect);
@@ -214,9 +109,7 @@ CBox* CFormsView::MakeBand(const char* name, const RECT& formRect)
                                                      .color = kSelectedColor});
     if (std::string_view(name) == "moveBox")
         band->m_editable = FALSE;
-    CBox* raw = band.get();
     m_band = std::move(band);
-    return raw;
 }
 
 void CFormsView::LeftDown(wxPoint client, bool shift, bool ctrl)
@@ -231,18 +124,6 @@ void CFormsView::LeftDown(wxPoint client, bool shift, bool ctrl)
     CFormsDoc& doc = Doc();
     const POINT p = ClientToForm(client);
     m_anchor = m_current = p;
-
-    // The handle of the one selected item resizes it.
-    if (CFormItem* item = ResizableSelection()) {
-        const wxPoint corner = FormToClient(POINT{item->m_rect.right, item->m_rect.bottom});
-        const wxRect handle(corner.x - kHandlePixels, corner.y - kHandlePixels, kHandlePixels + 1, kHandlePixels + 1);
-        if (handle.Contains(client)) {
-            m_drag = Drag::Resize;
-            MakeBand("sizeBox", item->m_rect)->m_fill = FALSE;
-            Invalidate();
-            return;
-        }
-    }
 
     CFormItem* hit = HitTestItem(client, false);
     auto toggle = [&] { doc.SelectItem(hit, !hit->IsSelected()); };
@@ -299,16 +180,6 @@ void CFormsView::MouseMove(wxPoint client, bool leftDown)
         band->m_height = (r.bottom - r.top) / u;
         break;
     }
-    case Drag::Resize:
-        if (const CFormItem* item = ResizableSelection()) {
-            const RECT r = NormalizeRect(RECT{item->m_rect.left, item->m_rect.top, item->m_rect.right + p.x - m_anchor.x,
-                                              item->m_rect.bottom + p.y - m_anchor.y});
-            band->m_x = r.left / u;
-            band->m_y = r.top / u;
-            band->m_width = (r.right - r.left) / u;
-            band->m_height = (r.bottom - r.top) / u;
-        }
-        break;
     case Drag::None: return;
     }
     band->m_recalc = TRUE;
@@ -358,8 +229,6 @@ void CFormsView::LeftUp(wxPoint client, bool ctrl)
         const RECT r = NormalizeRect(RECT{m_anchor.x, m_anchor.y, m_current.x, m_current.y});
         if (r.right - r.left > 10 || r.bottom - r.top > 10)
             SelectItemsInBand(ctrl);
-    } else if (drag == Drag::Resize && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
-        ResizeSelection(dx, dy);
     }
     Invalidate();
     if (m_canvas && m_canvas->HasCapture())
@@ -461,23 +330,8 @@ void CFormsView::KeyDown(int key, bool shift)
         if (m_editors)
             m_editors->Dismiss();
         return;
-    default: break;
-    }
-    if (EditorOpen())
-        return;
-    const int step = std::max(1, TruncToInt(Doc().m_unitsPerInch * Doc().m_gridSize));
-    int dx = 0, dy = 0;
-    switch (key) {
-    case WXK_LEFT: dx = -step; break;
-    case WXK_RIGHT: dx = step; break;
-    case WXK_UP: dy = -step; break;
-    case WXK_DOWN: dy = step; break;
     default: return;
     }
-    if (shift)
-        ResizeSelection(dx, dy);
-    else
-        MoveSelection(dx, dy);
 }
 
 bool CFormsView::MoveSelection(int dx, int dy)
@@ -501,49 +355,6 @@ bool CFormsView::MoveSelection(int dx, int dy)
         item->Move(&doc, dx, dy);
     }
     doc.PushUndo(std::move(step));
-    doc.SetModifiedFlag(TRUE);
-    doc.UpdateAllViews();
-    return true;
-}
-
-bool CFormsView::ResizeSelection(int dx, int dy)
-{
-    CFormItem* item = EditorOpen() ? nullptr : ResizableSelection();
-    if (!item)
-        return false;
-    CFormsDoc& doc = Doc();
-    MeasureItems();
-    // A line grows only along its direction, and is snapped only along it:
-    // a move across it changes nothing.
-    const auto* line = dynamic_cast<const CLine*>(item);
-    const bool alongX = !line || IsHorizontal(*line), alongY = !line || !IsHorizontal(*line);
-    if (!alongX)
-        dx = 0;
-    if (!alongY)
-        dy = 0;
-    if (line && dx == 0 && dy == 0)
-        return false;
-    const int s = TruncToInt(doc.m_unitsPerInch * doc.m_gridSize);
-    if (doc.m_snapToGrid && s > 0) {
-        // The new corner lands on the grid.
-        if (alongX)
-            dx = RoundToInt(static_cast<double>(item->m_rect.right + dx) / s) * s - item->m_rect.right;
-        if (alongY)
-            dy = RoundToInt(static_cast<double>(item->m_rect.bottom + dy) / s) * s - item->m_rect.bottom;
-    }
-    if (dx == 0 && dy == 0)
-        return false;
-    const RECT grown{item->m_rect.left, item->m_rect.top, item->m_rect.right + dx, item->m_rect.bottom + dy};
-    if (!doc.ValidateItemRect(item, grown, FALSE, TRUE))
-        return false;
-    auto step = designer::NewStep(designer::Step::Edit);
-    designer::RecordState(*step, *item);
-    const double u = doc.m_unitsPerInch;
-    if (!ResizeItem(*item, dx / u, dy / u))
-        return false;
-    item->m_recalc = TRUE;
-    doc.PushUndo(std::move(step));
-    // A resize changes the form.
     doc.SetModifiedFlag(TRUE);
     doc.UpdateAllViews();
     return true;

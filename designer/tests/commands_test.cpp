@@ -204,13 +204,23 @@ TEST_F(DesignerTest, UndoingAMoveBringsTheItemsBackAsTheyWere)
     view->MeasureItems();
     const std::string id = doc.GetFormIDNumber();
     ASSERT_FALSE(id.empty());
+    auto formIdY = [&] {
+        double x = 0, y = 0;
+        GetItemPosition(*doc.FindItem("FormIDNumber1"), x, y);
+        return y;
+    };
+    const double idY = formIdY();
     doc.SelectItem(doc.FindItem("FormIDNumber1"), TRUE);
     doc.SelectItem(field, TRUE);
-    Key(view, WXK_DOWN);
+    const POINT grab = Centre(field);
+    Drag(view, grab, POINT{grab.x, grab.y + 250}); // the field and the form-ID box
+    ASSERT_NE(field->m_y, 3);
+    ASSERT_NE(formIdY(), idY);
     ASSERT_TRUE(Enabled(view, cmd::Undo));
     Command(view, cmd::Undo);
     EXPECT_EQ(doc.GetFormIDNumber(), id);
     EXPECT_FALSE(doc.FindItem("FormIDNumber1")->m_editable);
+    EXPECT_DOUBLE_EQ(formIdY(), idY);
     auto* name = dynamic_cast<CTextBox*>(doc.FindItem("Name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->m_textValue, "DEFAULT");
@@ -326,7 +336,7 @@ TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
     auto viewHasKeys = [&] { return ordavo_test::HoldsFocus(view->Canvas()->GetHandle()); };
     EXPECT_TRUE(viewHasKeys()) << "a window that opens takes the keys";
     Select(doc, {"First"});
-    Key(view, WXK_RIGHT); // a step to undo
+    ASSERT_TRUE(view->MoveSelection(250, 0)); // a step to undo
     ASSERT_TRUE(Enabled(view, cmd::Undo));
     Command(view, cmd::EditValue);
     ASSERT_TRUE(view->EditorOpen());

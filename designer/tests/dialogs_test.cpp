@@ -635,6 +635,32 @@ TEST_F(DialogsTest, MoveWithTwoItemsIsByAmountOnlyAndRefusesAnAmountOffTheForm)
     EXPECT_TRUE(doc.IsModified());
 }
 
+// The Move dialog does not move the form-ID box: with it alone selected an
+// accepted move changes nothing and keeps the last undo step.
+TEST_F(DialogsTest, MoveOfTheFormIdBoxAloneKeepsTheLastUndoStep)
+{
+    CFormsView* view = FormIdBoxAloneSelectedAfterADrag();
+    CFormsDoc& doc = view->Doc();
+    const CFormItem* formId = doc.FindItem("FormIDNumber1");
+    double x = 0, y = 0;
+    GetItemPosition(*formId, x, y);
+    m_driver.Then([](wxDialog& d) {
+        static_cast<wxCheckBox*>(d.FindWindow(CMoveItemDeltaDlg::kByAmount))->SetValue(true);
+        Type(d, CMoveItemDeltaDlg::kDeltaX, "0.5");
+        Type(d, CMoveItemDeltaDlg::kDeltaY, "0");
+        return PressOK(d);
+    });
+    Command(view, cmd::MoveObject);
+    double nowX = 0, nowY = 0;
+    GetItemPosition(*formId, nowX, nowY);
+    EXPECT_DOUBLE_EQ(nowX, x);
+    EXPECT_DOUBLE_EQ(nowY, y);
+    EXPECT_FALSE(doc.IsModified());
+
+    Command(view, cmd::Undo); // still the drag's step
+    EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Mine"))->m_x, 2.0, 1e-9);
+}
+
 TEST_F(DialogsTest, ANewDatabasePasswordFromFormAttributesReKeysTheDatabaseWhenTheFormIsSaved)
 {
     CFormsView* view = NewForm();

@@ -92,7 +92,7 @@ TEST_F(DesignerTest, LongRunsOfRandomEditsKeepTheFormWhole)
                             cmd::ZoomOut,       cmd::HideSelectedValues, cmd::ShowSelectedValues,
                             cmd::CreateGroupBox, cmd::EditObject, cmd::AddBox, cmd::AddLine, cmd::AddText,
                             cmd::AddCheckbox,  cmd::AddTextbox, cmd::AddImageBox, cmd::AddBarCodeBox, cmd::EditValue};
-    const int keys[] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_DELETE, WXK_ESCAPE, WXK_TAB, WXK_RETURN};
+    const int keys[] = {WXK_DELETE, WXK_ESCAPE, WXK_TAB, WXK_RETURN};
     // Every dialog is accepted: Form Attributes with the page count, size and
     // margin asked for, the others as they stand or with random values.
     ordavo::testsupport::AcceptEveryDialog dialogs;

@@ -1,7 +1,6 @@
-// Selecting and editing with the mouse and the keyboard, with input sent to
-// the designer view's window: band selection, Shift or Ctrl toggling a group,
-// moves snapped to the grid and refused as a whole, the resize handle, and the
-// form-ID box kept in its place.
+// Selecting and moving with the mouse, with input sent to the designer view's
+// window: band selection, Shift or Ctrl toggling a group, moves snapped to the
+// grid and refused as a whole, and the form-ID box kept in its place.
 #include "designer/tests/designerfixture.h"
 
 #include <cmath>
@@ -71,37 +70,6 @@ TEST_F(DesignerTest, DragMovesTheSelectionByWholeGridStepsOntoTheGrid)
     auto* restored = dynamic_cast<CBox*>(doc.FindItem("Box"));
     ASSERT_NE(restored, nullptr);
     EXPECT_NEAR(restored->m_x, 1.23, 1e-9);
-}
-
-TEST_F(DesignerTest, HandleResizesTheOneSelectedItemOntoTheGrid)
-{
-    CFormsView* view = EmptyForm();
-    CFormsDoc& doc = view->Doc();
-    doc.m_gridSize = 0.05;
-    doc.m_snapToGrid = TRUE;
-    CBox* box = AddBox(doc, "Box", 2.0, 3.0, 1.0, 0.5);
-    view->MeasureItems();
-    Click(view, Centre(box));
-    ASSERT_EQ(view->ResizableSelection(), box);
-    doc.SetModifiedFlag(FALSE);
-
-    const POINT corner{box->m_rect.right - 2, box->m_rect.bottom - 2};
-    Drag(view, corner, POINT{corner.x + 510, corner.y + 290});
-    view->MeasureItems();
-    EXPECT_NEAR(box->m_width, 1.5, 1e-6);
-    EXPECT_NEAR(box->m_height, 0.8, 1e-6);
-    EXPECT_NEAR(box->m_x, 2.0, 1e-9); // the top-left corner stays
-    EXPECT_EQ(box->m_rect.right % 50, 0);
-    EXPECT_TRUE(doc.IsModified());
-
-    // The keyboard resizes by one grid step with Shift, and moves without.
-    Key(view, WXK_RIGHT, true);
-    EXPECT_NEAR(box->m_width, 1.55, 1e-6);
-    Key(view, WXK_DOWN);
-    EXPECT_NEAR(box->m_y, 3.05, 1e-6);
-
-    view->Undo(); // one step back: the keyboard move
-    EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_y, 3.0, 1e-6);
 }
 
 TEST_F(DesignerTest, FormIdBoxIsRefusedOutsideItsPlace)
@@ -187,66 +155,6 @@ TEST_F(DesignerTest, ShiftOrCtrlClickDeselectsAGroupHoweverItCameToBeSelected)
     Command(view, cmd::DuplicateGroup);
     ASSERT_EQ(Selected(doc), (Strings{"A:1", "B:1"}));
     toggleOff("B:1");
-}
-
-TEST_F(DesignerTest, ArrowKeyWithNothingMovableSelectedKeepsTheLastUndoStep)
-{
-    // A plain click selected the form-ID box, which the keys do not move.
-    CFormsView* view = FormIdBoxAloneSelectedAfterADrag();
-    CFormsDoc& doc = view->Doc();
-    Key(view, WXK_RIGHT);
-    EXPECT_FALSE(doc.IsModified());
-
-    Command(view, cmd::Undo); // still the drag's step
-    EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Mine"))->m_x, 2.0, 1e-9);
-}
-
-// A line is resized only along its direction: Shift with the arrow across a
-// line changes nothing, with or without the grid, and leaves the last undo
-// step in place; the arrow along it moves its far end.
-TEST_F(DesignerTest, ResizingALineAcrossItsDirectionChangesNothing)
-{
-    for (const BOOL snap : {FALSE, TRUE})
-        for (const bool horizontal : {true, false}) {
-            SCOPED_TRACE(std::string(horizontal ? "horizontal" : "vertical") + (snap ? ", grid" : ", no grid"));
-            CFormsView* view = EmptyForm();
-            CFormsDoc& doc = view->Doc();
-            doc.m_gridSize = 0.25;
-            doc.m_snapToGrid = snap;
-            CBox* box = AddBox(doc, "Box", 2.0, 3.0);
-            const LineAttributes ends = horizontal ? LineAttributes{.x1 = 1.0, .y1 = 5.0, .x2 = 4.1, .y2 = 5.0}
-                                                   : LineAttributes{.x1 = 5.0, .y1 = 1.0, .x2 = 5.0, .y2 = 4.1};
-            CLine* line = doc.AddLine(LineAttributes{
-                .name = "Rule", .x1 = ends.x1, .y1 = ends.y1, .x2 = ends.x2, .y2 = ends.y2, .penWidth = 10});
-            line->m_recalc = TRUE;
-            view->MeasureItems();
-            doc.SelectItem(box, TRUE);
-            Key(view, WXK_RIGHT);
-            ASSERT_NEAR(box->m_x, 2.25, 1e-9);
-
-            doc.DeselectAll();
-            doc.SelectItem(line, TRUE);
-            ASSERT_EQ(view->ResizableSelection(), line);
-            doc.SetModifiedFlag(FALSE);
-            Key(view, horizontal ? WXK_DOWN : WXK_RIGHT, true);
-            EXPECT_DOUBLE_EQ(line->m_x1, ends.x1);
-            EXPECT_DOUBLE_EQ(line->m_y1, ends.y1);
-            EXPECT_DOUBLE_EQ(line->m_x2, ends.x2);
-            EXPECT_DOUBLE_EQ(line->m_y2, ends.y2);
-            EXPECT_FALSE(doc.IsModified());
-            view->Undo(); // still the box's move
-            EXPECT_NEAR(dynamic_cast<CBox*>(doc.FindItem("Box"))->m_x, 2.0, 1e-9);
-
-            line = dynamic_cast<CLine*>(doc.FindItem("Rule"));
-            doc.DeselectAll();
-            doc.SelectItem(line, TRUE);
-            doc.SetModifiedFlag(FALSE);
-            Key(view, horizontal ? WXK_RIGHT : WXK_DOWN, true);
-            EXPECT_GT(horizontal ? line->m_x2 : line->m_y2, 4.1);
-            EXPECT_DOUBLE_EQ(horizontal ? line->m_y2 : line->m_x2, 5.0);
-            EXPECT_TRUE(doc.IsModified());
-            doc.ForgetUndoSteps();
-        }
 }
 
 TEST_F(DesignerTest, SnappedDragPastTheMarginMovesNoItem)
