@@ -284,7 +284,9 @@ TEST_F(CellEditorTest, ANumberPassedOverWithoutTypingKeepsItsValue)
         wxTextEntry* entry = editors.ComboBox().IsOpen() ? static_cast<wxTextEntry*>(editors.ComboBox().Combo())
                                                          : editors.TextEdit().Edit();
         ASSERT_EQ(entry->GetValue().ToStdString(), c.shown);
-        entry->SelectAll();
+        // Emptied without an event (a selection typed over could be undone by
+        // the toolkit's focus handling on a busy display), then typed anew.
+        entry->ChangeValue({});
         for (const char* key = c.shown; *key; ++key)
             ordavo_test::PressKey(editors.ComboBox().IsOpen() ? editors.ComboBox().Combo()->GetTextCtrl()->GetHandle()
                                                               : editors.TextEdit().Edit()->GetHandle(),
