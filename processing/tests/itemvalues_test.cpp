@@ -42,6 +42,17 @@ struct Script {
             return reading;
         };
     }
+
+    // Reads the item on page 1 through this script, the page's origin at
+    // (x, y) inches; counts its cells and misses as the page driver does.
+    int Process(CFormsDoc& doc, CFormItem* item, double x, double y, int* cells, int* misses)
+    {
+        CFormProcessing processing(doc);
+        processing.SetFieldReader(Reader());
+        CFormImageProcessor page;
+        page.m_page = "1";
+        return processing.ProcessItemImage(item, page, x, y, cells, misses);
+    }
 };
 
 CTextBox* AddField(CFormsDoc& doc, const std::string& name, int type, int boxes, int mask = CM_DIGITS_BOXED)
@@ -146,12 +157,8 @@ TEST(ItemValues, FieldTypesTurnTheirPartsIntoValues)
         Script script;
         for (const auto& [word, text] : c.parts)
             script.texts["F" + word] = text;
-        CFormProcessing processing(doc);
-        processing.SetFieldReader(script.Reader());
-        CFormImageProcessor page;
-        page.m_page = "1";
         int cells = 0, misses = 0;
-        const int result = processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+        const int result = script.Process(doc, box, 0, 0, &cells, &misses);
         EXPECT_EQ(result, c.expected.result);
         EXPECT_EQ(box->m_textValue, c.expected.text);
         EXPECT_EQ(box->m_recognizedText, c.expected.recognized);
@@ -222,12 +229,8 @@ TEST(ItemValues, PartsLieWhereTheirFieldTypePutsThem)
         CFormsDoc doc;
         CTextBox* box = AddField(doc, "F", l.type, l.boxes);
         Script script;
-        CFormProcessing processing(doc);
-        processing.SetFieldReader(script.Reader());
-        CFormImageProcessor page;
-        page.m_page = "1";
         int cells = 0, misses = 0;
-        processing.ProcessItemImage(box, page, 0.5, 0.25, &cells, &misses);
+        script.Process(doc, box, 0.5, 0.25, &cells, &misses);
         EXPECT_EQ(cells, l.cells);
         EXPECT_EQ(misses, static_cast<int>(l.parts.size()));
         ASSERT_EQ(script.requests.size(), l.parts.size());
@@ -255,12 +258,8 @@ TEST(ItemValues, EveryCellReadIsACellTheFieldPrints)
             box->m_boxCount2 = 3;
             box->m_vertical = vertical;
             Script script;
-            CFormProcessing processing(doc);
-            processing.SetFieldReader(script.Reader());
-            CFormImageProcessor page;
-            page.m_page = "1";
             int cells = 0, misses = 0;
-            processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+            script.Process(doc, box, 0, 0, &cells, &misses);
             const std::vector<RECT> printed = box->CellRects(kUnits);
             ASSERT_FALSE(printed.empty());
             for (const FieldRequest& request : script.requests) {
