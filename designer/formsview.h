@@ -24,6 +24,7 @@
 #include <wx/weakref.h>
 
 #include "designer/celleditors/celleditors.h"
+#include "documents/formdocument.h"
 #include "formmodel/formsdoc.h"
 #include "shell/formprinting.h"
 
@@ -32,7 +33,7 @@ class CFormsWxDocument;
 class ItemEditor;
 class wxPrintPreview;
 
-class CFormsView : public wxView, public BlankFormPrinting, private CellEditorHost {
+class CFormsView : public wxView, public BlankFormPrinting, public InPlaceEditingView, private CellEditorHost {
     wxDECLARE_DYNAMIC_CLASS(CFormsView);
 
 public:
@@ -156,9 +157,11 @@ public:
     CCellEditors& Editors() noexcept { return *m_editors; }
     void OpenItemEditor(CFormItem* item);
     // Commits the open editor as the item's default value (shown on the form);
-    // false when the value was refused and the editor stays open.
-    bool CommitEditorValue();
+    // false when the value was refused and the editor stays open. Closing
+    // the window commits it first too.
+    bool CommitEditorValue() override;
     void CloseItemEditors();
+    void CloseEditors() override { CloseItemEditors(); }
 
     // ---- printing ----------------------------------------------------------
     bool OneFormPerSheet() const noexcept { return m_oneFormPerSheet; }

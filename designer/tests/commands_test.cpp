@@ -327,6 +327,27 @@ TEST_F(DesignerTest, GroupingAndUngroupingLeaveNothingToUndo)
     EXPECT_EQ(doc.m_formTitle, "Invoices");
 }
 
+// A value left in the editor is one of the changes closing the window asks
+// about: committed first, so that a form with no other change asks too.
+TEST_F(DesignerTest, ClosingCommitsTheValueLeftInTheEditorBeforeItAsks)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    CTextBox* first = AddField(doc, "First", 1, 2);
+    view->GetDocument()->Modify(false);
+    Select(doc, {"First"});
+    Command(view, cmd::EditValue);
+    ASSERT_TRUE(view->EditorOpen());
+    view->Editors().TextEdit().SetText("JOHN");
+    MessageRecorder messages;
+    messages.Answer(IDCANCEL);
+    EXPECT_FALSE(view->GetDocument()->OnSaveModified());
+    EXPECT_EQ(messages.Messages().size(), 1u) << "the question about saving the changes";
+    EXPECT_EQ(first->m_textValue, "JOHN");
+    EXPECT_TRUE(first->m_showValue);
+    EXPECT_FALSE(view->EditorOpen());
+}
+
 TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
 {
     CFormsView* view = EmptyForm();
