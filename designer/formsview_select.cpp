@@ -323,15 +323,10 @@ bool CFormsView::RightClick(wxPoint client)
 
 void CFormsView::KeyDown(int key, bool shift)
 {
-    switch (key) {
-    case WXK_TAB:
-    case WXK_RETURN: EditNextField(shift); return;
-    case WXK_ESCAPE:
-        if (m_editors)
-            m_editors->Dismiss();
-        return;
-    default: return;
-    }
+    if (key == WXK_TAB || key == WXK_RETURN)
+        EditNextField(shift);
+    else if (key == WXK_ESCAPE && m_editors)
+        m_editors->Dismiss();
 }
 
 bool CFormsView::MoveSelection(int dx, int dy)
