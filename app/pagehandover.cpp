@@ -116,9 +116,7 @@ void ProcessOpenImages(ScanReport* report)
             if (auto* formDoc = dynamic_cast<CFormsWxDocument*>(doc); formDoc && &formDoc->Form() == &form) {
                 // Closed as it stands, without a question: the record was
                 // saved when saving was asked for, else it is dropped.
-                formDoc->DropEditorEntries();
-                form.Database().DropChangedRecord();
-                doc->Modify(false);
+                formDoc->DropUnsavedChanges();
                 manager.CloseDocument(doc, true);
                 return;
             }

@@ -50,11 +50,13 @@ bool CFormsWxDocument::OnCloseDocument()
     return wxDocument::OnCloseDocument();
 }
 
-void CFormsWxDocument::DropEditorEntries()
+void CFormsWxDocument::DropUnsavedChanges()
 {
     for (wxView* view : GetViewsVector())
         if (auto* editing = dynamic_cast<InPlaceEditingView*>(view))
             editing->CloseEditors();
+    Form().Database().DropChangedRecord();
+    Modify(false);
 }
 
 bool CFormsWxDocument::OnSaveModified()

@@ -50,9 +50,10 @@ public:
     // that then fails to save keeps the window open. A form in the designer
     // asks whether to save its changes (AskToSaveChanges).
     bool OnSaveModified() override;
-    // Drops the entries still in the views' editors, for a close that goes
+    // Drops what is not saved (the entries still in the views' editors and
+    // a changed record) and clears the modified mark, for a close that goes
     // without a question.
-    void DropEditorEntries();
+    void DropUnsavedChanges();
 
     // Page-image documents whose pages this form took (not owned); a page
     // document leaves the list when it is destroyed.

@@ -149,9 +149,7 @@ void CPageDocument::DetachFormDocument()
         std::any_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; }))
         return;
     // Whatever the page left in the form's items goes with it.
-    form->DropEditorEntries();
-    form->Form().Database().DropChangedRecord();
-    form->Modify(false);
+    form->DropUnsavedChanges();
     form->DeleteAllViews(); // closes the form document
 }
 
