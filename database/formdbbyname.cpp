@@ -1,7 +1,5 @@
 #include "database/formdbbyname.h"
 
-#include <array>
-#include <fstream>
 
 #include "common/programfolder.h"
 #include "common/strings.h"
@@ -11,20 +9,6 @@
 #include "platform/cp1252.h"
 
 namespace formdb {
-
-namespace {
-
-// A database without a password: a file that begins with SQLite's own
-// header (an encrypted one begins with its salt).
-bool HasNoPassword(const std::filesystem::path& path)
-{
-    static constexpr std::string_view kPlainHeader{"SQLite format 3\0", 16};
-    std::array<char, kPlainHeader.size()> header{};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(header.data(), header.size()) && std::string_view(header.data(), header.size()) == kPlainHeader;
-}
-
-} // namespace
 
 std::vector<CatalogueEntry> FormFolderCatalogue()
 {
@@ -80,7 +64,7 @@ std::string OpenFormDatabaseByName(const std::vector<CatalogueEntry>& catalogue,
     try {
         // A password given for the locked forms does not keep a job from one
         // without a password.
-        database->Open(*path, HasNoPassword(*path) ? std::string_view() : password);
+        database->Open(*path, db::IsPlainDatabaseFile(*path) ? std::string_view() : password);
         const std::vector<std::string> tables = database->TableNames();
         if (tables.empty())
             return "Unable to open the database for the form.";

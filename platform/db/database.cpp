@@ -1,7 +1,7 @@
 #include "platform/db/database.h"
 
+#include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -415,13 +415,21 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path)
 
 } // namespace
 
+bool IsPlainDatabaseFile(const std::filesystem::path& path)
+{
+    static constexpr std::string_view kPlainHeader{"SQLite format 3\0", 16};
+    std::array<char, kPlainHeader.size()> header{};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(header.data(), header.size()) && std::string_view(header.data(), header.size()) == kPlainHeader;
+}
+
 void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view oldPassword,
                             std::string_view newPassword)
 {
     // The copy takes the place of the file itself: a link to it stays a link.
     const std::optional<std::filesystem::path> resolved = ResolveFileLinks(path);
     if (!resolved)
-        throw Error(std::error_code(errno, std::generic_category()).message());
+        throw Error("The links of " + path.string() + " go round in a circle or cannot be read.");
     const std::filesystem::path& file = *resolved;
     Database source;
     source.Open(file, oldPassword, true);

@@ -123,6 +123,11 @@ bool IsFileInUse(const std::filesystem::path& path);
 // The table's name, quoted as an SQL identifier.
 std::string QuoteIdentifier(std::string_view name);
 
+// Whether the file is a database without a password: it begins with SQLite's
+// own header (an encrypted one begins with its salt). False for a file that
+// cannot be read.
+bool IsPlainDatabaseFile(const std::filesystem::path& path);
+
 // Sets a new password on a closed database file: from none to one (the file
 // becomes encrypted), from one to none (a plain SQLite file) or to another.
 // An error while a database of this program has the file open.
