@@ -18,7 +18,6 @@ namespace formdb {
 namespace {
 
 constexpr const char* kBadDate = "Invalid US Date entered!";
-constexpr const char* kBadFloat = "Please enter a valid floating point number!";
 
 std::string LengthCheck(const std::string& text, int limit)
 {
@@ -120,7 +119,7 @@ std::string CommitTextBoxValue(CTextBox& box, std::string entry)
         // double holds would be stored as 0 while showing its text.
         const std::optional<double> parsed = ParseDouble(entry);
         if (!entry.empty() && !parsed)
-            return kBadFloat;
+            return kInvalidFloatMessage;
         double value = parsed.value_or(0.0);
         if ((type == FF_DOLLARS_US || type == FF_DOLLARS_EURO) && !entry.empty()) {
             // Whole dollars: the rounded amount is stored and shown (an

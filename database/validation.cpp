@@ -359,13 +359,12 @@ std::string DDV_IntRangeOrNone(std::string_view text, int minimum, int maximum)
 
 std::string DDV_FloatRange(std::string_view text, double minimum, double maximum)
 {
-    static const char* const kInvalid = "Please enter a valid floating point number!";
     if (!IsNumberText(text, true) || (IsZero(text) && text != "0.0"))
-        return kInvalid;
+        return kInvalidFloatMessage;
     // A number beyond what a double holds is refused too.
     const std::optional<double> value = ParseDouble(text);
     if (!value)
-        return kInvalid;
+        return kInvalidFloatMessage;
     if (minimum != maximum && (*value < minimum || *value > maximum)) {
         char buf[256];
         std::snprintf(buf, sizeof buf, "Please enter a number between %f and %f", minimum, maximum);

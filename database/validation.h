@@ -42,6 +42,8 @@ std::string CheckFormatPattern(std::string_view text, std::string_view pattern);
 std::string DDV_MinChars(std::string_view text, int minimum);
 // Digits within [minimum, maximum] (no range when they are equal), or "NONE"/"None".
 std::string DDV_IntRangeOrNone(std::string_view text, int minimum, int maximum);
+// The message for a number no double holds.
+inline constexpr const char* kInvalidFloatMessage = "Please enter a valid floating point number!";
 // A number that a double holds, within [minimum, maximum] (no range when they
 // are equal); zero only as "0.0".
 std::string DDV_FloatRange(std::string_view text, double minimum, double maximum);
