@@ -87,6 +87,33 @@ void CCellControl::Adopt(wxControl* window, const CellKeyForward& keys)
     });
 }
 
+// ---- controls with a text field --------------------------------------------
+
+void CCellTextControl::AdoptText(wxControl* window, wxTextEntry* entry, const CellKeyForward& keys)
+{
+    Adopt(window, keys);
+    m_entry = entry;
+    m_modified = false;
+    // Typing into the field and choosing an entry of a list both come as
+    // this event; SetText changes the text without it.
+    window->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        m_modified = true;
+        event.Skip();
+    });
+}
+
+std::optional<std::string> CCellTextControl::GetText() const
+{
+    return Entry() ? FromWxExact(Entry()->GetValue()) : std::string();
+}
+
+void CCellTextControl::SetText(const std::string& text)
+{
+    if (Entry())
+        Entry()->ChangeValue(ToWx(text));
+    m_modified = false;
+}
+
 // ---- text edit ------------------------------------------------------------
 
 void CCellEdit::Create(wxWindow* parent, int id, const wxRect& rect, bool multiLine, const CellKeyForward& keys)
@@ -95,35 +122,12 @@ void CCellEdit::Create(wxWindow* parent, int id, const wxRect& rect, bool multiL
     if (multiLine)
         style |= wxTE_MULTILINE;
     auto* edit = new wxTextCtrl(parent, id, wxString(), rect.GetPosition(), rect.GetSize(), style);
-    Adopt(edit, keys);
-    m_modified = false;
-    // SetText changes the text without this event.
-    edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-        m_modified = true;
-        event.Skip();
-    });
+    AdoptText(edit, edit, keys);
 }
 
 wxTextCtrl* CCellEdit::Edit() const
 {
     return static_cast<wxTextCtrl*>(Window());
-}
-
-std::optional<std::string> CCellEdit::GetText() const
-{
-    return IsOpen() ? FromWxExact(Edit()->GetValue()) : std::string();
-}
-
-void CCellEdit::SetText(const std::string& text)
-{
-    if (IsOpen())
-        Edit()->ChangeValue(ToWx(text));
-    m_modified = false;
-}
-
-bool CCellEdit::IsModified() const
-{
-    return IsOpen() && m_modified;
 }
 
 void CCellEdit::SelectAll()
@@ -141,36 +145,12 @@ void CCellComboBox::Create(wxWindow* parent, const wxRect& rect, const CellKeyFo
     // The drop-down list takes the room below the field itself.
     auto* combo = new wxOwnerDrawnComboBox(parent, kCellEditId, wxString(), rect.GetPosition(), wxSize(rect.width, -1),
                                            0, nullptr, wxCB_DROPDOWN | wxWANTS_CHARS);
-    Adopt(combo, keys);
-    m_modified = false;
-    // Typing into the field and choosing an entry of the list both come as
-    // this event; SetText changes the text without it.
-    combo->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-        m_modified = true;
-        event.Skip();
-    });
+    AdoptText(combo, combo, keys);
 }
 
 wxOwnerDrawnComboBox* CCellComboBox::Combo() const
 {
     return static_cast<wxOwnerDrawnComboBox*>(Window());
-}
-
-std::optional<std::string> CCellComboBox::GetText() const
-{
-    return IsOpen() ? FromWxExact(Combo()->GetValue()) : std::string();
-}
-
-void CCellComboBox::SetText(const std::string& text)
-{
-    if (IsOpen())
-        Combo()->ChangeValue(ToWx(text));
-    m_modified = false;
-}
-
-bool CCellComboBox::IsModified() const
-{
-    return IsOpen() && m_modified;
 }
 
 void CCellComboBox::Add(const std::vector<std::string>& entries)

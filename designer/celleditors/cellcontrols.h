@@ -68,37 +68,41 @@ private:
     wxControl* m_window = nullptr;
 };
 
-class CCellEdit : public CCellControl {
+// What the two controls with a text field share: the text, and whether the
+// user changed it (typed, or chose an entry of a list) since it was last set.
+class CCellTextControl : public CCellControl {
+public:
+    // The text, or nothing when a character of it has no cp1252 byte.
+    std::optional<std::string> GetText() const;
+    void SetText(const std::string& text);
+    bool IsModified() const noexcept { return IsOpen() && m_modified; }
+
+protected:
+    // Adopts the window, whose text field is entry, and notes each change
+    // of its text that SetText did not make.
+    void AdoptText(wxControl* window, wxTextEntry* entry, const CellKeyForward& keys);
+    wxTextEntry* Entry() const noexcept { return IsOpen() ? m_entry : nullptr; }
+
+    bool m_modified = false;
+
+private:
+    wxTextEntry* m_entry = nullptr;
+};
+
+class CCellEdit : public CCellTextControl {
 public:
     void Create(wxWindow* parent, int id, const wxRect& rect, bool multiLine, const CellKeyForward& keys);
     wxTextCtrl* Edit() const;
-    // The text, or nothing when a character of it has no cp1252 byte.
-    std::optional<std::string> GetText() const;
-    void SetText(const std::string& text);
-    // The user has changed the text since it was last set.
-    bool IsModified() const;
     // Selects all text and brings the caret into view.
     void SelectAll();
-
-private:
-    bool m_modified = false;
 };
 
-class CCellComboBox : public CCellControl {
+class CCellComboBox : public CCellTextControl {
 public:
     void Create(wxWindow* parent, const wxRect& rect, const CellKeyForward& keys);
     wxOwnerDrawnComboBox* Combo() const;
-    // The text, or nothing when a character of it has no cp1252 byte.
-    std::optional<std::string> GetText() const;
-    void SetText(const std::string& text);
-    // The user has typed into the edit field or chosen an entry since the
-    // text was last set.
-    bool IsModified() const;
     // Adds entries; the list shows all its entries sorted (without regard to case).
     void Add(const std::vector<std::string>& entries);
-
-private:
-    bool m_modified = false;
 };
 
 class CCellListBox : public CCellControl {
