@@ -15,6 +15,7 @@
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uri.h>
 #include <wx/webview.h>
 
 #include "common/programfolder.h"
@@ -159,17 +160,20 @@ protected:
         if (!doc)
             return nullptr;
         auto* view = dynamic_cast<CHtmlReport*>(doc->GetFirstView());
-        WaitLoaded(view);
+        WaitLoaded(view, page.filename().string());
         return view;
     }
 
     // The handlers below are bound and unbound as one object: a handler left
-    // bound would write into this frame after it has returned.
-    static void WaitLoaded(CHtmlReport* view)
+    // bound would write into this frame after it has returned. On a busy
+    // machine the load of the window's first, empty page may be answered
+    // late, so only the load of the page asked for counts.
+    static void WaitLoaded(CHtmlReport* view, const std::string& fileName)
     {
         bool loaded = false;
-        const auto onLoaded = [&loaded](wxWebViewEvent& e) {
-            loaded = true;
+        const auto onLoaded = [&loaded, &fileName](wxWebViewEvent& e) {
+            if (wxURI::Unescape(e.GetURL()).utf8_string().ends_with("/" + fileName))
+                loaded = true;
             e.Skip();
         };
         view->WebView()->Bind(wxEVT_WEBVIEW_LOADED, onLoaded);
