@@ -48,6 +48,9 @@ public:
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetScrollRate(10, 10);
+        // The view scrolls by its own commands (Page Up, Page Down, Ctrl+Home,
+        // Ctrl+End) and the scroll bars, not by the arrow keys.
+        DisableKeyboardScrolling();
         Bind(wxEVT_PAINT, &FormsCanvas::OnPaint, this);
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
             SetFocus();

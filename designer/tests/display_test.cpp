@@ -9,6 +9,7 @@
 #include "shell/menus.h"
 #include "platform/dc/printsink.h"
 #include "testsupport/pdftools.h"
+#include "testsupport/toolkitinput.h"
 
 #include <wx/print.h>
 
@@ -105,6 +106,30 @@ TEST_F(DesignerTest, ZoomIsDisabledWhileAValueEditorIsOpen)
     EXPECT_FALSE(Enabled(view, cmd::ZoomAll));
     view->CloseItemEditors();
     EXPECT_TRUE(Enabled(view, cmd::Zoom100));
+}
+
+// The view scrolls by its page commands and the scroll bars; the arrow keys,
+// Home and End are not the view's.
+TEST_F(DesignerTest, ArrowHomeAndEndKeysLeaveTheViewWhereItIs)
+{
+    CFormsView* view = NewForm();
+    view->ZoomIn();
+    view->ZoomIn();
+    wxScrolledWindow* canvas = view->Canvas();
+    canvas->SetFocus();
+    Pump();
+    const auto start = [canvas] { return canvas->GetViewStart(); };
+    // The keys of the X keyboard: Down, Right, End, Home.
+    for (const unsigned key : {0xff54u, 0xff53u, 0xff57u, 0xff50u}) {
+        const wxPoint before = start();
+        ordavo_test::PressKey(canvas->GetHandle(), key);
+        Pump();
+        EXPECT_EQ(start(), before) << std::hex << key;
+    }
+    const wxPoint before = start();
+    Command(view, cmd::PageDown);
+    Pump();
+    EXPECT_GT(start().y, before.y) << "Page Down still pages";
 }
 
 TEST_F(DesignerTest, FirstActivatedFormViewShowsTheFormToolbarOnce)
