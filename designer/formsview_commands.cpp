@@ -228,6 +228,8 @@ void CFormsView::EditValue()
         for (auto it = doc.m_items.rbegin(); it != doc.m_items.rend() && !item; ++it)
             if ((*it)->IsSelected() && IsValueItem(it->get()))
                 item = it->get();
+    if (!item)
+        return;
     if (IsValueItem(item))
         OpenItemEditor(item);
     Invalidate();

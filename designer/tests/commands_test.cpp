@@ -348,6 +348,17 @@ TEST_F(DesignerTest, ClosingCommitsTheValueLeftInTheEditorBeforeItAsks)
     EXPECT_FALSE(view->EditorOpen());
 }
 
+TEST_F(DesignerTest, EditValueWithNoValueItemSelectedLeavesTheFormUnchanged)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    view->GetDocument()->Modify(false);
+    Select(doc, {"FormTitle1"}); // a text of the form, which holds no value
+    Command(view, cmd::EditValue);
+    EXPECT_FALSE(view->EditorOpen());
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+}
+
 TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
 {
     CFormsView* view = EmptyForm();
