@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/settings.h"
 #include "common/strings.h"
@@ -66,6 +67,13 @@ BOOL CFormProcessing::ProcessScannedImage(CFormImageProcessor& page)
     page.m_speckleCount = 0;
     page.m_fillCount = 0;
     m_confidences.clear();
+    // The cell reader finds a text box's character names (training) through
+    // the form the page is read into.
+    struct LinkedForm {
+        CFormImageProcessor& page;
+        CFormsDoc* before;
+        ~LinkedForm() { page.m_formDoc = before; }
+    } linked{page, std::exchange(page.m_formDoc, &m_doc)};
     int cells = 0;
 
     for (const auto& group : m_doc.m_groups) {

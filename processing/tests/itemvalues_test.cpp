@@ -207,6 +207,30 @@ TEST(ItemValues, TextLinesJoinWhatWasWrittenWithoutALeadingBlank)
     EXPECT_NEAR(script.requests[1].layout.top - script.requests[0].layout.top, 0.35, 1e-9) << "one cell and a gap lower";
 }
 
+// The cells of a page read in training mode take their characters from the
+// text box's character names, which the cell reader finds through the form
+// the page is read into.
+TEST(ItemValues, TheFieldsOfAPageAreReadWithTheFormThePageIsReadInto)
+{
+    CFormsDoc doc;
+    doc.m_pageProcessed.assign(1, 0);
+    AddField(doc, "Name", FF_TEXT, 8, CM_UPPER_BOXED);
+    CFormProcessing processing(doc);
+    std::vector<const CFormsDoc*> seen;
+    processing.SetFieldReader(
+        [&](CFormImageProcessor& p, const FieldRequest&, std::string*, std::vector<std::string>*) {
+            seen.push_back(p.m_formDoc);
+            return FieldReading{};
+        });
+    CFormImageProcessor page;
+    page.m_page = "1";
+    ASSERT_TRUE(processing.ProcessScannedImage(page));
+    ASSERT_FALSE(seen.empty());
+    for (const CFormsDoc* form : seen)
+        EXPECT_EQ(form, &doc);
+    EXPECT_EQ(page.m_formDoc, nullptr) << "the page is not left pointing at the form";
+}
+
 TEST(ItemValues, PartsLieWhereTheirFieldTypePutsThem)
 {
     struct Layout {
