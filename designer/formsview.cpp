@@ -78,6 +78,12 @@ public:
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
             const int key = e.GetKeyCode();
+            // The arrows, Home and End do nothing here; passed on, the toolkit
+            // would move the keys out of the view (Ctrl+Home and Ctrl+End are
+            // the view's commands and go on to them).
+            const bool arrow = key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN;
+            if (!e.AltDown() && (arrow || ((key == WXK_HOME || key == WXK_END) && !e.ControlDown())))
+                return;
             const bool ours = key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE;
             if (!m_view || !ours || e.ControlDown() || e.AltDown()) {
                 e.Skip();

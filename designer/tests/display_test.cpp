@@ -109,10 +109,11 @@ TEST_F(DesignerTest, ZoomIsDisabledWhileAValueEditorIsOpen)
 }
 
 // The view scrolls by its page commands and the scroll bars; the arrow keys,
-// Home and End are not the view's.
+// Home and End are not the view's, and they leave it the keys.
 TEST_F(DesignerTest, ArrowHomeAndEndKeysLeaveTheViewWhereItIs)
 {
     CFormsView* view = NewForm();
+    AddField(view->Doc(), "Name", 1, 2);
     view->ZoomIn();
     view->ZoomIn();
     wxScrolledWindow* canvas = view->Canvas();
@@ -126,6 +127,11 @@ TEST_F(DesignerTest, ArrowHomeAndEndKeysLeaveTheViewWhereItIs)
         Pump();
         EXPECT_EQ(start(), before) << std::hex << key;
     }
+    EXPECT_TRUE(ordavo_test::HoldsFocus(canvas->GetHandle()));
+    ordavo_test::PressKey(canvas->GetHandle(), ordavo_test::kKeyTab);
+    Pump();
+    EXPECT_TRUE(view->EditorOpen()) << "Tab still starts editing at the first field";
+    view->CloseItemEditors();
     const wxPoint before = start();
     Command(view, cmd::PageDown);
     Pump();
