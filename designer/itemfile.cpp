@@ -12,7 +12,6 @@ namespace designer {
 
 namespace {
 
-constexpr std::uintmax_t kLargestItemFile = 256u * 1024 * 1024;
 // No form reaches this far, in form units (a hundred thousand inches).
 constexpr LONG kFarthestCorner = 100'000'000;
 
@@ -67,7 +66,7 @@ std::optional<ItemFile> ReadItemFile(const std::filesystem::path& path, std::str
         error = "Unable to open the file " + path.string();
         return std::nullopt;
     }
-    if (size > kLargestItemFile) {
+    if (size > kLargestFormFile) {
         error = "The file " + path.string() + " is too large to be an item file.";
         return std::nullopt;
     }

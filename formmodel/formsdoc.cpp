@@ -288,7 +288,7 @@ void CFormsDoc::LoadFile(const std::string& path)
 
 void CFormsDoc::LoadFile(const std::filesystem::path& file)
 {
-    const std::vector<BYTE> bytes = ReadArchiveFile(file);
+    const std::vector<BYTE> bytes = ReadArchiveFile(file, kLargestFormFile);
     LoadFromBytes(bytes);
     m_pathName = TextFromPath(file);
     SetModifiedFlag(FALSE);

@@ -164,7 +164,8 @@ public:
     void SaveFile(const std::string& path);
     void LoadFile(const std::string& path);
     // The form file as the file system spells its name, which program text
-    // may not hold; the path name keeps the name as program text.
+    // may not hold; the path name keeps the name as program text. A file
+    // larger than kLargestFormFile is refused unread.
     void SaveFile(const std::filesystem::path& file);
     void LoadFile(const std::filesystem::path& file);
 

@@ -7,6 +7,7 @@
 #include "formmodel/valueface.h"
 #include "testsupport/sampleitems.h"
 #include "testsupport/formfilebytes.h"
+#include "testsupport/testfolder.h"
 
 namespace {
 
@@ -251,6 +252,29 @@ TEST(FormFile, DamagedFilesAreRefusedWithWhatWasReadKept)
     EXPECT_THROW(doc.LoadFromBytes(cut), ArchiveError);
     ASSERT_EQ(doc.m_items.size(), 1u);
     EXPECT_EQ(doc.m_items[0]->m_name, "TopLeft1");
+}
+
+// A file larger than any form is refused before a byte of it is read: here
+// a blank form followed by zeros up to one byte past the limit, a sparse file
+// that takes no room on disk.
+TEST(FormFile, FilesLargerThanAnyFormAreRefusedUnread)
+{
+    ProfileSandbox profile;
+    TempFolder folder;
+    const std::filesystem::path path = folder / "Huge.crf";
+    CFormsDoc blank;
+    blank.SetCatalogue(nullptr);
+    blank.SaveFile(path);
+    std::filesystem::resize_file(path, kLargestFormFile + 1);
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    try {
+        doc.LoadFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.kind(), ArchiveError::Kind::Malformed);
+        EXPECT_STREQ(e.what(), "the file is larger than 256 MB");
+    }
 }
 
 TEST(FormFile, FullFormRoundTripsToIdenticalBytes)

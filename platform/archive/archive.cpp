@@ -454,14 +454,24 @@ void CArchive::WriteObject(const CObject* obj)
 
 // ---- files ----------------------------------------------------------------
 
-std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path)
+std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path, std::uintmax_t largest)
 {
+    const auto tooLarge = [largest] {
+        constexpr std::uintmax_t kMegabyte = 1024 * 1024;
+        fail(ArchiveError::Kind::Malformed,
+             "the file is larger than " +
+                 (largest % kMegabyte == 0 ? std::to_string(largest / kMegabyte) + " MB"
+                                           : std::to_string(largest) + " bytes"));
+    };
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         fail(ArchiveError::Kind::Io, "cannot open " + path.string());
-    // One read of the whole file; what cannot tell its size is read as a stream.
+    // One read of the whole file, whose size is known before a byte is read;
+    // what cannot tell its size is read as a stream.
     std::vector<BYTE> bytes;
     const std::streamoff size = in.tellg();
+    if (size > 0 && static_cast<std::uintmax_t>(size) > largest)
+        tooLarge();
     if (size > 0 && in.seekg(0)) {
         bytes.resize(static_cast<std::size_t>(size));
         in.read(reinterpret_cast<char*>(bytes.data()), size);
@@ -470,7 +480,11 @@ std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path)
     } else {
         in.clear();
         in.seekg(0);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
+            if (bytes.size() == largest)
+                tooLarge();
+            bytes.push_back(static_cast<BYTE>(*it));
+        }
     }
     if (in.bad())
         fail(ArchiveError::Kind::Io, "cannot read " + path.string());

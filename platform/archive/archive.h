@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -223,7 +224,13 @@ void WriteObjectList(CArchive& ar, const std::vector<std::unique_ptr<T>>& list)
         ar.WriteObject(obj.get());
 }
 
-// Whole-file helpers.
-std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path);
+// The largest form file and designer item file (template, clipboard) read:
+// far more than any form or item list holds.
+inline constexpr std::uintmax_t kLargestFormFile = 256u * 1024 * 1024;
+
+// Whole-file helpers. A file larger than largest bytes is refused before any
+// of it is read (ArchiveError of kind Malformed).
+std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path,
+                                  std::uintmax_t largest = std::numeric_limits<std::uintmax_t>::max());
 // Replaces the file only when every byte was written.
 void WriteArchiveFile(const std::filesystem::path& path, std::span<const BYTE> bytes);
