@@ -32,7 +32,7 @@ void Warn(const char* text)
 CExportData::CExportData(wxWindow* parent, DatabasePasswordPrompt& prompt)
     : RecordChoiceDialog(parent, "Export Data",
                          {kDatabaseNameId, kIdentifier1Id, kIdentifier2Id, kIdentifier3Id, kRecordsId, kFieldsId,
-                          "Database Name", "Fields To Export"},
+                          "Database Name", "Fields To Export", true},
                          prompt)
 {
     wxStaticBoxSizer* delimiter = records::MakeDelimiterRadios(this, kCommaId, m_delimiters);

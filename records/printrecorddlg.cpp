@@ -16,7 +16,7 @@
 CCustPrintForms::CCustPrintForms(wxWindow* parent, DatabasePasswordPrompt& prompt, PrinterFactory makePrinter)
     : RecordChoiceDialog(parent, "Print Record",
                          {kFormNameId, kIdentifier1Id, kIdentifier2Id, kIdentifier3Id, kRecordsId, kFieldsId,
-                          "Form Name", "Fields To Load"},
+                          "Form Name", "Fields To Load", false},
                          prompt),
       m_makePrinter(std::move(makePrinter))
 {

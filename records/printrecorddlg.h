@@ -1,9 +1,10 @@
-// The Print Record dialog (File > Print Record...): a form whose database
-// exists, its records, the columns to load into the form's items (those a
-// data item of the form owns; a grouped field is the first group's member)
-// and the copies per record (1 to 100). Print loads each chosen record into
-// the form, opened anew from its file, and prints it through the printer the
-// program gives; the dialog then ends.
+// The Print Record dialog (File > Print Record...): a form of the form folder
+// (one whose database file is missing is listed too; choosing it says so, and
+// Print then prints nothing), its records, the columns to load into the
+// form's items (those a data item of the form owns; a grouped field is the
+// first group's member) and the copies per record (1 to 100). Print loads
+// each chosen record into the form, opened anew from its file, and prints it
+// through the printer the program gives; the dialog then ends.
 #pragma once
 
 #include <functional>

@@ -104,9 +104,8 @@ void RecordChoiceDialog::Build(const std::function<void(wxFlexGridSizer&)>& ownR
     for (wxChoice* c : m_identifiers)
         c->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillRecordList(); });
 
-    // Only the forms whose database is there now.
     for (formdb::CatalogueEntry& form : formdb::FormFolderCatalogue())
-        if (ExistingDatabase(form))
+        if (!m_ids.onlyFormsWithDatabase || ExistingDatabase(form))
             m_catalogue.push_back(std::move(form));
     std::vector<std::string> titles;
     for (const auto& form : m_catalogue)

@@ -1,5 +1,7 @@
 // What the Print Record and Export Data dialogs share: a form of the form
-// folder whose database exists, its database opened (with the password
+// folder (each dialog says whether the list leaves out forms whose database
+// file is missing; choosing such a form says "No database exists for the
+// form!" and opens no database), its database opened (with the password
 // prompt when it has a password) and kept until the dialog is destroyed, up
 // to three identifier columns that label the records, the record list and
 // the field list, both with extended selection and sorted as lists are. The
@@ -28,6 +30,8 @@ struct RecordChoiceIds {
     int form, identifier1, identifier2, identifier3, records, fields;
     const char* formLabel;
     const char* fieldsLabel;
+    // Whether the form list leaves out the forms whose database file is missing.
+    bool onlyFormsWithDatabase;
 };
 
 class RecordChoiceDialog : public wxDialog {

@@ -243,6 +243,33 @@ TEST_F(RecordDialogs, PrintRecordLoadsEachChosenRecordIntoTheFormAndPrintsItsCop
     EXPECT_EQ(printed, (std::vector<std::string>{"Name1", "Name1", "Name10", "Name10"}));
 }
 
+// Print Record lists every form of the form folder and says so when the
+// chosen one has no database file (Print then prints nothing); Export Data
+// lists only the forms whose database file is there.
+TEST_F(RecordDialogs, PrintRecordListsAFormWithoutItsDatabaseAndExportDataDoesNot)
+{
+    CFormsDoc doc;
+    doc.PrepareBlankForm();
+    doc.m_databaseName = "Missing";
+    doc.SaveFile(JoinPath(FormFolder(), "Without Database.crf"));
+    m_messages.Clear();
+
+    std::vector<std::string> printed;
+    CCustPrintForms print(nullptr, prompt, [&] { return std::make_unique<RecordingPrinter>(printed); });
+    EXPECT_EQ(Strings(*print.FormList()), (std::vector<std::string>{"People.v2", "Without Database"}));
+    print.RecordList()->SetSelection(0);
+    print.FormList()->SetSelection(1);
+    print.OnSelchangeFormName();
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"No database exists for the form!"});
+    EXPECT_TRUE(Strings(*print.FieldList()).empty());
+    EXPECT_EQ(Strings(*print.RecordList()), (std::vector<std::string>{"1", "10", "2"}));
+    EXPECT_TRUE(print.Print());
+    EXPECT_TRUE(printed.empty());
+
+    CExportData exportData(nullptr, prompt);
+    EXPECT_EQ(Strings(*exportData.FormList()), std::vector<std::string>{"People.v2"});
+}
+
 TEST_F(RecordDialogs, FindRecordBuildsTheConditionAndStepsThroughTheMatches)
 {
     CFormsDoc doc;
