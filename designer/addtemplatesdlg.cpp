@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include <wx/button.h>
-#include <wx/choice.h>
 #include <wx/clntdata.h>
+#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -52,7 +52,8 @@ CAddTemplatesDlg::CAddTemplatesDlg(wxWindow* parent, CFormsView& view)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Template Category"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    m_categories = new wxChoice(this, kCategoryId, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_SORT);
+    m_categories = new wxComboBox(this, kCategoryId, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                  wxCB_READONLY | wxCB_SORT);
     sizer->Add(m_categories, 0, wxEXPAND | wxALL, 8);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Templates"), 0, wxLEFT | wxRIGHT, 8);
     m_templates = new wxListBox(this, kTemplateListId, wxDefaultPosition, wxSize(260, 200), 0, nullptr,
@@ -65,7 +66,20 @@ CAddTemplatesDlg::CAddTemplatesDlg(wxWindow* parent, CFormsView& view)
     SetSizerAndFit(sizer);
     FocusFirstControlOnInit(*this);
 
-    m_categories->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillTemplates(); });
+    m_categories->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+        ++m_changes;
+        FillTemplates();
+    });
+    // Picking the entry already shown is no change the toolkit reports: the
+    // drop-down closing without one is that pick. The toolkit reports the
+    // change of a pick only after the drop-down has closed, so the closing
+    // is looked at once both are done.
+    m_categories->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent&) {
+        CallAfter([this, changes = m_changes] {
+            if (m_changes == changes)
+                FillTemplates();
+        });
+    });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddSelected(); }, kAddId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });

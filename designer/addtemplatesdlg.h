@@ -1,7 +1,10 @@
 // The modeless "Add Templates" dialog: the template files (.fit) of the
 // template folder by category (the folder itself is "Standard", each
 // sub-folder a category of its own name), inserted into the view's form with
-// Add; Cancel hides it. Also the file dialog that names a new template.
+// Add; Cancel hides it. A category dropped for holding no template leaves the
+// first one selected with its templates unlisted until the user picks it,
+// also by picking the entry already shown. Also the file dialog that names a
+// new template.
 // Template and category names are kept as the file system spells them, in
 // any letters.
 #pragma once
@@ -11,7 +14,7 @@
 #include <wx/dialog.h>
 
 class CFormsView;
-class wxChoice;
+class wxComboBox;
 class wxListBox;
 
 class CAddTemplatesDlg : public wxDialog {
@@ -22,7 +25,7 @@ public:
 
     CAddTemplatesDlg(wxWindow* parent, CFormsView& view);
 
-    wxChoice* Categories() const noexcept { return m_categories; }
+    wxComboBox* Categories() const noexcept { return m_categories; }
     wxListBox* Templates() const noexcept { return m_templates; }
 
     // Lists the templates of the chosen category.
@@ -35,7 +38,8 @@ private:
 
     CFormsView& m_view;
     std::filesystem::path m_folder;
-    wxChoice* m_categories = nullptr;
+    wxComboBox* m_categories = nullptr;
+    unsigned m_changes = 0; // of the chosen category, as the toolkit reports them
     wxListBox* m_templates = nullptr;
 };
 

@@ -188,4 +188,35 @@ void DoubleClick(void* handle, int x, int y)
                      {GDK_BUTTON_RELEASE, 100}});
 }
 
+void PickEntry(void* handle, int entry)
+{
+    auto* widget = static_cast<GtkWidget*>(handle);
+    SettleWidget(widget);
+    if (!GTK_IS_COMBO_BOX(widget))
+        return;
+    // The drop-down takes the display's pointer and keyboard while it is open
+    // and does not open while another window holds them.
+    for (int i = 0; i < 400; ++i) {
+        gtk_combo_box_popup(GTK_COMBO_BOX(widget));
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        gboolean shown = FALSE;
+        g_object_get(widget, "popup-shown", &shown, nullptr);
+        if (shown)
+            break;
+        g_usleep(5000);
+    }
+    // The drop-down is a menu attached to the combo box.
+    GList* menus = gtk_menu_get_for_attach_widget(widget);
+    if (!menus)
+        return;
+    GtkMenuShell* menu = GTK_MENU_SHELL(menus->data);
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    if (auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(entry))))
+        gtk_menu_shell_activate_item(menu, item, TRUE);
+    g_list_free(items);
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
 } // namespace ordavo_test

@@ -1,6 +1,6 @@
-// Key presses and mouse clicks handed to the toolkit as if they came
-// from the display, without moving the display's real pointer or keyboard
-// focus: the event takes the toolkit's whole road (its own handlers of the
+// Key presses, mouse clicks and drop-down picks handed to the toolkit as if
+// they came from the display, without moving the display's real pointer or
+// keyboard focus: the event takes the toolkit's whole road (its own handlers of the
 // control come before wx's), yet a test running beside others on the same
 // display neither sends input into their windows nor loses its own to them.
 // widget is a wx window's handle (wxWindow::GetHandle()); keys are X key
@@ -38,5 +38,14 @@ void Click(void* widget, int x, int y);
 // Two presses and releases of the first mouse button at (x, y) of the
 // widget, close together in time, as a double click arrives.
 void DoubleClick(void* widget, int x, int y);
+
+// Opens the drop-down of a combo box (the handle of a wxChoice or a wxComboBox)
+// and clicks its entry (counted from 0) there: the toolkit takes the
+// drop-down down first and then the entry, reporting a change of the choice
+// only when it is not the entry already shown. The open drop-down holds the
+// display's pointer and keyboard for that moment, as every drop-down does;
+// while another window holds them, opening it is tried again (at most two
+// seconds).
+void PickEntry(void* comboBox, int entry);
 
 } // namespace ordavo_test

@@ -3,7 +3,7 @@
 // report links kept inside the template folder.
 #include "designer/tests/designerfixture.h"
 
-#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 
@@ -18,6 +18,7 @@
 #include "shell/commandids.h"
 #include "shell/viewcommand.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/toolkitinput.h"
 
 namespace {
 
@@ -351,6 +352,53 @@ TEST_F(DesignerTest, TemplateCategoriesWithoutTemplatesAreDropped)
     EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
     EXPECT_EQ(dialog->Templates()->GetCount(), 1u);
     EXPECT_EQ(dialog->Categories()->GetCount(), 2u);
+}
+
+// The category selected after an empty one is dropped lists nothing until
+// the user picks it from the drop-down, also when it is the entry shown
+// there; picking another entry looks at that one only.
+TEST_F(DesignerTest, TheCategoryShownAfterAnEmptyOneIsDroppedIsListedWhenPicked)
+{
+    const std::filesystem::path folder = PathFromText(TemplateFolder());
+    std::filesystem::create_directories(folder / "Blank");
+    std::filesystem::create_directories(folder / "Letters");
+    CFormsView* view = EmptyForm();
+    AddBox(view->Doc(), "Frame", 1, 3);
+    view->MeasureItems();
+    view->SelectAll();
+    ASSERT_TRUE(view->SaveTemplate(folder / "Letters" / "Frame.fit"));
+
+    CFormsView* target = EmptyForm();
+    target->AddCustomTemplate();
+    CAddTemplatesDlg* dialog = target->TemplatesDialog();
+    Pump();
+    const auto state = [dialog] {
+        Strings shown;
+        for (unsigned i = 0; i < dialog->Templates()->GetCount(); ++i)
+            shown.push_back(dialog->Templates()->GetString(i).utf8_string());
+        return dialog->Categories()->GetStringSelection().utf8_string() + " of " +
+               std::to_string(dialog->Categories()->GetCount()) + ": " + testing::PrintToString(shown);
+    };
+    const auto pick = [this, dialog](int entry) {
+        m_messages.Clear();
+        ordavo_test::PickEntry(dialog->Categories()->GetHandle(), entry);
+        Pump();
+    };
+    const std::string none = "Unable to find any valid templates in the selected directory!";
+    EXPECT_EQ(m_messages.Texts(), Strings{none}); // "Standard"
+    EXPECT_EQ(state(), "Blank of 2: {}");
+    pick(1);
+    EXPECT_EQ(m_messages.Texts(), Strings{});
+    EXPECT_EQ(state(), "Letters of 2: { \"Frame\" }");
+    pick(0);
+    EXPECT_EQ(m_messages.Texts(), Strings{none});
+    EXPECT_EQ(state(), "Letters of 1: {}");
+    pick(0); // the one entry left, already shown
+    EXPECT_EQ(m_messages.Texts(), Strings{});
+    ASSERT_EQ(state(), "Letters of 1: { \"Frame\" }");
+    dialog->Templates()->SetSelection(0);
+    dialog->AddSelected();
+    EXPECT_EQ(Names(target->Doc()), Strings{"Frame"});
 }
 
 TEST_F(DesignerTest, ReportLinkTemplatesComeOnlyFromTheTemplateFolder)
