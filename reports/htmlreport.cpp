@@ -119,11 +119,12 @@ bool CHtmlReport::OnCreate(wxDocument* doc, long flags)
     Bind(wxEVT_MENU, &CHtmlReport::OnRefresh, this, cmd::HtmlRefresh);
     Bind(wxEVT_MENU, &CHtmlReport::OnHome, this, cmd::HtmlHome);
     Bind(wxEVT_MENU, &CHtmlReport::OnPrintPreview, this, wxID_PREVIEW);
-    if (CMainFrame* main = MainFrame()) {
-        for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome})
-            main->SetCommandAvailable(id);
+    // The page commands are this view's alone: enabled in its window and on
+    // the toolbar while it is in front; elsewhere the frame shows them disabled.
+    for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome})
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, id);
+    if (CMainFrame* main = MainFrame())
         FitFrameToView(*main, frame);
-    }
     frame->Show();
     return true;
 }

@@ -289,6 +289,40 @@ TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)
     EXPECT_EQ(RecordCount(), 2u) << "the click on the program's own link did not run";
 }
 
+// Home, Refresh, Back and Forward belong to the report window: enabled there,
+// and disabled in any other window and on the main window with none open,
+// also once a report window has been open.
+TEST_F(ReportWindow, TheNavigationCommandsAreEnabledOnlyInAReportWindow)
+{
+    const auto enabled = [](wxWindow& window, int id) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(&window);
+        window.ProcessWindowEvent(update);
+        return !update.GetSetEnabled() || update.GetEnabled();
+    };
+    const auto expectAll = [&](wxWindow& window, bool on, const char* where) {
+        for (int id : {cmd::HtmlHome, cmd::HtmlRefresh, cmd::HtmlBack, cmd::HtmlForward})
+            EXPECT_EQ(enabled(window, id), on) << where << ", command " << id;
+    };
+    wxDocument* form = FindDocTemplate(*m_manager, "FormValidation")->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_TRUE(form);
+    Pump(300ms);
+    WriteFile(m_tmp / "page.htm", "<html><body>report</body></html>");
+    CHtmlReport* report = Open(m_tmp / "page.htm");
+    ASSERT_TRUE(report);
+    expectAll(*report->GetFrame(), true, "the report window");
+    expectAll(*m_frame, true, "the main window's toolbar with the report window in front");
+
+    m_manager->ActivateView(form->GetFirstView());
+    Pump(300ms);
+    expectAll(*form->GetFirstView()->GetFrame(), false, "another window");
+    expectAll(*m_frame, false, "the main window's toolbar with another window in front");
+
+    m_manager->CloseDocuments(true);
+    Pump(300ms);
+    expectAll(*m_frame, false, "the main window with no window open");
+}
+
 // A command of a link may close the window the link was on (moving the
 // results folder in the preferences closes every report window); the page
 // after the command is then shown nowhere.
