@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 
+#include "common/files.h"
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "database/reportsource.h"
@@ -168,10 +170,55 @@ bool NamesChartScript(std::string_view pageText)
     return pageText.find(ScriptTag(kChartScriptName)) != std::string_view::npos;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ProgramChartScript()
+{
+    return ResolveNoCase(ProgramFolderPath(), "Plotlet") / std::string(kChartScriptName);
+}
+
+bool PageNamesChartScript(const fs::path& page)
+{
+    const std::optional<std::string> text = ReadWholeFile(page);
+    return text && NamesChartScript(*text);
+}
+
+bool FolderHasChartPage(const fs::path& folder)
+{
+    for (const char* extension : {".htm", ".html"})
+        for (const fs::path& page : ListFilePathsWithExtension(folder, extension))
+            if (PageNamesChartScript(page))
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool PlaceChartScriptBeside(const std::filesystem::path& page, std::string& error)
+{
+    return !PageNamesChartScript(page) || PlaceChartScript(TextFromPath(page.parent_path()), error);
+}
+
+bool MoveChartScriptWithPages(const std::string& from, const std::string& to, std::string& error)
+{
+    const fs::path oldFolder = PathFromText(from);
+    const fs::path newFolder = PathFromText(to);
+    std::error_code ec;
+    if (fs::equivalent(oldFolder, newFolder, ec) || !FolderHasChartPage(newFolder))
+        return true;
+    if (!PlaceChartScript(to, error))
+        return false;
+    const fs::path oldScript = oldFolder / std::string(kChartScriptName);
+    if (!fs::equivalent(oldScript, ProgramChartScript(), ec) && !FolderHasChartPage(oldFolder))
+        fs::remove(oldScript, ec); // a copy left behind harms nothing
+    return true;
+}
+
 bool PlaceChartScript(const std::string& folder, std::string& error)
 {
-    namespace fs = std::filesystem;
-    const fs::path source = ResolveNoCase(ProgramFolderPath(), "Plotlet") / std::string(kChartScriptName);
+    const fs::path source = ProgramChartScript();
     const fs::path target = PathFromText(folder) / std::string(kChartScriptName);
     std::error_code ec;
     if (fs::equivalent(source, target, ec))

@@ -5,6 +5,7 @@
 // the page names as "ordavo-chart.js" beside itself. No GUI.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,5 +69,17 @@ bool PlaceChartScript(const std::string& folder, std::string& error);
 
 // Whether a page's text names the chart script, as a chart page does.
 bool NamesChartScript(std::string_view pageText);
+
+// Places the chart script beside the page file at path when the page names
+// it, as a chart page copied out of the folder it was written in needs. False,
+// with the reason in error, when the script cannot be placed.
+bool PlaceChartScriptBeside(const std::filesystem::path& page, std::string& error);
+
+// After the pages (.htm, .html) of folder from have moved into folder to:
+// when a page of to names the chart script, the script is placed there and
+// the copy in from, which no page left there names, is removed (the program's
+// own chart folder keeps its script). False, with the reason in error, when
+// the script cannot be placed.
+bool MoveChartScriptWithPages(const std::string& from, const std::string& to, std::string& error);
 
 } // namespace formdb

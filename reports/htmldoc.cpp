@@ -1,12 +1,10 @@
 #include "reports/htmldoc.h"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include <wx/utils.h>
 
-#include "common/files.h"
 #include "common/programfolder.h"
 #include "database/chartpage.h"
 #include "platform/safefile.h"
@@ -37,12 +35,9 @@ bool CopyPageFile(const std::string& from, const std::string& to, std::string& e
     }
     // A chart page draws its charts with the script it names beside itself:
     // the script goes along, or the copy would show no chart.
-    if (const std::optional<std::string> page = ReadWholeFile(target); page && formdb::NamesChartScript(*page)) {
-        std::string why;
-        if (!formdb::PlaceChartScript(TextFromPath(target.parent_path()), why)) {
-            error = "The report was saved as " + to + ", but its charts cannot be shown there: " + why;
-            return false;
-        }
+    if (std::string why; !formdb::PlaceChartScriptBeside(target, why)) {
+        error = "The report was saved as " + to + ", but its charts cannot be shown there: " + why;
+        return false;
     }
     return true;
 }

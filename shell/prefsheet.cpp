@@ -16,6 +16,7 @@
 
 #include "common/files.h"
 #include "common/programfolder.h"
+#include "database/chartpage.h"
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
@@ -165,6 +166,14 @@ void CPrefsPage::WriteFolder(Setting setting)
                 f.saved = folder;
             WriteSettingText(setting, folder);
         }
+}
+
+std::string CPrefsPage::SavedFolder(Setting setting) const
+{
+    for (const FolderField& f : m_folders)
+        if (f.setting == setting)
+            return f.saved;
+    return {};
 }
 
 wxCheckBox* CPrefsPage::Check(wxSizer* sizer, int id, const char* label, Setting setting)
@@ -382,15 +391,25 @@ CPrefsReportPage::CPrefsReportPage(wxWindow* parent, const PreferencesHost& host
     SetSizerAndFit(column);
 }
 
+bool CPrefsReportPage::MovePages(Setting setting, const char* question)
+{
+    const std::string from = SavedFolder(setting);
+    const bool moved = MoveFolder(setting, {".htm", ".html"}, PrefsDocuments::HtmlReports, question);
+    const std::string to = SavedFolder(setting);
+    // A chart page draws with the script beside it.
+    if (std::string why; to != from && !formdb::MoveChartScriptWithPages(from, to, why))
+        ShowMessage("The pages were moved to\n" + to + "\nbut their charts cannot be shown there: " + why,
+                    MB_OK | MB_ICONEXCLAMATION);
+    return moved;
+}
+
 bool CPrefsReportPage::Save()
 {
     bool moved = true;
-    moved &= MoveFolder(Setting::ResultsDirectory, {".htm", ".html"}, PrefsDocuments::HtmlReports,
-                        "Moving the Html results directory requires closing\nall open Html result files, click no to "
-                        "cancel move?");
-    moved &= MoveFolder(Setting::ReportDirectory, {".htm", ".html"}, PrefsDocuments::HtmlReports,
-                        "Moving the report directory requires closing\nall open report files, click no to cancel "
-                        "move?");
+    moved &= MovePages(Setting::ResultsDirectory, "Moving the Html results directory requires closing\nall open "
+                                                  "Html result files, click no to cancel move?");
+    moved &= MovePages(Setting::ReportDirectory,
+                       "Moving the report directory requires closing\nall open report files, click no to cancel move?");
     WriteCheck(kGenScanReport, Setting::GenScanReport);
     WriteFolder(Setting::ResultsDirectory);
     WriteFolder(Setting::ReportDirectory);

@@ -4,7 +4,8 @@
 // the sheet is built and write them on Apply and OK; Cancel writes nothing.
 //
 // A changed folder setting moves that kind of file from the old folder to the
-// new one. Where documents of the kind may be open, the host's closeDocuments
+// new one; chart pages that move take the chart script they draw with
+// along. Where documents of the kind may be open, the host's closeDocuments
 // asks the question and closes them: when the user says No or cancels a
 // save, nothing moves and the old folder is written back (the user is told
 // of the cancelled save). The files move all together or not at all: a file
@@ -75,6 +76,8 @@ protected:
                     std::optional<PrefsDocuments> kind, const char* question);
     // Writes the folder's edit without trailing separators.
     void WriteFolder(Setting setting);
+    // The folder's saved copy: where its files are.
+    std::string SavedFolder(Setting setting) const;
     wxCheckBox* Check(wxSizer* sizer, int id, const char* label, Setting setting);
     void WriteCheck(int id, Setting setting);
 
@@ -123,6 +126,10 @@ public:
               kGenScanReport = 5137 };
     CPrefsReportPage(wxWindow* parent, const PreferencesHost& host);
     bool Save() override;
+
+private:
+    // Moves the folder's pages, taking the chart script along with chart pages.
+    bool MovePages(Setting setting, const char* question);
 };
 
 class CPrefsPropSht : public wxPropertySheetDialog {

@@ -254,6 +254,52 @@ TEST_F(PrefsTest, AnEmptyFolderInTheSettingsIsShownAndWrittenAsItsDefault)
     EXPECT_EQ(GetProfileString("Scan Control Prefs", "ImageDirectory", "absent"), HomeText("Images"));
 }
 
+// A chart page draws with the chart script beside it: when chart pages move
+// with their folder the script goes along, and the old folder keeps no copy
+// (unless it is the program's chart folder, whose script stays). A folder
+// without chart pages gets no script.
+TEST_F(PrefsTest, MovedChartPagesTakeTheirChartScriptAlong)
+{
+    WriteFile(Home("Plotlet/ordavo-chart.js"), "// draws the charts");
+    const std::string chart = "<html><applet></applet>\n<script src=\"ordavo-chart.js\"></script></html>";
+    const struct {
+        const char* what;
+        Setting setting;
+        int editId;
+        std::string page;
+        bool charts;
+        bool fromChartFolder = false;
+    } cases[] = {
+        {"results with a chart", Setting::ResultsDirectory, CPrefsReportPage::kResultsDirectory, chart, true},
+        {"reports with a chart", Setting::ReportDirectory, CPrefsReportPage::kReportDirectory, chart, true},
+        {"results without a chart", Setting::ResultsDirectory, CPrefsReportPage::kResultsDirectory,
+         "<html>table</html>", false},
+        {"results in the chart folder", Setting::ResultsDirectory, CPrefsReportPage::kResultsDirectory, chart, true,
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path from =
+            c.fromChartFolder ? Home("Plotlet") : Folder(("pages" + std::to_string(n)).c_str());
+        const std::filesystem::path to = m_tmp / ("moved" + std::to_string(n++));
+        WriteFile(from / "Chart.htm", c.page);
+        if (!c.fromChartFolder)
+            WriteFile(from / "ordavo-chart.js", "// an older copy");
+        WriteSettingText(c.setting, from.string());
+        m_messages.Clear();
+        auto sheet = Sheet();
+        SetControlText(sheet->ReportPage()->FindWindow(c.editId), to.string());
+        ASSERT_TRUE(sheet->Apply());
+        EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+        ASSERT_EQ(GetSettingText(c.setting), to.string());
+        EXPECT_TRUE(std::filesystem::exists(to / "Chart.htm"));
+        EXPECT_EQ(ReadFile(to / "ordavo-chart.js"), c.charts ? "// draws the charts" : "");
+        EXPECT_EQ(std::filesystem::exists(from / "ordavo-chart.js"), !c.charts || c.fromChartFolder);
+    }
+    EXPECT_EQ(ReadFile(Home("Plotlet/ordavo-chart.js")), "// draws the charts");
+}
+
 TEST_F(PrefsTest, ReportFoldersMoveBothKindsOfPageAndTheCheckIsWritten)
 {
     const std::filesystem::path from = Folder("reports"), to = Folder("reports2");
