@@ -278,6 +278,27 @@ void ConnectScannerPreferences(PreferencesHost& host, wxWindow& parent)
             return std::nullopt;
         return name;
     };
+    // Selecting the stored source opens it with the stored threshold and
+    // resolution; the page learns what it supports and its current values.
+    host.selectSource = [&parent](const std::string& name) -> std::optional<PreferencesHost::OpenedSource> {
+        CTwainScanner& scanner = TheScanner();
+        WindowScanHost scanHost(parent, scanner);
+        scanner.SetHost(&scanHost);
+        scanner.SelectScanner(name);
+        scanner.SetHost(nullptr);
+        if (!scanner.IsSourceOpen())
+            return std::nullopt;
+        PreferencesHost::OpenedSource source;
+        if (const std::unique_ptr<std::vector<int>> list = scanner.GetResolutionList())
+            source.resolutions = *list;
+        source.resolution = scanner.GetResolution();
+        // The source keeps its threshold in its own range; the page's is 0-255
+        // (rounded: the value is never negative).
+        int low = 0, high = 0, step = 0, initial = 0, current = 0;
+        if (scanner.GetThresholdRange(low, high, step, initial, current))
+            source.threshold = static_cast<int>(MapOntoRange(current, low, high, 0, 255) + 0.5);
+        return source;
+    };
     host.setShowScannerUI = [](bool show) {
         if (g_scanner)
             g_scanner->SetShowUI(show ? 1 : 0);

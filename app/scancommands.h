@@ -21,6 +21,8 @@ void StopScanner();
 // The controller while the program runs; null before start-up and after exit.
 CTwainScanner* Scanner();
 // The scanner parts of the preferences sheet over the same controller:
-// Select chooses among the installed sources (the chosen name, or nothing),
-// the "show the scanner's interface" switch, and closing the source at OK.
+// selecting the stored source when the sheet opens (what it supports, its
+// current resolution and threshold), Select choosing among the installed
+// sources (the chosen name, or nothing), the "show the scanner's interface"
+// switch, and closing the source at OK.
 void ConnectScannerPreferences(PreferencesHost& host, wxWindow& parent);

@@ -204,14 +204,32 @@ CPrefsScanCtrlPage::CPrefsScanCtrlPage(wxWindow* parent, const PreferencesHost& 
               1, wxEXPAND);
     grid->Add(new wxButton(this, kSelect, "Select"));
 
-    // Without a scanner the list offers 300 and 400 and shows 300.
+    // The stored source, once the scanner controller has selected it, offers
+    // its resolutions from 200 to 600 dpi and shows its current one, and its
+    // current threshold replaces a typed one out of range. Without an open
+    // source, or one naming no resolution, the list offers 300 and 400.
+    std::optional<PreferencesHost::OpenedSource> source;
+    if (const std::string stored = GetSettingText(Setting::Source); !stored.empty() && m_host.selectSource)
+        source = m_host.selectSource(stored);
     wxArrayString resolutions;
-    resolutions.Add("300");
-    resolutions.Add("400");
+    int shown = 300;
+    if (source && !source->resolutions.empty()) {
+        for (int dpi : source->resolutions)
+            if (dpi >= 200 && dpi <= 600)
+                resolutions.Add(wxString::Format("%d", dpi));
+        shown = source->resolution;
+    } else {
+        resolutions.Add("300");
+        resolutions.Add("400");
+    }
+    if (source && source->threshold)
+        m_fallbackThreshold = *source->threshold;
     Label(this, grid, "Resolution");
-    auto* resolution = new wxComboBox(this, kResolution, "300", wxDefaultPosition, wxDefaultSize, resolutions,
-                                      wxCB_SORT);
-    resolution->SetStringSelection("300");
+    auto* resolution =
+        new wxComboBox(this, kResolution, wxString(), wxDefaultPosition, wxDefaultSize, resolutions, wxCB_SORT);
+    if (!resolution->SetStringSelection(wxString::Format("%d", shown)) && !resolution->SetStringSelection("300") &&
+        !resolution->IsListEmpty())
+        resolution->SetSelection(0);
     grid->Add(resolution, 1, wxEXPAND);
     grid->AddSpacer(0);
     wxArrayString thresholds;
@@ -296,13 +314,14 @@ bool CPrefsScanCtrlPage::Save()
     WriteCheck(kAutoCloseForm, Setting::AutoCloseForm);
     WriteCheck(kExtended, Setting::UseExtendedCharSet);
     WriteCheck(kStandardFonts, Setting::UseStdrdFontsCharSet);
-    // A typed resolution or threshold out of range becomes 300 or the fallback.
+    // A typed resolution or threshold out of range becomes 300 or the fallback threshold.
     const std::optional<long long> resolution = ParseInt(ControlText(FindWindow(kResolution)));
     WriteSettingInt(Setting::ScannerResolution,
                     resolution && *resolution >= 200 && *resolution <= 600 ? static_cast<int>(*resolution) : 300);
     const std::optional<long long> threshold = ParseInt(ControlText(FindWindow(kThreshold)));
-    WriteSettingInt(Setting::ScannerThreshold,
-                    threshold && *threshold >= 0 && *threshold <= 255 ? static_cast<int>(*threshold) : 128);
+    WriteSettingInt(Setting::ScannerThreshold, threshold && *threshold >= 0 && *threshold <= 255
+                                                   ? static_cast<int>(*threshold)
+                                                   : m_fallbackThreshold);
     WriteSettingInt(Setting::ImageConvThreshold, conversion);
     WriteFolder(Setting::ImageDirectory);
     static constexpr std::array<int, 4> kMasks{7, 1, 2, 4};

@@ -15,6 +15,9 @@
 // its text, and one that cannot be made is refused: Apply then fails with a
 // message and that folder keeps its old value.
 //
+// The scan page has the scanner controller select the stored source and
+// offers that source's resolutions; OK closes the source again.
+//
 // What the sheet needs of the rest of the program comes in through
 // PreferencesHost; a missing callback is skipped (no scanner, nothing to
 // reload, no documents to close).
@@ -48,6 +51,15 @@ struct PreferencesHost {
     // The scanner: select a source (its name, or nothing), show its own
     // interface or not, close the source and its manager.
     std::function<std::optional<std::string>()> selectScanner;
+    // What the stored source offers once the scanner controller has selected
+    // it by name (opening it with the stored threshold and resolution):
+    // nothing when no source is open then.
+    struct OpenedSource {
+        std::vector<int> resolutions; // every one it supports
+        int resolution = 300;         // its current one
+        std::optional<int> threshold; // its current one (0-255), none when it has no threshold
+    };
+    std::function<std::optional<OpenedSource>(const std::string& name)> selectSource;
     std::function<void(bool)> setShowScannerUI;
     std::function<void()> closeScanner;
     // Unloads and loads the trainable classifiers' character sets.
@@ -102,6 +114,8 @@ public:
 
 private:
     std::vector<wxRadioButton*> m_engines;
+    // What a typed threshold out of range becomes: the open source's current one, else 128.
+    int m_fallbackThreshold = 128;
 };
 
 class CPrefsFormPage : public CPrefsPage {

@@ -1538,6 +1538,55 @@ TEST_F(AppTest, PreferencesSelectTheScannerAmongTheInstalledSources)
     App().OnExit();
 }
 
+// The scan page asks the chosen scanner what it offers: a user who scans at
+// 600 dpi and comes to change something else keeps 600 on OK.
+TEST_F(AppTest, PreferencesOfferTheChosenScannersResolutionsAndKeepItsOwn)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    SaneConfig sane; // SANE's "test" device: 1 to 1200 dpi
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    Drain();
+    WriteSettingText(Setting::Source, "test:0");
+    WriteSettingInt(Setting::ScannerResolution, 600);
+
+    std::vector<std::string> offered;
+    std::string shown;
+    ModalDriver driver;
+    driver.Then([&](wxDialog& sheet) -> int {
+        auto* resolution = dynamic_cast<wxComboBox*>(sheet.FindWindow(CPrefsScanCtrlPage::kResolution));
+        if (!resolution) {
+            ADD_FAILURE() << "no resolution list";
+            return wxID_CANCEL;
+        }
+        for (const wxString& item : resolution->GetStrings())
+            offered.push_back(FromWx(item));
+        shown = ControlText(resolution);
+        Press(sheet, wxID_OK);
+        return sheet.GetReturnCode();
+    });
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // A SANE backend keeps a copy of a device name it never frees.
+        __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+        wxCommandEvent preferences(wxEVT_MENU, cmd::ApplicationPreferences);
+        frame->ProcessWindowEvent(preferences);
+        Drain();
+    }
+
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(offered, (std::vector<std::string>{"300", "350", "400", "450", "500", "550", "600"}));
+    EXPECT_EQ(shown, "600");
+    EXPECT_EQ(GetSettingInt(Setting::ScannerResolution), 600);
+    EXPECT_FALSE(Scanner() && Scanner()->IsSourceOpen()) << "OK closes the source again";
+    frame->Close(true);
+    Drain();
+    App().OnExit();
+}
+
 TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
 {
     using ordavo::testsupport::ModalDriver;

@@ -72,6 +72,55 @@ TEST_F(PrefsTest, WithoutAScannerTheScanPageOffersTwoResolutionsAndTheStoredThre
     EXPECT_EQ(GetSettingInt(Setting::UseEngine), 7);
 }
 
+// With a source stored, the page has the scanner controller select it and
+// offers what the source supports from 200 to 600 dpi, showing its current
+// resolution, so OK keeps it; a typed threshold out of range becomes the
+// source's current one. Without an open source, or one naming no resolution,
+// the page offers 300 and 400.
+TEST_F(PrefsTest, TheScanPageOffersWhatTheStoredSourceSupports)
+{
+    using Source = PreferencesHost::OpenedSource;
+    const struct {
+        const char* what;
+        const char* stored;
+        std::optional<Source> source;
+        std::vector<std::string> offered;
+        std::string shown;
+        int fallback;
+    } cases[] = {
+        {"a source", "test:0", Source{{100, 150, 200, 300, 450, 600, 1200}, 450, 60}, {"200", "300", "450", "600"},
+         "450", 60},
+        {"its current resolution not offered", "test:0", Source{{300, 600}, 250, std::nullopt}, {"300", "600"}, "300",
+         128},
+        {"neither its current one nor 300 offered", "test:0", Source{{400, 600}, 250, 10}, {"400", "600"}, "400", 10},
+        {"a source naming no resolution", "test:0", Source{{}, 600, 40}, {"300", "400"}, "300", 40},
+        {"a source that does not open", "gone:0", std::nullopt, {"300", "400"}, "300", 128},
+        {"no source stored", "", Source{{600}, 600, 1}, {"300", "400"}, "300", 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettingText(Setting::Source, c.stored);
+        WriteSettingInt(Setting::ScannerResolution, 350);
+        std::vector<std::string> selected;
+        m_host.selectSource = [&](const std::string& name) {
+            selected.push_back(name);
+            return c.source;
+        };
+        auto sheet = Sheet();
+        EXPECT_EQ(selected, *c.stored ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
+        auto* resolution = static_cast<wxComboBox*>(sheet->ScanPage()->FindWindow(CPrefsScanCtrlPage::kResolution));
+        std::vector<std::string> offered;
+        for (const wxString& item : resolution->GetStrings())
+            offered.push_back(FromWx(item));
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(FromWx(resolution->GetValue()), c.shown);
+        SetControlText(sheet->ScanPage()->FindWindow(CPrefsScanCtrlPage::kThreshold), "999");
+        ASSERT_TRUE(sheet->Apply());
+        EXPECT_EQ(GetSettingInt(Setting::ScannerResolution), std::stoi(c.shown));
+        EXPECT_EQ(GetSettingInt(Setting::ScannerThreshold), c.fallback);
+    }
+}
+
 TEST_F(PrefsTest, TheScannerInterfaceBoxIsTickedOnlyForTheOneValueTheScannerTakesAsOn)
 {
     std::vector<bool> told;
