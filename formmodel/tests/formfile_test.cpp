@@ -277,6 +277,22 @@ TEST(FormFile, FilesLargerThanAnyFormAreRefusedUnread)
     }
 }
 
+// A folder given as the form to open (a name on the command line) is refused
+// as a file that cannot be opened.
+TEST(FormFile, AFolderIsRefusedAsAFileThatCannotBeOpened)
+{
+    ProfileSandbox profile;
+    TempFolder folder;
+    CFormsDoc doc;
+    doc.SetCatalogue(nullptr);
+    try {
+        doc.LoadFile(folder.Path());
+        ADD_FAILURE() << "loaded";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.kind(), ArchiveError::Kind::Io);
+    }
+}
+
 TEST(FormFile, FullFormRoundTripsToIdenticalBytes)
 {
     ProfileSandbox profile;

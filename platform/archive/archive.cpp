@@ -463,6 +463,10 @@ std::vector<BYTE> ReadArchiveFile(const std::filesystem::path& path, std::uintma
                  (largest % kMegabyte == 0 ? std::to_string(largest / kMegabyte) + " MB"
                                            : std::to_string(largest) + " bytes"));
     };
+    // A folder opens as a stream here, and its size reads as endless.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        fail(ArchiveError::Kind::Io, "cannot open " + path.string() + ": it is a folder");
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         fail(ArchiveError::Kind::Io, "cannot open " + path.string());
