@@ -49,7 +49,7 @@ public:
             return std::nullopt;
         return text;
     }
-    bool SaveRecord() override { return m_form->Database().OnSaveDocument() != FALSE; }
+    bool SaveRecord() override { return m_form->StoreCopy(); }
     void WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, bool saved) override
     {
         m_form->Database().WriteRecordHtml(writer, imagePaths, saved ? TRUE : FALSE);

@@ -1,7 +1,5 @@
 #include "app/formcopies.h"
 
-#include <algorithm>
-
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "common/scanreport.h"
@@ -43,8 +41,9 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
         return;
     bool saved = false;
     if (m_save) {
-        database.OnSaveDocument();
-        saved = !form.Doc().m_recordChanged;
+        // A stored copy takes no further page: a later page of its form, in
+        // this run or a later one, starts a copy of its own.
+        saved = form.StoreCopy();
         if (saved) {
             m_pagesStored += static_cast<int>(m_pagePaths.size());
         } else {
@@ -60,10 +59,6 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
         }))
         ++m_failures;
     m_pagePaths.clear();
-    // A stored copy takes no further page: a later page of its form, in this
-    // run or a later one, starts a copy of its own.
-    if (saved)
-        std::ranges::fill(form.Doc().m_pageProcessed, BYTE{1});
     if (m_close && m_closeForm)
         m_closeForm(form);
 }

@@ -48,7 +48,9 @@ public:
     }
     bool SaveRecord() override
     {
-        if (!m_form || !m_form->Form().Database().OnSaveDocument())
+        // Stored, the copy takes no page of a later run, as in Process All
+        // Open Images.
+        if (!m_form || !m_form->Form().StoreCopy())
             return false;
         m_form->UpdateAllViews();
         return true;

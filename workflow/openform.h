@@ -28,6 +28,12 @@ public:
     // Reads the form file; throws what the form file's reading throws.
     void Load(const std::string& path);
 
+    // Saves the record of the filled copy through the database part. A
+    // stored copy takes no further page, even left open: every page of the
+    // form then counts as processed, so that a later page of the form starts
+    // a copy of its own. False when the record was not saved.
+    bool StoreCopy();
+
 private:
     std::unique_ptr<CFormsDoc> m_doc;
     CFormProcessing m_processing;

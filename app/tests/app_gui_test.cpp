@@ -2781,6 +2781,50 @@ TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoLaterPageOfItsForm)
     EXPECT_EQ(StoredDigits(home, "single"), std::vector<std::string>{"33333"});
 }
 
+// Nor does it take a page of a later run: a flatbed scans one page per run,
+// and page 2 of the next one starts a copy of its own, as it does when each
+// page is opened and processed with Process All Open Images on its own.
+TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoPageOfALaterRun)
+{
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    for (const bool scanned : {true, false}) {
+        SCOPED_TRACE(scanned ? "a scanning run per page" : "Process All Open Images per page");
+        const fs::path dir = m_dir / (scanned ? "scanned" : "opened");
+        const fs::path home = dir / "home";
+        setenv("ORDAVO_HOME", home.c_str(), 1);
+        MessageRecorder messages;
+        RunningApp app;
+        ASSERT_TRUE(app.ok && app.frame);
+        auto two = pagekit::MakeRoadForm("0042", 2);
+        two->m_databaseName = "two";
+        fs::create_directories(home / "Forms");
+        two->SaveFile((home / "Forms" / "two.crf").string());
+        WriteSettingInt(Setting::AutoSaveToDB, 1);
+        WriteSettingInt(Setting::AutoCloseForm, 0);
+        WriteSettingInt(Setting::GenScanReport, 0);
+        WriteSettingInt(Setting::ShowImage, 0);
+        messages.Clear();
+        for (int p = 1; p <= 2; ++p) {
+            const auto image = RoadPage(*two, p, p == 1 ? "11111" : "22222");
+            ASSERT_TRUE(image);
+            if (scanned) {
+                ScanThisPage(dir, *image);
+                ScanNewImage(*app.frame);
+                continue;
+            }
+            const fs::path file = dir / ("p" + std::to_string(p) + ".png");
+            ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+            ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(file.string())), nullptr);
+            wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+            app.frame->ProcessWindowEvent(processAll);
+            Drain();
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(StoredColumn(home, "two", "Digits1"), (std::vector<std::string>{"11111", "<null>"}));
+        EXPECT_EQ(StoredColumn(home, "two", "Digits2"), (std::vector<std::string>{"<null>", "22222"}));
+    }
+}
+
 // A page its form does not have (the form was changed to fewer pages since
 // the page was opened) is said and left out: it stays open without a form,
 // no form is left open for it, and the scan report holds no record of it.

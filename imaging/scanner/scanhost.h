@@ -29,7 +29,8 @@ public:
     virtual std::string SaveNameParts() const = 0;
     // The recognised value of the field of that display name, if it has one.
     virtual std::optional<std::string> FieldValueText(const std::string& field) const = 0;
-    // Adds or updates the form's record in its database; false when it could not.
+    // Adds or updates the form's record in its database; false when it could
+    // not. A stored copy takes no further page, in this run or a later one.
     virtual bool SaveRecord() = 0;
     // The form's block of the scan report.
     virtual void WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, bool saved) = 0;
