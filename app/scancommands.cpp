@@ -62,8 +62,12 @@ public:
     }
     void Close() override
     {
-        if (m_form)
-            m_form->DeleteAllViews(); // with the page documents linked to it
+        if (!m_form)
+            return;
+        // Closed as it stands, without a question: the record was saved when
+        // saving was asked for, else it is dropped.
+        m_form->DropUnsavedChanges();
+        m_form->DeleteAllViews(); // with the page documents linked to it
     }
 
 private:

@@ -2626,6 +2626,25 @@ TEST_F(AppTest, ProcessAllWithAutoCloseAndNoAutoSaveClosesTheFormsWithoutAQuesti
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
 }
 
+// A scanning run closes a finished form the same way: nobody is asked in the
+// middle of the run, nothing is stored, and no form window is left.
+TEST_F(AppTest, AScanWithAutoCloseAndNoAutoSaveClosesTheFormWithoutAQuestion)
+{
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    ASSERT_TRUE(ScanTheRoadFormPage(m_dir));
+    WriteSettingInt(Setting::AutoSaveToDB, 0);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    WriteSettingInt(Setting::ShowImage, 0);
+    messages.Clear();
+    ScanNewImage(*app.frame);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_TRUE(ValidationDocuments().empty());
+    EXPECT_TRUE(StoredDigits(m_dir / "home", "road").empty());
+}
+
 namespace {
 std::vector<std::string> StoredColumn(const fs::path& home, const std::string& database, const std::string& column)
 {

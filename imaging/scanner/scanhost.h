@@ -34,7 +34,8 @@ public:
     virtual bool SaveRecord() = 0;
     // The form's block of the scan report.
     virtual void WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, bool saved) = 0;
-    // Closes the form document (and the page documents linked to it).
+    // Closes the form document as it stands, without a question (and the
+    // page documents linked to it); what was not saved is dropped.
     virtual void Close() = 0;
 };
 
