@@ -1,7 +1,8 @@
 // A private SANE configuration naming only SANE's own virtual backends,
 // "test" (a frontend tester with a feeder and status codes on demand) and
 // "pnm" (reads its page from the file of its "filename" option), so scanner
-// tests need no hardware and never see the machine's scanners.
+// tests need no hardware and never see the machine's scanners; or, for a test
+// of a machine without a scanner, naming none.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,14 @@
 // made once and kept for the whole test program.
 class SaneConfig {
 public:
+    // The backends of dll.conf.
+    static constexpr const char* kBackends = "test\npnm\n";
+
     SaneConfig()
     {
         static const std::filesystem::path folder = [] {
             const auto f = std::filesystem::temp_directory_path() / ("ordavo-sane-" + std::to_string(::getpid()));
-            WriteFile(f / "dll.conf", "test\npnm\n");
+            WriteFile(f / "dll.conf", kBackends);
             setenv("SANE_CONFIG_DIR", f.c_str(), 1);
             std::atexit([] {
                 std::error_code ec;
@@ -43,6 +47,21 @@ public:
 
 private:
     TempFolder m_pages;
+};
+
+// No scanner installed while it lives: the configuration names no backend, so
+// SANE finds no source. SANE reads the configuration folder's name once per
+// process but dll.conf at each start, so this empties the file and puts the
+// backends back after.
+class NoSaneSources {
+public:
+    NoSaneSources() { WriteFile(SaneConfig::ConfigFolder() / "dll.conf", "\n"); }
+    ~NoSaneSources() { WriteFile(SaneConfig::ConfigFolder() / "dll.conf", SaneConfig::kBackends); }
+    NoSaneSources(const NoSaneSources&) = delete;
+    NoSaneSources& operator=(const NoSaneSources&) = delete;
+
+private:
+    SaneConfig m_config; // the folder SANE reads
 };
 
 // A PBM (P4) file: a set bit is black.

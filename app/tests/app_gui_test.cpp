@@ -1753,6 +1753,37 @@ TEST_F(AppTest, AScanWhoseSourceChooserIsCancelledEndsWithoutAMessage)
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
+// With no scanner installed, choosing one says so rather than doing nothing,
+// and a scan without a chosen source says it once.
+TEST_F(AppTest, WithNoScannerInstalledSelectScannerAndAScanSaySo)
+{
+    NoSaneSources noScanner;
+    MessageRecorder messages;
+    WriteSettingText(Setting::Source, "");
+    WriteSettingInt(Setting::HideHelpMsg, 1);
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    SetUnattended(false); // a chooser would wait for a person
+    for (const int command : {cmd::SelectScanner, cmd::ScanNewImage}) {
+        SCOPED_TRACE(command == cmd::SelectScanner ? "Select Scanner" : "Scan New Image");
+        messages.Clear();
+        CountBoxes dialogs;
+        if (command == cmd::ScanNewImage) {
+            ScanNewImage(*app.frame);
+        } else {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler saneKeepsItsNames;
+#endif
+            wxCommandEvent select(wxEVT_MENU, command);
+            app.frame->ProcessWindowEvent(select);
+            Drain();
+        }
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unable to find any sources\nPlease install a scanner!"});
+        EXPECT_EQ(dialogs.count, 0) << dialogs.lastTitle;
+    }
+    EXPECT_EQ(GetSettingText(Setting::Source), "");
+}
+
 TEST_F(AppTest, TheQuickReferenceAlreadyOpenComesToTheFrontAndTakesTheCommands)
 {
     RunningApp app;

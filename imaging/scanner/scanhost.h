@@ -81,8 +81,8 @@ public:
     // scan (true) or cancels it (false). Shown only when ShowScannerUI asks
     // for it, never in unattended runs.
     virtual bool ShowSourceDialog(Device& /*source*/) { return true; }
-    // Lets the user pick a source among those installed; nullopt on cancel.
-    // Unattended runs never ask.
+    // Lets the user pick a source among those installed (never none);
+    // nullopt on cancel. Unattended runs never ask.
     virtual std::optional<std::string> ChooseSource(const std::vector<std::string>& sources) = 0;
     // Whether this is the unattended -batchscan run.
     virtual bool IsBatchScan() const = 0;

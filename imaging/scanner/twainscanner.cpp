@@ -146,12 +146,13 @@ int CTwainScanner::SelectSource(const std::string& name, std::string& outName)
     if (!m_session)
         return 1;
     const std::vector<scan::SourceInfo> sources = m_session->Sources();
+    // Nothing to open and nothing to choose from, whether a name was given or not.
+    if (sources.empty()) {
+        ShowMessage("Unable to find any sources\nPlease install a scanner!", MB_OK | MB_ICONEXCLAMATION);
+        m_selectionTold = true;
+        return 1;
+    }
     if (!name.empty()) {
-        if (sources.empty()) {
-            ShowMessage("Unable to find any sources\nPlease install a scanner!", MB_OK | MB_ICONEXCLAMATION);
-            m_selectionTold = true;
-            return 1;
-        }
         for (const scan::SourceInfo& s : sources) {
             if (s.name != name)
                 continue;
@@ -171,8 +172,7 @@ int CTwainScanner::SelectSource(const std::string& name, std::string& outName)
         names.push_back(s.name);
     const auto chosen = m_host->ChooseSource(names);
     if (!chosen) {
-        // A chooser with nothing to choose from said nothing.
-        m_selectionTold = !names.empty();
+        m_selectionTold = true; // the user cancelled the chooser
         return 1;
     }
     m_sourceName = *chosen;

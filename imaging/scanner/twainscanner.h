@@ -81,7 +81,8 @@ public:
     // Starts SANE: 0 when started, else non-zero after the failure message.
     int LoadSourceManager();
     // Opens the source of that device name, else the one the host's chooser
-    // picks: 0 when a source was opened (outName its name), else 1.
+    // picks: 0 when a source was opened (outName its name), else 1. With no
+    // source installed it says so and asks nothing.
     int SelectSource(const std::string& name, std::string& outName);
     // The whole selection: close all, start, select, store Source, then
     // threshold, brightness, contrast and resolution from the settings. The
