@@ -30,10 +30,10 @@ CResolutionDlg::CResolutionDlg(wxWindow* parent) : wxDialog(parent, 4540, "Inval
 void CResolutionDlg::OnOK(wxCommandEvent& event)
 {
     const std::string text = FromWx(m_combo->GetValue());
-    const std::optional<int> dpi = OfferedResolution(text);
+    const std::optional<int> dpi = ChosenResolution(text);
     if (!dpi) {
-        // Any other value would give the page a resolution it was not scanned at.
-        ShowMessage(kOnlyOfferedText, MB_OK | MB_ICONEXCLAMATION);
+        // No page is read outside that range.
+        ShowMessage(kRefusedText, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_chosen = text;

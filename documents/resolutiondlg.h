@@ -1,8 +1,8 @@
 // The question for the resolution of an opened page image that reports one
 // outside 200-600 dpi ("Invalid Scanner Resolution!"): an editable, sorted
 // drop-down of the offered resolutions (200 to 600 dpi in steps of 50) with
-// 300 chosen. OK takes only an offered value, chosen or typed; anything else
-// keeps the dialog open after saying what it takes. PageResolutionQuestion
+// 300 chosen. OK takes the value chosen, or any whole number from 200 to 600
+// typed; anything else keeps the dialog open after saying what it takes. PageResolutionQuestion
 // asks it for the page road, or, in an unattended run, takes 300 dpi without
 // asking.
 #pragma once
@@ -19,16 +19,15 @@ class wxComboBox;
 class CResolutionDlg : public wxDialog {
 public:
     static constexpr int kComboId = 4541;
-    // Said when OK is pressed on a value that is not offered.
-    static constexpr const char* kOnlyOfferedText =
-        "Enter one of the offered resolutions: 200 to 600 dpi in steps of 50.";
+    // Said when OK is pressed on a text that is no whole number from 200 to 600.
+    static constexpr const char* kRefusedText = "Enter a resolution from 200 to 600 dpi as a whole number.";
 
     explicit CResolutionDlg(wxWindow* parent);
 
     wxComboBox* Combo() const noexcept { return m_combo; }
     // The text chosen or typed, after OK.
     const std::string& Chosen() const noexcept { return m_chosen; }
-    // The resolution chosen or typed, after OK (always an offered one).
+    // The resolution chosen or typed, after OK (always from 200 to 600).
     int ChosenDpi() const noexcept { return m_dpi; }
 
 private:
@@ -42,8 +41,7 @@ private:
 class PageResolutionQuestion final : public workflow::ResolutionQuestion {
 public:
     explicit PageResolutionQuestion(wxWindow* parent) : m_parent(parent) {}
-    // OK gives the offered resolution chosen or typed; anything else refuses
-    // the page.
+    // OK gives the resolution chosen or typed; anything else refuses the page.
     std::optional<int> AskResolution(int reportedDpi) override;
 
 private:

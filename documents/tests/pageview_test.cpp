@@ -440,7 +440,7 @@ TEST_F(PageViews, PrintingToAFileGivesEachPageOneSheetAcrossItsWidth)
     EXPECT_GT(sheet.At(20, 20), 192) << "paper";
 }
 
-TEST_F(PageViews, TheResolutionQuestionTakesOnlyTheResolutionsItOffers)
+TEST_F(PageViews, TheResolutionQuestionTakesAnyWholeResolutionAPageMayHave)
 {
     using ordavo::testsupport::ModalDriver;
     using ordavo::testsupport::Press;
@@ -454,7 +454,7 @@ TEST_F(PageViews, TheResolutionQuestionTakesOnlyTheResolutionsItOffers)
         if (!question)
             return wxID_CANCEL;
         EXPECT_EQ(question->Combo()->GetValue(), "300");
-        for (const char* typed : {"425", "72", "three hundred", " 350 "}) {
+        for (const char* typed : {"72", "650", "three hundred", "425"}) {
             question->Combo()->SetValue(typed);
             Press(dialog, wxID_OK);
             taken.push_back(question->ChosenDpi());
@@ -462,10 +462,10 @@ TEST_F(PageViews, TheResolutionQuestionTakesOnlyTheResolutionsItOffers)
         return question->ChosenDpi() != 0 ? wxID_OK : wxID_CANCEL;
     });
     PageResolutionQuestion ask(m_frame);
-    EXPECT_EQ(ask.AskResolution(72), 350);
+    EXPECT_EQ(ask.AskResolution(72), 425);
     SetUnattended(unattended);
-    EXPECT_EQ(taken, (std::vector<int>{0, 0, 0, 350})) << "OK takes none of the first three";
-    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>(3, CResolutionDlg::kOnlyOfferedText));
+    EXPECT_EQ(taken, (std::vector<int>{0, 0, 0, 425})) << "OK takes none of the first three";
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>(3, CResolutionDlg::kRefusedText));
     EXPECT_TRUE(driver.AllStepsTaken());
 }
 

@@ -1,6 +1,5 @@
 #include "imaging/page/offeredresolution.h"
 
-#include <algorithm>
 #include <charconv>
 
 const std::vector<int>& OfferedResolutions()
@@ -14,7 +13,7 @@ const std::vector<int>& OfferedResolutions()
     return values;
 }
 
-std::optional<int> OfferedResolution(std::string_view text)
+std::optional<int> ChosenResolution(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)
@@ -25,7 +24,7 @@ std::optional<int> OfferedResolution(std::string_view text)
     if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     const auto& offered = OfferedResolutions();
-    if (std::find(offered.begin(), offered.end(), dpi) == offered.end())
+    if (dpi < offered.front() || dpi > offered.back())
         return std::nullopt;
     return dpi;
 }
