@@ -6,7 +6,9 @@
 // identified page to its form through the main frame. When a form of the
 // form folder has a database password, a run asks once for the batch password,
 // which each form database opened during the run tries before asking. The one
-// scanner controller lives from start-up to exit.
+// scanner controller is made at its first use (a Scan command, or Select on
+// the preferences' scan page), reading GenScanReport, ShowScannerUI and
+// Source then, and lives to exit.
 #pragma once
 
 class CMainFrame;
@@ -14,11 +16,12 @@ class CTwainScanner;
 class wxWindow;
 struct PreferencesHost;
 
-// Creates the controller and binds the Scan commands on the frame.
+// Binds the Scan commands on the frame; the controller is made when one of
+// them first needs it.
 void StartScanner(CMainFrame& frame);
 // Deletes the controller (at exit).
 void StopScanner();
-// The controller while the program runs; null before start-up and after exit.
+// The controller once made; null before its first use and after exit.
 CTwainScanner* Scanner();
 // The scanner parts of the preferences sheet over the same controller:
 // selecting the stored source when the sheet opens (what it supports, its
