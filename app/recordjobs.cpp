@@ -216,7 +216,7 @@ int BatchImportData(const CommandOptions& options)
         return Fail("Unable to open the input file " + fileName + ".");
     formdb::ImportResult result;
     try {
-        result = formdb::ImportRecordsText(*opened.database, *content, fileName);
+        result = formdb::ImportRecordsText(*opened.database, *content, fileName, formdb::ImportRules::UnattendedJob);
     } catch (const formdb::ImportError& e) {
         return Fail(e.what(), summary);
     }

@@ -40,6 +40,7 @@ std::string ImportJobSummary(const CommandOptions& options);
 
 int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& printer);
 int BatchExportData(const CommandOptions& options);
-// A value the import refuses (a date it cannot read) is reported and fails
-// the job; the records still go in without it.
+// The import reads the file by the job's own rules (formdb::ImportRules). A
+// value it refuses (a date it cannot read, an empty one included) is reported
+// and fails the job; the records still go in without it.
 int BatchImportData(const CommandOptions& options);

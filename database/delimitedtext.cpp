@@ -73,8 +73,10 @@ std::string DelimitedNullLine(std::string_view name, char d)
     return DelimitedField(name, d) + d + kLineEnd;
 }
 
-DelimitedReader::DelimitedReader(std::string_view content) : m_content(content)
+DelimitedReader::DelimitedReader(std::string_view content, LineCut cut) : m_content(content)
 {
+    if (cut == LineCut::EachLine)
+        return;
     // The first line that holds anything declares the delimiter when it is
     // the "DatabaseName" line.
     std::size_t pos = 0;

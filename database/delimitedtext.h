@@ -43,16 +43,24 @@ struct DelimitedEntry {
     std::size_t lineNumber = 0; // 1-based, of the line the entry starts on
 };
 
+// Where a line is cut.
+enum class LineCut {
+    Declared, // at the delimiter the file declares, when it declares one
+    EachLine, // at the line's own first comma, else tab, else blank
+};
+
 // Reads the lines of a whole file. Each line is trimmed of white space at
-// both ends and cut at its delimiter: the one the file declares in its
-// "DatabaseName" line when it starts with one, otherwise, line by line, the
-// first comma, else the first tab, else the first blank. Lines may be of any
-// length; a quoted value may run over several lines.
+// both ends and cut at its delimiter: with LineCut::Declared the one the file
+// declares in its "DatabaseName" line when it starts with one, otherwise (and
+// always with LineCut::EachLine), line by line, the first comma, else the
+// first tab, else the first blank. Lines may be of any length; a quoted value
+// may run over several lines.
 class DelimitedReader {
 public:
-    explicit DelimitedReader(std::string_view content);
+    explicit DelimitedReader(std::string_view content, LineCut cut = LineCut::Declared);
 
-    // The delimiter the file declares; 0 when it declares none.
+    // The delimiter the file declares; 0 when it declares none (and with
+    // LineCut::EachLine, whose lines are cut by their own delimiters).
     char Declared() const noexcept { return m_declared; }
     // The next line; false at the end of the content.
     bool Next(DelimitedEntry& entry);

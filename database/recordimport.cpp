@@ -80,12 +80,22 @@ bool AtLeastOne(std::string_view number) noexcept
                       ".\n\nNothing was imported.");
 }
 
+// Whether nothing after the delimiter leaves a column of this type null.
+// The unattended job reads an empty number as 0 and an empty date as a date
+// it cannot read.
+bool EmptyIsNull(const db::FieldInfo& field, ImportRules rules) noexcept
+{
+    const int t = field.type;
+    return rules == ImportRules::Dialog ||
+           (t != db::dbInteger && t != db::dbLong && t != db::dbDouble && t != db::dbDate);
+}
+
 // Sets one column of the pending record from a value text; false when the
 // value was refused and the column left unset.
 bool SetColumn(db::Recordset& rs, const db::FieldInfo& field, const std::string& value, bool quoted,
-               const std::string& fileName, std::size_t line)
+               const std::string& fileName, std::size_t line, ImportRules rules)
 {
-    if (value.empty() && !quoted)
+    if (value.empty() && !quoted && EmptyIsNull(field, rules))
         return true; // nothing after the delimiter: a null
     switch (field.type) {
     case db::dbInteger:
@@ -200,7 +210,8 @@ std::optional<double> LeadingDouble(std::string_view text) noexcept
     return value;
 }
 
-ImportResult ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName)
+ImportResult ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName,
+                               ImportRules rules)
 {
     ImportResult result;
     std::size_t line = 0;
@@ -217,7 +228,7 @@ ImportResult ImportRecordsText(db::Database& database, std::string_view content,
                 next = static_cast<long long>(*n) + 1;
         }
         bool open = false;
-        DelimitedReader reader(content);
+        DelimitedReader reader(content, rules == ImportRules::UnattendedJob ? LineCut::EachLine : LineCut::Declared);
         DelimitedEntry entry;
         while (reader.Next(entry)) {
             line = entry.lineNumber;
@@ -242,7 +253,7 @@ ImportResult ImportRecordsText(db::Database& database, std::string_view content,
                 throw ImportError("Line " + FormatInt(static_cast<long long>(line)) + " of the input file " + fileName +
                                   " sets the field " + entry.key + " before the first \"RecordNumber\" line.\n\n"
                                   "Nothing was imported.");
-            if (!SetColumn(*rs, *field, entry.value, entry.quoted, fileName, line))
+            if (!SetColumn(*rs, *field, entry.value, entry.quoted, fileName, line, rules))
                 ++result.refused;
         }
         line = 0;

@@ -14,6 +14,8 @@
 // the column null, a quoted empty value ("") sets the empty text, and image
 // columns are never set.
 //
+// The unattended import job reads by rules of its own (ImportRules below).
+//
 // The whole file goes in as one transaction: any failure leaves the table as
 // it was, and so does a file without any record. A date that cannot be read
 // is reported through the message service ("Invalid Date entered from
@@ -58,6 +60,13 @@ LONG LeadingInteger(std::string_view text) noexcept;
 std::optional<LONG> LeadingWholeNumber(std::string_view text) noexcept;
 std::optional<double> LeadingDouble(std::string_view text) noexcept;
 
+// Whose rules a file is read by. The Import Data dialog's are those above.
+// The unattended job's differ: every line is cut at its first comma, else its
+// first tab, else its first blank, whatever delimiter the file declares; an
+// empty value sets a whole-number or decimal column to 0, and an empty date
+// is reported as a date that cannot be read.
+enum class ImportRules { Dialog, UnattendedJob };
+
 struct ImportResult {
     int added = 0;   // records
     int refused = 0; // values left unset because they could not be read
@@ -69,6 +78,7 @@ struct ImportResult {
 // "RecordNumber" line, a number its column cannot hold, a file with no
 // "RecordNumber" line: "The input file %s holds no records.") with nothing
 // added.
-ImportResult ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName);
+ImportResult ImportRecordsText(db::Database& database, std::string_view content, const std::string& fileName,
+                               ImportRules rules = ImportRules::Dialog);
 
 } // namespace formdb

@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the record import: the delimited-text reader, the
 // number and date readers and the import into a form's table. Checks that a
 // file's line numbers only grow, that a name and value written by the export
-// read back exactly, and that an import adds all its records or none.
+// read back exactly, and that an import, by the dialog's rules and by the
+// unattended job's, adds all its records or none.
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -63,7 +64,7 @@ long RowCount(db::Database& database)
     return rows;
 }
 
-void CheckImport(std::string_view content)
+void CheckImport(std::string_view content, formdb::ImportRules rules)
 {
     db::Database database;
     database.Create(":memory:", {});
@@ -73,7 +74,7 @@ void CheckImport(std::string_view content)
                                     db::Field("Photo", db::dbLongBinary, 0)});
     int added = 0;
     try {
-        added = formdb::ImportRecordsText(database, content, "in.txt").added;
+        added = formdb::ImportRecordsText(database, content, "in.txt", rules).added;
     } catch (const formdb::ImportError&) {
         added = 0;
     }
@@ -99,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckEntries(content);
     const std::size_t half = content.size() / 2;
     CheckRoundTrip(d, content.substr(0, half), content.substr(half));
-    CheckImport(content);
+    for (const auto rules : {formdb::ImportRules::Dialog, formdb::ImportRules::UnattendedJob})
+        CheckImport(content, rules);
     return 0;
 }

@@ -189,6 +189,56 @@ TEST_F(ExportImport, AnUnreadableDateIsReportedAndLeftUnset)
     EXPECT_EQ(TextIn(rows[0], "Name"), "Still here");
 }
 
+// The unattended job reads a line by its own rules: cut at its first comma,
+// else tab, else blank, whatever the file declares; an empty number is 0 and
+// an empty date is reported. The dialog reads the same lines as the format
+// says.
+TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
+{
+    Open();
+    const struct {
+        const char* lines; // after the record's "RecordNumber" line
+        char declared;     // the delimiter of the file's "DatabaseName" line
+        const char* column;
+        const char* dialog; // the column afterwards
+        const char* job;
+        bool dialogReports, jobReports; // "Invalid Date entered from file:..." shown
+    } cases[] = {
+        {"Name Smith", ',', "Name", "<null>", "Smith", false, false},
+        {"Name\tSmith", ',', "Name", "<null>", "Smith", false, false},
+        {"Name\tSmith, Jo", '\t', "Name", "Smith, Jo", "<null>", false, false},
+        {"Name,\"Smith, Jo\"", ',', "Name", "Smith, Jo", "Smith, Jo", false, false},
+        {"Age,", ',', "Age", "<null>", "0", false, false},
+        {"Age,abc", ',', "Age", "0", "0", false, false},
+        {"Age 7", ',', "Age", "<null>", "7", false, false},
+        {"Amount,", ',', "Amount", "<null>", "0.000000", false, false},
+        {"Born,", ',', "Born", "<null>", "<null>", false, true},
+        {"Born,\"\"", ',', "Born", "<null>", "<null>", true, true},
+        {"Born", ',', "Born", "<null>", "<null>", false, false},
+        {"Name,", ',', "Name", "<null>", "<null>", false, false},
+    };
+    for (const auto& c : cases) {
+        for (const formdb::ImportRules rules : {formdb::ImportRules::Dialog, formdb::ImportRules::UnattendedJob}) {
+            const bool job = rules == formdb::ImportRules::UnattendedJob;
+            SCOPED_TRACE(std::string(c.lines) + (job ? " (job)" : " (dialog)"));
+            const std::string d(1, c.declared);
+            m_messages.Clear();
+            fdb.Recordset()->Requery();
+            const formdb::ImportResult result = formdb::ImportRecordsText(
+                *fdb.Database(), "DatabaseName" + d + "People\r\n\r\nRecordNumber" + d + "1\r\n" + c.lines + "\r\n",
+                "in.txt", rules);
+            EXPECT_EQ(result.added, 1);
+            EXPECT_EQ(TextIn(Rows().back(), c.column), job ? c.job : c.dialog);
+            const bool reported = job ? c.jobReports : c.dialogReports;
+            EXPECT_EQ(result.refused, reported ? 1 : 0);
+            std::vector<std::string> messages;
+            if (reported)
+                messages.push_back("Invalid Date entered from file:\nin.txt\nfield: Born!");
+            EXPECT_EQ(m_messages.Texts(), messages);
+        }
+    }
+}
+
 TEST(ImportValues, DatesAndNumbersAsTheExportWritesAndUsersType)
 {
     std::setlocale(LC_TIME, "C");
