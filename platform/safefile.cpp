@@ -193,6 +193,10 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::fun
     if (!resolved)
         return FileReplace::CannotCreate;
     const std::filesystem::path& target = *resolved;
+    // The rename needs only the folder to be writable: a file the user may
+    // not write is refused here, as opening it for writing would refuse it.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return FileReplace::CannotCreate;
     removeLeftovers(target);
 
     std::string temp = (target.parent_path() / tempPrefix(target)).string() + std::to_string(::getpid()) + "." +

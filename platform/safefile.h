@@ -1,6 +1,7 @@
 // Replacing a file safely: the new content goes to a temporary file beside the
 // target and takes the target's place only once all of it is on the disk, so
-// a failed save never destroys the file that was there.
+// a failed save never destroys the file that was there. A file the user may
+// not write is refused, as opening it for writing would refuse it.
 //
 // A target that is a symbolic link (or a chain of them) is written through:
 // the file it finally names is replaced and the links stay. A target that
@@ -25,7 +26,9 @@ enum class FileReplace { Done, CannotCreate, WriterFailed, WriteError, CannotRep
 // that file only when write returned true and every byte reached the disk;
 // otherwise the target is untouched and the temporary file removed. A dangling
 // link gets the file it points to. The new file keeps the permissions of the
-// file it replaces (else the usual ones for a new file).
+// file it replaces (else the usual ones for a new file). An existing file the
+// user may not write is not replaced (CannotCreate, errno set), although its
+// folder would allow the rename.
 // A path that names (through its links) an existing file that is no regular
 // file is opened for writing and written straight into: no temporary file,
 // no rename, so a pipe stays a pipe and a device a device; what the writer

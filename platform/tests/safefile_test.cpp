@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -219,6 +220,44 @@ TEST_F(SafeFileTest, TheNextSaveClearsWhatAKilledSaveLeftButNotALiveWritersFile)
     EXPECT_EQ(exitCodeOf(live), 0);
     EXPECT_EQ(read(path), "live writer");
     EXPECT_EQ(names(m_dir), std::vector<std::string>{"Ordavo.conf"});
+}
+
+// The rename needs only the folder to be writable; a file the user may not
+// write is still not replaced. Root may write any file, so as root the saves
+// run in a child that has become another user.
+TEST_F(SafeFileTest, AFileTheUserMayNotWriteIsLeftAsItWas)
+{
+    fs::permissions(m_dir, fs::perms::all);
+    put(m_dir / "locked.csv", "PROTECTED");
+    const fs::perms readOnly = fs::perms(0444);
+    fs::permissions(m_dir / "locked.csv", readOnly);
+    fs::create_symlink("locked.csv", m_dir / "link.csv");
+    put(m_dir / "open.csv", "old");
+    fs::permissions(m_dir / "open.csv", fs::perms(0666));
+
+    Pipe results;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(2);
+        const char saved[] = {static_cast<char>(save(m_dir / "locked.csv", "new")),
+                              static_cast<char>(save(m_dir / "link.csv", "new")),
+                              static_cast<char>(save(m_dir / "open.csv", "new"))};
+        ::_exit(::write(results.fd[1], saved, sizeof saved) == sizeof saved ? 0 : 1);
+    }
+    ASSERT_EQ(exitCodeOf(child), 0);
+    char saved[3] = {};
+    ASSERT_EQ(::read(results.fd[0], saved, sizeof saved), 3);
+    EXPECT_EQ(FileReplace(saved[0]), FileReplace::CannotCreate);
+    EXPECT_EQ(FileReplace(saved[1]), FileReplace::CannotCreate) << "through a link";
+    EXPECT_EQ(FileReplace(saved[2]), FileReplace::Done) << "the folder is open to the user";
+    EXPECT_EQ(read(m_dir / "locked.csv"), "PROTECTED");
+    EXPECT_EQ(fs::status(m_dir / "locked.csv").permissions(), readOnly);
+    EXPECT_EQ(read(m_dir / "open.csv"), "new");
+    EXPECT_EQ(names(m_dir), (std::vector<std::string>{"link.csv", "locked.csv", "open.csv"}))
+        << "no temporary file stays";
 }
 
 TEST_F(SafeFileTest, ATargetThatIsNoRegularFileIsWrittenIntoAndStaysWhatItWas)
