@@ -18,7 +18,9 @@
 #include "platform/dc/printsink.h"
 #include "platform/db/database.h"
 #include "platform/services/messagebox.h"
+#include "shell/doctemplates.h"
 #include "shell/pagereaders.h"
+#include "workflow/pageroad.h"
 
 namespace {
 
@@ -26,6 +28,44 @@ bool IsPrintCommand(const ShellCommand& shell)
 {
     return (shell.kind == ShellCommand::Kind::FilePrint || shell.kind == ShellCommand::Kind::FilePrintTo) &&
            !shell.fileName.empty();
+}
+
+// A file named on the command line, by its whole name as a start with a
+// display takes it.
+std::filesystem::path WholePath(const std::string& fileName)
+{
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::path(fileName), ec);
+    return ec ? std::filesystem::path(fileName) : whole.lexically_normal();
+}
+
+// Reads a form file the user named; false, with the message a start with a
+// display gives, when it cannot.
+bool LoadNamedForm(CFormsDoc& doc, const std::filesystem::path& file)
+{
+    try {
+        doc.LoadFile(file);
+    } catch (const std::exception& e) {
+        ShowMessage("Unable to open the form \"" + TextFromPath(file) + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+// The file to open named beside the jobs. A start with a display opens it
+// before any job and ends, after the message of its document, when it cannot;
+// here nothing shows it, so it is only read as its document reads it.
+bool OpensFileToOpen(const std::string& fileName)
+{
+    const std::filesystem::path path = WholePath(fileName);
+    switch (TemplateIdForPath(TextFromPath(path))) {
+    case kXFormImageTemplateId: return workflow::LoadPageImage(path, 0) != nullptr;
+    case kHtmlReportTemplateId: return true; // the report view shows whatever is there
+    default: {
+        CFormsDoc doc;
+        return LoadNamedForm(doc, path);
+    }
+    }
 }
 
 // /p FORM.crf (and /pt): the blank form into the run's PDF file.
@@ -44,12 +84,8 @@ int PrintFormToFile(const CommandOptions& options)
         return 1;
     }
     CFormsDoc doc;
-    try {
-        doc.LoadFile(std::filesystem::path(shell.fileName));
-    } catch (const std::exception& e) {
-        ShowMessage("Unable to open the form \"" + TextFromPath(shell.fileName) + "\": " + e.what());
+    if (!LoadNamedForm(doc, WholePath(shell.fileName)))
         return 1;
-    }
     formprint::PrepareNewForm(doc);
     if (!formprint::PrintBlankForm(doc, *pdf, true)) {
         ShowMessage("Unable to print to " + pdf->Path().string() + ": " + pdf->Error());
@@ -126,6 +162,11 @@ int RunWithoutDisplay(const CommandOptions& options)
     // The steps of start-up that need no window, as a start with a display takes them.
     if (const std::string problem = db::CheckEngineVersion(); !problem.empty())
         ShowMessage(problem, MB_OK | MB_ICONEXCLAMATION);
+    // A file to open that cannot be opened ends the run before any job, as
+    // it ends the start-up of a start with a display.
+    if (const ShellCommand shell = ParseShellCommand(options.shellParams);
+        shell.kind == ShellCommand::Kind::FileOpen && !OpensFileToOpen(shell.fileName))
+        return 1;
     RemoveOldCalibrationForms();
     MigrateEngineMask();
     // /p and /pt print the form and end the run, as a start with a display

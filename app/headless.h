@@ -5,7 +5,10 @@
 // standard error) and give the program's exit status (0 when the job
 // succeeded).
 //
-// Jobs run here, as a start with a display runs them:
+// Jobs run here, as a start with a display runs them. A file to open named
+// beside them is read as its document would read it (a form, a page image;
+// nothing shows it): when it cannot be, the run says why with the message of
+// a start with a display and fails before any job. Then:
 // - printing the form named with /p or /pt while the run prints to a file
 //   (ORDAVO_PRINT_TO_FILE): the blank form into that PDF (a page image is
 //   refused: it prints from its window); this ends the run, and the batch
@@ -28,5 +31,6 @@ bool RunsWithoutDisplay(const CommandOptions& options);
 // start-up that need no window; the program's exit status (the worst of them).
 // -printrecords without a file to print into cannot run here: it is refused
 // with a message and fails the run, also beside other jobs. /p or /pt without
-// a file to print into is refused too, and no batch job runs.
+// a file to print into is refused too, and no batch job runs; a file to open
+// that cannot be opened fails the run before any job as well.
 int RunWithoutDisplay(const CommandOptions& options);

@@ -80,6 +80,21 @@ const FileType* FindType(int type) noexcept
     return nullptr;
 }
 
+// Whether the filter field of a descriptive string names the extension of a
+// path (the text from its last dot), letter case aside.
+bool NamesExtensionOf(std::string_view docString, std::string_view path)
+{
+    const std::string extensions = Field(docString, kFilterExt);
+    const std::size_t dot = path.rfind('.');
+    if (extensions.empty() || dot == std::string_view::npos)
+        return false;
+    const std::string_view pathExt = path.substr(dot);
+    for (const auto& ext : Split(extensions, ';'))
+        if (Cp1252EqualNoCase(ext, pathExt))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::string_view TemplateDocString(int resourceId) noexcept
@@ -141,16 +156,15 @@ MatchConfidence CMultiExtDocTemplate::MatchDocType(const wxString& path, wxDocum
             }
         }
     }
-    const std::string extensions = GetDocString(kFilterExt);
-    const std::string name = FromWx(path);
-    const std::size_t dot = name.rfind('.');
-    if (extensions.empty() || dot == std::string::npos)
-        return kMatchForeign;
-    const std::string_view pathExt = std::string_view(name).substr(dot);
-    for (const auto& ext : Split(extensions, ';'))
-        if (Cp1252EqualNoCase(ext, pathExt))
-            return kMatchNative;
-    return kMatchForeign;
+    return NamesExtensionOf(m_docString, FromWx(path)) ? kMatchNative : kMatchForeign;
+}
+
+int TemplateIdForPath(std::string_view path)
+{
+    for (const auto& e : kDocStrings)
+        if (NamesExtensionOf(e.text, path))
+            return e.id;
+    return kFormTemplateId;
 }
 
 wxDocTemplate* FindDocTemplate(const wxDocManager& manager, std::string_view name)

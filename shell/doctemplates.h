@@ -22,6 +22,11 @@ constexpr int kXFormImageTemplateId = 135;
 // type id, shell file type name, separated by "\n". Empty for other ids.
 std::string_view TemplateDocString(int resourceId) noexcept;
 
+// The template a file named by path opens in when no document has it open, as
+// the document manager picks it: the first, in the order start-up adds them,
+// whose filter names the path's extension, else "Form". Needs no window.
+int TemplateIdForPath(std::string_view path);
+
 // Fields of a descriptive string.
 enum DocStringIndex {
     kWindowTitle = 0, kDocName, kFileNewName, kFilterName, kFilterExt, kRegFileTypeId, kRegFileTypeName

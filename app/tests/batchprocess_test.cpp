@@ -366,6 +366,35 @@ TEST_F(BatchProcessRun, RelativeEntriesListTheirPagesByFullPaths)
         << reports[0];
 }
 
+// A file named to open beside the job is opened first, as with a display:
+// one that cannot be opened ends the run with that start's message before
+// the job runs; one that can be opened lets the job run.
+TEST_F(BatchProcessRun, AFileToOpenThatCannotBeOpenedEndsTheRunBeforeTheJob)
+{
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    SavePageFile(*alpha, "11111", m_tmp / "in" / "1.tif", RASTER_FORMAT_TIF, 1);
+    std::ofstream(m_tmp / "damaged.crf") << "not a form";
+    const fs::path missing = m_tmp / "nonexist.crf";
+    const struct {
+        fs::path file;
+        std::string message;
+    } cases[] = {
+        {missing, "Unable to open the form \"" + missing.string() + "\": cannot open " + missing.string()},
+        {m_tmp / "damaged.crf", "Unable to open the form \"" + (m_tmp / "damaged.crf").string() + "\": "},
+        {m_tmp / "nonexist.tif", "Can't open the image file"},
+    };
+    for (const auto& c : cases) {
+        const ShellRun run = Program("-batchprocess -filelist " + Quote(m_tmp / "in" / "1.tif") + " " + Quote(c.file));
+        EXPECT_EQ(run.status, 1) << c.file << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.file << "\n" << run.out;
+        EXPECT_FALSE(fs::exists(Home("Databases") / "Alpha.mdb")) << c.file << ": the job ran";
+    }
+    const ShellRun run =
+        Program("-batchprocess -filelist " + Quote(m_tmp / "in" / "1.tif") + " Alpha.crf", {}, Home("Forms"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Rows("Alpha", "Digits"), std::vector<std::string>{"11111"});
+}
+
 // A folder that cannot be searched is said, fails the run, and the search
 // goes on with the rest.
 TEST_F(BatchProcessRun, AFolderThatCannotBeReadFailsTheRunAndTheOthersAreStored)

@@ -59,12 +59,21 @@ TEST_F(Templates, MatchByExtensionAnyCase)
         EXPECT_EQ(Get(c.id).MatchDocType(c.path), c.match) << c.id << " " << c.path;
 }
 
+// Without a window the program picks the same template by the path alone.
 TEST_F(Templates, FileOpensInTheMostConfidentTemplateElseInForm)
 {
-    EXPECT_EQ(manager.FindTemplateForPath("page.TIFF"), &Get(kXFormImageTemplateId));
-    EXPECT_EQ(manager.FindTemplateForPath("/r/report.html"), &Get(kHtmlReportTemplateId));
-    EXPECT_EQ(manager.FindTemplateForPath("/d/data.xyz"), &Get(kFormTemplateId));
-    EXPECT_EQ(manager.FindTemplateForPath("/d/Survey.crf"), &Get(kFormTemplateId));
+    const struct {
+        const char* path;
+        int id;
+    } cases[] = {
+        {"page.TIFF", kXFormImageTemplateId}, {"/r/report.html", kHtmlReportTemplateId},
+        {"/d/data.xyz", kFormTemplateId},     {"/d/Survey.crf", kFormTemplateId},
+        {"/d.tif/noext", kFormTemplateId},    {"/s/p1.fim", kXFormImageTemplateId},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager.FindTemplateForPath(c.path), &Get(c.id)) << c.path;
+        EXPECT_EQ(TemplateIdForPath(c.path), c.id) << c.path;
+    }
 }
 
 TEST_F(Templates, AlreadyOpenIsCaseSensitive)
