@@ -6,6 +6,8 @@
 
 namespace ordavo_test {
 
+static_assert(kShift == GDK_SHIFT_MASK && kControl == GDK_CONTROL_MASK && kAlt == GDK_MOD1_MASK);
+
 namespace {
 
 GdkSeat* SeatOf(GdkWindow* window)
@@ -132,6 +134,11 @@ void SendButtonSteps(GtkWidget* widget, int x, int y, std::initializer_list<Butt
 
 void PressKey(void* handle, unsigned key)
 {
+    PressKey(handle, key, 0);
+}
+
+void PressKey(void* handle, unsigned key, unsigned modifiers)
+{
     SettleWidget(static_cast<GtkWidget*>(handle));
     GtkWidget* top = gtk_widget_get_toplevel(static_cast<GtkWidget*>(handle));
     GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
@@ -152,6 +159,7 @@ void PressKey(void* handle, unsigned key)
         event->key.send_event = TRUE;
         event->key.time = GDK_CURRENT_TIME;
         event->key.keyval = key;
+        event->key.state = modifiers;
         event->key.hardware_keycode = code;
         gdk_event_set_device(event, gdk_seat_get_keyboard(SeatOf(window)));
         Deliver(event);

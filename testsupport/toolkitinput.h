@@ -15,11 +15,27 @@ inline constexpr unsigned kKeyReturn = 0xff0d;
 inline constexpr unsigned kKeyTab = 0xff09;
 inline constexpr unsigned kKeyEscape = 0xff1b;
 inline constexpr unsigned kKeySpace = 0x20;
+inline constexpr unsigned kKeyHome = 0xff50;
+inline constexpr unsigned kKeyLeft = 0xff51;
+inline constexpr unsigned kKeyUp = 0xff52;
+inline constexpr unsigned kKeyRight = 0xff53;
+inline constexpr unsigned kKeyDown = 0xff54;
+inline constexpr unsigned kKeyPageUp = 0xff55;
+inline constexpr unsigned kKeyPageDown = 0xff56;
+inline constexpr unsigned kKeyEnd = 0xff57;
+inline constexpr unsigned kKeyInsert = 0xff63;
+
+// Modifier keys held during a press, to be or-ed together.
+inline constexpr unsigned kShift = 1u << 0;
+inline constexpr unsigned kControl = 1u << 2;
+inline constexpr unsigned kAlt = 1u << 3;
 
 // A press and a release of the key, delivered to the focus of the widget's
 // top-level window, which is first told it has the keyboard (another test on
 // the display may hold the real one).
 void PressKey(void* widget, unsigned key);
+// The same with modifier keys held (kShift, kControl, kAlt).
+void PressKey(void* widget, unsigned key, unsigned modifiers);
 
 // Runs the toolkit until the widget is on the display and laid out (a window
 // shown or a control made a moment ago has no size yet), for at most two
