@@ -25,6 +25,19 @@ bool IsForwardedKey(int key) noexcept
     return key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE;
 }
 
+// Up (+1) or Down (-1) without Alt (Alt+Down opens a picker's calendar); 0
+// for any other key.
+int UpOrDown(const wxKeyEvent& event) noexcept
+{
+    if (event.AltDown())
+        return 0;
+    switch (event.GetKeyCode()) {
+    case WXK_UP: case WXK_NUMPAD_UP: return 1;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: return -1;
+    default: return 0;
+    }
+}
+
 // A date value as wx's date, or an invalid one.
 wxDateTime ToWxDate(const COleDateTime& value)
 {
@@ -123,6 +136,14 @@ void CCellEdit::Create(wxWindow* parent, int id, const wxRect& rect, bool multiL
         style |= wxTE_MULTILINE;
     auto* edit = new wxTextCtrl(parent, id, wxString(), rect.GetPosition(), rect.GetSize(), style);
     AdoptText(edit, edit, keys);
+    if (multiLine)
+        return;
+    // A field of one line has no use for Up and Down; passed on, the toolkit
+    // would move the keys out of the editor, and Tab, Enter and Esc with them.
+    edit->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+        if (!UpOrDown(event))
+            event.Skip();
+    });
 }
 
 wxTextCtrl* CCellEdit::Edit() const
@@ -278,6 +299,34 @@ void CCellDateTimeCtrl::Create(wxWindow* parent, const wxRect& rect, bool time, 
         Adopt(new wxDatePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition(), rect.GetSize(),
                                    wxDP_DROPDOWN | wxDP_SHOWCENTURY),
               keys);
+    if (time)
+        return; // the time picker steps the part under its caret itself
+    // Up and Down step the date by a day. The picker of GTK has no use for
+    // them in its text field and would let the keys leave the editor; its
+    // open calendar keeps its own.
+    auto* picker = static_cast<wxDatePickerCtrl*>(Window());
+    picker->Bind(wxEVT_CHAR_HOOK, [this, picker](wxKeyEvent& event) {
+        const int step = UpOrDown(event);
+        const wxComboCtrl* calendar = Calendar();
+        if (!step || (calendar && calendar->IsPopupShown())) {
+            event.Skip();
+            return;
+        }
+        wxDateTime date = picker->GetValue();
+        if (!date.IsValid())
+            date = wxDateTime::Today();
+        picker->SetValue(date.Add(wxDateSpan::Days(step)));
+    });
+}
+
+wxComboCtrl* CCellDateTimeCtrl::Calendar() const
+{
+    if (!IsOpen() || m_time)
+        return nullptr;
+    for (wxWindow* child : Window()->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child))
+            return combo;
+    return nullptr;
 }
 
 void CCellDateTimeCtrl::SetValue(const COleDateTime& value)
@@ -293,12 +342,8 @@ void CCellDateTimeCtrl::SetValue(const COleDateTime& value)
 
 wxTextEntry* CCellDateTimeCtrl::TypedEntry() const
 {
-    if (!IsOpen() || m_time)
-        return nullptr;
-    for (wxWindow* child : Window()->GetChildren())
-        if (auto* combo = dynamic_cast<wxComboCtrl*>(child); combo && combo->GetTextCtrl())
-            return combo->GetTextCtrl();
-    return nullptr;
+    wxComboCtrl* combo = Calendar();
+    return combo ? combo->GetTextCtrl() : nullptr;
 }
 
 std::string CCellDateTimeCtrl::GetText() const

@@ -5,6 +5,9 @@
 // Each remembers the item it edits (not owned) and a confidence level whose
 // colour its text takes (-1: none).
 //
+// Up and Down never take the keys out of an editor: a field of one line
+// ignores them, a date picker steps its date by a day.
+//
 // Tab, Enter and Esc pressed in an editor are not handled by the control:
 // they go to the forward function given at creation, which posts them to the
 // owning view (CCellEditors), so the view handles them after the control's
@@ -20,6 +23,7 @@
 
 class CFormItem;
 class wxOwnerDrawnComboBox;
+class wxComboCtrl;
 class wxControl;
 class wxDatePickerCtrl;
 class wxListBox;
@@ -136,5 +140,9 @@ public:
     std::string GetText() const;
 
 private:
+    // The field of a date picker that drops its calendar down (the picker
+    // of GTK is one); null for a time picker or another picker.
+    wxComboCtrl* Calendar() const;
+
     bool m_time = false;
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,61 @@ TEST_F(ValViewTest, KeysReachTheViewAsItOpensAfterEscClosedAnEditorAndAfterARigh
     ordavo_test::PressKey(canvas->GetHandle(), ordavo_test::kKeyTab);
     Pump();
     EXPECT_EQ(editors.Item(), view->Doc().FindItem("Name")) << "Tab after a right click went nowhere";
+}
+
+// Up or Down in an editor leaves it the keys: Tab then commits the entry and
+// moves on to the next field, Esc closes the editor and keeps the old value.
+TEST_F(ValViewTest, UpOrDownInAnEditorLeavesTabAndEscTheirWork)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    CCellEditors& editors = view->Editors();
+    wxWindow* canvas = view->Canvas();
+    CTextBox* name = Field(view, "Name");
+    CTextBox* born = Field(view, "Born");
+    const struct {
+        CTextBox* field;
+        unsigned arrow;
+        const char* committed; // the field's text after Tab
+        const char* next;
+    } cases[] = {
+        {name, ordavo_test::kKeyUp, "ZED", "Age"},
+        {name, ordavo_test::kKeyDown, "ZED", "Age"},
+        {born, ordavo_test::kKeyUp, "2005-07-05", "Answer"}, // a date steps by a day
+        {born, ordavo_test::kKeyDown, "2005-07-03", "Answer"},
+    };
+    const auto shown = [](const CTextBox* field) {
+        return field->m_fieldFormat == FF_TEXT ? field->m_textValue : field->m_dateValue.Format("%Y-%m-%d");
+    };
+    for (const auto& c : cases)
+        for (const unsigned then : {ordavo_test::kKeyTab, ordavo_test::kKeyEscape}) {
+            SCOPED_TRACE(testing::Message() << c.field->m_name << (c.arrow == ordavo_test::kKeyUp ? ", Up" : ", Down")
+                                            << (then == ordavo_test::kKeyTab ? ", Tab" : ", Esc"));
+            name->m_textValue = "ANN";
+            born->m_textValue = "07/04/2005";
+            born->m_dateValue = COleDateTime::FromParts(2005, 7, 4);
+            const std::string before = shown(c.field);
+            view->OpenItemEditor(c.field);
+            Pump();
+            if (c.field == name)
+                editors.TextEdit().SetText("ZED");
+            ordavo_test::PressKey(canvas->GetHandle(), c.arrow);
+            Pump();
+            ordavo_test::PressKey(canvas->GetHandle(), then);
+            Pump();
+            if (then == ordavo_test::kKeyTab) {
+                EXPECT_EQ(shown(c.field), c.committed);
+                ASSERT_TRUE(editors.IsOpen());
+                EXPECT_EQ(editors.Item()->m_name, c.next);
+            } else {
+                EXPECT_EQ(shown(c.field), before);
+                EXPECT_FALSE(editors.IsOpen());
+            }
+            EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+            view->CloseEditors();
+            m_messages.Clear();
+        }
 }
 
 TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSaved)

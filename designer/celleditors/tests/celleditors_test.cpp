@@ -16,6 +16,7 @@
 #include "designer/celleditors/celleditors.h"
 #include "designer/celleditors/cellvaluerules.h"
 #include "formmodel/formsdoc.h"
+#include "platform/oledate.h"
 #include "testsupport/fieldtyperules.h"
 #include "testsupport/guienv.h"
 #include "testsupport/testfolder.h"
@@ -429,6 +430,68 @@ TEST_F(CellEditorTest, TabAndEnterTypedInEveryEditorReachTheView)
     ASSERT_TRUE(editors.Open(doc.AddBarCodeBox(CaptureAttributes{.name = "Code", .x = 1, .y = 1, .width = 2, .height = 0.4}),
                              doc));
     typeTabAndEnter("barcode");
+}
+
+// Up and Down keep the keys in every editor (a field of one line has no use
+// for them; a list of words, several lines, a date and a time use them in
+// their own way), so Tab and Esc pressed next still reach the view.
+TEST_F(CellEditorTest, UpAndDownLeaveTheKeysInTheEditor)
+{
+    RecordingRules rules;
+    rules.words = {"alpha", "beta"};
+    using Keys = std::vector<std::pair<int, bool>>;
+    auto pressArrowThen = [&](const char* editor) {
+        for (const unsigned arrow : {ordavo_test::kKeyUp, ordavo_test::kKeyDown})
+            for (const int then : {int(WXK_TAB), int(WXK_ESCAPE)}) {
+                SCOPED_TRACE(testing::Message() << editor << (arrow == ordavo_test::kKeyUp ? ", Up" : ", Down"));
+                host.keys.clear();
+                Pump();
+                ordavo_test::PressKey(host.canvas->GetHandle(), arrow);
+                Pump();
+                bool inEditor = false;
+                for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+                    inEditor = inEditor || w->GetParent() == host.canvas;
+                EXPECT_TRUE(inEditor) << "the keys left the editor";
+                ordavo_test::PressKey(host.canvas->GetHandle(),
+                                      then == WXK_TAB ? ordavo_test::kKeyTab : ordavo_test::kKeyEscape);
+                Pump();
+                EXPECT_EQ(host.keys, (Keys{{then, false}}));
+            }
+    };
+    for (const auto& c : kTextBoxEditors) {
+        ASSERT_TRUE(editors.Open(AddField(c.type, c.dictionaries, c.lines), doc)) << c.editor;
+        pressArrowThen(c.editor);
+    }
+    ASSERT_TRUE(editors.Open(doc.AddBarCodeBox(CaptureAttributes{.name = "Code", .x = 1, .y = 1, .width = 2, .height = 0.4}),
+                             doc));
+    pressArrowThen("barcode");
+    ASSERT_TRUE(editors.Open(AddAnswerBox("Yes;No", 2), doc));
+    pressArrowThen("check-box list");
+}
+
+// Up and Down in a date step it by a day, as a date picker's arrows do.
+TEST_F(CellEditorTest, UpAndDownStepTheDateByADay)
+{
+    CTextBox* born = AddField(FF_DATE_EURO);
+    born->m_textValue = "04/07/2005";
+    born->m_dateValue = COleDateTime::FromParts(2005, 7, 4);
+    ASSERT_TRUE(editors.Open(born, doc));
+    ASSERT_EQ(editors.DateTime().GetText(), "2005-07-04");
+    Pump();
+    const struct {
+        unsigned key;
+        const char* date;
+    } steps[] = {
+        {ordavo_test::kKeyUp, "2005-07-05"},
+        {ordavo_test::kKeyDown, "2005-07-04"},
+        {ordavo_test::kKeyDown, "2005-07-03"},
+    };
+    for (const auto& step : steps) {
+        ordavo_test::PressKey(host.canvas->GetHandle(), step.key);
+        Pump();
+        EXPECT_EQ(editors.DateTime().GetText(), step.date);
+    }
+    EXPECT_TRUE(host.keys.empty());
 }
 
 TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClose)
