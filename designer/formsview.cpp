@@ -49,8 +49,9 @@ public:
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetScrollRate(10, 10);
         // The view scrolls by its own commands (Page Up, Page Down, Ctrl+Home,
-        // Ctrl+End) and the scroll bars, not by the arrow keys.
-        DisableKeyboardScrolling();
+        // Ctrl+End) and the scroll bars; the arrows, Home and End leave it the
+        // keys for Tab, Enter and Esc.
+        ScrollByCommandsOnly(*this);
         Bind(wxEVT_PAINT, &FormsCanvas::OnPaint, this);
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
             SetFocus();
@@ -78,12 +79,6 @@ public:
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
             const int key = e.GetKeyCode();
-            // The arrows, Home and End do nothing here; passed on, the toolkit
-            // would move the keys out of the view (Ctrl+Home and Ctrl+End are
-            // the view's commands and go on to them).
-            const bool arrow = key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN;
-            if (!e.AltDown() && (arrow || ((key == WXK_HOME || key == WXK_END) && !e.ControlDown())))
-                return;
             const bool ours = key == WXK_TAB || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE;
             if (!m_view || !ours || e.ControlDown() || e.AltDown()) {
                 e.Skip();

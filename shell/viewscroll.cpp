@@ -26,3 +26,32 @@ void ScrollViewPage(wxScrolledWindow& canvas, int command)
     canvas.Scroll(x, std::clamp(y, 0, last));
     canvas.Update();
 }
+
+namespace {
+
+// The arrow keys, and Home and End without Ctrl; none of them with Alt.
+bool IsScrollingKey(const wxKeyEvent& event) noexcept
+{
+    if (event.AltDown())
+        return false;
+    switch (event.GetKeyCode()) {
+    case WXK_LEFT: case WXK_RIGHT: case WXK_UP: case WXK_DOWN:
+    case WXK_NUMPAD_LEFT: case WXK_NUMPAD_RIGHT: case WXK_NUMPAD_UP: case WXK_NUMPAD_DOWN:
+        return true;
+    case WXK_HOME: case WXK_END: case WXK_NUMPAD_HOME: case WXK_NUMPAD_END:
+        return !event.ControlDown();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ScrollByCommandsOnly(wxScrolledWindow& canvas)
+{
+    canvas.DisableKeyboardScrolling();
+    canvas.Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+        if (!IsScrollingKey(event))
+            event.Skip();
+    });
+}

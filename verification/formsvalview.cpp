@@ -87,6 +87,10 @@ public:
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetScrollRate(10, 10);
+        // The view scrolls by its own commands (Page Up, Page Down, Ctrl+Home,
+        // Ctrl+End) and the scroll bars; the arrows, Home and End leave it the
+        // keys for Tab, Enter and Esc.
+        ScrollByCommandsOnly(*this);
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxAutoBufferedPaintDC dc(this);
             DoPrepareDC(dc);

@@ -351,6 +351,74 @@ TEST_F(ValViewTest, UpOrDownInAnEditorLeavesTabAndEscTheirWork)
         }
 }
 
+// The view scrolls by its page keys and the scroll bars; the arrows, Home and
+// End leave it where it is, and leave it the keys: Tab still starts editing.
+TEST_F(ValViewTest, ArrowHomeAndEndKeysLeaveTheViewWhereItIsWithItsKeys)
+{
+    using namespace ordavo_test;
+    auto form = SurveyForm();
+    form->m_pageCount = 2;
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    Command(view, cmd::ZoomIn);
+    wxScrolledWindow* canvas = view->Canvas();
+    canvas->SetFocus();
+    Pump();
+    const struct {
+        const char* name;
+        unsigned key, modifiers;
+    } keys[] = {
+        {"Down", kKeyDown, 0},      {"Up", kKeyUp, 0},           {"Right", kKeyRight, 0},
+        {"Left", kKeyLeft, 0},      {"Home", kKeyHome, 0},       {"End", kKeyEnd, 0},
+        {"Shift+Down", kKeyDown, kShift}, {"Ctrl+Right", kKeyRight, kControl},
+    };
+    const auto start = [canvas] { return std::pair(canvas->GetViewStart().x, canvas->GetViewStart().y); };
+    for (const auto& k : keys) {
+        canvas->Scroll(1, 3);
+        const auto before = start();
+        PressKey(canvas->GetHandle(), k.key, k.modifiers);
+        Pump();
+        EXPECT_EQ(start(), before) << k.name;
+        EXPECT_TRUE(HoldsFocus(canvas->GetHandle())) << k.name;
+    }
+    const auto top = [canvas] { return canvas->GetViewStart().y; };
+    canvas->Scroll(0, 3);
+    PressKey(canvas->GetHandle(), kKeyPageDown);
+    Pump();
+    const int paged = top();
+    EXPECT_GT(paged, 3) << "Page Down";
+    PressKey(canvas->GetHandle(), kKeyPageUp);
+    Pump();
+    EXPECT_LT(top(), paged) << "Page Up";
+    PressKey(canvas->GetHandle(), kKeyEnd, kControl);
+    Pump();
+    EXPECT_GE(canvas->CalcUnscrolledPosition(wxPoint(0, canvas->GetClientSize().y)).y, canvas->GetVirtualSize().y)
+        << "Ctrl+End";
+    PressKey(canvas->GetHandle(), kKeyHome, kControl);
+    Pump();
+    EXPECT_EQ(top(), 0) << "Ctrl+Home";
+    PressKey(canvas->GetHandle(), kKeyTab);
+    Pump();
+    ASSERT_TRUE(view->Editors().IsOpen()) << "Tab after the arrows went nowhere";
+    EXPECT_EQ(view->Editors().Item()->m_name, "Name");
+
+    // In an open editor, the caret keys are the editor's.
+    CCellEditors& editors = view->Editors();
+    ASSERT_TRUE(editors.TextEdit().IsOpen());
+    editors.TextEdit().SetText("ABCDEF");
+    wxTextCtrl* edit = editors.TextEdit().Edit();
+    edit->SetInsertionPoint(0);
+    const struct {
+        unsigned key;
+        long caret;
+    } caret[] = {{kKeyEnd, 6}, {kKeyLeft, 5}, {kKeyHome, 0}, {kKeyRight, 1}};
+    for (const auto& c : caret) {
+        PressKey(canvas->GetHandle(), c.key);
+        Pump();
+        EXPECT_EQ(edit->GetInsertionPoint(), c.caret) << std::hex << c.key;
+    }
+}
+
 TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSaved)
 {
     auto form = SurveyForm();
