@@ -4,12 +4,16 @@
 
 #include "shell/mainframe.h"
 #include "shell/menus.h"
+#include "shell/viewscroll.h"
 
 CViewCanvas::CViewCanvas(wxView* view, wxWindow* parent)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL), m_view(view)
 {
     SetBackgroundColour(*wxWHITE);
     SetScrollRate(10, 10);
+    // The page scrolls by its view's commands (Page Up, Page Down, Ctrl+Home,
+    // Ctrl+End) and the scroll bars.
+    ScrollByCommandsOnly(*this);
 }
 
 void CViewCanvas::OnDraw(wxDC& dc)

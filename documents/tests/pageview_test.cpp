@@ -7,6 +7,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
@@ -35,6 +37,7 @@
 #include "testsupport/pdftools.h"
 #include "testsupport/profilesandbox.h"
 #include "testsupport/testfolder.h"
+#include "testsupport/toolkitinput.h"
 
 namespace fs = std::filesystem;
 
@@ -218,6 +221,66 @@ TEST_F(PageViews, TheLiveViewDisablesZoomBeyondItsLimitsAndPagesThroughTheZoomed
     EXPECT_EQ(m_frame->m_cursorXPixels, static_cast<int>(88 / view->Zoom()));
     EXPECT_EQ(m_frame->m_cursorYPixels, static_cast<int>((10 * CPageView::kLineSize + 4) / view->Zoom()));
     doc->DeleteAllViews();
+}
+
+// The page scrolls by its own keys and the scroll bars; the arrows, Home and
+// End leave it where it is and leave it the keys, Copy and Print among them.
+TEST_F(PageViews, ArrowHomeAndEndKeysLeaveThePageWhereItIsWithItsKeys)
+{
+    using namespace ordavo_test;
+    const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
+    const struct {
+        const char* name;
+        unsigned key, modifiers;
+    } keys[] = {
+        {"Down", kKeyDown, 0},      {"Up", kKeyUp, 0},           {"Right", kKeyRight, 0},
+        {"Left", kKeyLeft, 0},      {"Home", kKeyHome, 0},       {"End", kKeyEnd, 0},
+        {"Shift+End", kKeyEnd, kShift}, {"Ctrl+Right", kKeyRight, kControl},
+    };
+    for (wxDocTemplate* type : {m_xFormImage, m_formImage}) {
+        SCOPED_TRACE(type->GetDocumentName().utf8_string());
+        CPageView* view = Open(*type, file);
+        ASSERT_NE(view, nullptr);
+        for (int i = 0; i < 5; ++i)
+            Command(*view, cmd::ZoomIn);
+        wxScrolledWindow* canvas = view->Canvas();
+        canvas->SetFocus();
+        Drain();
+        const auto start = [canvas] { return std::pair(canvas->GetViewStart().x, canvas->GetViewStart().y); };
+        for (const auto& k : keys) {
+            canvas->Scroll(3, 3);
+            const auto before = start();
+            PressKey(canvas->GetHandle(), k.key, k.modifiers);
+            Drain();
+            EXPECT_EQ(start(), before) << k.name;
+            EXPECT_TRUE(HoldsFocus(canvas->GetHandle())) << k.name;
+        }
+        const auto top = [canvas] { return canvas->GetViewStart().y; };
+        canvas->Scroll(0, 3);
+        PressKey(canvas->GetHandle(), kKeyPageDown);
+        Drain();
+        const int paged = top();
+        EXPECT_GT(paged, 3) << "Page Down";
+        PressKey(canvas->GetHandle(), kKeyPageUp);
+        Drain();
+        EXPECT_LT(top(), paged) << "Page Up";
+        PressKey(canvas->GetHandle(), kKeyHome, kControl);
+        Drain();
+        EXPECT_EQ(top(), 0) << "Ctrl+Home";
+        PressKey(canvas->GetHandle(), kKeyEnd, kControl);
+        Drain();
+        EXPECT_GT(top(), 0) << "Ctrl+End";
+        // Copy and Print come from the page's key table (counted here, not run).
+        std::vector<int> commands;
+        for (const int id : {int(wxID_COPY), int(wxID_PRINT)})
+            canvas->Bind(wxEVT_MENU, [&commands, id](wxCommandEvent&) { commands.push_back(id); }, id);
+        PressKey(canvas->GetHandle(), 'c', kControl);
+        PressKey(canvas->GetHandle(), kKeyInsert, kControl);
+        PressKey(canvas->GetHandle(), 'p', kControl);
+        Drain();
+        EXPECT_EQ(commands, (std::vector<int>{wxID_COPY, wxID_COPY, wxID_PRINT}));
+        view->GetDocument()->DeleteAllViews();
+    }
 }
 
 TEST_F(PageViews, AMaximisedFrameIsNeverResizedByZooming)
