@@ -23,6 +23,7 @@
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
+#include "shell/viewfocus.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(CPageView, wxView);
 
@@ -127,8 +128,14 @@ bool CPageView::OnClose(bool deleteWindow)
 void CPageView::OnActivateView(bool activate, wxView* activeView, wxView* deactiveView)
 {
     wxView::OnActivateView(activate, activeView, deactiveView);
+    if (!activate)
+        return;
+    // The window that comes to the front takes the keys (Page Up, Page Down,
+    // Ctrl+Home, Ctrl+End, Copy, Print).
+    if (m_canvas)
+        TakeKeysOnActivation(*this, *m_canvas, {});
     CMainFrame* main = ProgramMainFrame();
-    if (!activate || !main)
+    if (!main)
         return;
     main->m_cursorInInches = false;
     main->ShowBarOnFirstActivation(ToolBarKind::Standard);

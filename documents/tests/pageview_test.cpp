@@ -223,6 +223,26 @@ TEST_F(PageViews, TheLiveViewDisablesZoomBeyondItsLimitsAndPagesThroughTheZoomed
     doc->DeleteAllViews();
 }
 
+// A page window that opens takes the keys: Page Down pages at once.
+TEST_F(PageViews, APageThatOpensTakesTheKeys)
+{
+    const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
+    for (wxDocTemplate* type : {m_xFormImage, m_formImage}) {
+        SCOPED_TRACE(type->GetDocumentName().utf8_string());
+        CPageView* view = Open(*type, file);
+        ASSERT_NE(view, nullptr);
+        for (int i = 0; i < 5; ++i)
+            Command(*view, cmd::ZoomIn);
+        Drain();
+        wxScrolledWindow* canvas = view->Canvas();
+        EXPECT_TRUE(ordavo_test::HoldsFocus(canvas->GetHandle()));
+        ordavo_test::PressKey(canvas->GetHandle(), ordavo_test::kKeyPageDown);
+        Drain();
+        EXPECT_GT(canvas->GetViewStart().y, 0) << "Page Down did not page";
+        view->GetDocument()->DeleteAllViews();
+    }
+}
+
 // The page scrolls by its own keys and the scroll bars; the arrows, Home and
 // End leave it where it is and leave it the keys, Copy and Print among them.
 TEST_F(PageViews, ArrowHomeAndEndKeysLeaveThePageWhereItIsWithItsKeys)
