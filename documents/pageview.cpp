@@ -215,7 +215,8 @@ void CPageView::ScrollPage(int command)
     else if (command == cmd::End)
         wanted = last;
     wanted = std::clamp(wanted, 0, last);
-    m_canvas->Scroll(x, (wanted + kLineSize / 2) / kLineSize);
+    // To the nearest line, but the end whole: its last rows are never cut off.
+    m_canvas->Scroll(x, wanted == last ? (last + kLineSize - 1) / kLineSize : (wanted + kLineSize / 2) / kLineSize);
     // Shown at once.
     Invalidate();
     m_canvas->Update();

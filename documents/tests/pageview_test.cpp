@@ -223,6 +223,27 @@ TEST_F(PageViews, TheLiveViewDisablesZoomBeyondItsLimitsAndPagesThroughTheZoomed
     doc->DeleteAllViews();
 }
 
+// Ctrl+End brings the bottom row of the page into view, whatever the zoom
+// leaves over from the scroll bars' line size.
+TEST_F(PageViews, CtrlEndShowsTheLastRowOfThePageAtEveryZoom)
+{
+    const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
+    for (wxDocTemplate* type : {m_xFormImage, m_formImage}) {
+        SCOPED_TRACE(type->GetDocumentName().utf8_string());
+        CPageView* view = Open(*type, file);
+        ASSERT_NE(view, nullptr);
+        wxScrolledWindow* canvas = view->Canvas();
+        for (int step = 0; step < 10; ++step) {
+            Command(*view, cmd::ZoomIn);
+            Drain();
+            Command(*view, cmd::End);
+            const int bottom = canvas->CalcUnscrolledPosition(wxPoint(0, canvas->GetClientSize().y)).y;
+            EXPECT_GE(bottom, view->ZoomedSize().y) << "zoom " << view->Zoom();
+        }
+        view->GetDocument()->DeleteAllViews();
+    }
+}
+
 // A page window that opens takes the keys: Page Down pages at once.
 TEST_F(PageViews, APageThatOpensTakesTheKeys)
 {
