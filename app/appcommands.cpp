@@ -223,8 +223,9 @@ void CFormsApp::SaveAllScannedImagesTo(const std::string& folder)
         } else {
             path = UniqueImageFileName(folder, "Image_" + page->CreationTime());
         }
-        // A page that cannot be written says so; the others are still saved.
-        page->OnSaveDocument(ToWx(path));
+        // A copy: the page stays on its own file. A page that cannot be
+        // written says so; the others are still saved.
+        page->WriteCopy(path);
     }
 }
 

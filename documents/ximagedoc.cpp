@@ -144,12 +144,17 @@ bool CXImageDoc::SaveAsFile(const std::string& name)
 
 bool CXImageDoc::DoSaveDocument(const wxString& file)
 {
-    int type = ImageTypeFromExtension(GetFileExtension(FromWx(file)));
+    return WriteCopy(FromWx(file));
+}
+
+bool CXImageDoc::WriteCopy(const std::string& name)
+{
+    int type = ImageTypeFromExtension(GetFileExtension(name));
     if (type == kImageTypeUnknown || !m_image)
         return false;
     if (type == 0)
         type = RASTER_FORMAT_BMP;
-    if (!m_image->SaveToFile(PathFromText(FromWx(file)), type)) {
+    if (!m_image->SaveToFile(PathFromText(name), type)) {
         ShowMessage(m_image->LastError(), MB_OK);
         return false;
     }

@@ -47,13 +47,20 @@ public:
     // type of the name's extension, the document then named after that file
     // and the file added to the recent files.
     bool SaveAsFile(const std::string& name);
+    // Writes the page to the file of that name in the type of its extension
+    // (.fim as BMP), showing the image's error text when the write fails: the
+    // document's own save, and a copy the document is not moved to (its file,
+    // title and modified flag stay). False, without a message, when the
+    // extension is no image type.
+    bool WriteCopy(const std::string& name);
     // Names the page, in its window's tab too (wx leaves the windows of a
     // document with the name they were made with).
     void Retitle(const std::string& title);
 
 protected:
     bool DoOpenDocument(const wxString& file) override;
-    // Saves the page in the type of the name's extension (.fim as BMP).
+    // Saves the page through WriteCopy; the framework then names the
+    // document after the file.
     bool DoSaveDocument(const wxString& file) override;
 
 private:

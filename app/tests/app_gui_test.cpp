@@ -1237,6 +1237,14 @@ TEST_F(AppTest, SaveAllScannedImagesKeepsEveryNameInTheFolderAndReplacesNoFile)
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
 
+    // The copies leave each page on its own file: opening that file again
+    // brings the open page forward instead of a second one.
+    for (const auto& [page, name] : {std::pair{linked, "linked.png"}, std::pair{loose, "loose.png"}}) {
+        const wxString own = wxString::FromUTF8((m_dir / name).string());
+        EXPECT_EQ(page->GetFilename().utf8_string(), own.utf8_string());
+        EXPECT_EQ(App().OpenDocumentFile(own), page) << name;
+    }
+
     for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
         doc->Modify(false);
 }
