@@ -1,5 +1,6 @@
 #include "shell/imagefiledialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -25,7 +26,56 @@ int FilterIndex(int type, bool forOpen, bool imagesOnly) noexcept
     return 0;
 }
 
+bool IsAsciiLetter(char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// "*.jpg" -> "*.[jJ][pP][gG]"; empty when there is nothing to fold, or the
+// pattern has brackets of its own.
+std::string AnyCasePattern(std::string_view pattern)
+{
+    if (pattern.find_first_of("[]") != std::string_view::npos ||
+        std::none_of(pattern.begin(), pattern.end(), IsAsciiLetter))
+        return {};
+    std::string folded;
+    for (char c : pattern) {
+        if (!IsAsciiLetter(c)) {
+            folded += c;
+            continue;
+        }
+        const char lower = static_cast<char>(c | 0x20);
+        folded += {'[', lower, static_cast<char>(lower & ~0x20), ']'};
+    }
+    return folded;
+}
+
+std::string AnyCasePatterns(const std::string& patterns)
+{
+    std::vector<std::string> each;
+    SplitAtString(each, patterns, ";");
+    std::string all = patterns;
+    for (const std::string& pattern : each)
+        if (std::string folded = AnyCasePattern(pattern); !folded.empty())
+            all += ';' + folded;
+    return all;
+}
+
 } // namespace
+
+std::string AnyCaseWildcard(std::string_view wildcard)
+{
+    // The fields alternate: a description, then its patterns.
+    std::vector<std::string> fields;
+    SplitAtString(fields, wildcard, "|");
+    std::string result;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            result += '|';
+        result += i % 2 == 1 ? AnyCasePatterns(fields[i]) : fields[i];
+    }
+    return result;
+}
 
 int OpenFilterIndex(int type) noexcept
 {
@@ -45,7 +95,7 @@ bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vect
     const std::string name = TextFromPath(start.filename());
     const bool pattern = name.find_first_of("*?") != std::string::npos;
     wxFileDialog dialog(parent, "Open image file", ToWx(TextFromPath(start.parent_path())),
-                        pattern ? wxString() : ToWx(name), ToWx(BuildImageFileFilter(true, false)),
+                        pattern ? wxString() : ToWx(name), ToWx(AnyCaseWildcard(BuildImageFileFilter(true, false))),
                         wxFD_OPEN | flags);
     dialog.SetFilterIndex(OpenFilterIndex(preselected));
     if (dialog.ShowModal() != wxID_OK)
@@ -121,9 +171,9 @@ bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* par
 {
     const int preselected = (!type || *type == kTypeSupported) ? 1 : *type;
     const std::filesystem::path proposed = PathFromText(fileName);
-    wxFileDialog dialog(parent, "Save image file", ToWx(TextFromPath(proposed.parent_path())),
-                        ToWx(TextFromPath(proposed.filename())), ToWx(BuildImageFileFilter(false, true)),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | flags);
+    wxFileDialog dialog(
+        parent, "Save image file", ToWx(TextFromPath(proposed.parent_path())), ToWx(TextFromPath(proposed.filename())),
+        ToWx(AnyCaseWildcard(BuildImageFileFilter(false, true))), wxFD_SAVE | wxFD_OVERWRITE_PROMPT | flags);
     dialog.SetFilterIndex(SaveFilterIndex(preselected));
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return false;

@@ -53,6 +53,16 @@ bool AddSaveExtension(std::string& name, std::string_view extension);
 // The same for a path kept as the file system spells it.
 bool AddSaveExtension(std::filesystem::path& name, std::string_view extension);
 
+// The wildcard "description|patterns|description|patterns..." as the file
+// dialogs are handed it, so that they list a file whatever the case of its
+// extension, as the program opens it (IMG_0001.JPG under "JPG files
+// (*.jpg;*.jpeg)"; the toolkit's dialog matches patterns case by case): each
+// row's patterns as they stand, then the any-case form of each that has
+// letters ("*.jpg" gives "*.[jJ][pP][gG]"). The descriptions stay as they
+// are, and so does each row's first pattern, which a save dialog takes the
+// extension of a typed name from.
+std::string AnyCaseWildcard(std::string_view wildcard);
+
 // The filter index (from 0) of that type among the rows an open dialog offers
 // (0 when it offers none of that type), as the dialog preselects it.
 int OpenFilterIndex(int type) noexcept;

@@ -57,6 +57,7 @@
 #include "shell/doctemplates.h"
 #include "shell/devicehelpers.h"
 #include "shell/docmanager.h"
+#include "shell/imagefiledialog.h"
 #include "app/formsapp.h"
 #include "records/dbpassworddlg.h"
 #include "records/importdatadlg.h"
@@ -1281,7 +1282,7 @@ TEST_F(AppTest, FileOpenAndTheExamplesOfferFormsPagesAndReportsAndAllowSeveralFi
     ASSERT_EQ(seen.size(), 3u);
     for (const Seen& s : seen) {
         EXPECT_EQ(s.title, "Open image file");
-        EXPECT_EQ(s.wildcard, BuildImageFileFilter(true, false));
+        EXPECT_EQ(s.wildcard, AnyCaseWildcard(BuildImageFileFilter(true, false)));
         EXPECT_TRUE(s.several);
     }
     EXPECT_EQ(seen[0].folder, (m_dir / "home" / "Forms").string());

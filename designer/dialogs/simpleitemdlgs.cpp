@@ -13,6 +13,7 @@
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "shell/imagefiledialog.h"
 
 using namespace formdialogs;
 
@@ -227,7 +228,7 @@ void CBitmapElementDlg::OnBrowse()
     const std::string current = ControlText(Control(kFileName));
     const std::filesystem::path path = PathFromText(current);
     wxFileDialog dialog(this, "Open", ToWx(TextFromPath(path.parent_path())), ToWx(TextFromPath(path.filename())),
-                        "Bitmap File (*.bmp)|*.bmp", wxFD_OPEN);
+                        ToWx(AnyCaseWildcard("Bitmap File (*.bmp)|*.bmp")), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string chosen = FromWx(dialog.GetPath());

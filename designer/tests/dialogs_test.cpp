@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
 
 #include <wx/combobox.h>
@@ -24,6 +25,7 @@
 #include "shell/commandids.h"
 #include "shell/dataexchange.h"
 #include "shell/itemsettingsdlgs.h"
+#include "testsupport/filechooser.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/sampleitems.h"
 #include "testsupport/toolkitinput.h"
@@ -1056,6 +1058,27 @@ TEST_F(DialogsTest, NewItemsStartWithValuesTheirDialogsAccept)
     EXPECT_EQ(std::string(check->m_labelFont.lfFaceName), "Arial");
     EXPECT_TRUE(check->m_storeAsText);
     EXPECT_EQ(check->m_boxShapeCode, BOXSHAPE_ROUND);
+}
+
+TEST_F(DialogsTest, AddBitmapBrowseListsAndTakesABitmapWhateverTheCaseOfItsExtension)
+{
+    CFormsView* view = EmptyForm();
+    const std::string logo = (m_tmp / "LOGO.BMP").string();
+    std::ofstream(logo) << "BM"; // only its name is read here
+    m_driver.Then([&](wxDialog& d) {
+        Press(d, CBitmapElementDlg::kBrowse);
+        EXPECT_EQ(Text(d, CBitmapElementDlg::kFileName), logo);
+        return wxID_CANCEL;
+    });
+    m_driver.Then([&](wxDialog& files) {
+        EXPECT_TRUE(ordavo_test::FileFilterLists(files.GetHandle(), 0, "LOGO.BMP"));
+        EXPECT_TRUE(ordavo_test::FileFilterLists(files.GetHandle(), 0, "logo.bmp"));
+        EXPECT_FALSE(ordavo_test::FileFilterLists(files.GetHandle(), 0, "LOGO.PNG"));
+        return ordavo::testsupport::ChooseFile(files, wxString::FromUTF8(logo));
+    });
+    Command(view, cmd::AddBitmap);
+    EXPECT_TRUE(m_driver.AllStepsTaken());
+    EXPECT_TRUE(view->Doc().m_items.empty());
 }
 
 TEST_F(DialogsTest, NewTextDefaultsAndARegistrationMarkNamedLikeAnotherItemIsRefused)

@@ -599,7 +599,7 @@ TEST_F(PageViews, SaveAsAsksForAnImageFileAndWritesThePageInTheChosenType)
     EXPECT_TRUE(driver.AllStepsTaken());
     EXPECT_EQ(seen.title, "Save image file");
     EXPECT_EQ(seen.folder, m_tmp.Path().string()) << "the page's own file is proposed";
-    EXPECT_EQ(seen.wildcard, BuildImageFileFilter(false, true));
+    EXPECT_EQ(seen.wildcard, AnyCaseWildcard(BuildImageFileFilter(false, true)));
     EXPECT_EQ(seen.filter, SaveFilterIndex(RASTER_FORMAT_BMP));
     EXPECT_TRUE(seen.asksBeforeReplacing);
     EXPECT_EQ(FromWx(doc->GetFilename()), file.string()) << "a cancelled Save As keeps the page's file";

@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "shell/docmanager.h"
-#include "testsupport/guienv.h"
 #include "shell/doctemplates.h"
 #include "shell/imagefiledialog.h"
+#include "testsupport/filechooser.h"
+#include "testsupport/guienv.h"
+#include "testsupport/modaldriver.h"
 
 namespace {
 
@@ -157,4 +160,71 @@ TEST(FileTypes, DialogFilter)
         {"/tmp/page.txt", 1, "/tmp/page.txt.bmp"}, {"/tmp/page", kTypeUnknown, "/tmp/page"}};
     for (const auto& [name, type, expected] : names)
         EXPECT_EQ(WithImageExtension(name, type), expected) << name << " " << type;
+}
+
+TEST(FileTypes, TheDialogsListFilesWhateverTheCaseOfTheirExtension)
+{
+    // The patterns as they stand come first: a save dialog gives a typed
+    // name the extension of a row's first pattern. The any-case forms follow.
+    EXPECT_EQ(AnyCaseWildcard("Bitmap File (*.bmp)|*.bmp"), "Bitmap File (*.bmp)|*.bmp;*.[bB][mM][pP]");
+    EXPECT_EQ(AnyCaseWildcard("JPG files (*.jpg;*.jpeg)|*.jpg;*.jpeg|All Files (*.*)|*.*"),
+              "JPG files (*.jpg;*.jpeg)|*.jpg;*.jpeg;*.[jJ][pP][gG];*.[jJ][pP][eE][gG]|All Files (*.*)|*.*");
+
+    // What the toolkit's dialogs list, row by row. The open dialog's rows
+    // are found by their descriptions, which stay as the table has them.
+    struct Case {
+        const char* file;
+        const char* row;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"IMG_0001.JPG", "JPG files (*.jpg;*.jpeg)", true},
+        {"IMG_0001.JPG", "Supported files", true},
+        {"IMG_0001.JPG", "All image files", true},
+        {"photo.JpEg", "JPG files (*.jpg;*.jpeg)", true},
+        {"FORM.CRF", "Form files (*.crf)", true},
+        {"FORM.CRF", "Supported files", true},
+        {"SCAN0001.TIF", "TIF files (.tif;*.tiff)", true},
+        {"Page.Png", "PNG files (*.png)", true},
+        {"PAGE.FIM", "Form image files (*.fim)", true},
+        {"REPORT.HTM", "Report files (*.htm;*.html)", true},
+        {"form.crf", "Form files (*.crf)", true},
+        {"IMG_0001.JPG", "PNG files (*.png)", false},
+        {"FORM.CRF.BAK", "Form files (*.crf)", false},
+        {"REPORT.HTM", "All image files", false},
+        {"NOTES.TXT", "Supported files", false},
+    };
+    std::vector<std::string> rows;
+    ordavo::testsupport::ModalDriver driver;
+    driver.Then([&](wxDialog& dialog) {
+        rows = ordavo_test::FileFilterNames(dialog.GetHandle());
+        for (const Case& c : cases) {
+            const auto row = std::find(rows.begin(), rows.end(), c.row);
+            if (row == rows.end()) {
+                ADD_FAILURE() << "no row " << c.row;
+                continue;
+            }
+            EXPECT_EQ(ordavo_test::FileFilterLists(dialog.GetHandle(), int(row - rows.begin()), c.file), c.listed)
+                << c.file << " under " << c.row;
+        }
+        return wxID_CANCEL;
+    });
+    std::string name = "/tmp/*.crf";
+    int type = kTypeForm;
+    EXPECT_FALSE(PromptImageFileName(name, wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, &type, nullptr));
+    ASSERT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(rows.size(), 9u);
+
+    // The save dialog of a page lists them too, each under its own type.
+    driver.Then([](wxDialog& dialog) {
+        const std::pair<const char*, int> files[] = {
+            {"SCAN.BMP", 0}, {"IMG_0001.JPG", 1}, {"Page.Png", 2}, {"SCAN0001.TIFF", 3}};
+        for (const auto& [file, row] : files)
+            for (int n = 0; n < 4; ++n)
+                EXPECT_EQ(ordavo_test::FileFilterLists(dialog.GetHandle(), n, file), n == row) << file << " " << n;
+        return wxID_CANCEL;
+    });
+    name = "/tmp/page.png";
+    EXPECT_FALSE(PromptSaveImage(name, 0, &type));
+    EXPECT_TRUE(driver.AllStepsTaken());
 }
