@@ -1,8 +1,10 @@
 // The file dialogs of forms, page images and reports, over the file-type
 // table of doctemplates.h: the open dialog of File > Open, Help > Example
 // Forms and Example Images, and the save dialog of a page image's Save As;
-// and, for every save dialog of the program, the name its answer is written
-// under once the default extension is added. Paths are program text (cp1252).
+// the patterns a dialog is handed so that it lists files whatever the case
+// of their extension; and, for every save dialog of the program, the name its
+// answer is written under once the default extension is added. Paths are
+// program text (cp1252).
 #pragma once
 
 #include <filesystem>
