@@ -158,17 +158,21 @@ protected:
         }
     }
 
-    // Scan > Scan New Image in the window, run to its end.
-    static void ScanNewImage(wxWindow& frame)
+    // A menu command of the window that reaches SANE (a Scan command, the
+    // preferences), run to its end.
+    static void RunScannerCommand(wxWindow& frame, int command)
     {
 #if defined(__SANITIZE_ADDRESS__)
         // A SANE backend keeps a copy of a device name it never frees.
         __lsan::ScopedDisabler saneKeepsItsNames;
 #endif
-        wxCommandEvent scan(wxEVT_MENU, cmd::ScanNewImage);
-        frame.ProcessWindowEvent(scan);
+        wxCommandEvent event(wxEVT_MENU, command);
+        frame.ProcessWindowEvent(event);
         Drain();
     }
+
+    // Scan > Scan New Image in the window, run to its end.
+    static void ScanNewImage(wxWindow& frame) { RunScannerCommand(frame, cmd::ScanNewImage); }
 
     fs::path m_dir;
     bool m_unattended = false;
@@ -1529,15 +1533,7 @@ TEST_F(AppTest, PreferencesSelectTheScannerAmongTheInstalledSources)
         choice->SetSelection(0);
         return wxID_OK;
     });
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // A SANE backend keeps a copy of a device name it never frees.
-        __lsan::ScopedDisabler saneKeepsItsNames;
-#endif
-        wxCommandEvent preferences(wxEVT_MENU, cmd::ApplicationPreferences);
-        frame->ProcessWindowEvent(preferences);
-        Drain();
-    }
+    RunScannerCommand(*frame, cmd::ApplicationPreferences);
 
     EXPECT_TRUE(driver.AllStepsTaken());
     EXPECT_FALSE(shown.empty());
@@ -1576,15 +1572,7 @@ TEST_F(AppTest, PreferencesOfferTheChosenScannersResolutionsAndKeepItsOwn)
         Press(sheet, wxID_OK);
         return sheet.GetReturnCode();
     });
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // A SANE backend keeps a copy of a device name it never frees.
-        __lsan::ScopedDisabler saneKeepsItsNames;
-#endif
-        wxCommandEvent preferences(wxEVT_MENU, cmd::ApplicationPreferences);
-        frame->ProcessWindowEvent(preferences);
-        Drain();
-    }
+    RunScannerCommand(*frame, cmd::ApplicationPreferences);
 
     EXPECT_TRUE(driver.AllStepsTaken());
     EXPECT_EQ(offered, (std::vector<std::string>{"300", "350", "400", "450", "500", "550", "600"}));
@@ -1777,16 +1765,7 @@ TEST_F(AppTest, WithNoScannerInstalledSelectScannerAndAScanSaySo)
         SCOPED_TRACE(command == cmd::SelectScanner ? "Select Scanner" : "Scan New Image");
         messages.Clear();
         CountBoxes dialogs;
-        if (command == cmd::ScanNewImage) {
-            ScanNewImage(*app.frame);
-        } else {
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler saneKeepsItsNames;
-#endif
-            wxCommandEvent select(wxEVT_MENU, command);
-            app.frame->ProcessWindowEvent(select);
-            Drain();
-        }
+        RunScannerCommand(*app.frame, command);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unable to find any sources\nPlease install a scanner!"});
         EXPECT_EQ(dialogs.count, 0) << dialogs.lastTitle;
     }
