@@ -32,6 +32,14 @@ public:
         m_c.log.Printf("Start of Patch Code: %d %d %d %d %d %d %d\n", w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5], w[i + 6]);
         const float narrow = static_cast<float>(SumRuns(w, i, i + 6)) * 0.1f;
         const float tol = 0.2f * narrow + 1.0f;
+        // Spaces of three and four modules inside a Code 128 symbol of large
+        // modules pass for a quiet zone, and seven elements between two of
+        // them can have a patch code's widths. A code after the row's first
+        // run needs five narrow widths of white before it, and as much after
+        // it unless it ends at the row's end.
+        const float white = 5.0f * narrow;
+        if (!WhiteBeforeStart(w, i, white))
+            return false;
         int pattern = 0;
         for (int k = 0; k < 7; ++k) {
             const float v = static_cast<float>(w[i + k]);
@@ -55,7 +63,7 @@ public:
         if (!text)
             return false;
         m_c.log.Printf("Patch: Found %s\n", text);
-        if (i + 7 < m && w[i + 7] < runs.quiet)
+        if (i + 7 < m && (w[i + 7] < runs.quiet || static_cast<float>(w[i + 7]) < white))
             return false;
         m_c.sink.Record(text, "PATCH", runs.row, startX, startX + SumRuns(w, i, i + 6));
         return false;

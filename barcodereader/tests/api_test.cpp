@@ -125,6 +125,27 @@ TEST_F(StavikApi, Code39WithoutStartStopModeReportsEachSymbolOnceInAnyTurn)
     }
 }
 
+TEST_F(StavikApi, ACode128SymbolWithPatchCodesOnGivesNoPatchCode)
+{
+    // At 5 pixels a module, seven elements of this symbol between spaces of
+    // three and four modules (above the 15-pixel quiet zone at 300 dpi) have
+    // the widths of a Type IV patch code.
+    const auto page = PageWith(kit::Symbology::Code128, "HhZYI-xa", 3.5, 1.5, 300, 0.5, 0.5, nullptr, 1.0 / 60);
+    std::vector<std::uint8_t> storage;
+    const StavikBitmap b = kit::ToBitmap(page, 8, storage);
+    SetShort(27, 1);
+    for (int every : {0, 1}) {
+        SetShort(6, every);
+        char** texts = nullptr;
+        char** types = nullptr;
+        const int count = ReadBarCodeFromBitmap(&b, 300, &texts, &types);
+        std::vector<std::string> found;
+        for (int n = 0; n < count; ++n)
+            found.push_back(std::string(types[n]) + " " + texts[n]);
+        EXPECT_EQ(found, std::vector<std::string>{"CODE128 HhZYI-xa"}) << every;
+    }
+}
+
 TEST_F(StavikApi, InitResetsTheRegionAndKeepsItsFifthValue)
 {
     const std::int32_t region[5] = {10, 20, 30, 40, 77};

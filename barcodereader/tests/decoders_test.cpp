@@ -338,6 +338,35 @@ TEST_F(StavikReaders, PatchCodesAreNamedByTheirWideBars)
     EXPECT_TRUE(sink.hits.empty());
 }
 
+TEST_F(StavikReaders, PatchCodesNeedFiveNarrowWidthsOfWhiteOnEitherSide)
+{
+    // Narrow elements of 8 pixels: 40 pixels of white before and after the
+    // code, well above the 15-pixel quiet zone; the row's edges stand in.
+    params.patch = 1;
+    auto reader = MakePatchReader(Context());
+    kit::SymbolSpec spec;
+    spec.symbology = kit::Symbology::Patch;
+    spec.data = "IV";
+    const auto code = kit::EncodeElements(spec);
+    const struct {
+        int before, after;
+        bool read;
+    } cases[] = {{40, 40, true}, {39, 40, false}, {40, 39, false}, {20, 100, false}, {100, 20, false}};
+    for (const auto& c : cases) {
+        // A bar, the white before, the code, the white after, a bar, the row's end.
+        std::vector<int> runs{20, 8, c.before};
+        for (int e : code)
+            runs.push_back(4 * e);
+        runs.insert(runs.end(), {c.after, 8, 20});
+        sink.hits.clear();
+        reader->Decode(RunRow{7, runs.data(), static_cast<int>(runs.size()) - 1, 15}, 3, 28 + c.before);
+        EXPECT_EQ(sink.hits.size(), c.read ? 1u : 0u) << c.before << " before, " << c.after << " after";
+    }
+    sink.hits.clear();
+    EXPECT_FALSE(DecodeAt(*reader, RunsOf(code, 4, 2)));
+    EXPECT_EQ(sink.hits.size(), 1u);
+}
+
 TEST_F(StavikReaders, InnerSpacesThatPassForAQuietZoneStartNoShortenedRead)
 {
     // "Second": its start character ends in a four-module space (16 pixels
