@@ -13,7 +13,7 @@
  *   stay valid until the next read, which frees them.
  * - Pixel coordinates: x from the left, y from the top row of the page (row 0).
  * - Errors are negative return codes: STAVIK_ERR_OPEN (-1, the file cannot be
- *   opened or its compression is not supported), STAVIK_ERR_LAYOUT (-2,
+ *   opened or its compression is not one libtiff decodes), STAVIK_ERR_LAYOUT (-2,
  *   separate colour planes, or a bitmap with more than one plane),
  *   STAVIK_ERR_MEMORY (-4, out of memory or a page too large).
  *

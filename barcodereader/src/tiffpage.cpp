@@ -31,28 +31,13 @@ void QuietWarnings(const Session& s)
         TIFFSetWarningHandler(nullptr);
 }
 
+// Whether the linked libtiff decodes the page's compression (JPEG, the
+// usual output of grey and colour scanners, among the others).
 bool CompressionSupported(TIFF* tif)
 {
     uint16_t c = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &c);
-    switch (c) {
-    case COMPRESSION_NONE:
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4:
-    case COMPRESSION_LZW:
-    case COMPRESSION_PACKBITS:
-    case COMPRESSION_THUNDERSCAN:
-    case COMPRESSION_NEXT:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_DEFLATE:
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_SGILOG:
-    case COMPRESSION_SGILOG24:
-        return true;
-    default:
-        return false;
-    }
+    return TIFFIsCODECConfigured(c) != 0;
 }
 
 } // namespace

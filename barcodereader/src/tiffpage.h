@@ -1,8 +1,7 @@
 // TIFF pages: loading one page as a bitmap, the page loop of a read with the
-// per-document output files, raw page copies and page counting. Only the
-// compressions the library was made for are read (none, LZW, PackBits,
-// ThunderScan, NeXT, CCITT RLE and RLE/W, Group 3 and 4, Deflate and
-// SGILog); any other page is refused with STAVIK_ERR_OPEN.
+// per-document output files, raw page copies and page counting. A page is
+// read in every compression the linked libtiff decodes; a page in any other
+// is refused with STAVIK_ERR_OPEN.
 #pragma once
 
 #include <cstdlib>
@@ -29,8 +28,8 @@ struct TiffPage {
     short photometric = 0;
 };
 
-// Loads the current directory. Returns 0, or STAVIK_ERR_OPEN (compression
-// not supported), STAVIK_ERR_LAYOUT (separate planes) or STAVIK_ERR_MEMORY.
+// Loads the current directory. Returns 0, or STAVIK_ERR_OPEN (a compression
+// libtiff cannot decode), STAVIK_ERR_LAYOUT (separate planes) or STAVIK_ERR_MEMORY.
 int LoadTiffPage(Session& s, TIFF* tif, TiffPage& page);
 
 // The page loop behind ReadBarCode: the page of parameter 13, or every page

@@ -228,19 +228,27 @@ bool WriteTiff(const std::string& path, const std::vector<GreyPage>& pages, cons
     for (const GreyPage& page : pages) {
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(page.width));
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(page.height));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        const bool colour = o.colour && !o.oneBit;
+        const int samples = colour ? 3 : 1;
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, o.oneBit ? 1 : 8);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        const bool minIsWhite = o.oneBit || o.minIsWhite;
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, o.compression ? o.compression : (o.oneBit ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW));
+        const bool minIsWhite = !colour && (o.oneBit || o.minIsWhite);
+        const int compression = o.compression ? o.compression : (o.oneBit ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        if (colour && compression == COMPRESSION_JPEG) {
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        } else {
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, colour ? PHOTOMETRIC_RGB : minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+        }
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, o.oneBit ? static_cast<uint32_t>(page.height) : 64u);
         if (o.writeResolution) {
             TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(page.dpi));
             TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(page.dpi));
             TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         }
-        const std::size_t rowBytes = o.oneBit ? (static_cast<std::size_t>(page.width) + 7) / 8 : static_cast<std::size_t>(page.width);
+        const std::size_t rowBytes = o.oneBit ? (static_cast<std::size_t>(page.width) + 7) / 8 : static_cast<std::size_t>(page.width) * samples;
         std::vector<std::uint8_t> row(rowBytes);
         for (int y = 0; y < page.height && ok; ++y) {
             std::fill(row.begin(), row.end(), 0);
@@ -250,7 +258,8 @@ bool WriteTiff(const std::string& path, const std::vector<GreyPage>& pages, cons
                     if (g < 128)
                         row[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
                 } else {
-                    row[static_cast<std::size_t>(x)] = minIsWhite ? static_cast<std::uint8_t>(255 - g) : g;
+                    for (int k = 0; k < samples; ++k)
+                        row[static_cast<std::size_t>(x * samples + k)] = minIsWhite ? static_cast<std::uint8_t>(255 - g) : g;
                 }
             }
             ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;

@@ -72,12 +72,14 @@ GreyPage Degrade(const GreyPage& page, const Degradation& d);
 
 // Saving: 1-bit pages are thresholded at 128 and written min-is-white with
 // Group 4 (or the given compression); grey pages min-is-black (or
-// min-is-white when asked) with LZW. dpi 0 writes no resolution.
+// min-is-white when asked) with LZW, or as colour pages of three equal
+// samples (RGB, stored as YCbCr under JPEG). dpi 0 writes no resolution.
 struct TiffOptions {
     bool oneBit = true;
     bool minIsWhite = true;    // for grey pages: photometric 0
     int compression = 0;       // 0: Group 4 for 1 bit, LZW for grey
     bool writeResolution = true;
+    bool colour = false;       // for grey pages: RGB in place of one sample
 };
 bool WriteTiff(const std::string& path, const std::vector<GreyPage>& pages, const TiffOptions& options);
 

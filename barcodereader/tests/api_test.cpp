@@ -237,19 +237,50 @@ TEST_F(StavikApi, PagesWithoutAResolutionAreReadAt300Dpi)
     EXPECT_EQ(ReadBarCodeFromBitmap(&b, 0.0f, &texts, &types), 1);
 }
 
-TEST_F(StavikApi, TiffPagesOutsideTheSupportedCompressionsAreRefused)
+TEST_F(StavikApi, TiffPagesReadWithEveryCompressionLibtiffDecodes)
 {
+    // JPEG, as scanners save grey and colour pages, reads like any other
+    // page, in one-page and in every-page reading.
     TempDir dir("jpeg");
-    const auto page = PageWith(kit::Symbology::Code128, "Jpeg", 3, 1.5, 300);
+    const auto first = PageWith(kit::Symbology::Code128, "Jpeg one", 3, 1.5, 300);
+    const auto second = PageWith(kit::Symbology::Code128, "Jpeg two", 3, 1.5, 300);
     kit::TiffOptions o;
     o.oneBit = false;
     o.minIsWhite = false;
     o.compression = COMPRESSION_JPEG;
-    ASSERT_TRUE(kit::WriteTiff(dir / "j.tif", {page}, o));
-    EXPECT_EQ(ReadFile(dir / "j.tif").count, STAVIK_ERR_OPEN);
+    ASSERT_TRUE(kit::WriteTiff(dir / "grey.tif", {first}, o));
+    o.colour = true;
+    ASSERT_TRUE(kit::WriteTiff(dir / "colour.tif", {first, second}, o));
+    EXPECT_EQ(ReadFile(dir / "grey.tif").texts, std::vector<std::string>{"Jpeg one"});
+    SetShort(13, 2);
+    EXPECT_EQ(ReadFile(dir / "colour.tif").texts, std::vector<std::string>{"Jpeg two"});
+    SetShort(13, 0);
+    SetShort(6, 1);
+    EXPECT_EQ(ReadFile(dir / "colour.tif").texts, (std::vector<std::string>{"Jpeg one", "Jpeg two"}));
     short photometric = -1;
-    EXPECT_EQ(LoadTIFImage((dir / "j.tif").c_str(), 1, &photometric), nullptr);
-    EXPECT_EQ(GetTIFPageCount((dir / "j.tif").c_str()), 1);
+    StavikBitmap* loaded = LoadTIFImage((dir / "colour.tif").c_str(), 2, &photometric);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->bmBitsPixel, 24);
+    EXPECT_EQ(photometric, PHOTOMETRIC_YCBCR);
+    StavikFree(loaded->bmBits);
+    StavikFree(loaded);
+
+    // A compression libtiff cannot decode is refused.
+    ASSERT_FALSE(TIFFIsCODECConfigured(COMPRESSION_JP2000)); // libtiff has no JPEG 2000 codec
+    TIFF* tif = TIFFOpen((dir / "j2k.tif").c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 8);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JP2000);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    std::vector<std::uint8_t> strip(64, 255);
+    ASSERT_GE(TIFFWriteRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+    TIFFClose(tif);
+    EXPECT_EQ(ReadFile(dir / "j2k.tif").count, STAVIK_ERR_OPEN);
+    EXPECT_EQ(LoadTIFImage((dir / "j2k.tif").c_str(), 1, &photometric), nullptr);
+    EXPECT_EQ(GetTIFPageCount((dir / "j2k.tif").c_str()), 1);
     EXPECT_EQ(ReadFile(dir / "missing.tif").count, STAVIK_ERR_OPEN);
     EXPECT_EQ(GetTIFPageCount((dir / "missing.tif").c_str()), 0);
 }
