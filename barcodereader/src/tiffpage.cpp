@@ -294,6 +294,23 @@ bool CopyTiffPage(TIFF* src, TIFF* dst)
     copyText(TIFFTAG_HOSTCOMPUTER);
     copyText(TIFFTAG_PAGENAME);
     copyText(TIFFTAG_DOCUMENTNAME);
+    // A JPEG page's raw strips also need the tables they share and, in
+    // colour, the layout of their YCbCr samples; without them the copy
+    // cannot be decoded.
+    if (TIFFGetField(src, TIFFTAG_COMPRESSION, &u16) && u16 == COMPRESSION_JPEG) {
+        uint32_t count = 0;
+        void* tables = nullptr;
+        if (TIFFGetField(src, TIFFTAG_JPEGTABLES, &count, &tables) && tables)
+            TIFFSetField(dst, TIFFTAG_JPEGTABLES, count, tables);
+    }
+    if (TIFFGetField(src, TIFFTAG_YCBCRSUBSAMPLING, &u16, &u16b))
+        TIFFSetField(dst, TIFFTAG_YCBCRSUBSAMPLING, u16, u16b);
+    copy16(TIFFTAG_YCBCRPOSITIONING);
+    for (ttag_t tag : {TIFFTAG_YCBCRCOEFFICIENTS, TIFFTAG_REFERENCEBLACKWHITE}) {
+        float* values = nullptr;
+        if (TIFFGetField(src, tag, &values) && values)
+            TIFFSetField(dst, tag, values);
+    }
 
     const bool tiled = TIFFIsTiled(src);
     uint64_t* counts = nullptr;

@@ -254,9 +254,14 @@ TEST_F(StavikApi, TiffPagesReadWithEveryCompressionLibtiffDecodes)
     EXPECT_EQ(ReadFile(dir / "grey.tif").texts, std::vector<std::string>{"Jpeg one"});
     SetShort(13, 2);
     EXPECT_EQ(ReadFile(dir / "colour.tif").texts, std::vector<std::string>{"Jpeg two"});
+    // Every page, split into output files whose raw copies read back.
     SetShort(13, 0);
     SetShort(6, 1);
+    SetBarCodeParam(14, (dir / "part%d.tif").c_str());
     EXPECT_EQ(ReadFile(dir / "colour.tif").texts, (std::vector<std::string>{"Jpeg one", "Jpeg two"}));
+    SetBarCodeParam(14, "");
+    EXPECT_EQ(ReadFile(dir / "part1.tif").texts, std::vector<std::string>{"Jpeg one"});
+    EXPECT_EQ(ReadFile(dir / "part2.tif").texts, std::vector<std::string>{"Jpeg two"});
     short photometric = -1;
     StavikBitmap* loaded = LoadTIFImage((dir / "colour.tif").c_str(), 2, &photometric);
     ASSERT_NE(loaded, nullptr);
