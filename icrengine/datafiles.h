@@ -99,6 +99,8 @@ std::vector<std::string> parseListFile(std::string_view text, const std::string&
 std::string parseClassMap(std::string_view text, const std::string& name);
 MlpWeights parseWeights(std::string_view text, const std::string& name);
 
+// A basis that cannot be opened gives "Unable to open file: PATH (ERROR:
+// read_basis: PATH: fopen)".
 BasisFile readBasis(const std::filesystem::path& path);
 std::vector<std::string> readListFile(const std::filesystem::path& path);
 std::string readClassMap(const std::filesystem::path& path);

@@ -219,8 +219,11 @@ BasisFile readBasis(const std::filesystem::path& path)
     bool ok = false;
     int err = 0;
     const std::string bytes = readWhole(path, ok, err);
-    if (!ok)
-        fatal("read_basis", path.string(), "fopen");
+    if (!ok) {
+        // What a person reads first, then the routine's own record of it.
+        const std::string name = path.string();
+        throw EngineError("Unable to open file: " + name + " (" + fatalText("read_basis", name.c_str(), "fopen") + ")");
+    }
     return parseBasis(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), path.string());
 }
 

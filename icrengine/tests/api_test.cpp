@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dibs.h"
@@ -175,20 +176,37 @@ TEST_F(EngineApi, WhiteFirstPalettesReadLikeBlackFirstOnes)
 
 TEST_F(EngineApi, FailedLoadLeavesTheEngineUnloaded)
 {
-    writeText(dir / "upper.wts", "network_type mlp\n");
-    EXPECT_EQ(icrLoadCharSets(dir.c_str()), 0);
-    EXPECT_EQ(std::string(icrGetLastError()), "ERROR: readweights: improper weights file: " + (dir / "upper.wts").string());
-
+    const std::string wts = (dir / "upper.wts").string();
+    const std::string evt = (dir / "digit.evt").string();
+    struct Case {
+        const char* stem;
+        void (*damage)(const std::filesystem::path& folder);
+        std::string text;
+    };
+    const Case cases[] = {
+        {"upper", [](const std::filesystem::path& d) { writeText(d / "upper.wts", "network_type mlp\n"); },
+         "ERROR: readweights: improper weights file: " + wts},
+        {"digit", [](const std::filesystem::path& d) { std::filesystem::remove(d / "digit.evt"); },
+         "Unable to open file: " + evt + " (ERROR: read_basis: " + evt + ": fopen)"},
+    };
     GlobalHandle dib(makeDib(stroke));
-    Result r;
-    process(dib.get(), 0x002, r);
-    EXPECT_EQ(r.count, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        c.damage(dir);
+        EXPECT_EQ(icrLoadCharSets(dir.c_str()), 0);
+        EXPECT_EQ(std::string(icrGetLastError()), c.text);
 
-    // Mended files load on the next attempt.
-    writeTinySet(dir, "upper");
-    EXPECT_EQ(icrLoadCharSets(dir.c_str()), 1) << icrGetLastError();
-    Result ok;
-    process(dib.get(), 0x002, ok);
-    EXPECT_EQ(ok.count, 1);
-    EXPECT_EQ(icrLoadCharSets(nullptr), 1);   // already loaded
+        Result r;
+        process(dib.get(), 0x002, r);
+        EXPECT_EQ(r.count, 0);
+
+        // Mended files load on the next attempt.
+        writeTinySet(dir, c.stem);
+        EXPECT_EQ(icrLoadCharSets(dir.c_str()), 1) << icrGetLastError();
+        Result ok;
+        process(dib.get(), 0x002, ok);
+        EXPECT_EQ(ok.count, 1);
+        EXPECT_EQ(icrLoadCharSets(nullptr), 1);   // already loaded
+        icrUnloadCharSets();
+    }
 }
