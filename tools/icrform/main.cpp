@@ -7,9 +7,11 @@
 // (field, left, top, right, bottom per line, page pixels); CHARSETS the folder
 // of the engine's character sets (default: charSets of the program folder).
 // Writes each field's result beside PAGE, one "fld_N labels" line per field
-// in PAGE's name with .hyp and its confidences likewise with .con; prints
-// nothing. Exit status 0 on success, 1 when the page was rejected or a file
-// could not be read or written (the reason on standard error).
+// in PAGE's name with .hyp and its confidences likewise with .con, and the
+// engine prints each field's result on standard output as it reads it
+// ("fld_N:" and a tab before its labels, blank lines around it). Exit status 0
+// on success, 1 when the page was rejected or a file could not be read or
+// written (the reason on standard error).
 #include <cstdio>
 #include <fstream>
 #include <string>
