@@ -1,5 +1,6 @@
-// One character from packed DIB to label through the exported function, and
-// the normalisation and classifier steps alone on a synthetic set of the
+// One character from packed DIB to label through the exported function, a
+// speckled field read as one character (thousands of blobs joined), and the
+// normalisation and classifier steps alone on a synthetic set of the
 // size real sets have (64 basis vectors, 100 hidden units, 36 classes).
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,34 @@ void FieldFromDib(benchmark::State& state)
     icrUnloadCharSets();
 }
 BENCHMARK(FieldFromDib);
+
+// A square field of the given side with one ink pixel on every second row and
+// column: each speck is a blob, and the one-character rule joins them all.
+void SpeckledSingleCharacter(benchmark::State& state)
+{
+    const auto dir = writeSets();
+    if (icrLoadCharSets(dir.c_str()) != 1) {
+        state.SkipWithError(icrGetLastError());
+        return;
+    }
+    const int side = static_cast<int>(state.range(0));
+    icr::Image img = icr::allocateImage(side, side);
+    for (int y = 0; y < side; y += 2)
+        for (int x = 0; x < side; x += 2)
+            img.at(x, y) = 1;
+    GlobalHandle dib(fixtures::makeDib(img));
+    for (auto _ : state) {
+        char* labels = nullptr;
+        char* conf = nullptr;
+        int count = 0;
+        icrProcessFieldBmp(dib.get(), 0, 0x002, &labels, &conf, &count);
+        benchmark::DoNotOptimize(count);
+        std::free(labels);
+        std::free(conf);
+    }
+    icrUnloadCharSets();
+}
+BENCHMARK(SpeckledSingleCharacter)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 void NormaliseAndShear(benchmark::State& state)
 {
