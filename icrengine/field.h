@@ -41,10 +41,13 @@ constexpr int MaxFieldLongSide = 9921;
 // than MaxFieldShortSide x MaxFieldLongSide (either way round) is refused.
 Image convertDibToImage(HGLOBAL dib);
 
-// Reduces the blobs of a one-character cell to one: walking from the last blob
-// to the second, each is merged into the first when it is large enough or lies
-// inside the margins, else dropped. Digits use the looser thresholds.
+// Reduces the blobs of a one-character cell to one: each blob after the first
+// is merged into the first when it is large enough or lies inside the margins,
+// else dropped. Digits use the looser thresholds. The first blob is built once
+// from all that join, the same blob as merging them one at a time.
 void keepSingleCharacter(BlobList& blobs, int width, int height, bool digits);
+// The rule above for one blob of a width x height cell.
+bool joinsSingleCharacter(const Blob& b, int width, int height, bool digits);
 
 struct FieldResult {
     std::string labels;        // one character per recognised character

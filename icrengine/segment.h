@@ -10,6 +10,9 @@
 
 namespace icr {
 
+// One blob from several: the box around them all, their rasters OR-ed in and
+// their pixel counts added. At least one part.
+Blob blobUnion(std::span<const Blob* const> parts);
 // Merges blob src into blob dst of the same list: the union box, src's raster
 // then dst's OR-ed in; the new blob takes dst's place and src's entry goes.
 void mergeWithinBlobs(BlobList& list, int dst, int src);

@@ -79,25 +79,33 @@ Image convertDibToImage(HGLOBAL dib)
     return img;
 }
 
-void keepSingleCharacter(BlobList& blobs, int width, int height, bool digits)
+bool joinsSingleCharacter(const Blob& b, int width, int height, bool digits)
 {
     const int W = width;
     const int H = height;
-    for (int i = static_cast<int>(blobs.size()) - 1; i >= 1; --i) {
-        const Blob& b = blobs[static_cast<std::size_t>(i)];
-        bool keep;
-        if (digits) {
-            keep = b.w >= W / 8 || b.h >= H / 8 ||
-                   (b.x > W / 12 && b.x2 < W - 1 - W / 12 && b.y > H / 12 && b.y2 < H - 1 - H / 12);
-        } else {
-            keep = b.w > W / 4 || b.h > H / 4 ||
-                   (b.x > W / 10 && b.x2 < W - 1 - W / 10 && b.y > H / 10 && b.y2 < H - 1 - H / 10);
-        }
-        if (keep)
-            mergeWithinBlobs(blobs, 0, i);
-        else
-            removeBlob(blobs, i);
+    if (digits)
+        return b.w >= W / 8 || b.h >= H / 8 ||
+               (b.x > W / 12 && b.x2 < W - 1 - W / 12 && b.y > H / 12 && b.y2 < H - 1 - H / 12);
+    return b.w > W / 4 || b.h > H / 4 ||
+           (b.x > W / 10 && b.x2 < W - 1 - W / 10 && b.y > H / 10 && b.y2 < H - 1 - H / 10);
+}
+
+void keepSingleCharacter(BlobList& blobs, int width, int height, bool digits)
+{
+    if (blobs.size() < 2)
+        return;
+    // Each blob is judged by its own box alone and joining changes only the
+    // first, so all are judged before the first is built, once: merging them
+    // one at a time would build a raster of the growing joint box for each.
+    std::vector<const Blob*> joining{&blobs.front()};
+    for (auto it = blobs.begin() + 1; it != blobs.end(); ++it)
+        if (joinsSingleCharacter(*it, width, height, digits))
+            joining.push_back(&*it);
+    if (joining.size() > 1) {
+        Blob joined = blobUnion(joining);
+        blobs.front() = std::move(joined);
     }
+    blobs.erase(blobs.begin() + 1, blobs.end());
 }
 
 FieldResult stringResults(const std::string& classMap, const std::vector<int>& classes, const std::vector<float>& confidences)

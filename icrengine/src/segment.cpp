@@ -21,20 +21,8 @@ int atLeastOne(double v)
 
 Blob mergedBlob(const Blob& dst, const Blob& src)
 {
-    const int x = std::min(dst.x, src.x);
-    const int y = std::min(dst.y, src.y);
-    const int x2 = std::max(dst.x2, src.x2);
-    const int y2 = std::max(dst.y2, src.y2);
-    const int w = x2 - x + 1;
-    const int h = y2 - y + 1;
-    std::vector<std::uint8_t> raster(static_cast<std::size_t>(w) * h, 0);
-    for (const Blob* b : {&src, &dst})
-        for (int r = 0; r < b->h; ++r)
-            for (int c = 0; c < b->w; ++c)
-                raster[static_cast<std::size_t>(b->y - y + r) * w + (b->x - x + c)] |= b->at(c, r);
-    Blob m = makeBlob(std::move(raster), x, y, w, h, AttrAll & ~AttrPixels);
-    m.pixels = dst.pixels + src.pixels;
-    return m;
+    const Blob* parts[] = {&src, &dst};
+    return blobUnion(parts);
 }
 
 double diagonal(const Blob& b)
@@ -120,6 +108,34 @@ void moveBlob(BlobList& from, int i, BlobList& to)
 }
 
 } // namespace
+
+Blob blobUnion(std::span<const Blob* const> parts)
+{
+    if (parts.empty())
+        fatal("blob_union", "no blob to join");
+    int x = parts.front()->x;
+    int y = parts.front()->y;
+    int x2 = parts.front()->x2;
+    int y2 = parts.front()->y2;
+    int pixels = 0;
+    for (const Blob* b : parts) {
+        x = std::min(x, b->x);
+        y = std::min(y, b->y);
+        x2 = std::max(x2, b->x2);
+        y2 = std::max(y2, b->y2);
+        pixels += b->pixels;
+    }
+    const int w = x2 - x + 1;
+    const int h = y2 - y + 1;
+    std::vector<std::uint8_t> raster(static_cast<std::size_t>(w) * h, 0);
+    for (const Blob* b : parts)
+        for (int r = 0; r < b->h; ++r)
+            for (int c = 0; c < b->w; ++c)
+                raster[static_cast<std::size_t>(b->y - y + r) * w + (b->x - x + c)] |= b->at(c, r);
+    Blob m = makeBlob(std::move(raster), x, y, w, h, AttrAll & ~AttrPixels);
+    m.pixels = pixels;
+    return m;
+}
 
 void mergeWithinBlobs(BlobList& list, int dst, int src)
 {

@@ -8,6 +8,7 @@
 #include "dibs.h"
 #include "sets.h"
 #include "icrengine/field.h"
+#include "icrengine/segment.h"
 
 using namespace icr;
 using namespace fixtures;
@@ -75,6 +76,55 @@ TEST(SingleCharacter, MarginsAndSizesDecideWhatJoins)
     ASSERT_EQ(letters.size(), 1u);
     EXPECT_EQ(letters[0].pixels, 132 + 4);       // the bar touches the bottom margin
     EXPECT_EQ(letters[0].x2, 31);
+}
+
+TEST(SingleCharacter, JoiningAtOnceGivesTheBlobOfJoiningOneAtATime)
+{
+    // Every speck of a square field, one pixel on every second row and column.
+    auto speckled = [](int side) {
+        Image img = allocateImage(side, side);
+        for (int y = 0; y < side; y += 2)
+            for (int x = 0; x < side; x += 2)
+                img.at(x, y) = 1;
+        return img;
+    };
+    const struct {
+        const char* name;
+        Image cell;
+    } layouts[] = {
+        {"joined and dropped", boxes(48, 48, {{2, 8, 5, 40}, {20, 44, 27, 45}, {30, 20, 31, 21}, {44, 1, 45, 2}})},
+        // The joint box grows up, down and right; a dot lies inside a ring's box.
+        {"around the first", boxes(48, 48, {{10, 20, 12, 30}, {20, 5, 22, 8}, {30, 40, 33, 42}, {24, 14, 34, 14},
+                                            {24, 24, 34, 24}, {24, 14, 24, 24}, {34, 14, 34, 24}, {29, 19, 29, 19}})},
+        {"all dropped", boxes(48, 48, {{1, 1, 3, 3}, {44, 1, 46, 3}, {1, 44, 3, 46}, {44, 44, 46, 46}})},
+        {"speckled", speckled(40)},
+    };
+    for (const auto& layout : layouts) {
+        FieldBlobs found;
+        ASSERT_TRUE(getCharsFromImage(layout.cell, wholeImage(layout.cell), found)) << layout.name;
+        for (const bool digits : {true, false}) {
+            SCOPED_TRACE(testing::Message() << layout.name << (digits ? " digits" : " letters"));
+            const int w = layout.cell.width;
+            const int h = layout.cell.height;
+            // The walk from the last blob to the second, one merge at a time.
+            BlobList stepwise = found.blobs;
+            for (int i = static_cast<int>(stepwise.size()) - 1; i >= 1; --i) {
+                if (joinsSingleCharacter(stepwise[static_cast<std::size_t>(i)], w, h, digits))
+                    mergeWithinBlobs(stepwise, 0, i);
+                else
+                    removeBlob(stepwise, i);
+            }
+            BlobList atOnce = found.blobs;
+            keepSingleCharacter(atOnce, w, h, digits);
+            ASSERT_EQ(atOnce.size(), 1u);
+            ASSERT_EQ(stepwise.size(), 1u);
+            const Blob& a = atOnce[0];
+            const Blob& b = stepwise[0];
+            EXPECT_EQ(a.raster, b.raster);
+            EXPECT_EQ(std::vector({a.x, a.y, a.x2, a.y2, a.cx, a.cy, a.w, a.h, a.area, a.pixels}),
+                      std::vector({b.x, b.y, b.x2, b.y2, b.cx, b.cy, b.w, b.h, b.area, b.pixels}));
+        }
+    }
 }
 
 TEST(DibConversion, DepthsOrientationAndPalette)
