@@ -268,6 +268,22 @@ void SetPagePalette(CRasterImage& image, TIFF* tif, const PageLayout& p)
     }
 }
 
+// Turns a page read as stored (first file row at the top) the way its
+// orientation says.
+void Orient(CRasterImage& image, uint16_t orientation) noexcept
+{
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT: image.MirrorColumns(); break;
+    case ORIENTATION_BOTRIGHT: image.FlipRows(); image.MirrorColumns(); break;
+    case ORIENTATION_BOTLEFT: image.FlipRows(); break;
+    case ORIENTATION_LEFTTOP: image.RotateQuarterRight(); image.MirrorColumns(); break;
+    case ORIENTATION_RIGHTTOP: image.RotateQuarterRight(); break;
+    case ORIENTATION_RIGHTBOT: image.RotateQuarterLeft(); image.MirrorColumns(); break;
+    case ORIENTATION_LEFTBOT: image.RotateQuarterLeft(); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 CRasterTIF::~CRasterTIF()
@@ -379,23 +395,29 @@ bool CRasterTIF::Decode(CRasterStream& stream)
         char message[1024];
         if (!TIFFRGBAImageOK(t, message))
             return fail("Corrupted TIFF file!");
-        std::vector<uint32_t> raster;
-        if (static_cast<std::size_t>(p.width) * p.height > RASTER_MAX_MEMORY / 4 ||
-            !Allocate(raster, static_cast<std::size_t>(p.width) * p.height))
-            return fail("No space for raster buffer");
-        if (!TIFFReadRGBAImageOriented(t, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 0))
-            return fail("Corrupted TIFF file!");
-        for (long y = 0; y < h; ++y) {
-            BYTE* dst = RowBits(y);
-            const uint32_t* src = raster.data() + static_cast<std::size_t>(y) * p.width;
-            for (long x = 0; x < w; ++x) {
-                dst[3 * x] = static_cast<BYTE>(TIFFGetB(src[x]));
-                dst[3 * x + 1] = static_cast<BYTE>(TIFFGetG(src[x]));
-                dst[3 * x + 2] = static_cast<BYTE>(TIFFGetR(src[x]));
-                if (alpha)
-                    SetAlphaAt(x, y, static_cast<BYTE>(TIFFGetA(src[x])));
+        {
+            std::vector<uint32_t> raster;
+            if (static_cast<std::size_t>(p.width) * p.height > RASTER_MAX_MEMORY / 4 ||
+                !Allocate(raster, static_cast<std::size_t>(p.width) * p.height))
+                return fail("No space for raster buffer");
+            // libtiff's RGBA reader can flip a page but not turn it, so the
+            // pixels are read as stored and turned below, as on the own path.
+            TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+            if (!TIFFReadRGBAImageOriented(t, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 0))
+                return fail("Corrupted TIFF file!");
+            for (long y = 0; y < h; ++y) {
+                BYTE* dst = RowBits(y);
+                const uint32_t* src = raster.data() + static_cast<std::size_t>(y) * p.width;
+                for (long x = 0; x < w; ++x) {
+                    dst[3 * x] = static_cast<BYTE>(TIFFGetB(src[x]));
+                    dst[3 * x + 1] = static_cast<BYTE>(TIFFGetG(src[x]));
+                    dst[3 * x + 2] = static_cast<BYTE>(TIFFGetR(src[x]));
+                    if (alpha)
+                        SetAlphaAt(x, y, static_cast<BYTE>(TIFFGetA(src[x])));
+                }
             }
         }
+        Orient(*this, p.orientation);
         return true;
     }
 
@@ -479,17 +501,7 @@ bool CRasterTIF::Decode(CRasterStream& stream)
         }
     }
 
-    // Turn the page as its orientation says.
-    switch (p.orientation) {
-    case ORIENTATION_TOPRIGHT: MirrorColumns(); break;
-    case ORIENTATION_BOTRIGHT: FlipRows(); MirrorColumns(); break;
-    case ORIENTATION_BOTLEFT: FlipRows(); break;
-    case ORIENTATION_LEFTTOP: RotateQuarterRight(); MirrorColumns(); break;
-    case ORIENTATION_RIGHTTOP: RotateQuarterRight(); break;
-    case ORIENTATION_RIGHTBOT: RotateQuarterLeft(); MirrorColumns(); break;
-    case ORIENTATION_LEFTBOT: RotateQuarterLeft(); break;
-    default: break;
-    }
+    Orient(*this, p.orientation);
     return true;
 }
 

@@ -219,13 +219,23 @@ TiffSpec Lab()
     return s;
 }
 
-TiffSpec Oriented(uint16_t orientation)
+// An 11 x 7 page stored turned or mirrored: grey, or colour (which libtiff's
+// RGBA reader decodes) with each channel running its own way.
+TiffSpec Oriented(uint16_t orientation, uint16_t spp = 1)
 {
     TiffSpec s;
     s.orientation = orientation;
-    s.fill = [](uint32_t r, std::vector<unsigned char>& line) {
-        for (uint32_t x = 0; x < 11; ++x)
-            line[x] = static_cast<unsigned char>(r * 30 + x * 7);
+    s.spp = spp;
+    if (spp == 3)
+        s.photometric = PHOTOMETRIC_RGB;
+    s.fill = [spp](uint32_t r, std::vector<unsigned char>& line) {
+        for (uint32_t x = 0; x < 11; ++x) {
+            line[x * spp] = static_cast<unsigned char>(r * 30 + x * 7);
+            if (spp == 3) {
+                line[x * 3 + 1] = static_cast<unsigned char>(250 - x * 20);
+                line[x * 3 + 2] = static_cast<unsigned char>(r * 35 + (x % 3) * 9);
+            }
+        }
     };
     return s;
 }
@@ -242,6 +252,13 @@ const TiffCase kTiffCases[] = {
     {"orientation6", [] { return Oriented(ORIENTATION_RIGHTTOP); }, "-auto-orient", 8, 0},
     {"orientation7", [] { return Oriented(ORIENTATION_RIGHTBOT); }, "-auto-orient", 8, 0},
     {"orientation8", [] { return Oriented(ORIENTATION_LEFTBOT); }, "-auto-orient", 8, 0},
+    {"orientation2rgb", [] { return Oriented(ORIENTATION_TOPRIGHT, 3); }, "-auto-orient", 24, 0},
+    {"orientation3rgb", [] { return Oriented(ORIENTATION_BOTRIGHT, 3); }, "-auto-orient", 24, 0},
+    {"orientation4rgb", [] { return Oriented(ORIENTATION_BOTLEFT, 3); }, "-auto-orient", 24, 0},
+    {"orientation5rgb", [] { return Oriented(ORIENTATION_LEFTTOP, 3); }, "-auto-orient", 24, 0},
+    {"orientation6rgb", [] { return Oriented(ORIENTATION_RIGHTTOP, 3); }, "-auto-orient", 24, 0},
+    {"orientation7rgb", [] { return Oriented(ORIENTATION_RIGHTBOT, 3); }, "-auto-orient", 24, 0},
+    {"orientation8rgb", [] { return Oriented(ORIENTATION_LEFTBOT, 3); }, "-auto-orient", 24, 0},
 };
 
 void PrintTo(const TiffCase& c, std::ostream* os) { *os << c.name; }
