@@ -111,8 +111,9 @@ private:
 };
 
 // A libtiff handle reading ("r") or writing ("w", "a") through a stream;
-// libtiff's messages for this handle go to sink's last error.
-TIFF* OpenTiffOverStream(CRasterStream& stream, const char* mode, CRasterImage* sink) noexcept;
+// libtiff's errors for this handle go to sink's last error, and each of its
+// warnings sets *warned when warned is given.
+TIFF* OpenTiffOverStream(CRasterStream& stream, const char* mode, CRasterImage* sink, bool* warned = nullptr) noexcept;
 
 // The TIFF compressions the image library reads and writes, and whether the
 // linked libtiff has each of them.

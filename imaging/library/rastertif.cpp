@@ -61,7 +61,12 @@ int OnTiffError(TIFF*, void* sink, const char* module, const char* format, va_li
     return 1;
 }
 
-int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnTiffWarning(TIFF*, void* warned, const char*, const char*, va_list)
+{
+    if (warned)
+        *static_cast<bool*>(warned) = true;
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* t) const noexcept { TIFFClose(t); }
@@ -149,13 +154,13 @@ std::vector<TiffCodec> RasterTiffCodecs()
     return list;
 }
 
-TIFF* OpenTiffOverStream(CRasterStream& stream, const char* mode, CRasterImage* sink) noexcept
+TIFF* OpenTiffOverStream(CRasterStream& stream, const char* mode, CRasterImage* sink, bool* warned) noexcept
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, sink);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, sink);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, warned);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(RASTER_MAX_MEMORY));
     TIFF* tif = TIFFClientOpenExt("TIFF IMAGE", mode, &stream, StreamRead, StreamWrite, StreamSeek, StreamClose,
                                   StreamSize, StreamMap, StreamUnmap, options);
@@ -305,7 +310,12 @@ bool CRasterTIF::Close() noexcept
 
 bool CRasterTIF::Decode(CRasterStream& stream)
 {
-    TiffPtr tif(OpenTiffOverStream(stream, "rm", nullptr));
+    // libtiff meets some damage in the picture data (a fax or JPEG strip that
+    // ends early) with only a warning and leaves the rows it could not decode
+    // as they were, so a warning while strips or tiles are decoded refuses the
+    // page. Warnings before that, such as one of an unknown tag, are harmless.
+    bool warned = false;
+    TiffPtr tif(OpenTiffOverStream(stream, "rm", nullptr, &warned));
     if (!tif) {
         SetLastError("Error encountered while opening TIFF file");
         return false;
@@ -403,7 +413,8 @@ bool CRasterTIF::Decode(CRasterStream& stream)
             // libtiff's RGBA reader can flip a page but not turn it, so the
             // pixels are read as stored and turned below, as on the own path.
             TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-            if (!TIFFReadRGBAImageOriented(t, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 0))
+            warned = false;
+            if (!TIFFReadRGBAImageOriented(t, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 1) || warned)
                 return fail("Corrupted TIFF file!");
             for (long y = 0; y < h; ++y) {
                 BYTE* dst = RowBits(y);
@@ -466,7 +477,8 @@ bool CRasterTIF::Decode(CRasterStream& stream)
             if (m_info.escape)
                 return fail("Cancelled");
             for (uint32_t tx = 0; tx < p.width; tx += tw) {
-                if (TIFFReadTile(t, tile.data(), tx, ty, 0, 0) < 0)
+                warned = false;
+                if (TIFFReadTile(t, tile.data(), tx, ty, 0, 0) < 0 || warned)
                     return fail("Corrupted tiled TIFF file!");
                 const std::size_t column = tx * bitsPerPixel / 8;
                 if (column >= line)
@@ -494,7 +506,8 @@ bool CRasterTIF::Decode(CRasterStream& stream)
             if (first >= p.height)
                 break;
             const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(rowsPerStrip, p.height - first));
-            if (TIFFReadEncodedStrip(t, s, band.data(), static_cast<tmsize_t>(line * rows)) < 0)
+            warned = false;
+            if (TIFFReadEncodedStrip(t, s, band.data(), static_cast<tmsize_t>(line * rows)) < 0 || warned)
                 return fail("Corrupted TIFF file!");
             emit(band.data(), static_cast<long>(first), static_cast<long>(rows));
             SetProgress(static_cast<long>(first));

@@ -1,6 +1,7 @@
 // Broken and lying files: every one fails with the library's error text and
 // leaves the image empty; run under AddressSanitizer and UBSan it must never
 // read or write out of bounds.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -31,6 +32,11 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::uint32_t Get32(const Bytes& b, std::size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
 void Put32Be(Bytes& b, std::size_t at, std::uint32_t v)
@@ -210,6 +216,52 @@ std::size_t TiffTagValue(const Bytes& b, unsigned tag)
     return 0;
 }
 
+// Sets one strip's entry of a strip table (offsets or byte counts, SHORT or
+// LONG, held in the entry or elsewhere) in the first directory.
+Bytes WithStripEntry(Bytes b, unsigned tag, unsigned strip, std::uint32_t value)
+{
+    const std::size_t at = TiffTagValue(b, tag);
+    const bool shortValues = b[at - 6] == 3;
+    const std::size_t size = shortValues ? 2 : 4;
+    const std::size_t table = Get32(b, at - 4) * size > 4 ? Get32(b, at) : at;
+    if (shortValues)
+        Put16(b, table + 2 * strip, value);
+    else
+        Put32(b, table + 4 * strip, value);
+    return b;
+}
+
+// A 64 x 64 page in eight compressed strips of eight rows, each strip with a
+// dark mark in a column of its own: 1-bit min-is-white, or 8-bit RGB.
+Bytes StripedTiff(bool colour, uint16_t compression)
+{
+    ScratchDir dir;
+    const std::string path = (dir / "s.tif").string();
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 64u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 64u);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, colour ? 8 : 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, colour ? 3 : 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8u);
+    std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(t)));
+    for (uint32_t r = 0; r < 64; ++r) {
+        const uint32_t x = r / 8 * 8;
+        if (colour) {
+            std::fill(line.begin(), line.end(), 255);
+            std::fill_n(line.begin() + 3 * x, 3, 0);
+        } else {
+            std::fill(line.begin(), line.end(), 0);
+            line[x / 8] = 0x80;
+        }
+        TIFFWriteScanline(t, line.data(), r, 0);
+    }
+    TIFFClose(t);
+    return ReadBytes(path);
+}
+
 Bytes TiffWithTag(unsigned tag, std::uint32_t value)
 {
     Bytes b = PlainTiff();
@@ -332,6 +384,17 @@ const Broken kBroken[] = {
     {"tiff_strip_cut", [] { Bytes b = PlainTiff(); Put32(b, TiffTagValue(b, TIFFTAG_STRIPOFFSETS), static_cast<std::uint32_t>(b.size() - 100)); return b; },
      RASTER_FORMAT_TIF, "Corrupted TIFF file!"},
     {"tiff_zero_width", [] { return TiffWithTag(TIFFTAG_IMAGEWIDTH, 0); }, RASTER_FORMAT_TIF, nullptr},
+    // A colour strip whose data lies past the end, and a JPEG or fax strip cut
+    // short (which libtiff only warns of): no page opens with rows missing.
+    {"tiff_rgb_strip_past_end",
+     [] { return WithStripEntry(StripedTiff(true, COMPRESSION_LZW), TIFFTAG_STRIPOFFSETS, 4, 0x7FFFFF00); },
+     RASTER_FORMAT_TIF, "Corrupted TIFF file!"},
+    {"tiff_rgb_jpeg_strip_cut_short",
+     [] { return WithStripEntry(StripedTiff(true, COMPRESSION_JPEG), TIFFTAG_STRIPBYTECOUNTS, 4, 40); },
+     RASTER_FORMAT_TIF, "Corrupted TIFF file!"},
+    {"tiff_group4_strip_cut_short",
+     [] { return WithStripEntry(StripedTiff(false, COMPRESSION_CCITTFAX4), TIFFTAG_STRIPBYTECOUNTS, 4, 2); },
+     RASTER_FORMAT_TIF, "Corrupted TIFF file!"},
     // nothing at all
     {"garbage", [] { Bytes b(3000); for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 131 + 7); return b; },
      RASTER_FORMAT_UNKNOWN, "Decode: Unknown or wrong format"},
@@ -457,6 +520,22 @@ TEST(MalformedSurvivable, LyingSizesRunawayRunsAndDirectoryLoopsStillDecode)
         ASSERT_TRUE(page.IsValid()) << page.LastError();
         EXPECT_EQ(page.FrameCount(), 1);
         EXPECT_EQ(page.PixelIndexAt(5, 5), 0x33);
+    }
+    {
+        // A tag libtiff does not know only draws a warning as the directory is read.
+        Bytes b = GreyTiff(40, 30, [](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_SOFTWARE, "scanner");
+            std::vector<unsigned char> line(40, 0x33);
+            for (uint32_t r = 0; r < 30; ++r)
+                TIFFWriteScanline(t, line.data(), r, 0);
+        });
+        const std::size_t software = TiffTagValue(b, TIFFTAG_SOFTWARE);
+        ASSERT_NE(software, 0u);
+        Put16(b, software - 8, 65000); // still the last tag, so the directory stays in order
+        WriteBytes(dir / "unknown.tif", b);
+        CRasterImage page(dir / "unknown.tif", RASTER_FORMAT_TIF);
+        ASSERT_TRUE(page.IsValid()) << page.LastError();
+        EXPECT_EQ(page.PixelIndexAt(39, 29), 0x33);
     }
     for (std::uint32_t count : {10u, 0xFFFFFFF0u}) {
         // A lying byte count of a single uncompressed strip is recomputed by libtiff.
