@@ -4,19 +4,9 @@
 
 #include "imaging/library/rastercoders.h"
 #include "platform/dib.h"
+#include "platform/dibunpack.h"
 
 namespace {
-
-inline void PutNibbleOrByte(BYTE* row, long x, int bits, int value) noexcept
-{
-    if (bits == 8) {
-        row[x] = static_cast<BYTE>(value);
-    } else if (x & 1) {
-        row[x >> 1] = static_cast<BYTE>((row[x >> 1] & 0xF0) | (value & 0x0F));
-    } else {
-        row[x >> 1] = static_cast<BYTE>((row[x >> 1] & 0x0F) | ((value & 0x0F) << 4));
-    }
-}
 
 bool ReadExact(CRasterStream& s, void* buffer, std::size_t bytes)
 {
@@ -24,60 +14,6 @@ bool ReadExact(CRasterStream& s, void* buffer, std::size_t bytes)
 }
 
 } // namespace
-
-RleResult DecodeRle(const BYTE* d, std::size_t n, CRasterImage& image, int bits) noexcept
-{
-    const long width = image.Width();
-    const long height = image.Height();
-    long row = 0;
-    long x = 0;
-    std::size_t i = 0;
-    auto put = [&](int value) {
-        if (row < height && x < width)
-            PutNibbleOrByte(image.RowBits(row), x, bits, value);
-        ++x;
-    };
-    // Every pass consumes at least two bytes, so the loop always ends.
-    while (i + 2 <= n) {
-        const int count = d[i];
-        const int code = d[i + 1];
-        i += 2;
-        if (count) {
-            for (int k = 0; k < count && x < width; ++k)
-                put(bits == 8 ? code : ((k & 1) ? (code & 0x0F) : (code >> 4)));
-            continue;
-        }
-        switch (code) {
-        case 0: // end of line
-            ++row;
-            x = 0;
-            break;
-        case 1: // end of bitmap
-            return RleResult::Ended;
-        case 2: // delta
-            if (i + 2 > n)
-                return RleResult::DataEnded;
-            x += d[i];
-            row += d[i + 1];
-            i += 2;
-            if (x > width)
-                x = width;
-            if (row > height)
-                row = height;
-            break;
-        default: { // absolute run
-            const std::size_t bytes = bits == 8 ? static_cast<std::size_t>(code) : (static_cast<std::size_t>(code) + 1) / 2;
-            if (i + bytes > n)
-                return RleResult::DataEnded;
-            for (int k = 0; k < code; ++k)
-                put(bits == 8 ? d[i + k] : ((k & 1) ? (d[i + k / 2] & 0x0F) : (d[i + k / 2] >> 4)));
-            i += bytes + (bytes & 1);
-            break;
-        }
-        }
-    }
-    return RleResult::DataEnded;
-}
 
 bool CRasterBMP::ReadBitmapInfo(CRasterStream& stream, BITMAPINFOHEADER& head, std::vector<BYTE>* extra)
 {
@@ -190,12 +126,11 @@ bool CRasterBMP::Decode(CRasterStream& stream)
     }
 
     // Bit-field masks: inside a long header, else right after a 40-byte one.
-    DWORD masks[3] = {bits == 16 ? 0x7C00u : 0xFF0000u, bits == 16 ? 0x03E0u : 0xFF00u,
-                      bits == 16 ? 0x001Fu : 0xFFu};
+    DibMasks masks = DefaultDibMasks(bits);
     if ((bits == 16 || bits == 32) && comp == BI_BITFIELDS) {
         if (extra.size() >= 12)
-            std::memcpy(masks, extra.data(), 12);
-        else if (!ReadExact(stream, masks, 12)) {
+            std::memcpy(&masks, extra.data(), 12);
+        else if (!ReadExact(stream, &masks, 12)) {
             SetLastError("Error reading BMP info");
             return false;
         }
@@ -262,12 +197,12 @@ bool CRasterBMP::Decode(CRasterStream& stream)
     if (compressed) {
         std::vector<BYTE> data(available - pixelStart);
         const std::size_t got = stream.Read(data.data(), 1, data.size());
-        ok = DecodeRle(data.data(), got, *this, bits) == RleResult::Ended;
+        ok = DecodeDibRle(data.data(), got, bits, Width(), Height(), RowBits(0), RowStride()) == RleResult::Ended;
     } else if (bits == 16 || bits == 32) {
         std::vector<BYTE> data(rawBytes);
         ok = ReadExact(stream, data.data(), rawBytes);
         if (ok)
-            UnpackBitFields(data.data(), data.size(), masks[0], masks[1], masks[2], bits);
+            UnpackBitFields(data.data(), data.size(), masks.red, masks.green, masks.blue, bits);
     } else {
         // Exactly stride x height bytes, whatever biSizeImage says.
         ok = ReadExact(stream, m_info.pixels, rawBytes);

@@ -12,12 +12,6 @@
 
 typedef struct tiff TIFF;
 
-// Run-length decoding of BMP rows (RLE8 at 8 bits, RLE4 at 4 bits) into an
-// image created at that depth. Pixels beyond a row or the image are dropped;
-// the loop ends at the end-of-bitmap code or when the data runs out.
-enum class RleResult { Ended, DataEnded };
-RleResult DecodeRle(const BYTE* data, std::size_t length, CRasterImage& image, int bits) noexcept;
-
 class CRasterBMP : public CRasterImage {
 public:
     CRasterBMP() noexcept : CRasterImage(RASTER_FORMAT_BMP) {}

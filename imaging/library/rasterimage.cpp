@@ -1,13 +1,13 @@
 #include "imaging/library/rasterimage.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "imaging/library/rastercoders.h"
 #include "platform/dib.h"
+#include "platform/dibunpack.h"
 
 namespace {
 
@@ -738,18 +738,17 @@ bool CRasterImage::CreateFromGlobalDib(HGLOBAL handle) noexcept
     const std::size_t available = size - offset;
     bool ok = true;
     if (comp == BI_RLE8 || comp == BI_RLE4) {
-        ok = DecodeRle(rows, available, *this, bits) == RleResult::Ended;
+        ok = DecodeDibRle(rows, available, bits, width, height, RowBits(0), RowStride()) == RleResult::Ended;
         if (!ok)
             SetLastError("Invalid DIB: RLE data ends before the end of the bitmap");
     } else if (bits == 16 || bits == 32) {
-        DWORD masks[3] = {bits == 16 ? 0x7C00u : 0xFF0000u, bits == 16 ? 0x03E0u : 0xFF00u,
-                          bits == 16 ? 0x001Fu : 0xFFu};
+        DibMasks masks = DefaultDibMasks(bits);
         if (comp == BI_BITFIELDS && masksAt + 12 <= size)
-            std::memcpy(masks, block + masksAt, 12);
+            std::memcpy(&masks, block + masksAt, 12);
         const std::size_t need = DibRowBytes(width, bits) * static_cast<std::size_t>(height);
         ok = available >= need;
         if (ok)
-            UnpackBitFields(rows, available, masks[0], masks[1], masks[2], bits);
+            UnpackBitFields(rows, available, masks.red, masks.green, masks.blue, bits);
         else
             SetLastError("Invalid DIB: rows missing");
     } else {
@@ -772,47 +771,10 @@ bool CRasterImage::CreateFromGlobalDib(HGLOBAL handle) noexcept
 void CRasterImage::UnpackBitFields(const BYTE* buffer, std::size_t length, DWORD redMask, DWORD greenMask,
                                    DWORD blueMask, int bits) noexcept
 {
-    if (!m_dib || BitsPerPixel() != 24 || !buffer || (bits != 16 && bits != 32))
+    if (!m_dib || BitsPerPixel() != 24)
         return;
-    struct Channel {
-        DWORD mask;
-        int shift;
-        int width;
-        BYTE Of(DWORD v) const noexcept
-        {
-            if (!mask)
-                return 0;
-            const DWORD c = (v & mask) >> shift;
-            if (width >= 8)
-                return static_cast<BYTE>(c >> (width - 8));
-            // widen by repeating the top bits, so full scale stays full scale
-            DWORD out = c << (8 - width);
-            for (int have = width; have < 8; have += width)
-                out |= out >> have;
-            return static_cast<BYTE>(out);
-        }
-    };
-    auto channel = [](DWORD mask) {
-        return Channel{mask, mask ? std::countr_zero(mask) : 0, std::popcount(mask)};
-    };
-    const Channel r = channel(redMask), g = channel(greenMask), b = channel(blueMask);
-    const std::size_t srcStride = DibRowBytes(Width(), bits);
-    const long rows = static_cast<long>(std::min<std::size_t>(Height(), length / srcStride));
-    for (long y = 0; y < rows; ++y) {
-        const BYTE* src = buffer + static_cast<std::size_t>(y) * srcStride;
-        BYTE* dst = RowBits(y);
-        for (long x = 0; x < Width(); ++x) {
-            DWORD v;
-            if (bits == 16)
-                v = DWORD{src[2 * x]} | (DWORD{src[2 * x + 1]} << 8);
-            else
-                v = DWORD{src[4 * x]} | (DWORD{src[4 * x + 1]} << 8) | (DWORD{src[4 * x + 2]} << 16) |
-                    (DWORD{src[4 * x + 3]} << 24);
-            dst[3 * x] = b.Of(v);
-            dst[3 * x + 1] = g.Of(v);
-            dst[3 * x + 2] = r.Of(v);
-        }
-    }
+    UnpackDibBitFields(buffer, length, bits, DibMasks{redMask, greenMask, blueMask}, Width(), Height(), RowBits(0),
+                       RowStride());
 }
 
 void CRasterImage::FlattenAlpha() noexcept
