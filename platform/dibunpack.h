@@ -1,7 +1,7 @@
 // Unpacking the packed-DIB kinds whose rows are not plain pixels: run-length
 // rows (RLE8, RLE4) and 16- or 32-bit pixels read through colour masks (bit
 // fields, or the 5-5-5 and 8-8-8 layouts of uncompressed 16 and 32 bits).
-// The image library's readers unpack through here.
+// The image library's readers and the DIB painter both unpack through here.
 #pragma once
 
 #include <cstddef>

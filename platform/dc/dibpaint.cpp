@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dib.h"
+#include "platform/dibunpack.h"
 
 BOOL CreateDibPalette(HGLOBAL dib, CPalette& palette)
 {
@@ -53,10 +54,10 @@ BOOL CreateDibPalette(HGLOBAL dib, CPalette& palette)
     return palette.CreatePalette(entries);
 }
 
-int PaintDib(CDC& dc, const RECT& dest, HGLOBAL dib, const RECT& source, const CPalette* palette)
+namespace {
+
+int paintPlainDib(CDC& dc, const RECT& dest, HGLOBAL dib, const RECT& source, const CPalette* palette)
 {
-    if (!dib)
-        return 0;
     GlobalLockGuard<BITMAPINFOHEADER> lock(dib);
     if (!lock || !DibIsWellFormed(lock.get(), GlobalSize(dib)))
         return 0;
@@ -89,4 +90,23 @@ int PaintDib(CDC& dc, const RECT& dest, HGLOBAL dib, const RECT& source, const C
     if (palette)
         dc.SelectPalette(previous, TRUE);
     return result;
+}
+
+} // namespace
+
+int PaintDib(CDC& dc, const RECT& dest, HGLOBAL dib, const RECT& source, const CPalette* palette)
+{
+    if (!dib)
+        return 0;
+    bool packed = false;
+    {
+        GlobalLockGuard<BITMAPINFOHEADER> lock(dib);
+        packed = DibNeedsUnpacking(lock.get(), GlobalSize(dib));
+    }
+    if (!packed)
+        return paintPlainDib(dc, dest, dib, source, palette);
+    // Run-length, bit-field and 16-bit pictures are painted from plain rows
+    // made for this call; the block itself stays as it was given.
+    const GlobalHandle plain(UnpackDib(dib));
+    return plain ? paintPlainDib(dc, dest, plain.get(), source, palette) : 0;
 }

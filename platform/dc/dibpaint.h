@@ -11,7 +11,9 @@
 BOOL CreateDibPalette(HGLOBAL dib, CPalette& palette);
 
 // Paints the source rectangle (pixels, top-down) of a packed DIB into the
-// logical destination rectangle, stretching when the sizes differ. The
+// logical destination rectangle, stretching when the sizes differ. Any kind
+// of packed DIB is painted: run-length, bit-field and 16-bit pictures are
+// unpacked for the call (dibunpack.h), leaving the block as it is. The
 // palette, when given, is selected as a background palette for the call.
 // Returns the rows painted; 0 for a null handle or a block that does not
 // hold the picture its header describes.
