@@ -163,7 +163,9 @@ BOOL CFormDatabase::WriteItemToRecord(CFormItem& item)
             else if (!t->m_textValue.empty() && IsWholeNumberType(type))
                 set(t->m_fieldName, t->m_longValue);
             else if (!t->m_textValue.empty() && IsDateType(type))
-                set(t->m_fieldName, t->m_dateValue);
+                // A date read as no day of the calendar (02/30/23) leaves the
+                // column empty rather than costing the rest of the record.
+                set(t->m_fieldName, t->m_dateValue.GetParts() ? db::Value(t->m_dateValue) : db::Value());
             else if (!t->m_textValue.empty() && IsDoubleType(type))
                 set(t->m_fieldName, t->m_numberValue);
         }

@@ -112,6 +112,26 @@ TEST_F(RecordSave, ANumberReadLongerThanItsColumnIsRefusedNotStoredAsAnother)
     EXPECT_EQ(Summary()[6], "7 Page1 -2147483648 North");
 }
 
+// Page processing leaves a date read as a day past the end of its month
+// (02/30/23) with its text and an invalid date; the page is still stored, its
+// date column empty.
+TEST_F(RecordSave, APageWhoseDateIsNoDayOfItsMonthIsStoredWithoutTheDate)
+{
+    CTextBox* born = Text("Born", FF_DATE_US, 8);
+    Fill();
+    ScanPage();
+    doc.m_groups[1]->m_empty = doc.m_groups[2]->m_empty = 1;
+    born->m_textValue = "02/30/23";
+    born->m_dateValue = COleDateTime::FromParts(2023, 2, 30);
+    ASSERT_EQ(born->m_dateValue.m_status, COleDateTime::invalid);
+    EXPECT_TRUE(fdb.OnSaveDocument());
+    auto expected = before;
+    expected.push_back("6 Page0 20 North");
+    EXPECT_EQ(Summary(), expected);
+    EXPECT_EQ(TextIn(Rows().back(), "Born"), "<null>");
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
 TEST_F(RecordSave, TypedValuesGoIntoTheEditedRowFromTheFirstGroup)
 {
     Fill();
