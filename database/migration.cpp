@@ -23,16 +23,31 @@ bool IsTextColumn(int type) noexcept
     return type == db::dbText || type == db::dbMemo;
 }
 
+// The longest text a text column of that type and size holds; 0 for no limit.
+long TextLimit(const db::FieldInfo& column)
+{
+    return column.type == db::dbMemo ? 0 : (column.size > 0 ? column.size : db::kMaxTextSize);
+}
+
 // The value of an old column for a new column of the same name: the value
-// itself for the same type (text and memo being one), else the value in the
-// new type when it converts without loss; nothing when it does not.
+// itself for the same type, and a text between text and memo that fits; else
+// the value in the new type when it converts without loss; nothing when it
+// does not.
 std::optional<db::Value> Carry(const db::Value& v, int fromType, const db::FieldInfo& to)
 {
-    if (db::IsNull(v) || fromType == to.type || (IsTextColumn(fromType) && IsTextColumn(to.type)))
+    if (db::IsNull(v) || fromType == to.type)
         return v;
     const auto* whole = std::get_if<LONG>(&v);
     const auto* real = std::get_if<double>(&v);
     const auto* text = std::get_if<std::string>(&v);
+    if (IsTextColumn(fromType) && IsTextColumn(to.type)) {
+        // Between text and memo the type changes: a text longer than the new
+        // column holds is not carried, and the column starts empty, as for a
+        // number that does not fit.
+        if (const long limit = TextLimit(to); text && limit > 0 && static_cast<long>(text->size()) > limit)
+            return std::nullopt;
+        return v;
+    }
     switch (to.type) {
     case db::dbLong:
         // A whole number within the column's range; no other double converts.
@@ -58,7 +73,7 @@ std::optional<db::Value> Carry(const db::Value& v, int fromType, const db::Field
             shown = FormatDouble(*real);
         else
             return std::nullopt;
-        const long limit = to.type == db::dbMemo ? 0 : (to.size > 0 ? to.size : db::kMaxTextSize);
+        const long limit = TextLimit(to);
         if (limit > 0 && static_cast<long>(shown.size()) > limit)
             return std::nullopt;
         return shown;

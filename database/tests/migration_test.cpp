@@ -186,6 +186,41 @@ TEST_F(Migration, AFailureLeavesTheOldTableAndNoTemporaryOne)
     EXPECT_TRUE(doc.m_itemsChanged); // asked again at the next save
 }
 
+// A long answer in a Memo column whose field becomes a short text type (here
+// a phone number) does not fit: that value starts empty, the others move, and
+// a field added in the same save gets its column.
+TEST_F(Migration, AMemoValueTooLongForItsNewTextColumnStartsEmpty)
+{
+    notes->m_boxCount2 = 300; // Memo
+    m_messages.Answer(IDYES);
+    Save();
+    {
+        db::Database d;
+        d.Open(DbFile(), "");
+        d.Exec("UPDATE FormDataTable SET Notes = 'call after six, ask for the manager' WHERE RecordNumber = 2");
+    }
+    notes->m_boxCount2 = 0;
+    notes->m_fieldFormat = FF_PHONE_US;
+    notes->m_boxCount = 12; // TEXT(14)
+    Text("Age", FF_NUMBER, 3);
+    doc.m_itemsChanged = 1;
+    m_messages.Clear();
+    m_messages.Answer(IDYES);
+    Save();
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts()); // the question only
+    EXPECT_FALSE(doc.m_itemsChanged);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(TextIn(rows[0], "Notes"), "note 1");
+    EXPECT_EQ(TextIn(rows[1], "Notes"), "");
+    EXPECT_EQ(TextIn(rows[2], "Notes"), "note 3");
+    EXPECT_EQ(TextIn(rows[1], "Age"), "0");
+    db::Database d;
+    d.Open(DbFile(), "");
+    const auto columns = d.DeclaredColumns("FormDataTable");
+    EXPECT_EQ(columns[4], (std::pair<std::string, std::string>{"Notes", db::DeclaredType(db::dbText, 14)}));
+}
+
 TEST_F(Migration, NoMovesTheDatabaseAsideUnderANameNotYetUsed)
 {
     Check("Smoker", "Yes;No");
