@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/cp1252.h"
+#include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "common/settings.h"
 
@@ -183,9 +184,11 @@ std::vector<std::string> SeedProgramFolder(const fs::path& target, const fs::pat
             } else if (it->is_regular_file(step)) {
                 if (!existing.empty() || name == ".keep")
                     continue;
-                if (!fs::copy_file(it->path(), to, fs::copy_options::skip_existing, step) || step) {
-                    if (step)
-                        note(to, step);
+                // Through a temporary file renamed into place: a copy cut
+                // short (a full disk, a kill) leaves no part of a file that
+                // later seedings would take for the user's own and skip.
+                if (const std::error_code copy = CopyFileReplacing(it->path(), to)) {
+                    note(to, copy);
                     continue;
                 }
                 fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, step);

@@ -50,8 +50,10 @@ std::filesystem::path ProgramFolderLocation();
 std::filesystem::path ProgramDataSource();
 
 // Copies what source holds and target lacks into target (folders and files,
-// matched without regard to case); never overwrites. Copied files are made
-// writable by the user. ".keep" files only hold empty folders in place and are
+// matched without regard to case); never overwrites. Each file is copied
+// through a temporary file beside it and renamed into place, so a copy that
+// fails leaves nothing and a later seeding copies it again. Copied files are
+// made writable by the user. ".keep" files only hold empty folders in place and are
 // not copied. Returns the problems met; the copy goes on past each of them.
 std::vector<std::string> SeedProgramFolder(const std::filesystem::path& target, const std::filesystem::path& source);
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
 #include "testsupport/testfolder.h"
@@ -75,6 +81,33 @@ TEST(ProgramFolder, SeedingNeverOverwritesAndMergesIntoFoldersOfAnyCase)
     EXPECT_TRUE(SeedProgramFolder(home, seed).empty());
     EXPECT_EQ(ReadFile(home / "forms/Sample Form.crf"), "shipped form");
     EXPECT_EQ(ReadFile(home / "charSets/Secondary/digits.icr"), "retrained");
+}
+
+TEST(ProgramFolder, ACopyCutShortLeavesNothingAndTheNextSeedingCompletesIt)
+{
+    TempFolder tmp;
+    const std::string shipped(1 << 20, 'x');
+    WriteFile(tmp / "seed/charSets/big.icd", shipped);
+    fs::create_directories(tmp / "home/charSets");
+
+    // The first start runs out of room part way through the file (here: the
+    // file-size limit; a full disk or a kill cut it the same way).
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100 * 1024, 100 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(SeedProgramFolder(tmp / "home", tmp / "seed").empty() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut copy was not reported";
+    EXPECT_TRUE(fs::is_empty(tmp / "home/charSets")) << "a cut file or a temporary one was left";
+
+    EXPECT_TRUE(SeedProgramFolder(tmp / "home", tmp / "seed").empty());
+    const std::string copy = ReadFile(tmp / "home/charSets/big.icd");
+    EXPECT_TRUE(copy == shipped) << "the copy holds " << copy.size() << " of " << shipped.size() << " bytes";
 }
 
 TEST(ProgramFolder, AProgramFolderInsideItsSeedIsNotCopiedIntoItself)
