@@ -1,8 +1,5 @@
 #include "common/programfolder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -11,6 +8,7 @@
 #include "platform/cp1252.h"
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
+#include "platform/userfolders.h"
 #include "common/settings.h"
 
 namespace fs = std::filesystem;
@@ -25,18 +23,6 @@ std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
-}
-
-fs::path HomeFolder()
-{
-    if (std::string home = Env("HOME"); !home.empty())
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return fs::temp_directory_path();
 }
 
 // Components of a relative name, separated by '\' or '/'; empty ones dropped.
@@ -127,9 +113,9 @@ fs::path ProgramFolderLocation()
 {
     if (std::string home = Env("ORDAVO_HOME"); !home.empty())
         return WithoutTrailingSeparator(fs::absolute(home));
-    fs::path data = Env("XDG_DATA_HOME");
-    if (data.empty() || !data.is_absolute()) // relative values are to be ignored
-        data = HomeFolder() / ".local" / "share";
+    fs::path data = XdgBaseFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+    if (data.empty()) // no home anywhere: a folder where the run can still work
+        data = fs::temp_directory_path() / ".local" / "share";
     return WithoutTrailingSeparator(data / "Ordavo");
 }
 

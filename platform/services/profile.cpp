@@ -23,6 +23,7 @@
 #include "platform/cp1252.h"
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
+#include "platform/userfolders.h"
 #include "platform/wxtext.h"
 
 namespace {
@@ -189,13 +190,9 @@ std::filesystem::path defaultPath()
 {
     if (const char* p = std::getenv("ORDAVO_PROFILE"); p && *p)
         return p;
-    std::filesystem::path base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
-        base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        base = std::filesystem::path(h) / ".config";
-    else
-        base = std::filesystem::temp_directory_path();
+    const std::filesystem::path base = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+    if (base.empty())
+        return {}; // no home anywhere: no file is the user's own
     return base / "Brenlow" / "Ordavo.conf";
 }
 
@@ -286,7 +283,10 @@ wxString entry(std::string_view section, std::string_view key)
 template <typename Value>
 bool writeValue(std::string_view section, std::string_view key, const Value& value)
 {
-    const ProfileLock lock(ProfilePath());
+    const std::filesystem::path path = ProfilePath();
+    if (path.empty())
+        return false;
+    const ProfileLock lock(path);
     return config().Write(entry(section, key), value) && save();
 }
 

@@ -1,8 +1,11 @@
 // The user's settings profile: sections of named integer and string values,
 // read at the moment they are needed with the reader's own default. A read
 // never creates a value; every write reaches the file at once. The profile is
-// a wxFileConfig file under the user's XDG config folder (Brenlow/Ordavo.conf);
+// a wxFileConfig file under the user's XDG config folder (Brenlow/Ordavo.conf
+// in $XDG_CONFIG_HOME when that is absolute, else in ~/.config; see
+// userfolders.h), so every run finds the same file whatever its current folder;
 // ORDAVO_PROFILE names another file, and tests point it at a temporary one.
+// A user without any home has no profile: reads give their defaults, writes fail.
 // Several runs of the program may share the profile: a read sees the file as
 // it stands (read again once another run changed it), and a write sets its one
 // value into the file as it then stands, under a lock on NAME.lock beside it,
@@ -29,7 +32,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 // True when the value exists (for first-start decisions).
 bool ProfileHasValue(std::string_view section, std::string_view key);
 
-// The file behind the profile.
+// The file behind the profile; empty when the user has no home.
 std::filesystem::path ProfilePath();
 // Points the profile at another file (tests); an empty path restores the default.
 void SetProfilePath(const std::filesystem::path& path);

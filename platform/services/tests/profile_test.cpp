@@ -4,15 +4,18 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "testsupport/testfolder.h"
 
 namespace {
 
@@ -192,6 +195,39 @@ TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenThroughIt)
     SetProfilePath(m_dir / "dotfiles" / "ordavo.conf");
     EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
     EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+}
+
+TEST(ProfileLocation, IsTheUsersOwnWhateverTheCurrentFolderAndNeverTheTemporaryFolder)
+{
+    const passwd* account = ::getpwuid(::getuid());
+    if (!account || !account->pw_dir || !*account->pw_dir)
+        GTEST_SKIP() << "this account has no home in the password database";
+    const std::filesystem::path accountHome = account->pw_dir;
+    const std::filesystem::path home = "/home/someone";
+    const std::filesystem::path conf = std::filesystem::path("Brenlow") / "Ordavo.conf";
+
+    const ScopedEnv profile("ORDAVO_PROFILE", std::nullopt);
+    SetProfilePath({});
+    struct Case {
+        std::optional<std::string> xdgConfigHome;
+        std::optional<std::string> home;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"/xdg/config", home.string(), "/xdg/config" / conf},
+        {std::nullopt, home.string(), home / ".config" / conf},
+        {"", home.string(), home / ".config" / conf},
+        {"cfg", home.string(), home / ".config" / conf}, // a relative value is ignored
+        {"/xdg/config", std::nullopt, "/xdg/config" / conf},
+        {std::nullopt, std::nullopt, accountHome / ".config" / conf}, // cron, env -i
+        {"cfg", "", accountHome / ".config" / conf},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv xdg("XDG_CONFIG_HOME", c.xdgConfigHome);
+        const ScopedEnv user("HOME", c.home);
+        EXPECT_EQ(ProfilePath(), c.expected)
+            << "XDG_CONFIG_HOME=" << c.xdgConfigHome.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
+    }
 }
 
 TEST_F(ProfileTest, ValuesAnotherRunWritesMeanwhileAreReadAndKept)
