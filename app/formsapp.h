@@ -170,6 +170,6 @@ private:
 
 wxDECLARE_APP(CFormsApp);
 
-// The program's entry: prints the options for --help (no display needed),
-// otherwise runs the application.
+// The program's entry: prints the options for a lone --help (no display
+// needed), otherwise runs the application.
 int OrdavoMain(int argc, char** argv);

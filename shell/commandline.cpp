@@ -94,7 +94,9 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool last = i + 1 == args.size();
-        if (Cp1252ToLower(arg) == "--help") {
+        // --help alone prints the options; beside anything else it is an
+        // unknown argument, so a job named with it still runs and reports.
+        if (args.size() == 1 && Cp1252ToLower(arg) == "--help") {
             o.help = true;
             continue;
         }
@@ -209,5 +211,5 @@ std::string CommandLineHelp()
            "  /pt FILE PRINTER DRIVER PORT   print the file on the given printer\n"
            "  --install-desktop       let the desktop open .crf and .fim files with Ordavo\n"
            "                          (also done at every start with a window)\n"
-           "  --help                  show this text and leave\n";
+           "  --help                  show this text and leave (when it is the only argument)\n";
 }

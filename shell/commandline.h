@@ -34,7 +34,7 @@ struct CommandOptions {
     std::string fileList;      // filelist and dirlist, joined with ";", as the file system spells them (UTF-8)
     std::string suggestedValues; // usesugvalues
     int copies = 1;            // copies
-    bool help = false;         // --help: print the options and leave
+    bool help = false;         // --help as the only argument: print the options and leave
     bool installDesktop = false; // --install-desktop: the desktop entry and file types, then leave
     std::vector<ShellParam> shellParams;
 

@@ -22,12 +22,14 @@ TEST(ProgramHelp, PrintsEveryOptionAndExitsWithoutADisplay)
         EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
-TEST(ProgramHelp, HelpAmongOtherOptionsStillOnlyPrints)
+TEST(ProgramHelp, HelpBesideAJobIsIgnoredAndTheJobRuns)
 {
-    // A job option next to --help must not start the job.
-    const ProgramRun run = RunProgram("-batchprocess -filelist /nonexistent --help");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("Usage: ordavo"), std::string::npos);
+    // A script that names a job gets the job and its status, never a
+    // success with nothing done.
+    const ProgramRun run = RunProgram("-batchprocess -filelist /nonexistent/a.tif --help");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Unable to find files /nonexistent/a.tif"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Usage: ordavo"), std::string::npos) << run.out;
 }
 
 TEST(ProgramBatchRun, EndsByItselfAndReportsAnEntryThatNamesNothing)

@@ -164,11 +164,26 @@ TEST(CommandLine, ShellCommands)
     }
 }
 
-TEST(CommandLine, HelpIsRecognisedUnlessItIsAValue)
+// --help alone prints the options and ends the run; beside anything else it
+// is an argument like any unknown one, so a job named with it still runs.
+TEST(CommandLine, HelpCountsOnlyAsTheOnlyArgument)
 {
     EXPECT_TRUE(Parse({"--help"}).help);
-    EXPECT_TRUE(Parse({"-scan", "--HELP"}).help);
-    const CommandOptions o = Parse({"-records", "--help"});
-    EXPECT_FALSE(o.help);
-    EXPECT_EQ(o.records, "--help");
+    EXPECT_TRUE(Parse({"--HELP"}).help);
+
+    const CommandOptions job = Parse({"-exportdata", "Staff", "-records", "1", "-exportfile", "out.txt", "--help"});
+    EXPECT_FALSE(job.help);
+    EXPECT_TRUE(job.exportData);
+    EXPECT_EQ(job.formName, "Staff");
+    EXPECT_EQ(job.exportFile, "out.txt");
+    EXPECT_EQ(job.shellParams, (std::vector<ShellParam>{{"-help", true, true}}));
+    EXPECT_EQ(ParseShellCommand(job.shellParams).kind, ShellCommand::Kind::FileNew);
+
+    const CommandOptions first = Parse({"--help", "-scan"});
+    EXPECT_FALSE(first.help);
+    EXPECT_TRUE(first.scan);
+
+    const CommandOptions value = Parse({"-records", "--help"});
+    EXPECT_FALSE(value.help);
+    EXPECT_EQ(value.records, "--help");
 }
