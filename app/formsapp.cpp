@@ -1,6 +1,7 @@
 #include "app/formsapp.h"
 #include "app/viewrecordprinter.h"
 
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -496,6 +497,10 @@ int CFormsApp::OnExit()
 
 int OrdavoMain(int argc, char** argv)
 {
+    // Dates are shown, written and read in the user's order: the time
+    // settings (LC_TIME) come from the environment. Every other category
+    // stays "C", so numbers in files keep one form for every user.
+    std::setlocale(LC_TIME, "");
     // The arguments as the window's start reads them.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

@@ -15,14 +15,16 @@ struct ProgramRun {
 
 // Without a display unless asked, as on a server or in a terminal session.
 // A run that waited for a person would be stopped by timeout (status 124).
-// extraEnv is put in front of the command as NAME=value words.
+// Dates take the C locale's order whatever the machine's locale is.
+// extraEnv is put in front of the command as NAME=value words (a test's own
+// LC_ALL or LC_TIME among them).
 inline ProgramRun RunProgram(const std::string& args, bool withDisplay = false, const std::string& extraEnv = {})
 {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string profile = (dir / "ordavo_program_test.conf").string();
     const std::string home = (dir / "ordavo_program_test_home").string();
-    const std::string env = std::string("timeout 60 env ") +
-                            (withDisplay ? "ORDAVO_UNATTENDED=0 " : "-u DISPLAY -u WAYLAND_DISPLAY ") +
+    const std::string env = std::string("timeout 60 env -u LC_ALL ") +
+                            (withDisplay ? "ORDAVO_UNATTENDED=0 " : "-u DISPLAY -u WAYLAND_DISPLAY ") + "LC_TIME=C " +
                             "ORDAVO_PROFILE='" + profile + "' ORDAVO_HOME='" + home + "' " + extraEnv + " ";
     const std::string command = env + "'" ORDAVO_BINARY "' " + args + " 2>&1";
     ProgramRun run;

@@ -10,6 +10,7 @@
 #include "formmodel/formsdoc.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "testsupport/builtlocales.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/profilesandbox.h"
 #include "testsupport/testfolder.h"
@@ -202,6 +203,49 @@ TEST_F(RecordJobs, ImportAddsTheExportedRecordsAfterTheHighestAndEveryTypeRoundT
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.out.find("Unable to open the input file " + (m_tmp.Path() / "none.txt").string() + "."),
               std::string::npos);
+}
+
+// The dates of the file take the order of the user's time settings (LC_TIME),
+// with and without a display, and the import reads them in that order; the
+// numbers stay as the C locale writes them.
+TEST_F(RecordJobs, DatesAreWrittenAndReadInTheUsersDateOrder)
+{
+    MakeForm();
+    StoreSamples();
+    const struct {
+        const char* locale;
+        const char* born;
+    } cases[] = {
+        {"en_GB", "Born,04/07/1950 13:45:30\r\n"},
+        {"de_DE", "Born,04.07.1950 13:45:30\r\n"},
+    };
+    const BuiltLocales locales;
+    int built = 0;
+    for (const auto& c : cases) {
+        const auto name = locales.Build(c.locale);
+        if (!name)
+            continue;
+        ++built;
+        SCOPED_TRACE(*name);
+        const std::string user = "LC_ALL=" + *name;
+        for (const bool withDisplay : {false, true}) {
+            if (withDisplay && !std::getenv("DISPLAY"))
+                continue;
+            const auto out = m_tmp.Path() / (*name + (withDisplay ? ".display.txt" : ".txt"));
+            const ProgramRun run = Run("-exportdata Staff.v2 -records 1 -fields Amount,Born -exportfile " + Q(out),
+                                       user + " ORDAVO_UNATTENDED=1", withDisplay);
+            ASSERT_EQ(run.status, 0) << run.out;
+            EXPECT_EQ(ReadFile(out), "DatabaseName,Staff\r\n\r\nRecordNumber,1\r\nAmount,1234.567\r\n" +
+                                         std::string(c.born) + "\r\n")
+                << (withDisplay ? "with a display" : "without a display");
+        }
+        const ProgramRun imported = Run("-importdata Staff.v2 -importfile " + Q(m_tmp.Path() / (*name + ".txt")), user);
+        ASSERT_EQ(imported.status, 0) << imported.out;
+        EXPECT_EQ(Sql("SELECT Born, Amount FROM FormDataTable ORDER BY RecordNumber DESC LIMIT 1;"),
+                  "1950-07-04 13:45:30|1234.567\n");
+    }
+    if (built == 0)
+        GTEST_SKIP() << "no day-month-year locale could be built here (localedef or the locale sources missing)";
 }
 
 // File names the code page cannot spell are the files the jobs use: the
