@@ -23,6 +23,7 @@
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
+#include "designer/celleditors/cellcontrols.h"
 #include "designer/formprintout.h"
 #include "designer/formsview.h"
 #include "designer/itemfile.h"
@@ -524,5 +525,8 @@ int OrdavoMain(int argc, char** argv)
     if ((RunsWithoutDisplay(options) || options.IsBatchStart()) && !DisplayReachable())
         return RunWithoutDisplay(options);
     ProgramArguments() = std::move(args);
+    // Before the framework starts its threads: this sets the environment
+    // for a moment.
+    MatchDatePickersToTimeLocale();
     return wxEntry(argc, argv);
 }

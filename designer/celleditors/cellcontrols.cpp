@@ -1,7 +1,9 @@
 #include "designer/celleditors/cellcontrols.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <wx/odcombo.h>
@@ -11,6 +13,7 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/uilocale.h>
 #include <wx/utils.h>
 
 #include "platform/oledate.h"
@@ -370,4 +373,24 @@ std::string CCellDateTimeCtrl::GetText() const
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", when.GetYear(), static_cast<int>(when.GetMonth()) + 1,
                       when.GetDay());
     return text;
+}
+
+void MatchDatePickersToTimeLocale()
+{
+    // The framework takes its locale from the environment only, and sets
+    // every category of the process locale with it. For that moment the
+    // environment names the process's time settings alone; then the
+    // environment and the process locale go back to what they were.
+    const std::string processLocale = std::setlocale(LC_ALL, nullptr);
+    const std::string timeLocale = std::setlocale(LC_TIME, nullptr);
+    std::optional<std::string> all;
+    if (const char* value = std::getenv("LC_ALL"))
+        all = value;
+    setenv("LC_ALL", timeLocale.c_str(), 1);
+    wxUILocale::UseDefault();
+    if (all)
+        setenv("LC_ALL", all->c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, processLocale.c_str());
 }

@@ -146,3 +146,10 @@ private:
 
     bool m_time = false;
 };
+
+// A date picker shows and reads a date in the order of the framework's
+// locale, which starts as "C". This gives that locale the time settings the
+// process has (LC_TIME), which every date text of the program follows, and
+// leaves the process locale as it was. The program calls it once before the
+// framework starts; a test that changes LC_TIME calls it again.
+void MatchDatePickersToTimeLocale();

@@ -3,6 +3,7 @@
 // Esc reach the view.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 
 #include <gtk/gtk.h>
@@ -16,7 +17,9 @@
 #include "designer/celleditors/celleditors.h"
 #include "designer/celleditors/cellvaluerules.h"
 #include "formmodel/formsdoc.h"
+#include "platform/datetext.h"
 #include "platform/oledate.h"
+#include "testsupport/builtlocales.h"
 #include "testsupport/fieldtyperules.h"
 #include "testsupport/guienv.h"
 #include "testsupport/testfolder.h"
@@ -492,6 +495,49 @@ TEST_F(CellEditorTest, UpAndDownStepTheDateByADay)
         EXPECT_EQ(editors.DateTime().GetText(), step.date);
     }
     EXPECT_TRUE(host.keys.empty());
+}
+
+// Under time settings of day-month-year order the date picker shows a date
+// in that order and reads a typed one in it, as every other date text of the
+// program does.
+TEST_F(CellEditorTest, TheDatePickerShowsAndReadsDatesInTheOrderOfTheTimeSettings)
+{
+    const BuiltLocales locales;
+    const auto name = locales.Build("en_GB");
+    if (!name)
+        GTEST_SKIP() << "en_GB could not be built here (localedef or the locale sources missing)";
+    struct TimeSettings {
+        explicit TimeSettings(const std::string& locale)
+        {
+            std::setlocale(LC_TIME, locale.c_str());
+            MatchDatePickersToTimeLocale();
+        }
+        ~TimeSettings()
+        {
+            std::setlocale(LC_TIME, "C");
+            MatchDatePickersToTimeLocale();
+        }
+    } settings(*name);
+    FieldTypeRules rules;
+    CTextBox* born = AddField(FF_DATE_EURO);
+    born->m_dateValue = COleDateTime::FromParts(2005, 7, 4);
+    born->m_textValue = ShortDateText(born->m_dateValue);
+    ASSERT_EQ(born->m_textValue, "04/07/2005");
+
+    ASSERT_TRUE(editors.Open(born, doc));
+    wxTextEntry* entry = editors.DateTime().TypedEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetValue().utf8_string(), "04/07/2005");
+    EXPECT_TRUE(editors.Commit());
+    EXPECT_EQ(born->m_dateValue.Format("%Y-%m-%d"), "2005-07-04") << "passed over, the date stays";
+
+    ASSERT_TRUE(editors.Open(born, doc));
+    entry = editors.DateTime().TypedEntry();
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue("05/07/2005");
+    EXPECT_TRUE(editors.Commit());
+    EXPECT_EQ(born->m_dateValue.Format("%Y-%m-%d"), "2005-07-05");
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
 }
 
 TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClose)
