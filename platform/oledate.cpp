@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <ctime>
+#include <cwchar>
+#include <iterator>
+
+#include "platform/cp1252.h"
 
 namespace {
 
@@ -115,8 +119,17 @@ std::string COleDateTime::Format(std::string_view format) const
     tm.tm_wday = static_cast<int>(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
     tm.tm_yday = static_cast<int>(days - daysFromCivil(p->year, 1, 1));
     tm.tm_isdst = -1;
-    const std::string fmt(format);
-    char buf[256];
-    const std::size_t n = std::strftime(buf, sizeof buf, fmt.c_str(), &tm);
-    return std::string(buf, n);
+    // Through the wide form: the names of days and months come as characters
+    // whatever code set the locale keeps them in, and become program text.
+    std::wstring wideFormat;
+    for (const char c : format)
+        wideFormat += static_cast<wchar_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    wchar_t buf[256];
+    const std::size_t n = std::wcsftime(buf, std::size(buf), wideFormat.c_str(), &tm);
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int byte = UnicodeToCp1252(static_cast<char32_t>(buf[i]));
+        text += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return text;
 }

@@ -37,7 +37,8 @@ struct COleDateTime {
     // type keeps); the time of day rounds to the nearest second.
     std::optional<Parts> GetParts() const noexcept;
     // strftime-style text of the value ("%m/%d/%Y", "%H%M%S", "%c"; "%c"
-    // follows the process locale); empty when GetParts has none.
+    // follows the process locale) as program text: names of days and months
+    // in cp1252, '?' for a letter it lacks. Empty when GetParts has none.
     std::string Format(std::string_view format) const;
 
     friend bool operator==(const COleDateTime&, const COleDateTime&) = default;

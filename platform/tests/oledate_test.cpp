@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/datetext.h"
 #include "platform/oledate.h"
-#include "testsupport/testfolder.h"
+#include "testsupport/builtlocales.h"
 
 namespace {
 
@@ -100,8 +99,6 @@ TEST_F(DateText, ShortDateHasTheLocaleOrderAndAFullYear)
     EXPECT_EQ(ParseDateText(ShortDateText(d)), d);
 }
 
-// Locales are built from the system's sources into a folder of the test's
-// own, so nothing depends on which locales the machine has installed.
 TEST_F(DateText, ShortDateReadsBackInLocalesWithOtherDateFormats)
 {
     struct Case {
@@ -114,17 +111,13 @@ TEST_F(DateText, ShortDateReadsBackInLocalesWithOtherDateFormats)
         {"ja_JP", "YMD", 0}, // "%Y年%m月%d日"
         {"ko_KR", "YMD", 0}, // "%Y년 %m월 %d일"
     };
-    const TempFolder folder;
-    const ScopedEnv locpath("LOCPATH", folder.Path().string());
+    const BuiltLocales locales;
     const COleDateTime d = COleDateTime::FromParts(2005, 7, 4);
     int built = 0;
     for (const Case& c : cases) {
-        const std::string name = std::string(c.locale) + ".UTF-8";
-        const std::string command =
-            "localedef -c -i " + std::string(c.locale) + " -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str()); // warnings give a non-zero status too
-        if (!std::setlocale(LC_TIME, name.c_str()))
-            continue; // no localedef or no locale sources here
+        const auto name = locales.Build(c.locale);
+        if (!name || !std::setlocale(LC_TIME, name->c_str()))
+            continue;
         ++built;
         const DateOrder o = LocaleDateOrder();
         const std::string shown = ShortDateText(d);
@@ -134,6 +127,35 @@ TEST_F(DateText, ShortDateReadsBackInLocalesWithOtherDateFormats)
         else
             EXPECT_TRUE(o.separator && std::strchr("/.-", o.separator)) << c.locale << " shows " << shown;
         EXPECT_EQ(ParseDateText(shown), d) << c.locale << " shows " << shown;
+        std::setlocale(LC_TIME, "C");
+    }
+    if (built == 0)
+        GTEST_SKIP() << "no locale could be built here (localedef or the locale sources missing)";
+}
+
+// The names of days and months come as program text (cp1252), whatever code
+// set the locale keeps them in: the scan report's time ("%c") reads right.
+TEST_F(DateText, FormatGivesTheLocalesNamesAsProgramText)
+{
+    struct Case {
+        const char* locale;
+        const char* format;
+        int month;
+        const char* text; // '?' for a letter the code page lacks
+    };
+    const Case cases[] = {
+        {"de_DE", "%B %Y", 3, "M\xE4rz 2005"},
+        {"fr_FR", "%d %b", 2, "04 f\xE9vr."},
+        {"ja_JP", "%B", 7, "7?"}, // "7月"
+    };
+    const BuiltLocales locales;
+    int built = 0;
+    for (const Case& c : cases) {
+        const auto name = locales.Build(c.locale);
+        if (!name || !std::setlocale(LC_TIME, name->c_str()))
+            continue;
+        ++built;
+        EXPECT_EQ(COleDateTime::FromParts(2005, c.month, 4).Format(c.format), c.text) << c.locale;
         std::setlocale(LC_TIME, "C");
     }
     if (built == 0)
