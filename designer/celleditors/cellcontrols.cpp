@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <locale.h>
+
 #include <wx/odcombo.h>
 #include <wx/combo.h>
 #include <wx/intl.h>
@@ -51,6 +53,40 @@ wxDateTime ToWxDate(const COleDateTime& value)
                       p->year, static_cast<wxDateTime::wxDateTime_t>(p->hour),
                       static_cast<wxDateTime::wxDateTime_t>(p->minute), static_cast<wxDateTime::wxDateTime_t>(p->second));
 }
+
+// For its life the calling thread reads characters in the code set of the
+// time settings (their LC_CTYPE), the rest of its locale unchanged. GTK's
+// calendar turns the names of the months and days into UTF-8 from that code
+// set, once, with the first calendar of the run; the process's own ("C")
+// has no letter beyond ASCII, so "März" would come out as no name at all.
+class TimeSettingsCharacters {
+public:
+    TimeSettingsCharacters()
+    {
+        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+        if (!base)
+            return;
+        m_locale = newlocale(LC_CTYPE_MASK, std::setlocale(LC_TIME, nullptr), base);
+        if (!m_locale) {
+            freelocale(base);
+            return;
+        }
+        m_previous = uselocale(m_locale);
+    }
+    ~TimeSettingsCharacters()
+    {
+        if (!m_locale)
+            return;
+        uselocale(m_previous);
+        freelocale(m_locale);
+    }
+    TimeSettingsCharacters(const TimeSettingsCharacters&) = delete;
+    TimeSettingsCharacters& operator=(const TimeSettingsCharacters&) = delete;
+
+private:
+    locale_t m_locale{};
+    locale_t m_previous{};
+};
 
 } // namespace
 
@@ -295,13 +331,18 @@ std::vector<std::string> CCellListBox::Chosen() const
 void CCellDateTimeCtrl::Create(wxWindow* parent, const wxRect& rect, bool time, const CellKeyForward& keys)
 {
     m_time = time;
-    if (time)
+    if (time) {
         Adopt(new wxTimePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition(), rect.GetSize()),
               keys);
-    else
-        Adopt(new wxDatePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition(), rect.GetSize(),
-                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY),
-              keys);
+    } else {
+        wxDatePickerCtrl* picker = nullptr;
+        {
+            const TimeSettingsCharacters names;
+            picker = new wxDatePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition(),
+                                          rect.GetSize(), wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+        }
+        Adopt(picker, keys);
+    }
     if (time)
         return; // the time picker steps the part under its caret itself
     // Up and Down step the date by a day. The picker of GTK has no use for

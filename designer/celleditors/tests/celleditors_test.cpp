@@ -497,47 +497,86 @@ TEST_F(CellEditorTest, UpAndDownStepTheDateByADay)
     EXPECT_TRUE(host.keys.empty());
 }
 
+// The process's time settings (LC_TIME) and the date picker's, for the life
+// of the object, with the character type "C" as the program has it (the
+// toolkit of the tests took the environment's); as before afterwards.
+struct TimeSettings {
+    explicit TimeSettings(const std::string& locale) : m_before(std::setlocale(LC_ALL, nullptr))
+    {
+        std::setlocale(LC_CTYPE, "C");
+        std::setlocale(LC_TIME, locale.c_str());
+        MatchDatePickersToTimeLocale();
+    }
+    ~TimeSettings()
+    {
+        std::setlocale(LC_ALL, m_before.c_str());
+        MatchDatePickersToTimeLocale();
+    }
+    TimeSettings(const TimeSettings&) = delete;
+    TimeSettings& operator=(const TimeSettings&) = delete;
+
+private:
+    std::string m_before;
+};
+
 // Under time settings of day-month-year order the date picker shows a date
 // in that order and reads a typed one in it, as every other date text of the
-// program does.
+// program does; its calendar has every month's name.
 TEST_F(CellEditorTest, TheDatePickerShowsAndReadsDatesInTheOrderOfTheTimeSettings)
 {
+    const struct {
+        const char* locale;
+        const char* shown; // 4 July 2005
+        const char* typed; // 5 July 2005
+    } cases[] = {
+        // First: GTK's calendar reads the month names once, with the first
+        // picker of the run. "März" is no ASCII.
+        {"de_DE", "04.07.2005", "05.07.2005"},
+        {"en_GB", "04/07/2005", "05/07/2005"},
+    };
+    // A name the toolkit cannot read is reported as a critical warning when
+    // the calendar is laid out, and then shown as no name at all.
+    int warnings = 0;
+    const GLogFunc count = [](const gchar*, GLogLevelFlags, const gchar*, gpointer counter) {
+        ++*static_cast<int*>(counter);
+    };
+    const guint pango = g_log_set_handler("Pango", G_LOG_LEVEL_CRITICAL, count, &warnings);
+    const guint gtk = g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, count, &warnings);
     const BuiltLocales locales;
-    const auto name = locales.Build("en_GB");
-    if (!name)
-        GTEST_SKIP() << "en_GB could not be built here (localedef or the locale sources missing)";
-    struct TimeSettings {
-        explicit TimeSettings(const std::string& locale)
-        {
-            std::setlocale(LC_TIME, locale.c_str());
-            MatchDatePickersToTimeLocale();
-        }
-        ~TimeSettings()
-        {
-            std::setlocale(LC_TIME, "C");
-            MatchDatePickersToTimeLocale();
-        }
-    } settings(*name);
+    int built = 0;
     FieldTypeRules rules;
-    CTextBox* born = AddField(FF_DATE_EURO);
-    born->m_dateValue = COleDateTime::FromParts(2005, 7, 4);
-    born->m_textValue = ShortDateText(born->m_dateValue);
-    ASSERT_EQ(born->m_textValue, "04/07/2005");
+    for (const auto& c : cases) {
+        const auto name = locales.Build(c.locale);
+        if (!name)
+            continue;
+        ++built;
+        SCOPED_TRACE(*name);
+        const TimeSettings settings(*name);
+        CTextBox* born = AddField(FF_DATE_EURO);
+        born->m_dateValue = COleDateTime::FromParts(2005, 7, 4);
+        born->m_textValue = ShortDateText(born->m_dateValue);
+        ASSERT_EQ(born->m_textValue, c.shown);
 
-    ASSERT_TRUE(editors.Open(born, doc));
-    wxTextEntry* entry = editors.DateTime().TypedEntry();
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->GetValue().utf8_string(), "04/07/2005");
-    EXPECT_TRUE(editors.Commit());
-    EXPECT_EQ(born->m_dateValue.Format("%Y-%m-%d"), "2005-07-04") << "passed over, the date stays";
+        ASSERT_TRUE(editors.Open(born, doc));
+        wxTextEntry* entry = editors.DateTime().TypedEntry();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetValue().utf8_string(), c.shown);
+        EXPECT_TRUE(editors.Commit());
+        EXPECT_EQ(born->m_dateValue.Format("%Y-%m-%d"), "2005-07-04") << "passed over, the date stays";
 
-    ASSERT_TRUE(editors.Open(born, doc));
-    entry = editors.DateTime().TypedEntry();
-    ASSERT_NE(entry, nullptr);
-    entry->ChangeValue("05/07/2005");
-    EXPECT_TRUE(editors.Commit());
-    EXPECT_EQ(born->m_dateValue.Format("%Y-%m-%d"), "2005-07-05");
-    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+        ASSERT_TRUE(editors.Open(born, doc));
+        entry = editors.DateTime().TypedEntry();
+        ASSERT_NE(entry, nullptr);
+        entry->ChangeValue(c.typed);
+        EXPECT_TRUE(editors.Commit());
+        EXPECT_EQ(born->m_dateValue.Format("%Y-%m-%d"), "2005-07-05");
+        EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+    }
+    g_log_remove_handler("Pango", pango);
+    g_log_remove_handler("Gtk", gtk);
+    EXPECT_EQ(warnings, 0);
+    if (built == 0)
+        GTEST_SKIP() << "no locale could be built here (localedef or the locale sources missing)";
 }
 
 TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClose)
