@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -14,8 +15,16 @@ bool OpenTestDisplay()
     constexpr int kAttempts = 40;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         // Once this succeeds, wx's own start-up finds the toolkit ready.
-        if (gtk_init_check(nullptr, nullptr))
+        if (gtk_init_check(nullptr, nullptr)) {
+            // GTK took every category of the locale from the environment.
+            // Dates and numbers go back to "C", as the program has them for a
+            // user without time settings of their own, so the tests give one
+            // result on every machine; a test that wants other time settings
+            // sets them itself.
+            std::setlocale(LC_TIME, "C");
+            std::setlocale(LC_NUMERIC, "C");
             return true;
+        }
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "display %s could not be opened (attempt %d of %d)\n", display ? display : "(unset)",
                      attempt, kAttempts);
