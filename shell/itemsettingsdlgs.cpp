@@ -90,12 +90,14 @@ void CSaveValueSetDlg::OnOK(wxCommandEvent&)
     const std::string name = dx.Text(m_name, 64);
     if (dx.Failed())
         return;
-    for (const std::string& existing : m_doc.m_valueSetNames)
-        if (existing == name) {
-            ShowMessage("The value set name already exists, please choose a new name!", MB_OK | MB_ICONEXCLAMATION);
-            m_name->SetFocus();
-            return;
-        }
+    // A name in use is refused, and so is the list's own "<NEW>" entry while
+    // the form has sets beside it.
+    const auto& sets = m_doc.m_valueSetNames;
+    if (std::ranges::find(sets, name) != sets.end() || (name == kNew && !sets.empty())) {
+        ShowMessage("The value set name already exists, please choose a new name!", MB_OK | MB_ICONEXCLAMATION);
+        m_name->SetFocus();
+        return;
+    }
     m_chosenName = name;
     EndWithOK(*this);
 }

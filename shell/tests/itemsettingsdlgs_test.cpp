@@ -86,6 +86,10 @@ TEST_F(ItemSettingsTest, SaveValueSetOffersNewOrExpectedAndRefusesANameInUse)
     EXPECT_NE(PressOK(taken), wxID_OK);
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_EQ(m_messages.Texts()[0], "The value set name already exists, please choose a new name!");
+    SetControlText(taken.FindWindow(CSaveValueSetDlg::kNameId), "<NEW>"); // the list's own entry while sets exist
+    EXPECT_NE(PressOK(taken), wxID_OK);
+    ASSERT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_EQ(m_messages.Texts()[1], m_messages.Texts()[0]);
     SetControlText(taken.FindWindow(CSaveValueSetDlg::kNameId), ""); // an empty name is a name
     ASSERT_EQ(PressOK(taken), wxID_OK);
     EXPECT_EQ(taken.m_chosenName, "");
