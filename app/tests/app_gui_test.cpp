@@ -29,6 +29,7 @@
 #include <wx/stattext.h>
 #include <wx/prntbase.h>
 #include <wx/modalhook.h>
+#include <wx/odcombo.h>
 #include <wx/weakref.h>
 
 #include "common/settings.h"
@@ -2222,6 +2223,47 @@ TEST_F(AppTest, AWindowOpenedOverAnotherTakesTheKeysFromIt)
     ASSERT_NE(deltaDesigner, nullptr);
     EXPECT_TRUE(ordavo_test::HoldsFocus(deltaDesigner->GetHandle())) << "a form opened over the records";
 
+}
+
+// Tab pressed while a field's word list is dropped down takes the word and
+// goes on to the next field, as it does with the list up; nothing inside the
+// toolkit fails on the way as the list and its box go.
+TEST_F(AppTest, TabWithAFieldsWordListDroppedDownStoresTheWordAndOpensTheNextField)
+{
+    MessageRecorder messages;
+    WriteFile(m_dir / "home" / "Dictionary" / "Cities.txt", "Oslo Bergen Tromso");
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    auto form = pagekit::MakeRoadForm("0311");
+    form->m_databaseName = "cities";
+    dynamic_cast<CTextBox&>(*form->FindItem("Name")).m_dictionaries = {"Cities"};
+    fs::create_directories(m_dir / "home" / "Forms");
+    form->SaveFile((m_dir / "home" / "Forms" / "cities.crf").string());
+    ASSERT_TRUE(App().OpenFormDatabase("cities.crf")) << testing::PrintToString(messages.Texts());
+    ASSERT_EQ(ValidationDocuments().size(), 1u);
+    auto* view = dynamic_cast<CFormsValView*>(ValidationDocuments()[0]->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    ordavo_test::Settle(view->Canvas()->GetHandle());
+    Drain();
+    messages.Clear();
+
+    CFormsDoc& model = view->Doc();
+    view->OpenItemEditor(model.FindItem("Name"));
+    ASSERT_TRUE(view->Editors().ComboBox().IsOpen());
+    wxOwnerDrawnComboBox* combo = view->Editors().ComboBox().Combo();
+    ordavo_test::Settle(combo->GetHandle());
+    combo->Popup();
+    ordavo_test::Settle(combo->GetPopupWindow()->GetHandle());
+    Drain();
+    ASSERT_TRUE(combo->IsPopupShown());
+    combo->SetSelection(combo->FindString("Oslo"));
+    wxWindow* focus = wxWindow::FindFocus();
+    ordavo_test::PressKey((focus ? focus : combo)->GetHandle(), ordavo_test::kKeyTab);
+    Drain();
+    EXPECT_EQ(TextValue(model, "Name"), "OSLO");
+    EXPECT_EQ(view->Editors().Item(), model.FindItem("Answer"));
+    EXPECT_TRUE(messages.Texts().empty()) << testing::PrintToString(messages.Texts());
+    view->CloseEditors(); // the check box's list, whose empty choice closing the program would refuse
 }
 
 // A form copied from a system that ignores case keeps its ".CRF"; Open Form

@@ -111,6 +111,11 @@ void CCellControl::Destroy()
         return;
     wxControl* window = m_window;
     m_window = nullptr;
+    // A combo box takes its dropped-down list down from its own destructor,
+    // and the list, losing the focus, then asks the half-destroyed box to
+    // measure its entries. Taken down first, it asks a whole one.
+    if (auto* combo = dynamic_cast<wxComboCtrl*>(window); combo && combo->IsPopupShown())
+        combo->Dismiss();
     window->Destroy();
 }
 
