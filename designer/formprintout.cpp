@@ -129,7 +129,7 @@ void PreparePrinting(CFormsView& view)
         view.Canvas()->Update();
     }
     view.MeasureItems();
-    AskPageOrientation(view.Doc().m_width > 8500 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT, true);
+    AskFormPageOrientation(view.Doc().m_width);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <wx/app.h>
 #include <wx/docview.h>
 #include <wx/print.h>
 
@@ -31,4 +32,23 @@ bool PrintView(wxView& view, bool prompt, const std::function<void(CPdfDocument&
     if (printed)
         ApplicationPrintData() = printer.GetPrintDialogData().GetPrintData();
     return printed;
+}
+
+wxPrintPreview* PreviewView(wxView& view)
+{
+    // The framework's own preview would start from settings of its own, which
+    // File > Print Setup and the orientation question never change.
+    wxPrintDialogData dialogData(ApplicationPrintData());
+    auto* preview = new wxPrintPreview(view.OnCreatePrintout(), view.OnCreatePrintout(), &dialogData);
+    if (!preview->IsOk()) {
+        delete preview;
+        ShowMessage("There was a problem previewing.\nPerhaps your current printer is not set correctly?",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    auto* frame = new wxPreviewFrame(preview, top, "Print Preview", wxDefaultPosition, wxSize(800, 900));
+    frame->Initialize();
+    frame->Show();
+    return preview;
 }

@@ -3,14 +3,20 @@
 // the view draws its sheets into the run's PDF, with no dialog and no
 // printer; otherwise its printout goes through wx printing, with the print
 // dialog first when asked. A PDF that cannot be written is reported through
-// the message service.
+// the message service. File > Print Preview shows the view's printout with
+// the run's printer settings, as a print takes them.
 #pragma once
 
 #include <functional>
 
 class CPdfDocument;
+class wxPrintPreview;
 class wxView;
 
 // drawSheets begins, draws and ends the view's sheets on the document (it
 // may stop once the document fails). True when the sheets were printed.
 bool PrintView(wxView& view, bool prompt, const std::function<void(CPdfDocument&)>& drawSheets);
+
+// Opens a print preview window over the view's printout (its Print button
+// prints on the printer). Null, after a message, when it cannot be shown.
+wxPrintPreview* PreviewView(wxView& view);

@@ -52,3 +52,8 @@ void AskPageOrientation(int orientation, bool ask)
     }
     printer->SetOrientation(wanted);
 }
+
+void AskFormPageOrientation(int formWidth)
+{
+    AskPageOrientation(formWidth > 8500 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT, true);
+}

@@ -31,3 +31,8 @@ std::unique_ptr<PrinterSettings> SetPrinterSettings(std::unique_ptr<PrinterSetti
 // other value landscape). When it differs and ask is set, the user is asked
 // first and No leaves it unchanged. Without a default printer nothing happens.
 void AskPageOrientation(int orientation, bool ask);
+
+// What a form, blank or with a record, asks before it prints or shows its
+// print preview: landscape for a form wider than a letter sheet (more than
+// 8500 units), else portrait, asking the user.
+void AskFormPageOrientation(int formWidth);

@@ -25,11 +25,13 @@
 #include "documents/ximagedoc.h"
 #include "imaging/page/imagezoom.h"
 #include "platform/dc/pdfdc.h"
+#include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "records/dbpassworddlg.h"
 #include "shell/commandids.h"
+#include "shell/devicehelpers.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
 #include "shell/viewcommand.h"
@@ -480,6 +482,8 @@ wxPrintout* CFormsValView::OnCreatePrintout()
 
 bool CFormsValView::Print(bool prompt)
 {
+    if (!PrintToFileDocument())
+        AskFormPageOrientation(Doc().m_width);
     return PrintView(*this, prompt, [this](CPdfDocument& pdf) {
         CFormsDoc& doc = Doc();
         const formprint::SheetSize sheet = formprint::FileSheetSize(doc);
@@ -494,6 +498,12 @@ bool CFormsValView::Print(bool prompt)
             pdf.EndSheet();
         }
     });
+}
+
+wxPrintPreview* CFormsValView::ShowPrintPreview()
+{
+    AskFormPageOrientation(Doc().m_width);
+    return PreviewView(*this);
 }
 
 void CFormsValView::PrintPage(CDC& dc, int page, POINT paperOffset)
@@ -809,7 +819,8 @@ void CFormsValView::BindCommands()
     }
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(true); }, wxID_PRINT);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(false); }, cmd::PrintDirect);
-    for (int id : {int(wxID_PRINT), cmd::PrintDirect})
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowPrintPreview(); }, wxID_PREVIEW);
+    for (int id : {int(wxID_PRINT), cmd::PrintDirect, int(wxID_PREVIEW)})
         when(id, [] { return true; });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CommitEditorValue())

@@ -38,6 +38,7 @@
 
 class CFormDatabase;
 class DatabasePasswordPrompt;
+class wxPrintPreview;
 class wxScrolledWindow;
 
 class CFormsValView : public wxView, public InPlaceEditingView, private CellEditorHost {
@@ -62,8 +63,12 @@ public:
     // without a dialog. When the run prints to a file (ORDAVO_PRINT_TO_FILE)
     // the record goes into it without a dialog, each page of the form on a
     // sheet of its own (letter, or the form's page when larger). False when
-    // nothing was printed; a file that cannot be written says so.
+    // nothing was printed; a file that cannot be written says so. Before a
+    // printer prints, the orientation question of a form this wide comes.
     bool Print(bool prompt);
+    // File Print Preview: the orientation question, then the preview window
+    // (null when it could not be shown).
+    wxPrintPreview* ShowPrintPreview();
 
     CFormsDoc& Doc() const;
     CFormsWxDocument* WxDoc() const;

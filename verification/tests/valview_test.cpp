@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/datectrl.h>
 #include <wx/intl.h>
+#include <wx/print.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
@@ -22,9 +23,11 @@
 #include "database/formdatabase.h"
 #include "designer/celleditors/cellvaluerules.h"
 #include "documents/formdocument.h"
+#include "platform/dc/directprinter.h"
 #include "platform/dc/recorddc.h"
 #include "platform/services/messagebox.h"
 #include "shell/commandids.h"
+#include "shell/devicehelpers.h"
 #include "shell/docmanager.h"
 #include "shell/doctemplates.h"
 #include "shell/mainframe.h"
@@ -790,6 +793,79 @@ TEST_F(ValViewTest, EachPageOfTheRecordPrintsAtItsDistanceFromThePapersEdge)
     std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
     EXPECT_TRUE(printout->HasPage(2));
     EXPECT_FALSE(printout->HasPage(3));
+}
+
+// A record of a form wider than a letter sheet asks to turn the printer to
+// landscape before its preview and its print, and the preview shows the
+// answer; one as wide as the sheet asks nothing.
+TEST_F(ValViewTest, ARecordOfAWideFormAsksForLandscapeBeforeItIsPreviewedOrPrinted)
+{
+    // The run's printer settings, as the program installs them.
+    class RunPrinter : public PrinterSettings {
+    public:
+        std::optional<int> Orientation() const override
+        {
+            return ApplicationPrintData().GetOrientation() == wxLANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        }
+        void SetOrientation(int orientation) override
+        {
+            ApplicationPrintData().SetOrientation(orientation == DMORIENT_LANDSCAPE ? wxLANDSCAPE : wxPORTRAIT);
+        }
+    };
+    struct Installed {
+        wxPrintData saved = ApplicationPrintData();
+        std::unique_ptr<PrinterSettings> previous = SetPrinterSettings(std::make_unique<RunPrinter>());
+        ~Installed()
+        {
+            SetPrinterSettings(std::move(previous));
+            ApplicationPrintData() = saved;
+        }
+    } const installed;
+    const bool noPrinter = !FindDefaultPrinter(std::chrono::seconds(5)) && ApplicationPrintData().GetPrinterName().empty();
+    const std::string noPrinterText = "There is no default printer to print on, or the desktop's print service does "
+                                      "not answer.\nChoose a printer with File > Print.";
+    struct Case {
+        int width;
+        std::vector<std::string> asked;
+        wxPrintOrientation previewed;
+    };
+    const Case cases[] = {{8500, {}, wxPORTRAIT}, {8501, {"Set printer page orientation to Landscape?"}, wxLANDSCAPE}};
+    for (const Case& c : cases) {
+        const std::string name = "wide" + std::to_string(c.width);
+        auto form = SurveyForm();
+        form->m_databaseName = name;
+        form->m_width = c.width;
+        CFormsValView* view = Open(*form, name.c_str());
+        ASSERT_NE(view, nullptr) << testing::PrintToString(m_messages.Texts());
+        m_messages.Clear();
+        ApplicationPrintData().SetOrientation(wxPORTRAIT);
+        if (!c.asked.empty())
+            m_messages.Answer(IDYES);
+        wxCommandEvent preview(wxEVT_MENU, wxID_PREVIEW); // as the menu sends it
+        m_manager->ProcessEvent(preview);
+        Pump();
+        EXPECT_EQ(m_messages.Texts(), c.asked) << c.width;
+        std::vector<wxPrintOrientation> previews;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxPreviewFrame*>(window)) {
+                for (wxWindow* child : window->GetChildren())
+                    if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child))
+                        previews.push_back(bar->GetPrintPreview()->GetPrintDialogData().GetPrintData().GetOrientation());
+                window->Close(true);
+            }
+        Pump();
+        EXPECT_EQ(previews, std::vector<wxPrintOrientation>{c.previewed}) << c.width;
+        if (!noPrinter)
+            continue; // a print would reach a real printer
+        m_messages.Clear();
+        ApplicationPrintData().SetOrientation(wxPORTRAIT);
+        if (!c.asked.empty())
+            m_messages.Answer(IDNO);
+        EXPECT_FALSE(view->Print(false));
+        std::vector<std::string> printed = c.asked;
+        printed.push_back(noPrinterText);
+        EXPECT_EQ(m_messages.Texts(), printed) << c.width;
+    }
 }
 
 TEST_F(ValViewTest, TheFirstVerificationViewOfTheRunShowsTheDatabaseToolbarOnce)
