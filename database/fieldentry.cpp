@@ -86,13 +86,23 @@ std::string CommitTextBoxValue(CTextBox& box, std::string entry)
             refused = CheckInteger(entry, -1, true);
         if (!refused.empty())
             return refused;
-        // The number stored is the number the text shows.
+        // The number stored is the number the text shows. A field of another
+        // character type takes any text, so one that is not a whole number is
+        // refused here as the digits' check refuses it; digits beyond any
+        // number are out of range; a lone sign stays 0.
+        const std::string outOfRange =
+            "Please enter a number between " + std::to_string(INT_MIN) + " and " + std::to_string(INT_MAX);
         long long value = 0;
-        if (entry != "NONE" && entry != "None")
-            if (const auto parsed = ParseInt(entry); parsed)
+        if (!entry.empty() && entry != "NONE" && entry != "None") {
+            if (const std::optional<long long> parsed = ParseInt(entry))
                 value = *parsed;
+            else if (refused = CheckInteger(entry, -1, true); !refused.empty())
+                return refused;
+            else if (entry.find_first_of("0123456789") != std::string::npos)
+                return outOfRange;
+        }
         if (value < INT_MIN || value > INT_MAX)
-            return "Please enter a number between " + std::to_string(INT_MIN) + " and " + std::to_string(INT_MAX);
+            return outOfRange;
         box.m_textValue = entry;
         box.m_longValue = static_cast<LONG>(value);
         return {};

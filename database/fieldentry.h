@@ -17,8 +17,10 @@ namespace formdb {
 // string. A refused entry returns the message and leaves the box as it was.
 // The entry is converted first where the type asks for it (upper or lower
 // case, "." to "-" in phone, zip and social security numbers); a number is
-// stored as exactly the number its text shows, and a number text beyond what a
-// double holds is refused.
+// stored as exactly the number its text shows: a Number field's entry that is
+// no whole number, whatever its character type ("NONE", "None", a lone sign
+// and the empty entry store 0), or is out of range, and a decimal number
+// beyond what a double holds are refused.
 std::string CommitTextBoxValue(CTextBox& box, std::string entry);
 
 // The chosen labels of a check box, in list order: a single-selection box

@@ -34,6 +34,16 @@ TEST(FieldEntry, EachFieldTypeStoresWhatItShows)
         {FF_NUMBER, CM_DIGITS_BOXED, 4, "None", "", "None", 0},
         {FF_NUMBER, CM_DIGITS_FREE, 4, "99999999999", "Please enter a number between -2147483648 and 2147483647", "",
          0},
+        {FF_NUMBER, CM_DIGITS_FREE, 4, "99999999999999999999",
+         "Please enter a number between -2147483648 and 2147483647", "", 0},
+        {FF_NUMBER, CM_DIGITS_BOXED, 4, "-", "", "-", 0}, // a lone sign passes the digits' check
+        // A field of another character type has no check of its own, but
+        // its text must still be the number stored.
+        {FF_NUMBER, CM_ALNUM_FREE, 4, "12abc", "Please enter a valid integer!", "", 0},
+        {FF_NUMBER, CM_UPPER_BOXED, 4, "abc", "Please enter a valid integer!", "", 0},
+        {FF_NUMBER, CM_ALNUM_FREE, 4, " 42 ", "", " 42 ", 42},
+        {FF_NUMBER, CM_ALNUM_FREE, 4, "NONE", "", "NONE", 0},
+        {FF_NUMBER, CM_ALNUM_FREE, 4, "", "", "", 0},
         {FF_FLOAT_2, CM_DIGITS_BOXED, 3, "12.5", "", "12.5", 12.5},
         {FF_FLOAT, CM_DIGITS_BOXED, 9, "12abc", "Double number contains one or more invalid characters!", "", 0},
         // Beyond what a number holds, either way.
