@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include <wx/app.h>
 
 #include "designer/formprint.h"
 #include "designer/formsview.h"
 #include "documents/formdocument.h"
+#include "documents/viewprint.h"
 #include "platform/dc/directprinter.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
@@ -171,19 +171,7 @@ void CFormsView::PreviewFormPrint()
 wxPrintPreview* CFormsView::ShowPrintPreview()
 {
     PreparePrinting(*this);
-    wxPrintDialogData dialogData(ApplicationPrintData());
-    auto* preview = new CFormPrintPreview(*this, &dialogData);
-    if (!preview->IsOk()) {
-        delete preview;
-        ShowMessage("There was a problem previewing.\nPerhaps your current printer is not set correctly?",
-                    MB_OK | MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    auto* frame = new wxPreviewFrame(preview, top, "Print Preview", wxDefaultPosition, wxSize(800, 900));
-    frame->Initialize();
-    frame->Show();
-    return preview;
+    return ::ShowPrintPreview([this](wxPrintDialogData& data) { return new CFormPrintPreview(*this, &data); });
 }
 
 wxPrintout* CFormsView::OnCreatePrintout()

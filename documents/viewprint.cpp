@@ -34,12 +34,12 @@ bool PrintView(wxView& view, bool prompt, const std::function<void(CPdfDocument&
     return printed;
 }
 
-wxPrintPreview* PreviewView(wxView& view)
+wxPrintPreview* ShowPrintPreview(const std::function<wxPrintPreview*(wxPrintDialogData&)>& makeWith)
 {
     // The framework's own preview would start from settings of its own, which
     // File > Print Setup and the orientation question never change.
     wxPrintDialogData dialogData(ApplicationPrintData());
-    auto* preview = new wxPrintPreview(view.OnCreatePrintout(), view.OnCreatePrintout(), &dialogData);
+    wxPrintPreview* preview = makeWith(dialogData);
     if (!preview->IsOk()) {
         delete preview;
         ShowMessage("There was a problem previewing.\nPerhaps your current printer is not set correctly?",
@@ -51,4 +51,11 @@ wxPrintPreview* PreviewView(wxView& view)
     frame->Initialize();
     frame->Show();
     return preview;
+}
+
+wxPrintPreview* PreviewView(wxView& view)
+{
+    return ShowPrintPreview([&view](wxPrintDialogData& data) {
+        return new wxPrintPreview(view.OnCreatePrintout(), view.OnCreatePrintout(), &data);
+    });
 }

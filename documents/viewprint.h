@@ -10,6 +10,7 @@
 #include <functional>
 
 class CPdfDocument;
+class wxPrintDialogData;
 class wxPrintPreview;
 class wxView;
 
@@ -20,3 +21,8 @@ bool PrintView(wxView& view, bool prompt, const std::function<void(CPdfDocument&
 // Opens a print preview window over the view's printout (its Print button
 // prints on the printer). Null, after a message, when it cannot be shown.
 wxPrintPreview* PreviewView(wxView& view);
+
+// Opens a print preview window over a preview that makeWith builds from the
+// run's printer settings (a view's own preview kind). Null, after a message,
+// when it cannot be shown.
+wxPrintPreview* ShowPrintPreview(const std::function<wxPrintPreview*(wxPrintDialogData&)>& makeWith);
