@@ -1,6 +1,5 @@
 #include "app/desktopentry.h"
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/safefile.h"
+#include "platform/userfolders.h"
 
 extern char** environ;
 
@@ -94,11 +94,7 @@ void RunTool(const char* tool, const std::string& argument)
 
 fs::path DataFolder()
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data && fs::path(data).is_absolute())
-        return data;
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : "") / ".local" / "share";
+    return XdgBaseFolder("XDG_DATA_HOME", fs::path(".local") / "share");
 }
 
 std::string DesktopEntryText(const fs::path& program)
@@ -138,6 +134,11 @@ std::string MimePackageText()
 bool InstallDesktopEntry(const fs::path& program, std::string* error)
 {
     const fs::path data = DataFolder();
+    if (data.empty()) {
+        if (error)
+            *error = "No home folder to install the desktop entry into.";
+        return false;
+    }
     bool mimeChanged = false;
     bool entryChanged = false;
     if (!Update(data / "mime" / "packages" / "ordavo.xml", MimePackageText(), mimeChanged, error))

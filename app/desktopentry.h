@@ -15,7 +15,8 @@ namespace desktop {
 inline constexpr const char kFormType[] = "application/x-ordavo-form";
 inline constexpr const char kFormImageType[] = "application/x-ordavo-form-image";
 
-// The XDG data folder the entries go to.
+// The XDG data folder the entries go to, the user's own whatever the current
+// folder; empty when the user has no home folder at all.
 std::filesystem::path DataFolder();
 
 // The text of the menu entry for the program at that path.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/safefile.h"
+#include "platform/userfolders.h"
 
 namespace designer {
 
@@ -89,11 +90,9 @@ std::filesystem::path ClipboardFilePath()
     std::filesystem::path base = EnvFolder("XDG_RUNTIME_DIR");
     std::error_code ec;
     if (base.empty() || !std::filesystem::is_directory(base, ec)) {
-        base = EnvFolder("XDG_CACHE_HOME");
-        if (base.empty()) {
-            const std::filesystem::path home = EnvFolder("HOME");
-            base = home.empty() ? std::filesystem::temp_directory_path() : home / ".cache";
-        }
+        base = XdgBaseFolder("XDG_CACHE_HOME", ".cache");
+        if (base.empty()) // no home anywhere
+            base = std::filesystem::temp_directory_path();
     }
     return base / "Ordavo" / "copy.tmp";
 }

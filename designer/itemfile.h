@@ -34,7 +34,9 @@ std::optional<ItemFile> ReadItemFile(const std::filesystem::path& path, std::str
 
 // Where the clipboard file lives: Ordavo/copy.tmp in the user's runtime
 // folder ($XDG_RUNTIME_DIR), or, without one, in the user's cache folder
-// ($XDG_CACHE_HOME, else ~/.cache). Never in the program folder.
+// ($XDG_CACHE_HOME, else .cache in the user's home, found even without HOME);
+// the temporary folder only for a user with no home at all. Never in the
+// program folder.
 std::filesystem::path ClipboardFilePath();
 
 // The copied items of this run, shared by every designer view; they are

@@ -7,6 +7,8 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "app/desktopentry.h"
 #include "testsupport/testfolder.h"
@@ -86,4 +88,19 @@ TEST(DesktopEntry, ExecQuotesWhatTheEntryFormatReserves)
         EXPECT_STREQ(argv.get()[0], c.path);
         EXPECT_STREQ(argv.get()[1], "%f");
     }
+}
+
+TEST(DesktopEntry, GoesToTheUsersOwnDataFolderWhateverTheCurrentFolder)
+{
+    TempFolder tmp;
+    ScopedEnv data("XDG_DATA_HOME", "share"); // a relative value names no folder
+    {
+        ScopedEnv home("HOME", tmp.Path().string());
+        EXPECT_EQ(desktop::DataFolder(), tmp / ".local" / "share");
+    }
+    const passwd* account = ::getpwuid(::getuid());
+    if (!account || !account->pw_dir || !*account->pw_dir)
+        GTEST_SKIP() << "this account has no home in the password database";
+    ScopedEnv home("HOME", std::nullopt);
+    EXPECT_EQ(desktop::DataFolder(), fs::path(account->pw_dir) / ".local" / "share");
 }

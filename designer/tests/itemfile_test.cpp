@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "designer/itemfile.h"
 #include "testsupport/sampleitems.h"
 #include "testsupport/testfolder.h"
@@ -66,9 +69,17 @@ TEST(ClipboardFile, LivesInTheRuntimeFolderElseTheCacheFolder)
         ScopedEnv cache("XDG_CACHE_HOME", (tmp / "cache").string());
         EXPECT_EQ(designer::ClipboardFilePath(), tmp / "cache" / "Ordavo" / "copy.tmp");
     }
-    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
-    ScopedEnv home("HOME", (tmp / "home").string());
-    EXPECT_EQ(designer::ClipboardFilePath(), tmp / "home" / ".cache" / "Ordavo" / "copy.tmp");
+    ScopedEnv cache("XDG_CACHE_HOME", "cache"); // a relative value names no folder
+    {
+        ScopedEnv home("HOME", (tmp / "home").string());
+        EXPECT_EQ(designer::ClipboardFilePath(), tmp / "home" / ".cache" / "Ordavo" / "copy.tmp");
+    }
+    // Without HOME the account's own home serves, never the shared temporary folder.
+    const passwd* account = ::getpwuid(::getuid());
+    if (!account || !account->pw_dir || !*account->pw_dir)
+        GTEST_SKIP() << "this account has no home in the password database";
+    ScopedEnv home("HOME", std::nullopt);
+    EXPECT_EQ(designer::ClipboardFilePath(), std::filesystem::path(account->pw_dir) / ".cache" / "Ordavo" / "copy.tmp");
 }
 
 TEST(ClipboardFile, ALaterRunPastesWhatAnEarlierRunCopied)
