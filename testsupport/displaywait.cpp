@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -13,18 +12,14 @@ namespace ordavo_test {
 bool OpenTestDisplay()
 {
     constexpr int kAttempts = 40;
+    // The toolkit keeps the process locale as it is, as the program's
+    // start-up has it, so the tests give one result on every machine; a test
+    // that wants other time settings sets them itself.
+    gtk_disable_setlocale();
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         // Once this succeeds, wx's own start-up finds the toolkit ready.
-        if (gtk_init_check(nullptr, nullptr)) {
-            // GTK took every category of the locale from the environment.
-            // Dates and numbers go back to "C", as the program has them for a
-            // user without time settings of their own, so the tests give one
-            // result on every machine; a test that wants other time settings
-            // sets them itself.
-            std::setlocale(LC_TIME, "C");
-            std::setlocale(LC_NUMERIC, "C");
+        if (gtk_init_check(nullptr, nullptr))
             return true;
-        }
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "display %s could not be opened (attempt %d of %d)\n", display ? display : "(unset)",
                      attempt, kAttempts);

@@ -498,12 +498,10 @@ TEST_F(CellEditorTest, UpAndDownStepTheDateByADay)
 }
 
 // The process's time settings (LC_TIME) and the date picker's, for the life
-// of the object, with the character type "C" as the program has it (the
-// toolkit of the tests took the environment's); as before afterwards.
+// of the object; as before afterwards.
 struct TimeSettings {
     explicit TimeSettings(const std::string& locale) : m_before(std::setlocale(LC_ALL, nullptr))
     {
-        std::setlocale(LC_CTYPE, "C");
         std::setlocale(LC_TIME, locale.c_str());
         MatchDatePickersToTimeLocale();
     }
