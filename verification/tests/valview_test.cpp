@@ -443,10 +443,7 @@ TEST_F(ValViewTest, AWrongDateKeepsTheEditorOpenWithTheMessageAndARightOneIsSave
     EXPECT_EQ(editors.Item(), born);
     EXPECT_EQ(born->m_textValue, before);
     EXPECT_FALSE(view->Doc().m_recordChanged);
-    bool focused = false;
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-        focused = focused || w == editors.DateTime().Window();
-    EXPECT_TRUE(focused) << "the editor keeps the focus";
+    EXPECT_TRUE(ordavo_test::HoldsFocus(editors.DateTime().Window()->GetHandle())) << "the editor keeps the focus";
 
     // The date as the picker shows it passes, starts record 1 of the empty
     // table and is in the database once saved.
@@ -664,10 +661,7 @@ TEST_F(ValViewTest, ClosingTheWindowOffersItsChangedRecordForSaving)
         EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Invalid US Date entered!"});
         EXPECT_EQ(m_manager->GetDocumentsVector().size(), 1u);
         EXPECT_EQ(editors.Item(), born);
-        bool focused = false;
-        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-            focused = focused || w == editors.DateTime().Window();
-        EXPECT_TRUE(focused) << "the editor keeps the focus";
+        EXPECT_TRUE(ordavo_test::HoldsFocus(editors.DateTime().Window()->GetHandle())) << "the editor keeps the focus";
         view->CloseEditors();
         view->GetDocument()->DeleteAllViews();
         Pump();

@@ -451,9 +451,11 @@ TEST_F(CellEditorTest, UpAndDownLeaveTheKeysInTheEditor)
                 Pump();
                 ordavo_test::PressKey(host.canvas->GetHandle(), arrow);
                 Pump();
+                // The focus within the frame: another test on the display may
+                // hold the display's keyboard at this moment.
                 bool inEditor = false;
-                for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-                    inEditor = inEditor || w->GetParent() == host.canvas;
+                for (wxWindow* child : host.canvas->GetChildren())
+                    inEditor = inEditor || ordavo_test::HoldsFocus(child->GetHandle());
                 EXPECT_TRUE(inEditor) << "the keys left the editor";
                 ordavo_test::PressKey(host.canvas->GetHandle(),
                                       then == WXK_TAB ? ordavo_test::kKeyTab : ordavo_test::kKeyEscape);
