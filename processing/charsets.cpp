@@ -96,9 +96,13 @@ bool ReadTrainingFile(const std::filesystem::path& path, Record& record, std::st
             Malformed("bytes follow the class record");
         return true;
     } catch (const std::exception& e) {
-        error = "The training file " + TextFromPath(path) + " is not a training file of the " +
-                std::string(ClassifierName(Record::kEngine)) + " classifier (" + e.what() +
-                "); the character set was not written.";
+        // A listed file that is gone or cannot be read is not of the wrong kind.
+        const auto* archive = dynamic_cast<const ArchiveError*>(&e);
+        const std::string what = archive && archive->kind() == ArchiveError::Kind::Io
+                                     ? " could not be read ("
+                                     : " is not a training file of the " +
+                                           std::string(ClassifierName(Record::kEngine)) + " classifier (";
+        error = "The training file " + TextFromPath(path) + what + e.what() + "); the character set was not written.";
         return false;
     }
 }

@@ -271,7 +271,8 @@ TEST_F(CharSetFiles, WritingRefusesTrainingFilesOfTheOtherClassifierAndKeepsTheO
 
     const fs::path missing[] = {TrainingFile("Gone0.apc")};
     EXPECT_FALSE(WriteCharSet(store, 2, "Digits", missing, error));
-    EXPECT_NE(error.find("Gone0.apc"), std::string::npos) << error;
+    EXPECT_NE(error.find("Gone0.apc could not be read"), std::string::npos) << error;
+    EXPECT_EQ(error.find("is not a training file"), std::string::npos) << "a moved file is not of the wrong kind";
     EXPECT_FALSE(fs::exists(Secondary("Digits.icr")));
     EXPECT_FALSE(WriteCharSet(store, 2, "../Digits", secondary, error));
     EXPECT_FALSE(fs::exists(Home("charSets/Digits.icr")));
