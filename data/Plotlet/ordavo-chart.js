@@ -95,8 +95,11 @@
     var left = 60, right = 20, top = 40, bottom = 50;
     var plotW = Math.max(10, width - left - right), plotH = Math.max(10, height - top - bottom);
     var ys = numbers(list(p.dataset0yValues));
-    var xsText = list(p.dataset0xValues || p.dataset0dateValues || p.xAxisLabels);
-    var numericX = !!p.dataset0xValues;
+    // Numbers along X whenever the page gives X values, even as an empty
+    // list: a single record whose X was left empty is written as "".
+    var numericX = p.dataset0xValues !== undefined && p.dataset0xValues !== null;
+    var xsText = list(numericX ? p.dataset0xValues : p.dataset0dateValues || p.xAxisLabels);
+    if (!xsText.length && ys.length === 1) xsText = [""];
     var xs = numericX ? numbers(xsText) : ys.map(function (_, i) { return i; });
     var yr = range(ys);
     var xr = numericX ? range(xs) : {low: -0.5, high: Math.max(ys.length - 0.5, 0.5)};

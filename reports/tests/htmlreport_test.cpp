@@ -359,19 +359,46 @@ TEST_F(ReportWindow, TheChartScriptDrawsOneMarkPerRecordWithAValue)
         records->SetFieldValue("RecordNumber", LONG{4});
         records->Update();
     }
-    formdb::ReportSource source(gaps.string(), "");
-    for (const int kind : {formdb::kChartLine, formdb::kChartBar, formdb::kChartArea, formdb::kChartPie}) {
+    // A single record whose X number was left empty: its page holds an empty
+    // X list, which is that one empty value, not a chart without X values.
+    const std::filesystem::path lone = folder / "Lone.mdb";
+    {
+        db::Database database;
+        database.Create(lone, "");
+        database.CreateTable("FormDataTable", {db::Field("RecordNumber", db::dbLong, 4),
+                                               db::Field("Amount", db::dbDouble, 8)});
+        auto records = database.OpenRecordset("FormDataTable");
+        records->AddNew();
+        records->SetFieldValue("RecordNumber", LONG{5});
+        records->Update();
+    }
+    struct Case {
+        std::filesystem::path database;
+        std::string x, y;
+        int kind;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {gaps, "RecordNumber", "Amount", formdb::kChartLine, "3"},
+        {gaps, "RecordNumber", "Amount", formdb::kChartBar, "3"},
+        {gaps, "RecordNumber", "Amount", formdb::kChartArea, "3"},
+        {gaps, "RecordNumber", "Amount", formdb::kChartPie, "3"},
+        {lone, "Amount", "RecordNumber", formdb::kChartLine, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database.filename().string() + " kind " + std::to_string(c.kind));
         formdb::ChartSettings settings;
-        settings.kind = kind;
+        settings.kind = c.kind;
+        formdb::ReportSource source(c.database.string(), "");
         auto records = source.OpenRecords();
-        formdb::WriteChartFile((folder / "Chart.htm").string(), *records, {"RecordNumber"}, {"Amount"}, settings);
+        formdb::WriteChartFile((folder / "Chart.htm").string(), *records, {c.x}, {c.y}, settings);
         std::string error;
         ASSERT_TRUE(formdb::PlaceChartScript(folder.string(), error)) << error;
         CHtmlReport* view = Open(folder / "Chart.htm");
         ASSERT_TRUE(view);
-        EXPECT_EQ(Script(view, "String(document.querySelectorAll('svg.ordavo-chart').length)"), "1") << kind;
-        EXPECT_EQ(Script(view, "String(document.querySelectorAll('svg.ordavo-chart .ordavo-mark').length)"), "3")
-            << kind;
+        EXPECT_EQ(Script(view, "String(document.querySelectorAll('svg.ordavo-chart').length)"), "1");
+        EXPECT_EQ(Script(view, "String(document.querySelectorAll('svg.ordavo-chart .ordavo-mark').length)"),
+                  c.marks);
         view->GetDocument()->Close();
         view->GetDocument()->DeleteAllViews();
         Pump(100ms);
