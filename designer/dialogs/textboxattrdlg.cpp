@@ -88,7 +88,8 @@ CTextBoxAttrDlg::CTextBoxAttrDlg(wxWindow* parent, double ppi, const CFormsDoc& 
     std::vector<std::string> dictionaries;
     for (const std::string& path : ListDictionaryFiles(false))
         dictionaries.push_back(path == "None" ? path : FileTitleFromPath(path, true));
-    std::sort(dictionaries.begin(), dictionaries.end());
+    // A sorted list's order: letter case aside.
+    std::stable_sort(dictionaries.begin(), dictionaries.end(), ListOrderLess);
 
     auto* body = new wxBoxSizer(wxVERTICAL);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);

@@ -849,8 +849,18 @@ TEST_F(DialogsTest, TextBoxCellsCustomFormatsAndDictionariesReadBackFromTheField
     CTextBox* field = AddField(doc, "Code", 1, 1);
     field->m_cellWidth = 0.225;
     field->m_dictionaries = {"Names"};
+    // The dictionary titles in list order, letter case aside.
+    std::filesystem::create_directories(Home("Dictionary"));
+    for (const char* file : {"Names.txt", "abc.txt"})
+        std::ofstream(Home("Dictionary") / file) << "word\n";
     m_driver.Then([](wxDialog& d) {
         EXPECT_EQ(Text(d, CTextBoxAttrDlg::kSizeX), "0.5715");
+        const auto* dictionaries = static_cast<wxComboBox*>(d.FindWindow(CTextBoxAttrDlg::kDictionary));
+        Strings listed;
+        for (unsigned i = 0; i < dictionaries->GetCount(); ++i)
+            listed.push_back(FromWx(dictionaries->GetString(i)));
+        EXPECT_EQ(listed, (Strings{"abc", "Names", "None"}));
+        EXPECT_EQ(Text(d, CTextBoxAttrDlg::kDictionary), "Names");
         auto& dialog = static_cast<CTextBoxAttrDlg&>(d);
         dialog.ChooseFieldFormat(FF_SPECIFIED);
         static_cast<wxTextCtrl*>(d.FindWindow(CTextBoxAttrDlg::kCustomFormat))->SetValue("AA-999");
