@@ -787,6 +787,8 @@ LineLayout layoutTextBoxLine(const CTextBox& box, double u, int line)
                     cells.push_back(RECT{left, t, left + W, b});
                     prevEnd = left + W;
                 }
+                if (p.cells == 0 && !first)
+                    prevEnd = next; // an empty group ends where it would start
                 out.groups.push_back(std::move(cells));
                 first = false;
                 break;
@@ -829,6 +831,8 @@ LineLayout layoutTextBoxLine(const CTextBox& box, double u, int line)
                     cells.push_back(RECT{cl, top, cl + W, top + H});
                     prevEnd = top + H;
                 }
+                if (p.cells == 0 && !first)
+                    prevEnd = next;
                 out.groups.push_back(std::move(cells));
                 first = false;
                 break;

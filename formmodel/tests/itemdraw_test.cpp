@@ -448,6 +448,8 @@ TEST(TextBoxDrawing, SeparatorsAndTheGroupsBehindThem)
         {"currency", 12, 3, 0, FALSE, {1225, 1470, 1715}, DrawCall::Rectangle, {}, "$", {1112, 1012}},
         {"e-mail", 17, 2, 2, FALSE, {1000, 1245, 1695, 1940, 2277, 2522, 2767}, DrawCall::Ellipse,
          {{2203, 1230}, {2240, 1267}}, "@", {1582, 1000}},
+        {"e-mail without cells behind the at sign", 17, 2, 0, FALSE, {1000, 1245, 1807, 2052, 2297},
+         DrawCall::Ellipse, {{1733, 1230}, {1770, 1267}}, "@", {1582, 1000}},
         {"vertical dashes", 2, 8, 0, TRUE, {1000, 1295, 1707, 2002, 2414, 2709}, DrawCall::Rectangle,
          {{1094, 1593}, {1131, 1683}}, nullptr, {}},
         {"vertical dot", 5, 2, 0, TRUE, {1000, 1295, 1707}, DrawCall::Ellipse, {{1000, 1616}, {1037, 1653}}, nullptr,
