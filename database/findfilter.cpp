@@ -1,9 +1,20 @@
 #include "database/findfilter.h"
 
 #include "common/strings.h"
+#include "platform/db/database.h"
 #include "platform/db/fields.h"
 
 namespace formdb {
+
+namespace {
+
+// Worded as the record set refuses a condition it cannot read.
+[[noreturn]] void Refuse(const std::string& condition, const std::string& why)
+{
+    throw db::Error("The search condition \"" + condition + "\" cannot be used: " + why + ".");
+}
+
+} // namespace
 
 FindKind FindKindOf(int columnType) noexcept
 {
@@ -23,10 +34,21 @@ std::string FindCondition(const FindCriterion& c)
     if (c.field.empty())
         return {};
     const std::string column = "[" + c.field + "] = ";
-    switch (c.kind) {
     // Blanks typed around a number or a date are no part of it.
-    case FindKind::Number: return column + std::string(TrimWhiteSpace(c.value));
-    case FindKind::Date: return column + "#" + std::string(TrimWhiteSpace(c.value)) + "#";
+    const std::string bare(TrimWhiteSpace(c.value));
+    // The record set ends a number at a join before the next '[', and a date
+    // at a '#' before one; neither ever holds those signs, so a value that
+    // does is refused before it can reach the condition.
+    const bool foreign = bare.find_first_of("[#") != std::string::npos;
+    switch (c.kind) {
+    case FindKind::Number:
+        if (foreign)
+            Refuse(column + bare, "\"" + bare + "\" is not a number");
+        return column + bare;
+    case FindKind::Date:
+        if (foreign)
+            Refuse(column + "#" + bare + "#", "#" + bare + "# is not a date");
+        return column + "#" + bare + "#";
     case FindKind::String: {
         // A quote of the value is written twice, so that it cannot end it.
         std::string text = column + "'";

@@ -2,7 +2,9 @@
 // the form's table and a value as typed, joined by AND or OR. The condition
 // is the filter text the record set reads ([Age] = 12, [Name] = 'Smith',
 // [Born] = #1/2/2004#); the record set reads its values back and binds them,
-// so nothing typed can change the query.
+// so nothing typed can change the query: a text's quotes are written twice,
+// and a number or a date that holds a sign its condition would end at is
+// refused.
 #pragma once
 
 #include <string>
@@ -25,11 +27,14 @@ struct FindCriterion {
 };
 
 // One criterion as a condition; empty for a criterion of kind None or
-// without a field.
+// without a field. A number or a date value holding '[' or '#' (which
+// neither ever does) is a db::Error, in the words the record set uses for a
+// condition it cannot read: as typed it could end its condition early and
+// add conditions of its own.
 std::string FindCondition(const FindCriterion& criterion);
 
 // Both conditions joined by " AND " (or " OR "), or the one present; empty
-// when neither is.
+// when neither is. A refused value is a db::Error as above.
 std::string BuildFindFilter(const FindCriterion& first, const FindCriterion& second, bool orJoin);
 
 } // namespace formdb

@@ -107,6 +107,9 @@ public:
     void OnNextRecord();
     void OnLastRecord();
     BOOL FindRecord(const std::string& filter, db::FindType direction);
+    // The message of a search refused for its condition: "Unable to search
+    // the records." with the reason.
+    void ShowSearchRefused(const db::Error& e) const;
     // A value typed into the record was stored in item: the record set
     // starts editing the row the items show, or a new row numbered next when
     // the table is empty, and the record-changed flag is set, so that the

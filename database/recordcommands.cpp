@@ -398,9 +398,14 @@ BOOL CFormDatabase::FindRecord(const std::string& filter, db::FindType direction
         else
             MoveToRecordNumber(current);
     } catch (const db::Error& e) {
-        ShowEngineError("Unable to search the records.", e);
+        ShowSearchRefused(e);
     }
     return TRUE;
+}
+
+void CFormDatabase::ShowSearchRefused(const db::Error& e) const
+{
+    ShowEngineError("Unable to search the records.", e);
 }
 
 void CFormDatabase::BeginRecordChange(const CFormItem& item)

@@ -97,7 +97,13 @@ std::string CFindRecordDlg::Filter() const
 
 void CFindRecordDlg::FindRecord(db::FindType direction)
 {
-    const std::string filter = Filter();
+    std::string filter;
+    try {
+        filter = Filter();
+    } catch (const db::Error& e) {
+        m_database.ShowSearchRefused(e);
+        return;
+    }
     if (filter.empty() || (m_beforeSearch && !m_beforeSearch()))
         return;
     m_database.FindRecord(filter, direction);

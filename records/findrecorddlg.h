@@ -41,10 +41,12 @@ public:
     // database is open (empty otherwise). database is not owned.
     CFindRecordDlg(CFormDatabase& database, wxWindow* parent);
 
-    // The condition of the current choices and values.
+    // The condition of the current choices and values; a number or a date
+    // value that cannot be one is a db::Error (findfilter.h).
     std::string Filter() const;
     // Searches in that direction; an empty condition searches nothing, and
-    // nor does a search whose step before it says no.
+    // nor does a search whose step before it says no. A refused value shows
+    // the search's refusal at once and leaves the record as it is.
     void FindRecord(db::FindType direction);
     // What must happen before a search leaves the record shown (the view
     // commits an entry still in its editor into that record); false stops

@@ -48,6 +48,27 @@ TEST(FindFilter, ATypedTextIsReadBackAsItWasTyped)
     }
 }
 
+// A number or a date never holds '[' or '#': such a value would end its
+// condition early and add conditions of its own, so it is refused, alone or
+// beside another criterion.
+TEST(FindFilter, ATypedNumberOrDateCannotAddConditionsOfItsOwn)
+{
+    const formdb::FindCriterion name{"Name", FindKind::String, "Lee"};
+    for (const formdb::FindCriterion& typed : {
+             formdb::FindCriterion{"Age", FindKind::Number, "7 OR [Name] = 'Lee'"},
+             formdb::FindCriterion{"Age", FindKind::Number, "7 AND [Age] = 8"},
+             formdb::FindCriterion{"Born", FindKind::Date, "1/9/2009# OR [Age] = #1/2/2004"},
+         }) {
+        EXPECT_THROW(formdb::BuildFindFilter(typed, {}, false), db::Error) << typed.value;
+        EXPECT_THROW(formdb::BuildFindFilter(name, typed, true), db::Error) << typed.value;
+        try {
+            formdb::FindCondition(typed);
+        } catch (const db::Error& e) {
+            EXPECT_NE(e.Description().find(typed.value), std::string::npos) << e.Description();
+        }
+    }
+}
+
 class FindRecords : public FormDbTest {};
 
 TEST_F(FindRecords, FirstLastAndNextStepThroughTheMatches)

@@ -307,6 +307,15 @@ TEST_F(RecordDialogs, FindRecordBuildsTheConditionAndStepsThroughTheMatches)
     dlg.FindRecord(db::FindFirst);
     EXPECT_EQ(doc.m_recordNumber, 10);
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+
+    // A number typed with a condition after it is no number: the search is
+    // refused and the record stays.
+    dlg.FieldList(1)->SetSelection(1);
+    dlg.ValueEdit(1)->ChangeValue("7 OR [Name] = 'Name2'");
+    dlg.FindRecord(db::FindLast);
+    EXPECT_EQ(doc.m_recordNumber, 10);
+    ASSERT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_EQ(m_messages.Texts()[0].rfind("Unable to search the records.", 0), 0u) << m_messages.Texts()[0];
 }
 
 // Only a password the program keeps letter for letter can be right: any other
