@@ -12,6 +12,7 @@
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/print.h>
 
@@ -238,11 +239,17 @@ bool CPageView::CopyToClipboard()
     file->SetData(bytes.size(), bytes.data());
     both->Add(file.release(), true);
     // The same picture for programs that take only the desktop's own image
-    // type, which the clipboard carries as PNG.
+    // type, which the clipboard carries as PNG. A page the toolkit's pictures
+    // cannot hold (over 32767 pixels wide) goes as the 1-bit page alone, and
+    // the toolkit's complaint is no message of ours.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxMemoryInputStream in(bytes.data(), bytes.size());
-    const wxImage image(in, wxBITMAP_TYPE_BMP);
+    wxImage image;
+    {
+        wxLogNull quiet;
+        image.LoadFile(in, wxBITMAP_TYPE_BMP);
+    }
     if (image.IsOk())
         both->Add(new wxBitmapDataObject(wxBitmap(image)));
     wxClipboardLocker open;
