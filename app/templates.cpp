@@ -19,8 +19,8 @@ void RegisterDocTemplates(wxDocManager& manager)
     new CMultiExtDocTemplate(&manager, kFormTemplateId, CLASSINFO(CFormsWxDocument), CLASSINFO(CFormsView));
     new CMultiExtDocTemplate(&manager, kFormValidationTemplateId, CLASSINFO(CFormsWxDocument),
                              CLASSINFO(CFormsValView));
-    // The older page document: no extension claims it, but File Open offers
-    // it under its filter name, "Form Image Files (*.fim; *.bmp)".
+    // The older page document: no extension claims it and File > Open, which
+    // goes by the file-type table, never leads to it; only code opens one.
     auto* formImage =
         new CMultiExtDocTemplate(&manager, kFormImageTemplateId, CLASSINFO(CImageDoc), CLASSINFO(CImageView));
     formImage->SetFileFilter("*.fim;*.bmp");

@@ -6,9 +6,9 @@
 // what the processor cuts fields from), and is handed to its form the same
 // way (CPageDocument). Pages of any other depth are opened for viewing only.
 //
-// File Open reaches the type through its own filter, "Form Image Files
-// (*.fim; *.bmp)"; no file extension claims it. Messages go through the
-// message service.
+// No file extension claims the type and File > Open never leads to it (its
+// file-type table opens .fim and .bmp pages in the live type); only code
+// opens one. Messages go through the message service.
 #pragma once
 
 #include <string>

@@ -1640,7 +1640,7 @@ TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
     App().OnExit();
 }
 
-TEST_F(AppTest, FileOpenOffersTheOlderPageDocumentThroughItsFilterAndItsPageReachesItsForm)
+TEST_F(AppTest, TheOlderPageDocumentRegistersItsPageWhichReachesItsForm)
 {
     MessageRecorder messages;
     RunningApp app;
@@ -1651,8 +1651,8 @@ TEST_F(AppTest, FileOpenOffersTheOlderPageDocumentThroughItsFilterAndItsPageReac
     ASSERT_TRUE(pagekit::SavePage(*image, file, RASTER_FORMAT_BMP));
     messages.Clear();
 
-    // File Open lists it under its own filter; by extension a .fim stays a
-    // page of the live type.
+    // By extension a .fim is a page of the live type; only code opens the
+    // older one.
     wxDocTemplate* older = FindDocTemplate("FormImage");
     ASSERT_NE(older, nullptr);
     EXPECT_TRUE(older->IsVisible());
@@ -1661,7 +1661,7 @@ TEST_F(AppTest, FileOpenOffersTheOlderPageDocumentThroughItsFilterAndItsPageReac
     EXPECT_EQ(App().DocManager()->FindTemplateForPath(wxString::FromUTF8(file.string())),
               FindDocTemplate("XFormImage"));
 
-    // Chosen by that filter: registered and identified as it opens.
+    // Registered and identified as it opens.
     auto* page = dynamic_cast<CImageDoc*>(OpenDocumentWithTemplate(*older, wxString::FromUTF8(file.string())));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Resolution(), 300);
