@@ -118,10 +118,11 @@ bool CHtmlReport::OnCreate(wxDocument* doc, long flags)
     Bind(wxEVT_MENU, &CHtmlReport::OnForward, this, cmd::HtmlForward);
     Bind(wxEVT_MENU, &CHtmlReport::OnRefresh, this, cmd::HtmlRefresh);
     Bind(wxEVT_MENU, &CHtmlReport::OnHome, this, cmd::HtmlHome);
+    Bind(wxEVT_MENU, &CHtmlReport::OnPrint, this, wxID_PRINT);
     Bind(wxEVT_MENU, &CHtmlReport::OnPrintPreview, this, wxID_PREVIEW);
     // The page commands are this view's alone: enabled in its window and on
     // the toolbar while it is in front; elsewhere the frame shows them disabled.
-    for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome})
+    for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome, int(wxID_PRINT)})
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, id);
     if (CMainFrame* main = MainFrame())
         FitFrameToView(*main, frame);
@@ -212,6 +213,19 @@ void CHtmlReport::OnRefresh(wxCommandEvent&)
 void CHtmlReport::OnHome(wxCommandEvent&)
 {
     Navigate(kHomeAddress);
+}
+
+void CHtmlReport::OnPrint(wxCommandEvent&)
+{
+    // WebKit lays the page out for paper itself and prints through the
+    // desktop's print dialog, over the program's window.
+    if (!m_web)
+        return;
+    auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend());
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(native));
+    WebKitPrintOperation* operation = webkit_print_operation_new(native);
+    webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+    g_object_unref(operation);
 }
 
 void CHtmlReport::OnPrintPreview(wxCommandEvent&)

@@ -1,5 +1,6 @@
 // The view of the "HtmlReport" type: the page of its document in a web view
-// (WebKit), with Back, Forward, Refresh, Home and Print Preview. Links whose
+// (WebKit), with Back, Forward, Refresh, Home, Print (WebKit's own, through
+// the desktop's print dialog) and Print Preview. Links whose
 // address begins with "ordcommand:" run program commands (linkcommands.h)
 // instead of navigating, and only when a person clicked such a link on one
 // of the program's own pages (the results, scan report and tutorial
@@ -44,6 +45,7 @@ private:
     void OnForward(wxCommandEvent&);
     void OnRefresh(wxCommandEvent&);
     void OnHome(wxCommandEvent&);
+    void OnPrint(wxCommandEvent&);
     void OnPrintPreview(wxCommandEvent&);
 
     wxWebView* m_web = nullptr;

@@ -1,12 +1,15 @@
 // The report window over WebKit: command links run only for a person's click
 // on one of the program's own pages; the chart script draws one mark per
 // record; the report and chart dialogs write their pages and show them;
-// saving a report that cannot be copied fails and says so.
+// saving a report that cannot be copied fails and says so; File > Print
+// prints the page.
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,6 +324,66 @@ TEST_F(ReportWindow, TheNavigationCommandsAreEnabledOnlyInAReportWindow)
     m_manager->CloseDocuments(true);
     Pump(300ms);
     expectAll(*m_frame, false, "the main window with no window open");
+}
+
+// Counts the desktop print dialogs (WebKit's own print) that open while it
+// lives and cancels each as soon as it shows, so none waits for a person.
+class DesktopPrintDialogs {
+public:
+    DesktopPrintDialogs() : m_source(g_timeout_add(20, &DesktopPrintDialogs::Check, this)) {}
+    ~DesktopPrintDialogs() { g_source_remove(m_source); }
+    DesktopPrintDialogs(const DesktopPrintDialogs&) = delete;
+    DesktopPrintDialogs& operator=(const DesktopPrintDialogs&) = delete;
+    int Count() const noexcept { return m_count; }
+
+private:
+    static gboolean Check(gpointer data)
+    {
+        auto* self = static_cast<DesktopPrintDialogs*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) == "GtkPrintUnixDialog" &&
+                gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+                ++self->m_count;
+                gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+            }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+    }
+    guint m_source;
+    int m_count = 0;
+};
+
+// A page longer than a sheet, dark from top to bottom.
+constexpr const char* kLongDarkPage =
+    "<html><body style=\"margin:0;background:black;color:white;font-size:80px\">"
+    "<div style=\"height:6000px\">REPORT TEXT</div></body></html>";
+
+// File > Print prints the page through WebKit's print dialog; the document
+// manager's print, which would print the view's empty drawing, is never
+// reached.
+TEST_F(ReportWindow, FilePrintPrintsTheLoadedPage)
+{
+    WriteFile(m_tmp / "page.htm", kLongDarkPage);
+    CHtmlReport* report = Open(m_tmp / "page.htm");
+    ASSERT_TRUE(report);
+    wxWindow* frame = report->GetFrame();
+    wxUpdateUIEvent update(wxID_PRINT);
+    update.SetEventObject(frame);
+    frame->ProcessWindowEvent(update);
+    EXPECT_TRUE(update.GetSetEnabled() && update.GetEnabled());
+
+    DesktopPrintDialogs dialogs;
+    bool reachedManager = false;
+    const auto managerPrint = [&reachedManager](wxCommandEvent&) { reachedManager = true; };
+    m_manager->Bind(wxEVT_MENU, managerPrint, wxID_PRINT);
+    wxCommandEvent print(wxEVT_MENU, wxID_PRINT);
+    print.SetEventObject(frame);
+    frame->ProcessWindowEvent(print);
+    Pump(5s, [&] { return dialogs.Count() > 0; });
+    m_manager->Unbind(wxEVT_MENU, managerPrint, wxID_PRINT);
+    EXPECT_FALSE(reachedManager);
+    EXPECT_EQ(dialogs.Count(), 1);
 }
 
 // A command of a link may close the window the link was on (moving the
