@@ -4,16 +4,20 @@
 
 #include <webkit2/webkit2.h>
 #include <wx/app.h>
+#include <wx/print.h>
 #include <wx/weakref.h>
 #include <wx/webview.h>
 
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
+#include "documents/viewprint.h"
 #include "platform/wxtext.h"
 #include "reports/commandlink.h"
 #include "reports/htmldoc.h"
 #include "reports/linkcommands.h"
+#include "reports/pageprintout.h"
+#include "reports/pagesnapshot.h"
 #include "shell/commandids.h"
 #include "shell/mainframe.h"
 #include "shell/menus.h"
@@ -122,7 +126,8 @@ bool CHtmlReport::OnCreate(wxDocument* doc, long flags)
     Bind(wxEVT_MENU, &CHtmlReport::OnPrintPreview, this, wxID_PREVIEW);
     // The page commands are this view's alone: enabled in its window and on
     // the toolbar while it is in front; elsewhere the frame shows them disabled.
-    for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome, int(wxID_PRINT)})
+    for (int id : {cmd::HtmlBack, cmd::HtmlForward, cmd::HtmlRefresh, cmd::HtmlHome, int(wxID_PRINT),
+                   int(wxID_PREVIEW)})
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, id);
     if (CMainFrame* main = MainFrame())
         FitFrameToView(*main, frame);
@@ -230,7 +235,18 @@ void CHtmlReport::OnPrint(wxCommandEvent&)
 
 void CHtmlReport::OnPrintPreview(wxCommandEvent&)
 {
-    // WebKit prints through the desktop's print dialog, which previews the page.
-    if (m_web)
-        m_web->Print();
+    // WebKit's print has no preview: the preview shows an image of the whole
+    // page on the printer's sheets, once WebKit has drawn it.
+    if (!m_web)
+        return;
+    const wxWeakRef<CHtmlReport> self(this);
+    const wxString title = GetDocument() ? GetDocument()->GetUserReadableName() : wxString();
+    reports::SnapshotWholePage(*m_web, [self, title](reports::PageSnapshot page) {
+        if (!self || !page.image.IsOk())
+            return; // the window closed meanwhile, or there is no page to show
+        ShowPrintPreview([&page, &title](wxPrintDialogData& data) {
+            return new wxPrintPreview(new reports::CPageImagePrintout(page.image, page.pixelsPerInch, title),
+                                      new reports::CPageImagePrintout(page.image, page.pixelsPerInch, title), &data);
+        });
+    });
 }

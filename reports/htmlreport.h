@@ -1,6 +1,7 @@
 // The view of the "HtmlReport" type: the page of its document in a web view
 // (WebKit), with Back, Forward, Refresh, Home, Print (WebKit's own, through
-// the desktop's print dialog) and Print Preview. Links whose
+// the desktop's print dialog) and Print Preview (an image of the whole page
+// on the printer's sheets, in the program's preview window). Links whose
 // address begins with "ordcommand:" run program commands (linkcommands.h)
 // instead of navigating, and only when a person clicked such a link on one
 // of the program's own pages (the results, scan report and tutorial

@@ -2,7 +2,7 @@
 // on one of the program's own pages; the chart script draws one mark per
 // record; the report and chart dialogs write their pages and show them;
 // saving a report that cannot be copied fails and says so; File > Print
-// prints the page.
+// prints the page and Print Preview previews it.
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -10,12 +10,15 @@
 #include <chrono>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/listbox.h>
+#include <wx/print.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uri.h>
@@ -354,6 +357,51 @@ private:
     int m_count = 0;
 };
 
+// The dark pixels of each sheet of the printout, drawn on white letter-size
+// sheets of 100 pixels to the inch.
+std::vector<long> InkOnSheets(wxPrintout& printout)
+{
+    std::vector<long> inks;
+    int first = 0, last = 0, from = 0, to = 0;
+    for (int sheet = 1; sheet == 1 || sheet <= last; ++sheet) {
+        wxBitmap bitmap(850, 1100, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            printout.SetDC(&dc);
+            printout.SetPageSizePixels(850, 1100);
+            printout.SetPPIPrinter(100, 100);
+            printout.SetPPIScreen(96, 96);
+            printout.SetPaperRectPixels(wxRect(0, 0, 850, 1100));
+            printout.OnPreparePrinting();
+            printout.GetPageInfo(&first, &last, &from, &to);
+            printout.OnBeginPrinting();
+            printout.OnBeginDocument(sheet, sheet);
+            printout.OnPrintPage(sheet);
+            printout.OnEndDocument();
+            printout.OnEndPrinting();
+            printout.SetDC(nullptr);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        long inked = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128 && image.GetBlue(x, y) < 128)
+                    ++inked;
+        inks.push_back(inked);
+    }
+    return inks;
+}
+
+wxPreviewFrame* OpenPreviewFrame()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<wxPreviewFrame*>(window); preview && !preview->IsBeingDeleted())
+            return preview;
+    return nullptr;
+}
+
 // A page longer than a sheet, dark from top to bottom.
 constexpr const char* kLongDarkPage =
     "<html><body style=\"margin:0;background:black;color:white;font-size:80px\">"
@@ -384,6 +432,34 @@ TEST_F(ReportWindow, FilePrintPrintsTheLoadedPage)
     m_manager->Unbind(wxEVT_MENU, managerPrint, wxID_PRINT);
     EXPECT_FALSE(reachedManager);
     EXPECT_EQ(dialogs.Count(), 1);
+}
+
+// File > Print Preview shows the page in a print preview window, with no
+// print dialog, on as many sheets as its length needs, each with the page on it.
+TEST_F(ReportWindow, PrintPreviewShowsThePageOnAsManySheetsAsItNeeds)
+{
+    WriteFile(m_tmp / "page.htm", kLongDarkPage);
+    CHtmlReport* report = Open(m_tmp / "page.htm");
+    ASSERT_TRUE(report);
+    DesktopPrintDialogs dialogs;
+    wxCommandEvent preview(wxEVT_MENU, wxID_PREVIEW);
+    preview.SetEventObject(report->GetFrame());
+    report->GetFrame()->ProcessWindowEvent(preview);
+    wxPreviewFrame* frame = nullptr;
+    Pump(20s, [&] { return (frame = OpenPreviewFrame()) != nullptr || dialogs.Count() > 0; });
+    EXPECT_EQ(dialogs.Count(), 0);
+    ASSERT_TRUE(frame) << "no print preview window";
+    wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+    ASSERT_TRUE(shown && shown->GetPrintout());
+    // 6000 pixels at 96 to the inch are more than four sheets' worth, even
+    // when the page is made narrower to fit the paper.
+    EXPECT_GE(shown->GetMaxPage(), 4);
+    const std::vector<long> inks = InkOnSheets(*shown->GetPrintout());
+    EXPECT_GE(inks.size(), 4U);
+    for (std::size_t sheet = 0; sheet < inks.size(); ++sheet)
+        EXPECT_GT(inks[sheet], 100000) << "sheet " << sheet + 1;
+    frame->Close(true);
+    Pump(200ms);
 }
 
 // A command of a link may close the window the link was on (moving the
