@@ -12,6 +12,7 @@
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "documents/viewprint.h"
+#include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "reports/commandlink.h"
 #include "reports/htmldoc.h"
@@ -242,8 +243,12 @@ void CHtmlReport::OnPrintPreview(wxCommandEvent&)
     const wxWeakRef<CHtmlReport> self(this);
     const wxString title = GetDocument() ? GetDocument()->GetUserReadableName() : wxString();
     reports::SnapshotWholePage(*m_web, [self, title](reports::PageSnapshot page) {
-        if (!self || !page.image.IsOk())
-            return; // the window closed meanwhile, or there is no page to show
+        if (!self)
+            return; // the window closed meanwhile
+        if (!page.image.IsOk()) {
+            ShowMessage("The page could not be drawn for the print preview.", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         ShowPrintPreview([&page, &title](wxPrintDialogData& data) {
             return new wxPrintPreview(new reports::CPageImagePrintout(page.image, page.pixelsPerInch, title),
                                       new reports::CPageImagePrintout(page.image, page.pixelsPerInch, title), &data);
