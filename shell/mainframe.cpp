@@ -244,7 +244,13 @@ void CMainFrame::RebuildToolBar()
                 continue;
             }
             const wxString tip = tool.tooltip ? wxString(tool.tooltip) : FromView(TooltipOf(tool.id));
-            bar->AddTool(tool.id, wxString(), ToolBitmap(tool.art, tool.letters), tip,
+            // The buttons show only their pictures; the label names the
+            // entry of the toolkit's overflow menu, where the buttons that
+            // do not fit the window's width go.
+            const CommandText* text = FindCommandText(tool.id);
+            const wxString label =
+                text ? wxStripMenuCodes(FromView(text->menuText), wxStrip_Mnemonics | wxStrip_Accel) : tip;
+            bar->AddTool(tool.id, label, ToolBitmap(tool.art, tool.letters), tip,
                          tool.id == cmd::SnapToGrid ? wxITEM_CHECK : wxITEM_NORMAL);
             bar->SetToolLongHelp(tool.id, FromView(PromptOf(tool.id)));
         }
@@ -469,6 +475,7 @@ void CMainFrame::RefreshRecentFiles(wxMenuBar* bar)
     for (std::size_t i = 0; i < history->GetCount(); ++i) {
         wxString path = history->GetHistoryFile(i);
         path.Replace("&", "&&");
+        path.Replace("\t", " "); // the toolkit would read a key after a tab
         wanted.push_back(wxString::Format("&%zu %s", i + 1, path));
     }
     for (const wxMenuItem* item : file->GetMenuItems())

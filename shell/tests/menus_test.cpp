@@ -1,9 +1,10 @@
 // The menu bar, key table and toolbars of every document type, and the main
-// frame's toolbar toggles.
+// frame's toolbar toggles and recent files.
 #include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -374,6 +375,55 @@ TEST_F(MainFrameTest, FourToolbarsShowTheirButtonsInOrderAndTheirTogglesShowHide
     EXPECT_EQ(ToolIds(), concat({ToolBarKind::Html}));
     m_frame->ShowBar(ToolBarKind::Standard, true);
     EXPECT_EQ(ToolIds(), concat({ToolBarKind::Standard, ToolBarKind::Html}));
+}
+
+TEST_F(MainFrameTest, EveryToolIsNamedByItsCommandsMenuTextForTheOverflowMenu)
+{
+    // Buttons that do not fit the window's width go to the toolkit's overflow
+    // menu, which shows a tool's label and nothing else.
+    wxToolBar* bar = m_frame->GetToolBar();
+    for (int k = 0; k < kToolBarCount; ++k) {
+        for (const ToolText& tool : ToolBarTools(static_cast<ToolBarKind>(k))) {
+            if (tool.id == 0)
+                continue;
+            const wxToolBarToolBase* shown = bar->FindById(tool.id);
+            ASSERT_NE(shown, nullptr) << tool.id;
+            const std::string label = shown->GetLabel().utf8_string();
+            EXPECT_FALSE(label.empty()) << tool.id;
+            EXPECT_EQ(label.find_first_of("&\t"), std::string::npos) << label;
+        }
+    }
+    // The menu text without its mnemonic and key; a framework command's tooltip.
+    const std::pair<int, const char*> cases[] = {
+        {cmd::AddBarCodeBox, "Add BarCodeBox..."}, {cmd::AddBitmap, "Add Bitmap..."},
+        {cmd::Zoom100, "Zoom 100%"},               {cmd::FindRecord, "Find Record..."},
+        {cmd::PrevRecord, "Previous Record"},      {cmd::HtmlBack, "Back"},
+        {cmd::SnapToGrid, "Snap To Grid"},         {wxID_NEW, "New"},
+        {wxID_CONTEXT_HELP, "Help"},
+    };
+    for (const auto& [id, text] : cases)
+        EXPECT_EQ(bar->FindById(id)->GetLabel(), text) << id;
+    // Still pictures only on the buttons themselves.
+    EXPECT_FALSE(bar->HasFlag(wxTB_TEXT));
+}
+
+TEST_F(MainFrameTest, RecentFilesShowTheirWholePathAndAnUnchangedListLeavesTheItems)
+{
+    wxFileHistory* history = m_manager.GetFileHistory();
+    ASSERT_NE(history, nullptr);
+    history->AddFileToHistory("/forms/a&b.crf");
+    history->AddFileToHistory("/forms/tab\there.crf"); // newest: the first entry
+    m_frame->RefreshRecentFiles();
+    wxMenu* file = nullptr;
+    ASSERT_NE(m_frame->GetMenuBar()->FindItem(wxID_FILE1, &file), nullptr);
+    const wxMenuItem* first = file->FindItem(wxID_FILE1);
+    const wxMenuItem* second = file->FindItem(wxID_FILE2);
+    m_frame->RefreshRecentFiles();
+    // A tab is no key, and '&' no mnemonic: the entry names the whole file.
+    EXPECT_EQ(file->FindItem(wxID_FILE1), first);
+    EXPECT_EQ(file->FindItem(wxID_FILE2), second);
+    EXPECT_EQ(file->GetLabelText(wxID_FILE1).utf8_string(), "1 /forms/tab here.crf");
+    EXPECT_EQ(file->GetLabelText(wxID_FILE2).utf8_string(), "2 /forms/a&b.crf");
 }
 
 TEST_F(MainFrameTest, DocumentWindowsGetTheirTypesMenusAndUndoOfPagesAndReportsStaysDisabled)
