@@ -15,14 +15,17 @@
 
 namespace {
 
+// Made before the exit handler that removes it is registered, so the name
+// outlives that handler.
 const std::string& TempPath()
 {
     static const std::string path = [] {
-        char name[] = "/tmp/stavik_tiff_fuzz_XXXXXX";
-        const int fd = mkstemp(name);
+        const char* folder = std::getenv("TMPDIR");
+        std::string name = std::string(folder && *folder ? folder : "/tmp") + "/stavik_tiff_fuzz_XXXXXX";
+        const int fd = mkstemp(name.data());
         if (fd >= 0)
             close(fd);
-        return std::string(name);
+        return name;
     }();
     return path;
 }
@@ -40,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = [] {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
+        (void)TempPath();
         std::atexit([] { std::remove(TempPath().c_str()); });
         return true;
     }();
