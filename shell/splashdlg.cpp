@@ -38,7 +38,7 @@ wxBitmap SplashPicture(const wxSize& size)
 
 CSplashDlg::CSplashDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP)
+               wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR)
 {
     const wxSize picture = wxDLG_UNIT(this, wxSize(328, 158));
     auto* column = new wxBoxSizer(wxVERTICAL);

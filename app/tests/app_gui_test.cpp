@@ -398,16 +398,20 @@ bool AnySplash()
     return false;
 }
 
-// Notes, with each message, the splash window's line at that moment.
+// Notes, with each message, the splash window's line at that moment, and
+// whether the splash was kept above the message box (shown and on top of
+// every other window), hiding it from the person who has to answer.
 class SplashAtMessage : public MessageRecorder {
 public:
     int Show(const MessageRequest& request) override
     {
         CSplashDlg* splash = LiveSplash();
         lines.push_back(splash ? splash->StatusLine().utf8_string() : "(no splash)");
+        coveringBox.push_back(splash && splash->IsShown() && splash->HasFlag(wxSTAY_ON_TOP));
         return MessageRecorder::Show(request);
     }
     std::vector<std::string> lines;
+    std::vector<bool> coveringBox;
 };
 
 } // namespace
@@ -883,25 +887,35 @@ TEST_F(AppTest, AProcessedPageIsCheckedCorrectedAndSavedInTheVerificationView)
     EXPECT_EQ(db::DateToStoredText(std::get<COleDateTime>(rows->GetFieldValue("Born"))).substr(0, 10), "2005-07-04");
 }
 
-TEST_F(AppTest, ThePagesOfAMultiPageFileAreOpenedAndProcessedIntoOneCopyOfTheirForm)
+// The three-page road form (database "three") saved in the form folder of
+// dir/home, and its pages filled in with 11111, 22222 and 33333 saved as one
+// file, dir/scan.tif; an empty path when a page could not be made.
+fs::path SavedThreePageScan(const fs::path& dir)
 {
-    MessageRecorder messages; // answers the question for the further pages with OK
-    RunningApp app;
-    ASSERT_TRUE(app.ok && app.frame);
     auto form = pagekit::MakeRoadForm("0042", 3);
     form->m_databaseName = "three";
-    fs::create_directories(m_dir / "home" / "Forms");
-    form->SaveFile((m_dir / "home" / "Forms" / "three.crf").string());
+    fs::create_directories(dir / "home" / "Forms");
+    form->SaveFile((dir / "home" / "Forms" / "three.crf").string());
     const char* digits[] = {"11111", "22222", "33333"};
     std::vector<std::unique_ptr<CRasterImage>> images;
     std::vector<CRasterImage*> pages;
     for (int p = 1; p <= 3; ++p) {
         images.push_back(RoadPage(*form, p, digits[p - 1]));
-        ASSERT_TRUE(images.back());
+        if (!images.back())
+            return {};
         pages.push_back(images.back().get());
     }
-    const fs::path file = m_dir / "scan.tif";
-    ASSERT_TRUE(pagekit::SavePages(pages, file));
+    const fs::path file = dir / "scan.tif";
+    return pagekit::SavePages(pages, file) ? file : fs::path();
+}
+
+TEST_F(AppTest, ThePagesOfAMultiPageFileAreOpenedAndProcessedIntoOneCopyOfTheirForm)
+{
+    MessageRecorder messages; // answers the question for the further pages with OK
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path file = SavedThreePageScan(m_dir);
+    ASSERT_FALSE(file.empty());
     messages.Clear();
 
     ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(file.string())), nullptr);
@@ -927,6 +941,23 @@ TEST_F(AppTest, ThePagesOfAMultiPageFileAreOpenedAndProcessedIntoOneCopyOfTheirF
     EXPECT_EQ(TextValue(model, "Digits1"), "11111");
     EXPECT_EQ(TextValue(model, "Digits2"), "22222");
     EXPECT_EQ(TextValue(model, "Digits3"), "33333");
+}
+
+TEST_F(AppTest, AQuestionAskedAsTheFileNamedAtStartUpOpensComesInFrontOfTheSplash)
+{
+    // As a file manager starts the program: the file is opened while the
+    // splash still shows, and its question must be seen to be answered.
+    SetUnattended(false);
+    const fs::path file = SavedThreePageScan(m_dir);
+    ASSERT_FALSE(file.empty());
+    SplashAtMessage messages; // answers OK: all pages are read
+    RunningApp app({file.string()});
+    ASSERT_TRUE(app.ok && app.frame);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File with 3 images. Read all?"});
+    EXPECT_EQ(messages.lines, std::vector<std::string>{"Welcome to Ordavo(TM)...Process Command Options"});
+    EXPECT_EQ(messages.coveringBox, std::vector<bool>{false}) << "the splash hides the question";
+    EXPECT_EQ(App().DocManager()->GetDocumentsVector().size(), 3u);
+    EXPECT_EQ(LiveSplash(), nullptr);
 }
 
 namespace {
