@@ -10,7 +10,9 @@
  *   change; ReadBarCode or ReadBarCodeFromBitmap; then for n = 1..count read
  *   (*texts)[n - 1], (*types)[n - 1] and GetBarCodePos(n, ...).
  * - The texts and types arrays and their strings belong to the library and
- *   stay valid until the next read, which frees them.
+ *   stay valid until the next read, which frees them. InitBarCodeDLL before
+ *   that read keeps the strings (not the arrays' entries) valid until the
+ *   library is unloaded.
  * - Pixel coordinates: x from the left, y from the top row of the page (row 0).
  * - Errors are negative return codes: STAVIK_ERR_OPEN (-1, the file cannot be
  *   opened or its compression is not one libtiff decodes), STAVIK_ERR_LAYOUT (-2,
@@ -89,7 +91,9 @@ STAVIK_API void GetBarCodeParam(short number, void* value);
  * nothing. Returns the page number from 1, or -1 for no such symbol. */
 STAVIK_API int GetBarCodePos(int n, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 
-/* Resets the scan region (parameter 26) to the whole page; keeps the rest. */
+/* Resets the scan region (parameter 26) to the whole page; keeps the rest.
+ * The last read's strings are kept until unload instead of being freed by
+ * the next read. */
 STAVIK_API int InitBarCodeDLL(void);
 
 /* One page (1 is the first; past the last gives the last) as a new bitmap,

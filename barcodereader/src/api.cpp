@@ -82,8 +82,15 @@ STAVIK_API int GetBarCodePos(int n, int32_t* left, int32_t* top, int32_t* right,
 STAVIK_API int InitBarCodeDLL(void)
 {
     // The last read's strings stay valid for a caller that still holds
-    // them; the next read frees them.
-    stavik::ClearRegion(GlobalSession());
+    // them: they leave the candidates, so the next read does not free them.
+    stavik::Session& s = GlobalSession();
+    try {
+        stavik::DetachResults(s);
+    } catch (const std::bad_alloc&) {
+        // No room to keep them: they stay with the candidates until the
+        // next read, as without this call.
+    }
+    stavik::ClearRegion(s);
     return 0;
 }
 

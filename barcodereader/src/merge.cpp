@@ -15,8 +15,8 @@ void Report(Session& s, int candidateIndex, std::size_t slot)
     r.rect = c.rect;
     r.page = c.page;
     r.pageWidth = c.pageWidth;
-    t.texts[slot] = c.text.data();
-    t.types[slot] = c.type.data();
+    t.texts[slot] = c.text.get();
+    t.types[slot] = c.type.get();
 }
 
 } // namespace
@@ -53,7 +53,7 @@ int RecordBarcode(Session& s, const char* text, const char* type, int row, int x
     int index = -1;
     for (int k = 0; k < t.candidateCount; ++k) {
         const Candidate& c = t.candidates[static_cast<std::size_t>(k)];
-        if (c.page == s.read.pageIndex && c.text == text && SameSymbolPlace(s, c, row, x0, x1)) {
+        if (c.page == s.read.pageIndex && std::strcmp(c.text.get(), text) == 0 && SameSymbolPlace(s, c, row, x0, x1)) {
             index = k;
             break;
         }
@@ -63,8 +63,8 @@ int RecordBarcode(Session& s, const char* text, const char* type, int row, int x
             return -1;
         index = t.candidateCount++;
         Candidate& c = t.candidates[static_cast<std::size_t>(index)];
-        c.text = text;
-        c.type = type;
+        c.text = CopyText(text);
+        c.type = CopyText(type);
         c.hits = 1;
         c.rect = SymbolRect{x0, row, x1, row, static_cast<std::int16_t>(s.read.rotated ? 1 : 0)};
         c.page = s.read.pageIndex;
@@ -83,7 +83,7 @@ int RecordBarcode(Session& s, const char* text, const char* type, int row, int x
     int slot = -1;
     for (int k = 0; k < t.reported; ++k) {
         const Result& r = t.results[static_cast<std::size_t>(k)];
-        if (r.candidate == index && r.page == c.page && std::strcmp(t.texts[static_cast<std::size_t>(k)], c.text.c_str()) == 0) {
+        if (r.candidate == index && r.page == c.page && std::strcmp(t.texts[static_cast<std::size_t>(k)], c.text.get()) == 0) {
             slot = k;
             break;
         }

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <cstring>
+
 namespace stavik {
 
 Session& GlobalSession()
@@ -12,8 +14,8 @@ void InitResults(Session& s)
 {
     Tables& t = s.tables;
     for (Candidate& c : t.candidates) {
-        std::string().swap(c.text);
-        std::string().swap(c.type);
+        c.text.reset();
+        c.type.reset();
         c.hits = 0;
     }
     for (std::size_t k = 0; k < t.texts.size(); ++k) {
@@ -24,6 +26,29 @@ void InitResults(Session& s)
     t.candidateCount = 0;
     s.read.pageIndex = 0;
     s.read.error = 0;
+}
+
+void DetachResults(Session& s)
+{
+    Tables& t = s.tables;
+    std::size_t held = 0;
+    for (const Candidate& c : t.candidates)
+        held += (c.text ? 1 : 0) + (c.type ? 1 : 0);
+    t.detached.reserve(t.detached.size() + held);
+    for (Candidate& c : t.candidates) {
+        if (c.text)
+            t.detached.push_back(std::move(c.text));
+        if (c.type)
+            t.detached.push_back(std::move(c.type));
+    }
+}
+
+std::unique_ptr<char[]> CopyText(const char* text)
+{
+    const std::size_t n = std::strlen(text) + 1;
+    auto copy = std::make_unique_for_overwrite<char[]>(n);
+    std::memcpy(copy.get(), text, n);
+    return copy;
 }
 
 int ResultRect(const Session& s, int n, std::int32_t* left, std::int32_t* top, std::int32_t* right, std::int32_t* bottom)

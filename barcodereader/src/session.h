@@ -5,7 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <vector>
 
 #include "debuglog.h"
 #include "params.h"
@@ -20,8 +21,10 @@ struct SymbolRect {
 };
 
 struct Candidate {
-    std::string text; // owned; results and the caller's arrays point into it
-    std::string type;
+    // Owned, in blocks that never move: results and the caller's arrays
+    // point into them. Null when empty.
+    std::unique_ptr<char[]> text;
+    std::unique_ptr<char[]> type;
     std::int32_t hits = 0;
     SymbolRect rect;
     std::int32_t page = 0;      // page index, 0 for the first
@@ -43,6 +46,9 @@ struct Tables {
     std::array<char*, kMaxSymbols> texts{};
     std::array<char*, kMaxSymbols> types{};
     int reported = 0;
+    // Strings InitBarCodeDLL took from the candidates: a caller may still
+    // hold them, so they live as long as the session.
+    std::vector<std::unique_ptr<char[]>> detached;
 };
 
 struct ReadState {
@@ -70,6 +76,14 @@ Session& GlobalSession();
 
 // Frees the last read's strings and empties the tables before a read.
 void InitResults(Session& s);
+
+// Hands the candidates' strings to the session's detached list, where they
+// stay valid, and leaves the candidates without strings. Strong guarantee
+// on std::bad_alloc.
+void DetachResults(Session& s);
+
+// A copy of text in a block of its own.
+std::unique_ptr<char[]> CopyText(const char* text);
 
 // Rectangle of reported symbol n (from 1) in page coordinates; returns the
 // page number from 1, or -1. A null out pointer writes nothing.

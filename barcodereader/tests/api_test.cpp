@@ -92,21 +92,27 @@ TEST_F(StavikApi, RotatedPassPositionsTurnBackWithTheWidthOfTheirOwnPage)
 
 TEST_F(StavikApi, ANewReadFreesTheLastReadsStringsButInitKeepsThemValid)
 {
-    TempDir dir("strings");
-    ASSERT_TRUE(kit::WriteTiff(dir / "a.tif", {PageWith(kit::Symbology::Code128, "First read", 3, 1.5, 300)}, OneBit()));
-    ASSERT_TRUE(kit::WriteTiff(dir / "b.tif", {PageWith(kit::Symbology::Code39, "SECOND", 3, 1.5, 300)}, OneBit()));
-    char** texts = nullptr;
-    char** types = nullptr;
-    ASSERT_EQ(ReadBarCode((dir / "a.tif").c_str(), &texts, &types), 1);
-    const char* kept = texts[0];
-    InitBarCodeDLL();
-    EXPECT_STREQ(kept, "First read"); // still valid (AddressSanitizer would see it otherwise)
-    char** texts2 = nullptr;
-    char** types2 = nullptr;
-    ASSERT_EQ(ReadBarCode((dir / "b.tif").c_str(), &texts2, &types2), 1);
-    EXPECT_STREQ(texts2[0], "SECOND");
-    EXPECT_STREQ(types2[0], "CODE39");
-    EXPECT_NE(texts2[0], nullptr);
+    // A short text sits inside a string object that the next read reuses, a
+    // long one in a block it frees: both must outlive the next read.
+    for (const char* first : {"First read", "A first read of twenty"}) {
+        TempDir dir("strings");
+        ASSERT_TRUE(kit::WriteTiff(dir / "a.tif", {PageWith(kit::Symbology::Code128, first, 5, 1.5, 300)}, OneBit()));
+        ASSERT_TRUE(kit::WriteTiff(dir / "b.tif", {PageWith(kit::Symbology::Code39, "SECOND", 3, 1.5, 300)}, OneBit()));
+        char** texts = nullptr;
+        char** types = nullptr;
+        ASSERT_EQ(ReadBarCode((dir / "a.tif").c_str(), &texts, &types), 1) << first;
+        const char* kept = texts[0];
+        const char* keptType = types[0];
+        InitBarCodeDLL();
+        EXPECT_STREQ(kept, first);
+        char** texts2 = nullptr;
+        char** types2 = nullptr;
+        ASSERT_EQ(ReadBarCode((dir / "b.tif").c_str(), &texts2, &types2), 1) << first;
+        EXPECT_STREQ(texts2[0], "SECOND");
+        EXPECT_STREQ(types2[0], "CODE39");
+        EXPECT_STREQ(kept, first); // AddressSanitizer sees a freed one
+        EXPECT_STREQ(keptType, "CODE128");
+    }
 }
 
 TEST_F(StavikApi, Code39WithoutStartStopModeReportsEachSymbolOnceInAnyTurn)

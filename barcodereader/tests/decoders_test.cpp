@@ -382,7 +382,7 @@ TEST_F(StavikReaders, InnerSpacesThatPassForAQuietZoneStartNoShortenedRead)
     auto runs = RunsOf(Zint(kit::Symbology::Code128, "Second"), 2);
     EXPECT_TRUE(DecodeRuns(s, readers, 5, runs.data(), static_cast<int>(runs.size()), 15));
     ASSERT_EQ(s.tables.candidateCount, 1);
-    EXPECT_EQ(s.tables.candidates[0].text, "Second");
+    EXPECT_STREQ(s.tables.candidates[0].text.get(), "Second");
 }
 
 TEST_F(StavikReaders, ASymbolThatBeginsAtTheLeftEdgeOfTheRowIsRead)
