@@ -30,16 +30,20 @@ void InitResults(Session& s)
 
 void DetachResults(Session& s)
 {
+    // Only reported strings reached the caller; each candidate is reported
+    // in one slot at most.
     Tables& t = s.tables;
-    std::size_t held = 0;
-    for (const Candidate& c : t.candidates)
-        held += (c.text ? 1 : 0) + (c.type ? 1 : 0);
-    t.detached.reserve(t.detached.size() + held);
-    for (Candidate& c : t.candidates) {
+    t.detached.reserve(t.detached.size() + 2 * static_cast<std::size_t>(t.reported));
+    for (int k = 0; k < t.reported; ++k) {
+        Candidate& c = t.candidates[static_cast<std::size_t>(t.results[static_cast<std::size_t>(k)].candidate)];
         if (c.text)
             t.detached.push_back(std::move(c.text));
         if (c.type)
             t.detached.push_back(std::move(c.type));
+    }
+    for (Candidate& c : t.candidates) {
+        c.text.reset();
+        c.type.reset();
     }
 }
 

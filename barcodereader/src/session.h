@@ -77,7 +77,7 @@ Session& GlobalSession();
 // Frees the last read's strings and empties the tables before a read.
 void InitResults(Session& s);
 
-// Hands the candidates' strings to the session's detached list, where they
+// Hands the reported strings to the session's detached list, where they
 // stay valid, and leaves the candidates without strings. Strong guarantee
 // on std::bad_alloc.
 void DetachResults(Session& s);
