@@ -1,5 +1,6 @@
 #include "tiffpage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,49 @@ bool CompressionSupported(TIFF* tif)
     uint16_t c = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &c);
     return TIFFIsCODECConfigured(c) != 0;
+}
+
+// Copies a tiled page's rows, as TIFFReadScanline would give them, into
+// bits (bottom row first, rowBytes apart). Tile columns start on whole
+// bytes: tiles are a multiple of 16 pixels wide. Stops at the first tile
+// that fails to read, what it did not reach keeping its zeros, as the
+// row-by-row reading stops at a damaged strip. Returns false when the tile
+// buffer cannot be had or is larger than the library's largest block.
+bool ReadTiles(TIFF* tif, uint32_t width, uint32_t height, std::size_t scanline, std::uint8_t* bits, std::size_t rowBytes)
+{
+    uint32_t tileWidth = 0, tileLength = 0;
+    uint16_t bps = 1, samples = 1;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const tmsize_t tileSize = TIFFTileSize(tif);
+    const tmsize_t tileRowSize = TIFFTileRowSize(tif);
+    if (tileWidth == 0 || tileLength == 0 || tileSize <= 0 || tileRowSize <= 0)
+        return true; // libtiff has refused the layout already: nothing to read
+    if (static_cast<std::uint64_t>(tileSize) > kMaxBlockBytes)
+        return false;
+    std::unique_ptr<std::uint8_t, FreeDeleter> tile(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(tileSize))));
+    if (!tile)
+        return false;
+    const std::uint64_t bitsPixel = static_cast<std::uint64_t>(bps) * samples;
+    const auto tileRow = static_cast<std::size_t>(tileRowSize);
+    for (uint32_t y = 0; y < height; y += tileLength) {
+        const uint32_t rows = std::min(tileLength, height - y);
+        for (uint32_t x = 0; x < width; x += tileWidth) {
+            if (TIFFReadTile(tif, tile.get(), x, y, 0, 0) < 0)
+                return true;
+            const std::uint64_t offset = x * bitsPixel / 8;
+            if (offset >= scanline)
+                break;
+            const std::size_t at = static_cast<std::size_t>(offset);
+            const std::size_t n = std::min(tileRow, scanline - at);
+            for (uint32_t r = 0; r < rows; ++r)
+                std::memcpy(bits + static_cast<std::size_t>(height - 1 - (y + r)) * rowBytes + at,
+                            tile.get() + static_cast<std::size_t>(r) * tileRow, n);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -108,6 +152,9 @@ int LoadTiffPage(Session& s, TIFF* tif, TiffPage& page)
                 to[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetR(from[x]));
             }
         }
+    } else if (scanline > 0 && TIFFIsTiled(tif)) {
+        if (!ReadTiles(tif, width, height, static_cast<std::size_t>(scanline), bits, static_cast<std::size_t>(rowBytes)))
+            return s.read.error = STAVIK_ERR_MEMORY;
     } else if (scanline > 0) {
         std::unique_ptr<std::uint8_t, FreeDeleter> line(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(scanline))));
         if (!line)

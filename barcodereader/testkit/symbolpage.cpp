@@ -242,16 +242,21 @@ bool WriteTiff(const std::string& path, const std::vector<GreyPage>& pages, cons
         } else {
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, colour ? PHOTOMETRIC_RGB : minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
         }
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, o.oneBit ? static_cast<uint32_t>(page.height) : 64u);
+        if (o.tileSize) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, o.tileSize);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, o.tileSize);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, o.oneBit ? static_cast<uint32_t>(page.height) : 64u);
+        }
         if (o.writeResolution) {
             TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(page.dpi));
             TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(page.dpi));
             TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         }
         const std::size_t rowBytes = o.oneBit ? (static_cast<std::size_t>(page.width) + 7) / 8 : static_cast<std::size_t>(page.width) * samples;
-        std::vector<std::uint8_t> row(rowBytes);
-        for (int y = 0; y < page.height && ok; ++y) {
-            std::fill(row.begin(), row.end(), 0);
+        std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(page.height), 0);
+        for (int y = 0; y < page.height; ++y) {
+            std::uint8_t* row = rows.data() + rowBytes * static_cast<std::size_t>(y);
             for (int x = 0; x < page.width; ++x) {
                 const std::uint8_t g = page.At(x, y);
                 if (o.oneBit) {
@@ -262,7 +267,24 @@ bool WriteTiff(const std::string& path, const std::vector<GreyPage>& pages, cons
                         row[static_cast<std::size_t>(x * samples + k)] = minIsWhite ? static_cast<std::uint8_t>(255 - g) : g;
                 }
             }
-            ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+        }
+        if (o.tileSize) {
+            // Tiles past the page's right or bottom edge are padded with zeros.
+            const std::size_t tileRowBytes = static_cast<std::size_t>(TIFFTileRowSize(tif));
+            std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tif)));
+            const std::size_t bitsPixel = o.oneBit ? 1 : 8 * static_cast<std::size_t>(samples);
+            for (uint32_t ty = 0; ty < static_cast<uint32_t>(page.height) && ok; ty += o.tileSize)
+                for (uint32_t tx = 0; tx < static_cast<uint32_t>(page.width) && ok; tx += o.tileSize) {
+                    std::fill(tile.begin(), tile.end(), 0);
+                    const std::size_t offset = tx * bitsPixel / 8;
+                    const std::size_t n = std::min(tileRowBytes, rowBytes - offset);
+                    for (uint32_t y = 0; y < o.tileSize && ty + y < static_cast<uint32_t>(page.height); ++y)
+                        std::memcpy(tile.data() + y * tileRowBytes, rows.data() + (ty + y) * rowBytes + offset, n);
+                    ok = TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0) >= 0;
+                }
+        } else {
+            for (int y = 0; y < page.height && ok; ++y)
+                ok = TIFFWriteScanline(tif, rows.data() + rowBytes * static_cast<std::size_t>(y), static_cast<uint32_t>(y), 0) >= 0;
         }
         ok = ok && TIFFWriteDirectory(tif);
     }

@@ -74,12 +74,14 @@ GreyPage Degrade(const GreyPage& page, const Degradation& d);
 // Group 4 (or the given compression); grey pages min-is-black (or
 // min-is-white when asked) with LZW, or as colour pages of three equal
 // samples (RGB, stored as YCbCr under JPEG). dpi 0 writes no resolution.
+// Pages are in strips, or in square tiles when a tile size is given.
 struct TiffOptions {
     bool oneBit = true;
     bool minIsWhite = true;    // for grey pages: photometric 0
     int compression = 0;       // 0: Group 4 for 1 bit, LZW for grey
     bool writeResolution = true;
     bool colour = false;       // for grey pages: RGB in place of one sample
+    std::uint32_t tileSize = 0; // a multiple of 16; 0: strips
 };
 bool WriteTiff(const std::string& path, const std::vector<GreyPage>& pages, const TiffOptions& options);
 

@@ -276,6 +276,42 @@ TEST_F(StavikApi, TiffPagesReadWithEveryCompressionLibtiffDecodes)
     StavikFree(loaded->bmBits);
     StavikFree(loaded);
 
+    // Tiled 1-bit and grey pages, whose last tile column and row run past
+    // the page, load the bitmap of the same page in strips.
+    SetShort(6, 0);
+    const auto tiledPage = PageWith(kit::Symbology::Code128, "Tiled", 3, 1.5, 300);
+    for (const bool oneBit : {true, false}) {
+        kit::TiffOptions layout;
+        layout.oneBit = oneBit;
+        ASSERT_TRUE(kit::WriteTiff(dir / "strips.tif", {tiledPage}, layout));
+        layout.tileSize = 256;
+        ASSERT_TRUE(kit::WriteTiff(dir / "tiles.tif", {tiledPage}, layout));
+        EXPECT_EQ(ReadFile(dir / "tiles.tif").texts, std::vector<std::string>{"Tiled"}) << oneBit;
+        StavikBitmap* strips = LoadTIFImage((dir / "strips.tif").c_str(), 1, nullptr);
+        StavikBitmap* tiles = LoadTIFImage((dir / "tiles.tif").c_str(), 1, nullptr);
+        ASSERT_NE(strips, nullptr);
+        ASSERT_NE(tiles, nullptr);
+        ASSERT_EQ(tiles->bmWidthBytes, strips->bmWidthBytes) << oneBit;
+        ASSERT_EQ(tiles->bmBitsPixel, oneBit ? 1 : 8);
+        // Pixels, not the bits past the page's right edge.
+        const auto pixel = [](const StavikBitmap* b, int x, int y) {
+            const auto* row = static_cast<const std::uint8_t*>(b->bmBits) + static_cast<std::size_t>(y) * static_cast<std::size_t>(b->bmWidthBytes);
+            return b->bmBitsPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
+        };
+        int differing = 0, ink = 0;
+        for (int y = 0; y < strips->bmHeight; ++y)
+            for (int x = 0; x < strips->bmWidth; ++x) {
+                differing += pixel(tiles, x, y) != pixel(strips, x, y);
+                ink += pixel(strips, x, y) != 0; // both pages are min-is-white
+            }
+        EXPECT_EQ(differing, 0) << oneBit;
+        EXPECT_GT(ink, 0) << oneBit;
+        for (StavikBitmap* b : {strips, tiles}) {
+            StavikFree(b->bmBits);
+            StavikFree(b);
+        }
+    }
+
     // A compression libtiff cannot decode is refused.
     ASSERT_FALSE(TIFFIsCODECConfigured(COMPRESSION_JP2000)); // libtiff has no JPEG 2000 codec
     TIFF* tif = TIFFOpen((dir / "j2k.tif").c_str(), "w");
