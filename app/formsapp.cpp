@@ -382,7 +382,7 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
         return true;
     }
     if (shell.kind != ShellCommand::Kind::FileNew) {
-        if (!OpenDocumentFile(wxString::FromUTF8(shell.fileName))) {
+        if (!OpenShellFile(shell.fileName)) {
             endSplash();
             frame->Destroy();
             return false;
@@ -428,9 +428,22 @@ wxDocument* CFormsApp::OpenDocumentFile(const wxString& path)
     return doc;
 }
 
+wxDocument* CFormsApp::OpenShellFile(const std::string& name)
+{
+    // A name in bytes that are not UTF-8 (an old Latin-1 name) has no path
+    // the window's documents could take; it is refused by name.
+    const wxString path = wxString::FromUTF8(name);
+    if (path.empty() && !name.empty()) {
+        m_openedByShell = true;
+        ShowMessage("Cannot open the file " + name + ".");
+        return nullptr;
+    }
+    return OpenDocumentFile(path);
+}
+
 bool CFormsApp::PrintFromShell(const ShellCommand& shell)
 {
-    wxDocument* doc = OpenDocumentFile(wxString::FromUTF8(shell.fileName));
+    wxDocument* doc = OpenShellFile(shell.fileName);
     if (!doc)
         return false;
     wxView* first = doc->GetFirstView();

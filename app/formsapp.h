@@ -155,6 +155,9 @@ private:
     // /p and /pt: prints the file (a form or a page image) through its view;
     // false when nothing was printed.
     bool PrintFromShell(const ShellCommand& shell);
+    // The file named on the command line (its bytes as given) opened as
+    // OpenDocumentFile does; a name that is not UTF-8 is refused by name.
+    wxDocument* OpenShellFile(const std::string& name);
 
     std::unique_ptr<CMultiExtDocManager> m_docManager;
     std::unique_ptr<ProgramValueRules> m_valueRules;

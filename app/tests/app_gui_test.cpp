@@ -344,17 +344,22 @@ TEST_F(AppTest, QuickReferencePageOnlyForAPlainInteractiveStart)
 
 TEST_F(AppTest, FileThatCannotBeOpenedEndsStartUpWithAMessage)
 {
-    MessageRecorder recorder;
     // The arguments come as the command line gives them (UTF-8); the message
-    // names the file in program text (cp1252), like every name inside the program.
+    // names the file in program text (cp1252), like every name inside the
+    // program. A name in bytes that are not UTF-8 (an old Latin-1 name) can
+    // never be a window's file: it is refused by name too.
     const std::string path = (m_dir / "missing").string() + " caf";
-    EXPECT_FALSE(App().StartUp({path + "\xC3\xA9.crf"}));
-    EXPECT_TRUE(App().IsOpenedByShell());
-    ASSERT_EQ(recorder.Texts().size(), 1u);
-    EXPECT_NE(recorder.Texts()[0].find(path + "\xE9.crf"), std::string::npos) << recorder.Texts()[0];
-    Drain();
-    EXPECT_EQ(App().MainFrame(), nullptr);
-    App().OnExit();
+    for (const std::string& name : {path + "\xC3\xA9.crf", path + "\xE9.crf"}) {
+        SCOPED_TRACE(name);
+        MessageRecorder recorder;
+        EXPECT_FALSE(App().StartUp({name}));
+        EXPECT_TRUE(App().IsOpenedByShell());
+        ASSERT_EQ(recorder.Texts().size(), 1u);
+        EXPECT_NE(recorder.Texts()[0].find(path + "\xE9.crf"), std::string::npos) << recorder.Texts()[0];
+        Drain();
+        EXPECT_EQ(App().MainFrame(), nullptr);
+        App().OnExit();
+    }
 }
 
 TEST_F(AppTest, InteractiveStartInstallsTheMessageBox)
