@@ -43,7 +43,9 @@ bool CompressionSupported(TIFF* tif)
 
 // Copies a tiled page's rows, as TIFFReadScanline would give them, into
 // bits (bottom row first, rowBytes apart). Tile columns start on whole
-// bytes: tiles are a multiple of 16 pixels wide. Stops at the first tile
+// bytes when tiles are a multiple of 8 pixels wide, as the standard's
+// multiple of 16 is; libtiff also reads other widths, whose tiles are
+// placed bit by bit. Stops at the first tile
 // that fails to read, what it did not reach keeping its zeros, as the
 // row-by-row reading stops at a damaged strip. Returns false when the tile
 // buffer cannot be had or is larger than the library's largest block.
@@ -71,14 +73,29 @@ bool ReadTiles(TIFF* tif, uint32_t width, uint32_t height, std::size_t scanline,
         for (uint32_t x = 0; x < width; x += tileWidth) {
             if (TIFFReadTile(tif, tile.get(), x, y, 0, 0) < 0)
                 return true;
-            const std::uint64_t offset = x * bitsPixel / 8;
-            if (offset >= scanline)
+            const std::uint64_t firstBit = x * bitsPixel;
+            if (firstBit >= static_cast<std::uint64_t>(scanline) * 8)
                 break;
-            const std::size_t at = static_cast<std::size_t>(offset);
-            const std::size_t n = std::min(tileRow, scanline - at);
-            for (uint32_t r = 0; r < rows; ++r)
-                std::memcpy(bits + static_cast<std::size_t>(height - 1 - (y + r)) * rowBytes + at,
-                            tile.get() + static_cast<std::size_t>(r) * tileRow, n);
+            for (uint32_t r = 0; r < rows; ++r) {
+                std::uint8_t* to = bits + static_cast<std::size_t>(height - 1 - (y + r)) * rowBytes;
+                const std::uint8_t* from = tile.get() + static_cast<std::size_t>(r) * tileRow;
+                if (firstBit % 8 == 0) {
+                    const auto at = static_cast<std::size_t>(firstBit / 8);
+                    std::memcpy(to + at, from, std::min(tileRow, scanline - at));
+                    continue;
+                }
+                // A later tile's padding bits are overwritten here, as each is set.
+                const std::uint64_t count = std::min<std::uint64_t>(std::uint64_t{tileWidth} * bitsPixel,
+                                                                    std::uint64_t{scanline} * 8 - firstBit);
+                for (std::uint64_t b = 0; b < count; ++b) {
+                    const std::uint64_t at = firstBit + b;
+                    const auto mask = static_cast<std::uint8_t>(0x80u >> (at % 8));
+                    if ((from[b / 8] >> (7 - b % 8)) & 1)
+                        to[at / 8] |= mask;
+                    else
+                        to[at / 8] &= static_cast<std::uint8_t>(~mask);
+                }
+            }
         }
     }
     return true;
