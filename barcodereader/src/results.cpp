@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace stavik {
@@ -33,7 +34,10 @@ void DetachResults(Session& s)
     // Only reported strings reached the caller; each candidate is reported
     // in one slot at most.
     Tables& t = s.tables;
-    t.detached.reserve(t.detached.size() + 2 * static_cast<std::size_t>(t.reported));
+    // Grown by doubling: a caller may keep strings over many reads.
+    const std::size_t need = t.detached.size() + 2 * static_cast<std::size_t>(t.reported);
+    if (need > t.detached.capacity())
+        t.detached.reserve(std::max(need, 2 * t.detached.capacity()));
     for (int k = 0; k < t.reported; ++k) {
         Candidate& c = t.candidates[static_cast<std::size_t>(t.results[static_cast<std::size_t>(k)].candidate)];
         if (c.text)
