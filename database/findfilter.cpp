@@ -3,18 +3,9 @@
 #include "common/strings.h"
 #include "platform/db/database.h"
 #include "platform/db/fields.h"
+#include "platform/db/filter.h"
 
 namespace formdb {
-
-namespace {
-
-// Worded as the record set refuses a condition it cannot read.
-[[noreturn]] void Refuse(const std::string& condition, const std::string& why)
-{
-    throw db::Error("The search condition \"" + condition + "\" cannot be used: " + why + ".");
-}
-
-} // namespace
 
 FindKind FindKindOf(int columnType) noexcept
 {
@@ -43,11 +34,11 @@ std::string FindCondition(const FindCriterion& c)
     switch (c.kind) {
     case FindKind::Number:
         if (foreign)
-            Refuse(column + bare, "\"" + bare + "\" is not a number");
+            db::RefuseCondition(column + bare, "\"" + bare + "\" is not a number");
         return column + bare;
     case FindKind::Date:
         if (foreign)
-            Refuse(column + "#" + bare + "#", "#" + bare + "# is not a date");
+            db::RefuseCondition(column + "#" + bare + "#", "#" + bare + "# is not a date");
         return column + "#" + bare + "#";
     case FindKind::String: {
         // A quote of the value is written twice, so that it cannot end it.

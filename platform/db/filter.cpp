@@ -8,14 +8,14 @@
 
 namespace db {
 
+void RefuseCondition(std::string_view condition, const std::string& why)
+{
+    throw Error("The search condition \"" + std::string(condition) + "\" cannot be used: " + why + ".");
+}
+
 namespace {
 
 constexpr std::string_view kJoins[] = {" AND ", " OR "};
-
-[[noreturn]] void Refuse(std::string_view text, const std::string& why)
-{
-    throw Error("The search condition \"" + std::string(text) + "\" cannot be used: " + why + ".");
-}
 
 bool StartsWithJoin(std::string_view rest, bool& any)
 {
@@ -42,7 +42,7 @@ Value NumberValue(std::string_view text, std::string_view whole)
     }
     if (const auto d = ParseDouble(text); d && !text.empty() && text.find_first_of(" \tnN") == std::string_view::npos)
         return *d;
-    Refuse(whole, "\"" + std::string(text) + "\" is not a number");
+    RefuseCondition(whole, "\"" + std::string(text) + "\" is not a number");
 }
 
 Value DateValue(std::string_view text, std::string_view whole)
@@ -56,7 +56,7 @@ Value DateValue(std::string_view text, std::string_view whole)
     if (date.find(':') != std::string_view::npos) {
         if (const auto t = ParseTimeText(text))
             return *t;
-        Refuse(whole, "#" + std::string(text) + "# is not a date");
+        RefuseCondition(whole, "#" + std::string(text) + "# is not a date");
     }
     // The engine this stands in for read dates month first.
     std::optional<COleDateTime> day;
@@ -74,18 +74,18 @@ Value DateValue(std::string_view text, std::string_view whole)
             day = c;
     }
     if (!day)
-        Refuse(whole, "#" + std::string(text) + "# is not a date");
+        RefuseCondition(whole, "#" + std::string(text) + "# is not a date");
     if (time.empty())
         return *day;
     const auto t = ParseTimeText(time);
     if (!t)
-        Refuse(whole, "#" + std::string(text) + "# is not a date");
+        RefuseCondition(whole, "#" + std::string(text) + "# is not a date");
     // Built from the parts: before the zero day the time of day counts away
     // from zero, so the two values do not simply add.
     const auto dayParts = day->GetParts();
     const auto timeParts = t->GetParts();
     if (!dayParts || !timeParts)
-        Refuse(whole, "#" + std::string(text) + "# is not a date");
+        RefuseCondition(whole, "#" + std::string(text) + "# is not a date");
     return COleDateTime::FromParts(dayParts->year, dayParts->month, dayParts->day, timeParts->hour, timeParts->minute,
                                    timeParts->second);
 }
@@ -98,7 +98,7 @@ Condition ParseCondition(std::string_view& rest, std::string_view whole, bool br
     if (!rest.empty() && rest.front() == '[') {
         const std::size_t close = rest.find(']');
         if (close == std::string_view::npos || close == 1)
-            Refuse(whole, "a field name is not closed");
+            RefuseCondition(whole, "a field name is not closed");
         c.field = std::string(rest.substr(1, close - 1));
         rest.remove_prefix(close + 1);
         bracketed = true;
@@ -107,7 +107,7 @@ Condition ParseCondition(std::string_view& rest, std::string_view whole, bool br
         while (n < rest.size() && IsNameChar(rest[n]))
             ++n;
         if (n == 0 || bracketsOnly)
-            Refuse(whole, "a field name is missing");
+            RefuseCondition(whole, "a field name is missing");
         c.field = std::string(rest.substr(0, n));
         rest.remove_prefix(n);
     }
@@ -117,15 +117,15 @@ Condition ParseCondition(std::string_view& rest, std::string_view whole, bool br
     else if (!bracketed && rest.substr(0, 1) == "=")
         rest.remove_prefix(1);
     else
-        Refuse(whole, "\" = \" is missing after the field name");
+        RefuseCondition(whole, "\" = \" is missing after the field name");
     if (rest.empty())
-        Refuse(whole, "a value is missing");
+        RefuseCondition(whole, "a value is missing");
 
     // The value ends at the end or at a join.
     const char open = rest.front();
     if (open == '\'' || open == '#') {
         if (!bracketed)
-            Refuse(whole, "only a number may follow a name without brackets");
+            RefuseCondition(whole, "only a number may follow a name without brackets");
         std::string text;
         for (std::size_t j = 1; j < rest.size(); ++j) {
             if (rest[j] == '\'' && open == '\'' && j + 1 < rest.size() && rest[j + 1] == '\'') {
@@ -143,7 +143,7 @@ Condition ParseCondition(std::string_view& rest, std::string_view whole, bool br
             rest = after;
             return c;
         }
-        Refuse(whole, open == '\'' ? "a text is not closed" : "a date is not closed");
+        RefuseCondition(whole, open == '\'' ? "a text is not closed" : "a date is not closed");
     }
     std::size_t end = 0;
     bool any = false;
@@ -159,17 +159,17 @@ Condition ParseCondition(std::string_view& rest, std::string_view whole, bool br
 Filter ParseFilter(std::string_view text)
 {
     if (text.empty())
-        Refuse(text, "no field was chosen");
+        RefuseCondition(text, "no field was chosen");
     Filter f;
     std::string_view rest = text;
     f.conditions.push_back(ParseCondition(rest, text, false));
     if (!rest.empty()) {
         if (!StartsWithJoin(rest, f.any))
-            Refuse(text, "unexpected text after a value");
+            RefuseCondition(text, "unexpected text after a value");
         rest.remove_prefix(f.any ? 4 : 5);
         f.conditions.push_back(ParseCondition(rest, text, true));
         if (!rest.empty())
-            Refuse(text, "only two conditions can be joined");
+            RefuseCondition(text, "only two conditions can be joined");
     }
     return f;
 }

@@ -30,4 +30,8 @@ struct Filter {
 // The filter, or db::Error with a message naming what is not understood.
 Filter ParseFilter(std::string_view text);
 
+// Throws the db::Error ParseFilter gives for a condition it cannot use, with
+// the reason why.
+[[noreturn]] void RefuseCondition(std::string_view condition, const std::string& why);
+
 } // namespace db
