@@ -44,5 +44,8 @@ export DISPLAY=":$(head -n 1 "$XVFB_DISPLAY_FILE")"
 
 cd "$BUILD_DIR"
 # A test that hangs (a web page that never answers) fails after ten minutes
-# instead of stopping the run.
-ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"
+# instead of stopping the run. One that timed out runs once more: SANE's test
+# scanner cancels its reader thread at any point, now and then while that
+# thread holds the C library's loader lock, and the next page then waits for
+# ever; a test that hangs every time still fails.
+ctest --output-on-failure --timeout 600 --repeat after-timeout:2 -j "$JOBS" "$@"
