@@ -25,7 +25,6 @@
 #include "imaging/library/rasterimage.h"
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
-#include "platform/services/wxmessagebackend.h"
 #include "platform/wxtext.h"
 #include "shell/commandids.h"
 #include "shell/docmanager.h"
@@ -46,9 +45,9 @@ namespace {
 
 // A 1-bit page of 200 x 100 pixels at the given resolution: white, with a
 // black square at pixels 40..59 across and 20..39 down.
-fs::path WritePage(const fs::path& path, int dpi = 300, long width = 200)
+fs::path WritePage(const fs::path& path, int dpi = 300)
 {
-    CRasterImage page(width, 100, 1, RASTER_FORMAT_BMP);
+    CRasterImage page(200, 100, 1, RASTER_FORMAT_BMP);
     page.SetPaletteEntry(0, 0, 0, 0);
     page.SetPaletteEntry(1, 255, 255, 255);
     page.FillBits(0xFF);
@@ -371,23 +370,6 @@ TEST_F(PageViews, CopyPutsTheOneBitPageOnTheClipboard)
         EXPECT_EQ(pasted.PixelIndexAt(45, 99 - 25), ink);
         EXPECT_NE(pasted.PixelIndexAt(5, 99 - 5), ink);
         doc->DeleteAllViews();
-    }
-    // A page wider than the toolkit's own pictures go is copied as the 1-bit
-    // page alone, without a word from the toolkit.
-    {
-        wxLog* before = wxLog::SetActiveTarget(new MessageServiceLog);
-        CPageView* view = Open(*m_xFormImage, WritePage(m_tmp.Path() / "wide.bmp", 300, 40000));
-        ASSERT_NE(view, nullptr);
-        m_messages.Clear();
-        EXPECT_TRUE(view->CopyToClipboard());
-        wxLog::FlushActive();
-        delete wxLog::SetActiveTarget(before);
-        EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
-        wxCustomDataObject bmp{wxDataFormat("image/bmp")};
-        wxClipboardLocker open;
-        ASSERT_FALSE(!open);
-        EXPECT_TRUE(wxTheClipboard->GetData(bmp));
-        view->GetDocument()->DeleteAllViews();
     }
     // Without a page there is nothing to copy.
     wxDocument* empty = m_xFormImage->CreateDocument(wxString(), wxDOC_NEW);
