@@ -2619,6 +2619,32 @@ TEST_F(AppTest, ALinkOpensAnImageOrAPageByItsNameInTheProgramFolder)
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
+// The quick-reference page opens at every start until the user turns it off;
+// its own links are the only road to that setting.
+TEST_F(AppTest, TheQuickReferencePagesLinksTurnItsStartUpShowingOffAndOn)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    std::ifstream in(m_dir / "home" / "Tutorial" / "Quick Reference Guide.htm");
+    ASSERT_TRUE(in) << "the program folder has no quick-reference page";
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<int> written;
+    const std::string prefix = "HREF=\"ordcommand:";
+    for (size_t at = page.find(prefix); at != std::string::npos; at = page.find(prefix, at + 1)) {
+        const size_t start = at + prefix.size();
+        const reports::LinkCommand command = reports::ParseLinkCommand(page.substr(start, page.find('"', start) - start));
+        if (command.name != "Show Tutorial On Startup")
+            continue;
+        WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 7);
+        reports::RunLinkCommand(command, nullptr);
+        Drain();
+        written.push_back(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 7));
+    }
+    EXPECT_EQ(written, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
 TEST_F(AppTest, AFormALinkCreatesKeepsTheNameLaterLinksFindItBy)
 {
     MessageRecorder messages;
