@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include <tiffio.h>
 
 #include "api_helpers.h"
@@ -622,5 +624,13 @@ TEST_F(StavikApi, StavikReadPrintsOneLinePerSymbol)
     EXPECT_NE(output.find("1\tEAN8\t12345670\t"), std::string::npos) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2);
     EXPECT_NE(std::system((std::string(STAVIK_READ_PATH) + " '" + (dir / "none.tif") + "' 2>/dev/null").c_str()), 0);
-    EXPECT_NE(std::system((std::string(STAVIK_READ_PATH) + " --param 15=1 x.tif 2>/dev/null").c_str()), 0);
+    // A value that does not fit its parameter's form is refused, not wrapped.
+    for (const char* param : {"15=1", "8=40000", "25=-1", "25=65536", "3=4294967296", "26=4294967396,-1,-1,-1"})
+        EXPECT_EQ(WEXITSTATUS(std::system((std::string(STAVIK_READ_PATH) + " --param " + param + " '" +
+                                           (dir / "in.tif") + "' 2>/dev/null").c_str())), 2)
+            << param;
+    for (const char* param : {"8=32767", "25=65535", "3=2147483647"})
+        EXPECT_EQ(std::system((std::string(STAVIK_READ_PATH) + " --param " + param + " '" + (dir / "in.tif") +
+                               "' >/dev/null").c_str()), 0)
+            << param;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "stavik.h"
@@ -31,6 +32,11 @@ bool ParseLong(const char* text, long& value)
     return errno == 0 && end != text && *end == '\0';
 }
 
+bool FitsInt32(long value)
+{
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
 bool SetParam(const std::string& assignment)
 {
     const std::size_t eq = assignment.find('=');
@@ -50,7 +56,7 @@ bool SetParam(const std::string& assignment)
     }
     case 3: {
         long v = 0;
-        if (!ParseLong(value.c_str(), v))
+        if (!ParseLong(value.c_str(), v) || !FitsInt32(v))
             return false;
         const int32_t i = static_cast<int32_t>(v);
         SetBarCodeParam(3, &i);
@@ -66,7 +72,8 @@ bool SetParam(const std::string& assignment)
         for (int k = 0; k < 5 && start <= value.size(); ++k) {
             const std::size_t comma = value.find(',', start);
             long v = 0;
-            if (!ParseLong(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start).c_str(), v))
+            if (!ParseLong(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start).c_str(), v) ||
+                !FitsInt32(v))
                 return false;
             region[k] = static_cast<int32_t>(v);
             if (comma == std::string::npos)
@@ -77,8 +84,11 @@ bool SetParam(const std::string& assignment)
         return true;
     }
     default: {
+        // 25 is the one unsigned short of the table; the others are signed.
         long v = 0;
-        if (number < 1 || number > 29 || number == 15 || !ParseLong(value.c_str(), v) || v < -32768 || v > 65535)
+        const long low = number == 25 ? 0 : -32768;
+        const long high = number == 25 ? 65535 : 32767;
+        if (number < 1 || number > 29 || number == 15 || !ParseLong(value.c_str(), v) || v < low || v > high)
             return false;
         const short s = static_cast<short>(v);
         SetBarCodeParam(static_cast<short>(number), &s);
