@@ -66,6 +66,18 @@ Value ReadColumn(const Statement& st, int column, int type)
     }
 }
 
+// A column as the file stores it, to tell one row from another.
+std::variant<std::monostate, std::int64_t, double, std::string, Blob> StoredColumn(const Statement& st, int column)
+{
+    switch (st.ColumnType(column)) {
+    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_INTEGER: return st.ColumnInt(column);
+    case SQLITE_FLOAT: return st.ColumnDouble(column);
+    case SQLITE_BLOB: return st.ColumnBlob(column);
+    default: return st.ColumnUtf8(column);
+    }
+}
+
 // A value the program sets, as the column's type keeps it; a db::Error when
 // the column cannot hold it.
 Value ToColumn(const Value& v, const FieldInfo& f)
@@ -310,20 +322,64 @@ bool Recordset::Find(FindType type, std::string_view filter)
     return true;
 }
 
+std::optional<Recordset::Fetched> Recordset::Fetch(std::int64_t key) const
+{
+    auto read = [&](const std::vector<bool>& present) -> std::optional<Fetched> {
+        // Named with the table: SQLite reads a quoted name that no column has
+        // as a text, unless the name is qualified.
+        const std::string table = QuoteIdentifier(m_table);
+        std::string sql = "SELECT " + m_key;
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            if (present[i])
+                sql += ", " + table + "." + QuoteIdentifier(m_fields[i].name);
+        Statement st(m_db.Handle(), sql + " FROM " + table + " WHERE " + m_key + " = ?");
+        st.BindInt(1, key);
+        if (!st.Step())
+            return std::nullopt;
+        Fetched row;
+        int column = 1;
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            if (!present[i]) {
+                row.values.emplace_back();
+                row.stored.emplace_back();
+                continue;
+            }
+            row.stored.emplace_back(StoredColumn(st, column));
+            row.values.push_back(ReadColumn(st, column++, m_fields[i].type));
+        }
+        return row;
+    };
+    std::vector<bool> present(m_fields.size(), true);
+    try {
+        return read(present);
+    } catch (const Error&) {
+        // Another connection rebuilt the table since the set was opened: a
+        // column that is gone leaves out only itself.
+        const std::vector<FieldInfo> now = m_db.TableFields(m_table);
+        bool gone = false;
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            present[i] = false;
+            for (const FieldInfo& f : now)
+                present[i] = present[i] || Cp1252EqualNoCase(f.name, m_fields[i].name);
+            gone = gone || !present[i];
+        }
+        if (!gone)
+            throw;
+    }
+    return read(present);
+}
+
 void Recordset::LoadCurrent() const
 {
     RequireRow();
     const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
     if (key == m_rowKey)
         return;
-    Statement st(m_db.Handle(), "SELECT * FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
-    st.BindInt(1, key);
-    if (!st.Step())
+    std::optional<Fetched> row = Fetch(key);
+    if (!row)
         throw Error("Record is deleted.");
-    std::vector<Value> row;
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        row.push_back(ReadColumn(st, static_cast<int>(i), m_fields[i].type));
-    m_row = std::move(row);
+    m_row = std::move(row->values);
+    m_rowStored = std::make_shared<const StoredRow>(std::move(row->stored));
     m_rowKey = key;
 }
 
@@ -340,6 +396,8 @@ Value Recordset::GetFieldValue(std::string_view name) const
             return std::monostate{};
     }
     LoadCurrent();
+    if (!(*m_rowStored)[index])
+        throw Error("Item not found in this collection."); // gone from the table
     return m_row[index];
 }
 

@@ -12,6 +12,10 @@
 // any letter case. Rows are told apart by SQLite's row key, even where a
 // column is named like it; a table whose columns take all three of the key's
 // names (rowid, _rowid_, oid) cannot be opened.
+//
+// Columns are read and written by name, so a set stays right when another
+// connection rebuilds the table under it; a column that is gone since the set
+// was opened is an error of its own ("Item not found in this collection.").
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "platform/db/fields.h"
@@ -87,6 +92,16 @@ private:
     // Moves to pos (an index into m_keys, -1 or size()).
     void Land(std::ptrdiff_t pos) noexcept;
     void LoadCurrent() const;
+    // A column as the file stores it; empty when the table no longer has it.
+    using Stored = std::optional<std::variant<std::monostate, std::int64_t, double, std::string, Blob>>;
+    using StoredRow = std::vector<Stored>;
+    struct Fetched {
+        std::vector<Value> values;
+        StoredRow stored;
+    };
+    // The row under the key, read column by column by name; empty when no
+    // row has the key.
+    std::optional<Fetched> Fetch(std::int64_t key) const;
     std::vector<std::int64_t> MatchingKeys(const Filter& filter) const;
     // Where each row key stands in m_keys, so that a find costs what its
     // matches cost, not the length of the set.
@@ -107,6 +122,7 @@ private:
     std::map<std::size_t, Value> m_pending; // by column index
     std::optional<std::int64_t> m_newKey;   // of the pending new row
     mutable std::vector<Value> m_row;
+    mutable std::shared_ptr<const StoredRow> m_rowStored;
     mutable std::int64_t m_rowKey = -1;
 };
 

@@ -241,6 +241,37 @@ TEST_F(RecordsetTest, SeesWhatAnotherConnectionChangedOrDeleted)
     EXPECT_EQ(other.OpenRecordset("People")->RecordCount(), 3u);
 }
 
+// Another running copy may rebuild the table while this set is open: here a
+// new column stands first and Notes is gone. Every column still there reads
+// and writes under its own name, the new one keeps its values, and the one
+// that is gone is an error of its own.
+TEST_F(RecordsetTest, ReadsEachColumnByItsNameAfterAnotherConnectionRebuiltTheTable)
+{
+    auto mine = m_db.OpenRecordset("People", "Number");
+    {
+        Database other;
+        other.Open(File(), "");
+        other.CreateTable("Rebuilt", {db::Field("Added", db::dbText, 10), db::Field("Number", db::dbLong, 4),
+                                      db::Field("Name", db::dbText, 10), db::Field("Born", db::dbDate, 8),
+                                      db::Field("Amount", db::dbDouble, 8), db::Field("Photo", db::dbLongBinary, 0)});
+        other.Exec("INSERT INTO Rebuilt (rowid, Added, Number, Name) SELECT rowid, 'new', Number, Name FROM People");
+        other.DeleteTable("People");
+        other.RenameTable("Rebuilt", "People");
+    }
+    mine->MoveFirst();
+    EXPECT_EQ(mine->GetFieldValue("Number"), Value{LONG{1}});
+    EXPECT_EQ(mine->GetFieldValue("Name"), Value{std::string("Ann")});
+    EXPECT_THROW(mine->GetFieldValue("Notes"), db::Error);
+    mine->Edit();
+    mine->SetFieldValue("Name", std::string("Anne"));
+    mine->Update();
+
+    auto check = m_db.OpenRecordset("People", "Number");
+    EXPECT_EQ(check->GetFieldValue("Number"), Value{LONG{1}});
+    EXPECT_EQ(check->GetFieldValue("Name"), Value{std::string("Anne")});
+    EXPECT_EQ(check->GetFieldValue("Added"), Value{std::string("new")});
+}
+
 TEST_F(RecordsetTest, ValuesKeepWhatWasStored)
 {
     auto rs = m_db.OpenRecordset("People");
