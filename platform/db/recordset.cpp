@@ -78,6 +78,25 @@ std::variant<std::monostate, std::int64_t, double, std::string, Blob> StoredColu
     }
 }
 
+// Runs the steps as one: in a transaction of their own, or in the one open,
+// which then takes them.
+template <class Steps>
+void AsOneStep(Database& db, Steps&& steps)
+{
+    if (db.InTransaction()) {
+        steps();
+        return;
+    }
+    db.Exec("BEGIN IMMEDIATE");
+    try {
+        steps();
+        db.Exec("COMMIT");
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
 // A value the program sets, as the column's type keeps it; a db::Error when
 // the column cannot hold it.
 Value ToColumn(const Value& v, const FieldInfo& f)
@@ -381,6 +400,25 @@ void Recordset::LoadCurrent() const
     m_row = std::move(row->values);
     m_rowStored = std::make_shared<const StoredRow>(std::move(row->stored));
     m_rowKey = key;
+    // A read during an edit leaves the row the edit started from.
+    if (m_mode != dbEditInProgress) {
+        m_seenKey = key;
+        m_seen = m_rowStored;
+        m_seenBefore.reset();
+    }
+}
+
+bool Recordset::StillSeen(const StoredRow& now) const
+{
+    if (!m_seen || m_seenKey != Key())
+        return true;
+    auto same = [&](const StoredRow& seen) {
+        for (std::size_t i = 0; i < now.size() && i < seen.size(); ++i)
+            if (now[i] && seen[i] && *now[i] != *seen[i])
+                return false;
+        return true;
+    };
+    return same(*m_seen) || (m_seenBefore && same(*m_seenBefore));
 }
 
 Value Recordset::GetFieldValue(std::string_view name) const
@@ -433,6 +471,16 @@ void Recordset::Edit()
 {
     CancelUpdate();
     RequireRow();
+    if (m_seenKey != Key()) {
+        // The edit starts from the row as it is now.
+        m_rowKey = -1;
+        try {
+            LoadCurrent();
+        } catch (const Error&) {
+            // Update tells of a row that is gone; one that cannot be read now
+            // is taken as it is then.
+        }
+    }
     m_mode = dbEditInProgress;
 }
 
@@ -462,17 +510,31 @@ void Recordset::Update()
     } else {
         RequireRow();
         if (!m_pending.empty()) {
-            std::string sets;
-            for (const auto& [index, value] : m_pending)
-                sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name) + " = ?";
-            Statement st(m_db.Handle(), "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE " + m_key + " = ?");
-            int i = 0;
-            for (const auto& [index, value] : m_pending)
-                st.Bind(++i, value);
-            st.BindInt(++i, m_keys[static_cast<std::size_t>(m_pos)]);
-            st.Run();
-            if (sqlite3_changes(m_db.Handle()) == 0) // another connection deleted it
-                throw Error("Record is deleted.");
+            const std::int64_t key = Key();
+            const bool mayRollBack = m_db.InTransaction();
+            std::optional<Fetched> before, after;
+            AsOneStep(m_db, [&] {
+                // Another connection deleted the row, or put another under its key.
+                before = Fetch(key);
+                if (!before || !StillSeen(before->stored))
+                    throw Error("Record is deleted.");
+                std::string sets;
+                for (const auto& [index, value] : m_pending)
+                    sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name) + " = ?";
+                Statement st(m_db.Handle(),
+                             "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE " + m_key + " = ?");
+                int i = 0;
+                for (const auto& [index, value] : m_pending)
+                    st.Bind(++i, value);
+                st.BindInt(++i, key);
+                st.Run();
+                after = Fetch(key);
+                if (!after)
+                    throw Error("Record is deleted.");
+            });
+            m_seenKey = key;
+            m_seen = std::make_shared<const StoredRow>(std::move(after->stored));
+            m_seenBefore = mayRollBack ? std::make_shared<const StoredRow>(std::move(before->stored)) : nullptr;
         }
         m_rowKey = -1;
     }
@@ -491,9 +553,21 @@ void Recordset::Delete()
     CancelUpdate();
     RequireRow();
     m_db.RequireFileUnchanged();
-    Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
-    st.BindInt(1, m_keys[static_cast<std::size_t>(m_pos)]);
-    st.Run();
+    const std::int64_t key = Key();
+    AsOneStep(m_db, [&] {
+        // A row another connection put under the key is not this set's to
+        // delete; one already deleted leaves nothing to do.
+        if (const std::optional<Fetched> now = Fetch(key); !now || !StillSeen(now->stored))
+            return;
+        Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
+        st.BindInt(1, key);
+        st.Run();
+    });
+    if (m_seenKey == key) {
+        m_seenKey = -1;
+        m_seen.reset();
+        m_seenBefore.reset();
+    }
     m_keys.erase(m_keys.begin() + m_pos);
     m_positionsValid = false;
     m_rowKey = -1;
