@@ -103,7 +103,11 @@ void CBatchProcessor::ProcessFile(const fs::path& file)
         std::unique_ptr<CRasterImage> image = workflow::LoadPageImage(file, index);
         if (!image) {
             Fail("Unable to read the page image " + where + ".");
-            break;
+            // Until the first page is read the file's page count is not known;
+            // a later page that cannot be read is passed over for the rest.
+            if (index == 0)
+                break;
+            continue;
         }
         pages = std::max(image->FrameCount(), 1);
         if (!workflow::PreparePage(*image, m_resolution)) {

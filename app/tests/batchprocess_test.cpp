@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include "app/batchprocess.h"
 #include "app/filesearch.h"
@@ -188,6 +189,45 @@ TEST_F(BatchProcessRun, APageOfNoKnownFormFailsTheRunAndTheOthersAreStored)
     EXPECT_EQ(Rows("Alpha", "Digits"), (std::vector<std::string>{"11111", "33333"}));
     EXPECT_TRUE(Reports().empty()); // GenScanReport 0: no report, no report folder
     EXPECT_FALSE(fs::exists(Home("Reports")));
+}
+
+// A page of a file that cannot be read is said and fails the run; the pages
+// after it are read and stored all the same.
+TEST_F(BatchProcessRun, AnUnreadablePageOfAFileIsSaidAndThePagesAfterItAreStored)
+{
+    auto alpha = SaveRoadForm("0042", 1, "Alpha");
+    const fs::path in = m_tmp / "in";
+    SavePageFile(*alpha, "11111", m_tmp / "p1.tif", RASTER_FORMAT_TIF, 1);
+    SavePageFile(*alpha, "33333", m_tmp / "p3.tif", RASTER_FORMAT_TIF, 3);
+    // The middle page: RGB at one bit a sample, which libtiff's colour reader refuses.
+    {
+        TIFF* t = TIFFOpen((m_tmp / "bad.tif").c_str(), "w");
+        ASSERT_TRUE(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 8u);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        std::vector<unsigned char> row(static_cast<std::size_t>(TIFFScanlineSize(t)), 0xFF);
+        for (uint32_t y = 0; y < 8; ++y)
+            ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+        TIFFClose(t);
+    }
+    fs::create_directories(in);
+    const fs::path three = in / "three.tif";
+    const ShellRun join = Shell("tiffcp " + Quote(m_tmp / "p1.tif") + " " + Quote(m_tmp / "bad.tif") + " " +
+                                Quote(m_tmp / "p3.tif") + " " + Quote(three));
+    ASSERT_EQ(join.status, 0) << join.out;
+
+    const ShellRun run = Program("-batchprocess -filelist " + Quote(in));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Unable to read the page image " + three.string() + " page 2."), std::string::npos)
+        << run.out;
+    EXPECT_EQ(Rows("Alpha", "Digits"), (std::vector<std::string>{"11111", "33333"}));
 }
 
 TEST_F(BatchProcessRun, APasswordComesFromTheEnvironmentAndIsNeverAskedFor)
