@@ -413,6 +413,18 @@ bool CRasterTIF::Decode(CRasterStream& stream)
             // libtiff's RGBA reader can flip a page but not turn it, so the
             // pixels are read as stored and turned below, as on the own path.
             TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+            // The reader multiplies colour by an unassociated alpha, where the
+            // picture keeps the stored colour beside its alpha plane; marked
+            // associated (here only, the file is not written) the colour
+            // comes back as stored.
+            uint16_t extraCount = 0;
+            uint16_t* extraKinds = nullptr;
+            if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0 && extraKinds &&
+                extraKinds[0] == EXTRASAMPLE_UNASSALPHA) {
+                std::vector<uint16_t> kinds(extraKinds, extraKinds + extraCount); // libtiff frees its own array
+                kinds[0] = EXTRASAMPLE_ASSOCALPHA;
+                TIFFSetField(t, TIFFTAG_EXTRASAMPLES, extraCount, kinds.data());
+            }
             warned = false;
             if (!TIFFReadRGBAImageOriented(t, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 1) || warned)
                 return fail("Corrupted TIFF file!");

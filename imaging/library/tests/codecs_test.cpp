@@ -1,5 +1,7 @@
 // The coders checked against ImageMagick and libtiff-tools: pixels, resolution,
 // page counts and the files we write. Fixtures are made at test time.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -119,6 +121,7 @@ struct TiffSpec {
     uint16_t bps = 8, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, orientation = ORIENTATION_TOPLEFT;
     uint16_t compression = COMPRESSION_NONE;
     std::vector<uint16_t> red, green, blue;
+    std::vector<uint16_t> extraSamples;
     std::function<void(uint32_t row, std::vector<unsigned char>& line)> fill;
 };
 
@@ -141,6 +144,8 @@ bool WriteTiff(const std::string& path, const TiffSpec& s)
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (!s.red.empty())
         TIFFSetField(t, TIFFTAG_COLORMAP, s.red.data(), s.green.data(), s.blue.data());
+    if (!s.extraSamples.empty())
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(s.extraSamples.size()), s.extraSamples.data());
     std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(t)));
     bool ok = true;
     for (uint32_t r = 0; r < s.height && ok; ++r) {
@@ -285,6 +290,62 @@ TEST_P(TiffPages, DecodeToImageMagicksPixels)
 
 INSTANTIATE_TEST_SUITE_P(Pages, TiffPages, ::testing::ValuesIn(kTiffCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Colour with an alpha sample keeps its stored colour beside the alpha plane,
+// however the file marks its alpha: paper stored white under alpha 0 is white
+// paper once the page is made two-colour, and ink stays ink.
+TEST(TiffAlpha, StoredColourIsKeptBesideTheAlphaPlane)
+{
+    const struct {
+        const char* name;
+        uint16_t bps;
+        uint16_t extra;
+    } cases[] = {
+        {"unassociated", 8, EXTRASAMPLE_UNASSALPHA},
+        {"unassociated16", 16, EXTRASAMPLE_UNASSALPHA},
+        {"associated", 8, EXTRASAMPLE_ASSOCALPHA},
+        {"unspecified", 8, EXTRASAMPLE_UNSPECIFIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = (dir / "rgba.tif").string();
+        TiffSpec s;
+        s.width = 5;
+        s.height = 2;
+        s.bps = c.bps;
+        s.spp = 4;
+        s.photometric = PHOTOMETRIC_RGB;
+        s.extraSamples = {c.extra};
+        // Even columns: white paper at alpha 0; odd columns: black ink at 255.
+        s.fill = [bytes = c.bps / 8](uint32_t, std::vector<unsigned char>& line) {
+            for (std::size_t x = 0; x < 5; ++x) {
+                const bool paper = x % 2 == 0;
+                unsigned char* px = line.data() + x * 4 * bytes;
+                std::fill(px, px + 3 * bytes, paper ? 255 : 0);
+                std::fill(px + 3 * bytes, px + 4 * bytes, paper ? 0 : 255);
+            }
+        };
+        ASSERT_TRUE(WriteTiff(path, s));
+        CRasterImage image;
+        ASSERT_TRUE(image.LoadFromFile(path, RASTER_FORMAT_TIF)) << image.LastError();
+        ASSERT_TRUE(image.HasAlphaPlane());
+        // Each pixel as red, green, blue and alpha.
+        std::vector<std::array<int, 4>> pixels, stored;
+        for (long y = 0; y < 2; ++y)
+            for (long x = 0; x < 5; ++x) {
+                const RGBQUAD px = image.PixelColorAt(x, y);
+                pixels.push_back({px.rgbRed, px.rgbGreen, px.rgbBlue, image.AlphaAt(x, y)});
+                stored.push_back(x % 2 == 0 ? std::array<int, 4>{255, 255, 255, 0} : std::array<int, 4>{0, 0, 0, 255});
+            }
+        EXPECT_EQ(pixels, stored);
+        ASSERT_TRUE(image.ThresholdToMono(128));
+        std::vector<int> mono;
+        for (long x = 0; x < 5; ++x)
+            mono.push_back(image.PixelColorAt(x, 1).rgbRed);
+        EXPECT_EQ(mono, (std::vector<int>{255, 0, 255, 0, 255}));
+    }
+}
 
 // ---- what we write ----
 
