@@ -45,6 +45,7 @@ std::optional<std::filesystem::path> CFormDatabase::DatabasePath()
 void CFormDatabase::CloseDatabase() noexcept
 {
     m_recordset.reset();
+    m_shownKey.reset();
     if (m_database)
         m_database->Rollback();
     m_database.reset();
@@ -100,6 +101,7 @@ BOOL CFormDatabase::OpenDatabase(BOOL noLoad)
         database->Open(*path, m_doc.m_password);
         formdb::IndexRecordNumbers(*database, kFormTable);
         m_recordset = database->OpenRecordset(kFormTable);
+        m_shownKey.reset();
         m_database = std::move(database);
         if (m_recordset->IsBOF() || m_recordset->IsEOF()) {
             m_doc.m_recordNumber = 0;

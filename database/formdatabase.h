@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -174,7 +175,12 @@ private:
     bool PasswordAccepted();
     void StepRecord(bool forward);
     void MoveToEnd(bool last);
+    // Reads the current row into the items; when the read fails, the record
+    // set goes back to the row the items still show.
     void ShowCurrentRow();
+    // Whether the record set stands on the row whose values the items hold:
+    // only that row may be edited with them.
+    bool OnShownRow() const noexcept;
     void ShowEngineError(const std::string& action, const db::Error& e) const;
     bool MoveToRecordNumber(LONG number);
     // Reads the rows again and goes back to record `number` with the pending
@@ -203,6 +209,9 @@ private:
     CFormsDoc& m_doc;
     std::unique_ptr<db::Database> m_database;
     std::unique_ptr<db::Recordset> m_recordset;
+    // The row key of the row whose values the items hold; none when they
+    // hold no stored row's values.
+    std::optional<std::int64_t> m_shownKey;
     DatabasePasswordPrompt* m_prompt = nullptr;
     std::string m_batchPassword;
     std::function<void()> m_savedNotice;

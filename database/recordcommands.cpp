@@ -48,7 +48,34 @@ bool CFormDatabase::MoveToRecordNumber(LONG number)
 void CFormDatabase::ShowCurrentRow()
 {
     m_doc.ClearTextBoxValues();
-    LoadRecordIntoItems();
+    if (LoadRecordIntoItems() || !m_shownKey)
+        return;
+    // The read failed (another copy holds the file, another window deleted
+    // the row) and the items still show the row they were read from: the
+    // record set goes back to it, so that a change typed now is written
+    // there and the next move starts from there. The rows are read again
+    // where the file allows it, dropping a row that is gone; the way back
+    // goes by steps, which read nothing from the file.
+    db::Recordset& rs = *m_recordset;
+    try {
+        rs.Requery();
+    } catch (const db::Error&) {
+    }
+    try {
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            if (rs.Key() == *m_shownKey)
+                return;
+    } catch (const db::Error&) {
+    }
+}
+
+bool CFormDatabase::OnShownRow() const noexcept
+{
+    try {
+        return m_recordset && m_shownKey && m_recordset->Key() == *m_shownKey;
+    } catch (const db::Error&) {
+        return false;
+    }
 }
 
 bool CFormDatabase::LeaveChangedRecord()
@@ -212,8 +239,11 @@ void CFormDatabase::OnSaveRecord()
         m_savedNotice();
     else
         RequeryRecord();
+    m_shownKey.reset();
     try {
-        MoveToRecordNumber(m_doc.m_recordNumber);
+        // The items hold the values just written to that row.
+        if (MoveToRecordNumber(m_doc.m_recordNumber))
+            m_shownKey = rs.Key();
     } catch (const db::Error& e) {
         ShowEngineError("Unable to find the saved record.", e);
     }
@@ -284,6 +314,7 @@ void CFormDatabase::OnDeleteRecord()
             ShowEngineError("Unable to delete the record.", e);
             return;
         }
+        m_shownKey.reset();
     }
     m_doc.m_recordChanged = 0;
     m_doc.m_fromScannedPage = FALSE;
@@ -421,8 +452,8 @@ void CFormDatabase::BeginRecordChange(const CFormItem& item)
             rs.AddNew();
             m_doc.m_recordNumber = GetNextRecordNumber();
             m_doc.ShowRecordNumber(m_doc.m_recordNumber);
-        } else if (m_doc.m_recordNumber != 0 && !rs.IsBOF() && !rs.IsEOF() &&
-                   rs.GetEditMode() == db::dbEditNone) {
+        } else if (m_doc.m_recordNumber != 0 && rs.GetEditMode() == db::dbEditNone && OnShownRow()) {
+            // Any other row would be overwritten with values never read from it.
             rs.Edit();
         }
     } catch (const db::Error& e) {
@@ -455,9 +486,9 @@ void CFormDatabase::ReturnToRecord(LONG number, db::EditMode pending)
     const bool found = MoveToRecordNumber(number);
     if (pending == db::dbEditAdd)
         rs.AddNew();
-    else if (found && pending == db::dbEditInProgress)
+    else if (found && pending == db::dbEditInProgress && OnShownRow())
         rs.Edit();
-    else if (!found)
+    else if (!found || pending == db::dbEditInProgress)
         m_doc.m_newRecord = 1;
 }
 

@@ -233,6 +233,7 @@ BOOL CFormDatabase::LoadRecordIntoItems()
     const db::Recordset& rs = *m_recordset;
     try {
         m_doc.m_recordNumber = RecordNumberOf(rs);
+        m_shownKey = rs.Key();
     } catch (const db::Error& e) {
         ShowEngineError("Problem reading field value for field: RecordNumber", e);
         return FALSE;

@@ -21,6 +21,14 @@ protected:
         m_messages.Clear();
     }
     void GoTo(LONG n) { ASSERT_TRUE(fdb.FindRecord("[RecordNumber] = " + std::to_string(n), db::FindFirst)); }
+    // The stored rows as "number=name" in record-number order.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& row : Rows())
+            names.push_back(TextIn(row, "RecordNumber") + "=" + TextIn(row, "Name"));
+        return names;
+    }
     CTextBox* name = nullptr;
 };
 
@@ -287,10 +295,7 @@ TEST_F(RecordCommands, ANewRecordWhoseNumberAnImportTookIsSavedWithTheNextFree)
     name->m_textValue = "Typed";
     doc.m_recordChanged = 1;
     fdb.OnSaveRecord();
-    std::vector<std::string> rows;
-    for (const auto& row : Rows())
-        rows.push_back(TextIn(row, "RecordNumber") + "=" + TextIn(row, "Name"));
-    EXPECT_EQ(rows, (std::vector<std::string>{"1=N1", "2=N2", "3=Imported", "4=Typed"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1=N1", "2=N2", "3=Imported", "4=Typed"}));
     EXPECT_EQ(doc.m_recordNumber, 4);
 }
 
@@ -326,6 +331,72 @@ TEST_F(RecordCommands, ATypedChangeEditsTheShownRowOrStartsRecordOneInAnEmptyTab
     ASSERT_EQ(Rows().size(), 1u);
     EXPECT_EQ(TextIn(Rows()[0], "Name"), "First");
     EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+}
+
+// Another copy of the program holds the file for longer than the wait (a
+// long import or a table rebuild), or another window deleted record 3, while
+// this window moves on from record 2: the read fails with a message and the
+// window keeps showing record 2. A correction typed then goes into record 2
+// and into no other row.
+struct FailedMove {
+    const char* what;
+    bool holdFile; // else record 3 is deleted before the move
+    std::vector<std::string> rows;
+    friend void PrintTo(const FailedMove& m, std::ostream* os) { *os << m.what; }
+};
+
+class RecordCommandsFailedMove : public RecordCommands, public testing::WithParamInterface<FailedMove> {};
+
+TEST_P(RecordCommandsFailedMove, ACorrectionAfterAMoveWhoseReadFailedGoesIntoTheShownRecord)
+{
+    Fill(4);
+    GoTo(2);
+    {
+        db::Database other;
+        other.Open(DbFile(), "");
+        if (GetParam().holdFile) {
+            other.Exec("BEGIN EXCLUSIVE");
+            fdb.OnNextRecord(); // waits for the file, then gives up
+            other.Exec("COMMIT");
+        } else {
+            other.Exec("DELETE FROM FormDataTable WHERE RecordNumber = 3");
+            fdb.OnNextRecord();
+        }
+    }
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0].rfind("Problem reading field value for field: RecordNumber", 0), 0u);
+    EXPECT_EQ(doc.m_recordNumber, 2);
+    EXPECT_EQ(name->m_textValue, "N2");
+
+    name->m_textValue = "N2 corrected";
+    fdb.BeginRecordChange(*name);
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Names(), GetParam().rows);
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordCommandsFailedMove,
+    testing::Values(FailedMove{"FileHeldByAnotherCopy", true, {"1=N1", "2=N2 corrected", "3=N3", "4=N4"}},
+                    FailedMove{"NextRecordDeletedByAnotherWindow", false, {"1=N1", "2=N2 corrected", "4=N4"}}),
+    [](const auto& testCase) { return std::string(testCase.param.what); });
+
+// A record another window deleted does not stop the moves: the next Next
+// Record goes on to the record after it.
+TEST_F(RecordCommands, NextPastARecordAnotherWindowDeletedShowsTheOneAfterIt)
+{
+    Fill(4);
+    GoTo(2);
+    {
+        db::Database other;
+        other.Open(DbFile(), "");
+        other.Exec("DELETE FROM FormDataTable WHERE RecordNumber = 3");
+    }
+    fdb.OnNextRecord();
+    fdb.OnNextRecord();
+    EXPECT_EQ(doc.m_recordNumber, 4);
+    EXPECT_EQ(name->m_textValue, "N4");
+    EXPECT_LE(m_messages.Texts().size(), 1u);
 }
 
 } // namespace
