@@ -73,7 +73,9 @@ public:
     BOOL CreateDatabaseFile(const std::filesystem::path& path);
     // Builds the table of the form's layout under that name in an open database.
     BOOL CreateFormTable(db::Database& database, const char* tableName);
-    // The number for a new record: the largest stored number + 1 (1 for none).
+    // The number for a new record: the largest stored whole number + 1 (1 for
+    // none); a value typed into the table by hand that is no such number
+    // does not count.
     LONG GetNextRecordNumber();
     // FALSE, after a message, when another form of the form folder already
     // has this database name (letter case aside).

@@ -163,6 +163,14 @@ TEST_F(OpenDatabase, NextRecordNumberIsTheLargestPlusOne)
     for (LONG n : {7, 1, 2})
         Store(n, {});
     EXPECT_EQ(fdb.GetNextRecordNumber(), 8);
+    // Numbers typed into the table by hand that are no whole number of the
+    // column (they sort after or between the numbers) are passed over.
+    {
+        db::Database other;
+        other.Open(DbFile(), "");
+        other.Exec("INSERT INTO FormDataTable (RecordNumber) VALUES ('4a'), (9.5), (3000000000), (x'01')");
+    }
+    EXPECT_EQ(fdb.GetNextRecordNumber(), 8);
     // Opening again shows the first stored row's number.
     doc.m_recordNumber = 0;
     Open();
