@@ -10,6 +10,7 @@
 #include "database/formtable.h"
 #include "formmodel/formsdoc.h"
 #include "platform/numtext.h"
+#include "platform/oledate.h"
 #include "platform/services/messagebox.h"
 
 using formdb::kFormTable;
@@ -83,13 +84,15 @@ std::optional<db::Value> Carry(const db::Value& v, int fromType, const db::Field
 }
 
 // What a column without a value to carry starts with: 0 for numbers, an
-// empty text for texts, nothing for dates, pictures and GUIDs.
-db::Value StartValue(int type)
+// empty text for texts, the time of the rebuild (now) for dates, nothing for
+// pictures and GUIDs.
+db::Value StartValue(int type, const COleDateTime& now)
 {
     switch (type) {
     case db::dbInteger:
     case db::dbLong: return LONG{0};
     case db::dbDouble: return 0.0;
+    case db::dbDate: return now;
     case db::dbText:
     case db::dbMemo: return std::string();
     default: return std::monostate{};
@@ -147,6 +150,7 @@ BOOL CFormDatabase::MigrateTable(db::Database& database)
 
         const auto oldRows = database.OpenRecordset(kFormTable, kRecordNumber);
         const auto newRows = database.OpenRecordset(kTmpTable);
+        const COleDateTime now = COleDateTime::Now(); // one time for every row
         for (; !oldRows->IsEOF(); oldRows->MoveNext()) {
             // Each row keeps its row key: another program's open record set
             // finds its rows by it, and must not save into another record.
@@ -157,7 +161,7 @@ BOOL CFormDatabase::MigrateTable(db::Database& database)
                 if (source[i])
                     value = Carry(oldRows->GetFieldValue(to.name), source[i]->type, to);
                 if (!value && to.type != db::dbGUID)
-                    value = StartValue(to.type);
+                    value = StartValue(to.type, now);
                 if (value && !db::IsNull(*value))
                     newRows->SetFieldValue(to.name, *value);
             }

@@ -42,11 +42,13 @@ protected:
 
 TEST_F(Migration, RebuiltTableKeepsEveryValueThatStillFits)
 {
-    count->m_fieldFormat = FF_DATE_US;             // Long to Date: no value, not today's date
+    count->m_fieldFormat = FF_DATE_US;             // Long to Date: the date and time of the rebuild
     notes->m_boxCount2 = 300;                      // Text(255) to Memo: values move
     Check("Smoker", "Yes;No");                      // a new column: empty texts
     m_messages.Answer(IDYES);
+    const std::string before = db::DateToStoredText(COleDateTime::Now());
     Save();
+    const std::string after = db::DateToStoredText(COleDateTime::Now());
     ASSERT_EQ(m_messages.Texts().size(), 1u); // the question only
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 3u);
@@ -54,7 +56,9 @@ TEST_F(Migration, RebuiltTableKeepsEveryValueThatStillFits)
         const auto& row = rows[static_cast<std::size_t>(n - 1)];
         EXPECT_EQ(TextIn(row, "RecordNumber"), std::to_string(n));
         EXPECT_EQ(TextIn(row, "Name"), "P" + std::to_string(n));
-        EXPECT_EQ(TextIn(row, "Count"), "<null>");
+        const std::string rebuilt = TextIn(row, "Count");
+        EXPECT_GE(rebuilt, before);
+        EXPECT_LE(rebuilt, after);
         EXPECT_EQ(TextIn(row, "Phone"), "555-123-000" + std::to_string(n));
         EXPECT_EQ(TextIn(row, "Notes"), "note " + std::to_string(n));
         EXPECT_EQ(TextIn(row, "Smoker"), "");
