@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/strings.h"
+#include "database/formtable.h"
 
 namespace formdb {
 
@@ -25,10 +26,13 @@ std::size_t FindAnyDelimiter(std::string_view line) noexcept
 
 // Reads a quoted field that starts at text[0] == '"'. On success returns the
 // unquoted text and sets used to the characters taken, closing quote included.
-bool Unquote(std::string_view text, std::string& out, std::size_t& used)
+// The field fails at a line break when mayRunOnto refuses the text after it.
+bool Unquote(std::string_view text, std::string& out, std::size_t& used, const auto& mayRunOnto)
 {
     out.clear();
     for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '\n' && !mayRunOnto(text.substr(i + 1)))
+            return false;
         if (text[i] != '"') {
             out += text[i];
             continue;
@@ -93,6 +97,31 @@ DelimitedReader::DelimitedReader(std::string_view content, LineCut cut) : m_cont
     }
 }
 
+std::size_t DelimitedReader::CutKey(std::string_view line, std::string& key) const
+{
+    auto isDelimiter = [this](char c) { return m_declared ? c == m_declared : IsDelimiterChar(c); };
+    // Quoted when it starts with a quote that closes right before a
+    // delimiter, else the text up to the delimiter.
+    if (!line.empty() && line.front() == '"') {
+        std::size_t used = 0;
+        if (Unquote(line, key, used, [](std::string_view) { return true; }) && used < line.size() &&
+            isDelimiter(line[used]))
+            return used;
+    }
+    const std::size_t cut = m_declared ? line.find(m_declared) : FindAnyDelimiter(line);
+    key = cut == std::string_view::npos ? std::string() : std::string(line.substr(0, cut));
+    return cut;
+}
+
+bool DelimitedReader::StartsRecord(std::string_view text) const
+{
+    const std::string_view line = TrimWhiteSpace(text.substr(0, text.find('\n')));
+    if (!line.starts_with(kRecordNumber) && !line.starts_with('"'))
+        return false;
+    std::string key;
+    return CutKey(line, key) != std::string_view::npos && key == kRecordNumber;
+}
+
 bool DelimitedReader::Next(DelimitedEntry& entry)
 {
     if (m_pos >= m_content.size())
@@ -104,44 +133,32 @@ bool DelimitedReader::Next(DelimitedEntry& entry)
     entry.lineNumber = ++m_line;
     const std::string_view line = TrimWhiteSpace(raw);
 
-    auto isDelimiter = [this](char c) { return m_declared ? c == m_declared : IsDelimiterChar(c); };
-
-    // The key: quoted when it starts with a quote that closes right before a
-    // delimiter, else the text up to the delimiter.
-    std::size_t cut = std::string_view::npos;
-    if (!line.empty() && line.front() == '"') {
-        std::string key;
-        std::size_t used = 0;
-        if (Unquote(line, key, used) && used < line.size() && isDelimiter(line[used])) {
-            entry.key = std::move(key);
-            cut = used;
-        }
-    }
+    const std::size_t cut = CutKey(line, entry.key);
     if (cut == std::string_view::npos) {
-        cut = m_declared ? line.find(m_declared) : FindAnyDelimiter(line);
-        if (cut == std::string_view::npos) {
-            entry.value = std::string(line);
-            return true;
-        }
-        entry.key = std::string(line.substr(0, cut));
+        entry.value = std::string(line);
+        return true;
     }
     entry.hasDelimiter = true;
     const std::string_view value = line.substr(cut + 1);
     entry.value = std::string(value);
-    if (value.empty() || value.front() != '"')
+    // A record number stands as written: the export never quotes one.
+    if (value.empty() || value.front() != '"' || entry.key == kRecordNumber)
         return true;
 
-    // A quoted value may run on over the following lines: read it from the
-    // content itself, line breaks and all.
+    // A value the export quoted may run on over the following lines, never
+    // over one that starts a record: read it from the content itself, line
+    // breaks and all.
     const std::size_t start = static_cast<std::size_t>(value.data() - m_content.data());
     std::string text;
     std::size_t used = 0;
-    if (!Unquote(m_content.substr(start), text, used))
-        return true; // no closing quote: the value stands as written
+    if (!Unquote(m_content.substr(start), text, used, [this](std::string_view next) { return !StartsRecord(next); }))
+        return true; // no closing quote before the end or the next record: the value stands as written
     const std::size_t after = start + used;
     const std::size_t lineEnd = std::min(m_content.find('\n', after), m_content.size());
     if (!TrimWhiteSpace(m_content.substr(after, lineEnd - after)).empty())
         return true; // more text after the closing quote: not a quoted value
+    if (DelimitedField(text, line[cut]) != m_content.substr(start, used))
+        return true; // quotes the export would not write ("OK", a lone quote inside) are the value's own
     for (std::size_t i = start; i < after; ++i)
         m_line += m_content[i] == '\n' ? 1 : 0;
     m_pos = std::max(m_pos, lineEnd + 1);

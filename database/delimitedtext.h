@@ -53,8 +53,16 @@ enum class LineCut {
 // both ends and cut at its delimiter: with LineCut::Declared the one the file
 // declares in its "DatabaseName" line when it starts with one, otherwise (and
 // always with LineCut::EachLine), line by line, the first comma, else the
-// first tab, else the first blank. Lines may be of any length; a quoted value
-// may run over several lines.
+// first tab, else the first blank. Lines may be of any length. A value is
+// unquoted only when it stands as the export writes it: re-quoted, its text
+// gives back exactly what the file holds, and its closing quote ends a line.
+// Such a value may run on over several lines, but never over a line that
+// starts a record (a "RecordNumber" line), and a record number is never
+// unquoted. Any other value is the text as written ("OK" between its quotes
+// stays so), and the lines after it are lines of their own. So a file made by
+// hand, where nothing is quoted, reads line by line; and a value the export
+// wrote reads back exactly, unless one of its later lines reads as a
+// "RecordNumber" line.
 class DelimitedReader {
 public:
     explicit DelimitedReader(std::string_view content, LineCut cut = LineCut::Declared);
@@ -66,6 +74,11 @@ public:
     bool Next(DelimitedEntry& entry);
 
 private:
+    // Where line is cut into key and value; npos when it has no delimiter.
+    std::size_t CutKey(std::string_view line, std::string& key) const;
+    // Whether the line text starts with is a "RecordNumber" line.
+    bool StartsRecord(std::string_view text) const;
+
     std::string_view m_content;
     std::size_t m_pos = 0;
     std::size_t m_line = 0;

@@ -208,6 +208,7 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
         {"Name\tSmith", ',', "Name", "<null>", "Smith", false, false},
         {"Name\tSmith, Jo", '\t', "Name", "Smith, Jo", "<null>", false, false},
         {"Name,\"Smith, Jo\"", ',', "Name", "Smith, Jo", "Smith, Jo", false, false},
+        {"Name,\"OK\"", ',', "Name", "\"OK\"", "\"OK\"", false, false},
         {"Age,", ',', "Age", "<null>", "0", false, false},
         {"Age,abc", ',', "Age", "0", "0", false, false},
         {"Age 7", ',', "Age", "<null>", "7", false, false},
@@ -216,6 +217,7 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
         {"Born,\"\"", ',', "Born", "<null>", "<null>", true, true},
         {"Born", ',', "Born", "<null>", "<null>", false, false},
         {"Name,", ',', "Name", "<null>", "<null>", false, false},
+        {"Name,\"\"", ',', "Name", "", "", false, false},
     };
     for (const auto& c : cases) {
         for (const formdb::ImportRules rules : {formdb::ImportRules::Dialog, formdb::ImportRules::UnattendedJob}) {
@@ -235,6 +237,32 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
             if (reported)
                 messages.push_back("Invalid Date entered from file:\nin.txt\nfield: Born!");
             EXPECT_EQ(m_messages.Texts(), messages);
+        }
+    }
+}
+
+// A value that only starts with a quote is the text as written: it takes
+// neither the lines after it nor the records after them.
+TEST_F(ExportImport, AValueStartingWithAQuoteTakesNoLinesWithIt)
+{
+    Text("Phone", FF_TEXT, 12);
+    Open();
+    const std::string file = "DatabaseName,People\r\n\r\nRecordNumber,1\r\nName,\"To be or not\r\nAge,30\r\n\r\n"
+                             "RecordNumber,2\r\nName,Bob\r\nAge,40\r\nPhone,6 ft 2\"\r\n\r\n"
+                             "RecordNumber,3\r\nName,Carol\r\n\r\n";
+    for (const formdb::ImportRules rules : {formdb::ImportRules::Dialog, formdb::ImportRules::UnattendedJob}) {
+        SCOPED_TRACE(rules == formdb::ImportRules::Dialog ? "dialog" : "job");
+        const std::size_t before = Rows().size();
+        fdb.Recordset()->Requery();
+        EXPECT_EQ(formdb::ImportRecordsText(*fdb.Database(), file, "in.txt", rules).added, 3);
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), before + 3);
+        const char* expected[3][3] = {
+            {"\"To be or not", "30", "<null>"}, {"Bob", "40", "6 ft 2\""}, {"Carol", "<null>", "<null>"}};
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(TextIn(rows[before + k], "Name"), expected[k][0]) << k;
+            EXPECT_EQ(TextIn(rows[before + k], "Age"), expected[k][1]) << k;
+            EXPECT_EQ(TextIn(rows[before + k], "Phone"), expected[k][2]) << k;
         }
     }
 }
