@@ -12,7 +12,8 @@
 // quote, a line break, or white space at either end is written between double
 // quotes with its quotes doubled, as CSV does, so that it reads back exactly;
 // everything else stands as it is. A null value is nothing at all after the
-// delimiter, so the empty text ("") and the null stay apart. Text is program
+// delimiter, so the empty text ("") and the null stay apart in the file (the
+// import reads either as the empty text of a text column). Text is program
 // text (cp1252).
 #pragma once
 

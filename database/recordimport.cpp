@@ -80,14 +80,15 @@ bool AtLeastOne(std::string_view number) noexcept
                       ".\n\nNothing was imported.");
 }
 
-// Whether nothing after the delimiter leaves a column of this type null.
-// The unattended job reads an empty number as 0 and an empty date as a date
-// it cannot read.
+// Whether nothing after the delimiter leaves a column of this type null: a
+// number or a date read by the dialog's rules. Text, memo and GUID columns
+// take the empty text; the unattended job reads an empty number as 0 and an
+// empty date as a date it cannot read.
 bool EmptyIsNull(const db::FieldInfo& field, ImportRules rules) noexcept
 {
     const int t = field.type;
-    return rules == ImportRules::Dialog ||
-           (t != db::dbInteger && t != db::dbLong && t != db::dbDouble && t != db::dbDate);
+    return rules == ImportRules::Dialog &&
+           (t == db::dbInteger || t == db::dbLong || t == db::dbDouble || t == db::dbDate);
 }
 
 // Sets one column of the pending record from a value text; false when the

@@ -10,8 +10,9 @@
 // (C locale, no digits gives 0; a whole number beyond 32 bits, and a decimal
 // beyond the range of a double or not finite, fails the import), dates as
 // the export writes them or as typed
-// in the locale's order; an empty value (nothing after the delimiter) leaves
-// the column null, a quoted empty value ("") sets the empty text, and image
+// in the locale's order; an empty value (nothing after the delimiter) sets a
+// text, memo or GUID column to the empty text and leaves a number or date
+// column null (a quoted empty value, "", is read as a value), and image
 // columns are never set.
 //
 // The unattended import job reads by rules of its own (ImportRules below).

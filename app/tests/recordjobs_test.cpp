@@ -163,7 +163,8 @@ TEST_F(RecordJobs, ExportWritesTheChosenRecordsAndFieldsWithoutADisplay)
 }
 
 // Every value the export writes comes back, but for empty ones: the import
-// job sets an empty number to 0 and reports an empty date.
+// job sets an empty number to 0, an empty text to the empty text and reports
+// an empty date.
 TEST_F(RecordJobs, ImportAddsTheExportedRecordsAfterTheHighestAndEveryTypeRoundTrips)
 {
     MakeForm();
@@ -182,7 +183,8 @@ TEST_F(RecordJobs, ImportAddsTheExportedRecordsAfterTheHighestAndEveryTypeRoundT
     EXPECT_EQ(Sql("SELECT RecordNumber FROM FormDataTable ORDER BY RecordNumber;"), "1\n2\n40\n41\n42\n43\n");
     const std::string columns = "quote(Name), quote(Age), quote(Amount), quote(Born), quote(Seen), quote(Colour), quote(Item)";
     const std::string original = Sql("SELECT quote(Name), quote(coalesce(Age, 0)), quote(coalesce(Amount, 0.0)), "
-                                     "quote(Born), quote(Seen), quote(Colour), quote(Item) FROM FormDataTable "
+                                     "quote(Born), quote(Seen), quote(coalesce(Colour, '')), "
+                                     "quote(coalesce(Item, '')) FROM FormDataTable "
                                      "WHERE RecordNumber <= 40 ORDER BY RecordNumber;");
     const std::string copy = Sql("SELECT " + columns + " FROM FormDataTable WHERE RecordNumber > 40 ORDER BY RecordNumber;");
     EXPECT_EQ(copy, original);

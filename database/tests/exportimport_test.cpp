@@ -104,10 +104,18 @@ TEST_F(ExportImport, ExportThenImportAddsEqualRecordsAfterTheHighest)
             const auto& original = rows[k];
             const auto& copy = rows[before + k];
             EXPECT_EQ(TextIn(copy, "RecordNumber"), std::to_string(42 + (before - 2) + k));
-            for (const char* column : {"Name", "Age", "Amount", "Born", "Seen", "Colour"}) {
+            for (const char* column : {"Age", "Amount", "Born", "Seen"}) {
                 if (k == 0 || d == ',') {
                     EXPECT_EQ(TextIn(copy, column), TextIn(original, column)) << column << " delimiter " << int(d);
                 }
+            }
+            // A null text is written as nothing after the delimiter, which
+            // reads back as the empty text; with a tab or blank the trimmed
+            // line has no delimiter left and the column stays null.
+            for (const char* column : {"Name", "Colour"}) {
+                const std::string stored = TextIn(original, column);
+                EXPECT_EQ(TextIn(copy, column), stored != "<null>" ? stored : d == ',' ? "" : "<null>")
+                    << column << " delimiter " << int(d);
             }
             EXPECT_EQ(TextIn(copy, "Photo"), "<null>"); // images are never imported
         }
@@ -216,7 +224,8 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
         {"Born,", ',', "Born", "<null>", "<null>", false, true},
         {"Born,\"\"", ',', "Born", "<null>", "<null>", true, true},
         {"Born", ',', "Born", "<null>", "<null>", false, false},
-        {"Name,", ',', "Name", "<null>", "<null>", false, false},
+        {"Name,", ',', "Name", "", "", false, false},
+        {"Colour,", ',', "Colour", "", "", false, false},
         {"Name,\"\"", ',', "Name", "", "", false, false},
     };
     for (const auto& c : cases) {
