@@ -337,8 +337,14 @@ void CCellDateTimeCtrl::Create(wxWindow* parent, const wxRect& rect, bool time, 
 {
     m_time = time;
     if (time) {
-        Adopt(new wxTimePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition(), rect.GetSize()),
-              keys);
+        // Made at its own size first: the picker of GTK lays out its text
+        // field and step buttons only when its size changes, so one given
+        // its size at creation leaves the buttons over the text. Then never
+        // smaller than that size, or the buttons leave the time no room.
+        auto* picker = new wxTimePickerCtrl(parent, kCellDateTimeId, wxDefaultDateTime, rect.GetPosition());
+        const wxSize best = picker->GetBestSize();
+        picker->SetSize(std::max(rect.width, best.x), std::max(rect.height, best.y));
+        Adopt(picker, keys);
     } else {
         wxDatePickerCtrl* picker = nullptr;
         {

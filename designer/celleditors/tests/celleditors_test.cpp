@@ -499,6 +499,50 @@ TEST_F(CellEditorTest, UpAndDownStepTheDateByADay)
     EXPECT_TRUE(host.keys.empty());
 }
 
+// A time field of a few narrow cells still shows the whole time in its
+// editor: the picker's step buttons take no room the time needs. The editor
+// keeps the field's top-left corner.
+TEST_F(CellEditorTest, ATimeEditorOverANarrowFieldShowsTheWholeTime)
+{
+    CTextBox* clock = AddField(FF_TIME);
+    clock->m_cellWidth = 0.25;
+    clock->m_cellHeight = 0.25;
+    clock->m_textValue = "11:15:01";
+    clock->m_dateValue = COleDateTime::FromParts(2000, 1, 1, 11, 15, 1);
+    ASSERT_TRUE(editors.Open(clock, doc));
+    Pump();
+    wxWindow* picker = editors.DateTime().Window();
+    const RECT field = host.rects.back();
+    EXPECT_EQ(picker->GetPosition(), wxPoint(field.left / 10, field.top / 10));
+    wxTextCtrl* text = nullptr;
+    wxWindow* buttons = nullptr;
+    for (wxWindow* child : picker->GetChildren()) {
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child))
+            text = edit;
+        else
+            buttons = child;
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(text->GetValue(), "11:15:01");
+    // Where the toolkit has put the text field and the step buttons.
+    auto placed = [](wxWindow* window) {
+        GtkAllocation a{};
+        gtk_widget_get_allocation(window->m_widget, &a);
+        return wxRect(a.x, a.y, a.width, a.height);
+    };
+    EXPECT_FALSE(placed(text).Intersects(placed(buttons))) << "the step buttons cover the time";
+    // The room the text field has for its text, against what a time takes
+    // in the field's own font.
+    GdkRectangle room{};
+    gtk_entry_get_text_area(GTK_ENTRY(text->GetHandle()), &room);
+    PangoLayout* layout = gtk_widget_create_pango_layout(text->GetHandle(), "00:00:00");
+    int needed = 0;
+    pango_layout_get_pixel_size(layout, &needed, nullptr);
+    g_object_unref(layout);
+    EXPECT_GE(room.width, needed) << "the time is cut off";
+}
+
 // The process's time settings (LC_TIME) and the date picker's, for the life
 // of the object; as before afterwards.
 struct TimeSettings {
