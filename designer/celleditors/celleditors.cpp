@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include <wx/textentry.h>
 #include <wx/window.h>
 
 #include "designer/celleditors/cellvaluerules.h"
@@ -332,7 +333,15 @@ bool CCellEditors::Commit()
         return true;
     }
     if (!refused.empty()) {
+        // The box of the message takes the keyboard from the editor, and a
+        // date picker then puts its own date back over a typed one it cannot
+        // read. The user gets back what they typed, which stays refused.
+        const wxTextEntry* dateEntry = m_dateTime.TypedEntry();
+        const wxString typedDate = dateEntry ? dateEntry->GetValue() : wxString();
         ShowMessage(refused, MB_OK | icon);
+        wxTextEntry* entry = m_dateTime.TypedEntry();
+        if (entry && entry == dateEntry && entry->GetValue() != typedDate)
+            entry->ChangeValue(typedDate);
         if (focus)
             focus->SetFocus();
         return false;

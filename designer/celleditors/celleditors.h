@@ -53,9 +53,11 @@ public:
     // Commits the open editor's entry into its item through the value rules.
     // An entry with a letter that program text cannot hold (outside the
     // Western European code page) is refused like one the rules refuse.
-    // A refused entry shows its message, gives the focus back to the editor
-    // and returns false; a stored one closes the editors, gives the focus to
-    // their parent (the view) and returns true. True when no editor is open.
+    // A refused entry shows its message, stays in the editor as it was typed
+    // (a date picker would put its own date back over it), gives the focus
+    // back to the editor and returns false; a stored one closes the editors,
+    // gives the focus to their parent (the view) and returns true. True when
+    // no editor is open.
     // A number field's entry left as the editor opened with it, untyped, is
     // not stored: the item keeps the number it holds, which the opening text
     // may show rounded. Typed, the same text is checked and stored.

@@ -19,6 +19,7 @@
 #include "formmodel/formsdoc.h"
 #include "platform/datetext.h"
 #include "platform/oledate.h"
+#include "platform/services/messagebox.h"
 #include "testsupport/builtlocales.h"
 #include "testsupport/fieldtyperules.h"
 #include "testsupport/guienv.h"
@@ -78,6 +79,23 @@ public:
     }
     std::vector<std::string> entries;
     std::vector<std::string> words;
+};
+
+// Records the messages as the box of one would come up: it takes the
+// keyboard from the window that has it.
+class MessagesTakingTheKeyboard : public MessageRecorder {
+public:
+    explicit MessagesTakingTheKeyboard(wxWindow* focus) : m_focus(focus) {}
+    int Show(const MessageRequest& request) override
+    {
+        wxFocusEvent lost(wxEVT_KILL_FOCUS, m_focus->GetId());
+        lost.SetEventObject(m_focus);
+        m_focus->GetEventHandler()->ProcessEvent(lost);
+        return MessageRecorder::Show(request);
+    }
+
+private:
+    wxWindow* m_focus;
 };
 
 // The editor each kind of text box gets.
@@ -621,6 +639,31 @@ TEST_F(CellEditorTest, TheDatePickerShowsAndReadsDatesInTheOrderOfTheTimeSetting
     EXPECT_EQ(warnings, 0);
     if (built == 0)
         GTEST_SKIP() << "no locale could be built here (localedef or the locale sources missing)";
+}
+
+// A date its field refuses stays in the editor as it was typed, although the
+// picker puts its own date back over it when the message takes the keyboard;
+// so a second commit refuses it again instead of storing the old date.
+TEST_F(CellEditorTest, ARefusedDateStaysInTheEditorAsItWasTyped)
+{
+    FieldTypeRules rules;
+    CTextBox* born = AddField(FF_DATE_US);
+    born->m_dateValue = COleDateTime::FromParts(2041, 7, 15);
+    born->m_textValue = ShortDateText(born->m_dateValue);
+    const std::string before = born->m_textValue;
+    ASSERT_TRUE(editors.Open(born, doc));
+    wxTextEntry* entry = editors.DateTime().TypedEntry();
+    ASSERT_NE(entry, nullptr);
+    MessagesTakingTheKeyboard messages(dynamic_cast<wxWindow*>(entry));
+    entry->ChangeValue("13/45/2020");
+    for (int commit = 1; commit <= 2; ++commit) {
+        SCOPED_TRACE(commit);
+        EXPECT_FALSE(editors.Commit());
+        EXPECT_EQ(messages.Texts().back(), "Invalid US Date entered!");
+        ASSERT_TRUE(editors.DateTime().IsOpen());
+        EXPECT_EQ(entry->GetValue().utf8_string(), "13/45/2020");
+        EXPECT_EQ(born->m_textValue, before);
+    }
 }
 
 TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClose)
