@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "platform/dc/pdfdc.h"
 
@@ -188,6 +189,20 @@ SheetSize FileSheetSize(const CFormsDoc& doc) noexcept
     const double u = doc.m_unitsPerInch > 0 ? doc.m_unitsPerInch : 1000;
     const double w = doc.m_width / u, h = doc.m_height / u;
     SheetSize sheet;
+    // A page that fits on letter goes there, several copies down the sheet
+    // if it is short; a larger page that is a paper gets that paper.
+    if (w > sheet.width || h > sheet.height) {
+        constexpr double kMm = 1 / 25.4, kTolerance = 0.02;
+        constexpr SheetSize kPapers[] = {
+            {8.5, 11}, {8.5, 14}, {11, 17}, {210 * kMm, 297 * kMm}, {297 * kMm, 420 * kMm},
+        };
+        for (const SheetSize& paper : kPapers) {
+            for (const SheetSize turned : {paper, SheetSize{paper.height, paper.width}}) {
+                if (std::abs(w - turned.width) <= kTolerance && std::abs(h - turned.height) <= kTolerance)
+                    return turned;
+            }
+        }
+    }
     if (w > 8.5)
         std::swap(sheet.width, sheet.height);
     sheet.width = std::max(sheet.width, w);

@@ -57,7 +57,8 @@ void PrintFormSheet(CDC& dc, CFormsDoc& doc, int page, bool oneFormPerSheet, con
 
 // The sheet a blank form is printed on when printing to a file: letter,
 // turned when the form is wider than 8.5 inches, and grown to the form's page
-// when the page is larger. Inches.
+// when the page is larger; a page larger than letter that is a paper's size
+// (A4, A3, legal, tabloid, either way round) gets that paper. Inches.
 struct SheetSize {
     double width = 8.5, height = 11;
 };

@@ -79,6 +79,33 @@ TEST_F(PrintTest, EachPageOfALongFormGoesOnItsOwnSheetAtThePaperTop)
     EXPECT_NE(pdftools::Text(file).find("Second page"), std::string::npos);
 }
 
+TEST(FileSheet, AFormOfAPaperSizeGetsThatPaperASmallerOneALetterSheet)
+{
+    struct Case {
+        int width, height; // form page, 1/1000 inch
+        double sheetWidth, sheetHeight;
+    };
+    const Case cases[] = {
+        {8500, 11000, 8.5, 11},         // Letter
+        {11000, 8500, 11, 8.5},         // Letter landscape
+        {8500, 14000, 8.5, 14},         // Legal
+        {8268, 11693, 8.268, 11.693},   // A4
+        {11693, 8268, 11.693, 8.268},   // A4 landscape
+        {11693, 16535, 11.693, 16.535}, // A3
+        {8500, 4000, 8.5, 11},          // several copies down a Letter sheet
+        {8268, 5827, 8.5, 11},          // A5 landscape, likewise
+        {8000, 12000, 8.5, 12},         // no paper: Letter grown to the page
+    };
+    for (const Case& c : cases) {
+        CFormsDoc doc;
+        doc.m_width = c.width;
+        doc.m_height = c.height;
+        const formprint::SheetSize sheet = formprint::FileSheetSize(doc);
+        EXPECT_NEAR(sheet.width, c.sheetWidth, 0.001) << c.width << " x " << c.height;
+        EXPECT_NEAR(sheet.height, c.sheetHeight, 0.001) << c.width << " x " << c.height;
+    }
+}
+
 TEST(FormDrawing, GridAndOutlinesAreForTheScreenTheBorderForBoth)
 {
     CFormsDoc doc;
