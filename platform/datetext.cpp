@@ -4,9 +4,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <cwctype>
 #include <vector>
 
 #include <langinfo.h>
+
+#include "platform/utf8.h"
 
 namespace {
 
@@ -123,7 +127,10 @@ std::string TimeText24(const COleDateTime& value)
     return value.Format("%H:%M:%S");
 }
 
-std::optional<COleDateTime> ParseDateText(std::string_view text)
+namespace {
+
+// Three numbers in the locale's order, or year-month-day.
+std::optional<COleDateTime> ParseNumberDate(std::string_view text)
 {
     std::string_view s = Trim(text);
     int numbers[3] = {};
@@ -164,6 +171,142 @@ std::optional<COleDateTime> ParseDateText(std::string_view text)
     if (year < 100 || !DaysFit(year, month, day))
         return std::nullopt;
     return COleDateTime::FromParts(year, month, day);
+}
+
+bool IsLetter(char c) noexcept
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A UTF-8 text in lower case, where the C library knows the letter's case.
+std::u32string LowerCase(std::string_view s)
+{
+    std::u32string out;
+    while (!s.empty()) {
+        const Utf8Char c = FirstUtf8Char(s);
+        out += c.code == kNotUtf8 ? c.code : static_cast<char32_t>(std::towlower(static_cast<wint_t>(c.code)));
+        s.remove_prefix(c.length);
+    }
+    return out;
+}
+
+// The month (1-12) whose full or short name in LC_TIME the word is, a dot
+// after the locale's name left out ("févr."); 0 for any other word.
+int MonthOfName(std::string_view word)
+{
+    static constexpr nl_item kFull[] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
+                                        MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+    static constexpr nl_item kShort[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+                                         ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+    const std::u32string lower = LowerCase(word);
+    for (int m = 0; m < 12; ++m) {
+        for (const nl_item item : {kFull[m], kShort[m]}) {
+            const char* name = nl_langinfo(item);
+            std::string_view n = name ? name : "";
+            if (!n.empty() && n.back() == '.')
+                n.remove_suffix(1);
+            if (!n.empty() && LowerCase(n) == lower)
+                return m + 1;
+        }
+    }
+    return 0;
+}
+
+int ThisYear()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+// What three numbers do not cover: a day and month alone, in the locale's
+// order, of the current year ("4.7."); and dates naming their month in the
+// locale's language ("4. Juli 1950", "July 4 1950", "4 jul").
+std::optional<COleDateTime> ParseOtherDate(std::string_view text)
+{
+    std::string_view s = Trim(text);
+    struct Part {
+        int number = 0;
+        std::size_t digits = 0;
+        int month = 0; // a named month
+    };
+    std::vector<Part> parts;
+    while (parts.size() < 3) {
+        if (!parts.empty()) {
+            if (s.empty() || (s == "." && (parts.size() == 2 || parts.back().month)))
+                break;
+            if (!IsDateSeparator(s.front()))
+                return std::nullopt;
+            const char sep = s.front();
+            s.remove_prefix(1);
+            if (IsBlank(sep) || sep == '.')
+                s = Trim(s);
+        }
+        Part part;
+        if (const auto number = TakeNumber(s, 4, &part.digits)) {
+            part.number = *number;
+        } else {
+            std::size_t n = 0;
+            while (n < s.size() && IsLetter(s[n]))
+                ++n;
+            part.month = n ? MonthOfName(s.substr(0, n)) : 0;
+            if (!part.month)
+                return std::nullopt;
+            s.remove_prefix(n);
+        }
+        parts.push_back(part);
+    }
+    // As with three numbers, a time of day may follow a whole date.
+    if (parts.size() == 3 && !s.empty() && !IsBlank(s.front()) && s.front() != 'T')
+        return std::nullopt;
+    std::vector<Part> numbers;
+    int month = 0;
+    for (const Part& p : parts) {
+        if (!p.month)
+            numbers.push_back(p);
+        else if (month)
+            return std::nullopt;
+        else
+            month = p.month;
+    }
+    const std::string order = LocaleDateOrder().order;
+    int year = ThisYear(), day = 0;
+    if (parts.size() == 2) {
+        for (const Part& p : numbers)
+            if (p.digits > 2)
+                return std::nullopt;
+        if (!month) {
+            // The day and the month in the order the locale has them.
+            const bool dayFirst = order.find('D') < order.find('M');
+            day = numbers[dayFirst ? 0 : 1].number;
+            month = numbers[dayFirst ? 1 : 0].number;
+        } else {
+            day = numbers[0].number;
+        }
+    } else if (parts.size() == 3 && month) {
+        // The year is the number of four digits, else where the locale has it.
+        const bool yearFirst = numbers[0].digits == 4 || (numbers[1].digits != 4 && order.find('Y') < order.find('D'));
+        const Part& y = numbers[yearFirst ? 0 : 1];
+        day = numbers[yearFirst ? 1 : 0].number;
+        if (numbers[yearFirst ? 1 : 0].digits > 2 || y.digits == 3)
+            return std::nullopt;
+        year = y.number + (y.digits <= 2 ? (y.number < 30 ? 2000 : 1900) : 0);
+    } else {
+        return std::nullopt; // three numbers, or a lone part
+    }
+    if (year < 100 || !DaysFit(year, month, day))
+        return std::nullopt;
+    return COleDateTime::FromParts(year, month, day);
+}
+
+} // namespace
+
+std::optional<COleDateTime> ParseDateText(std::string_view text)
+{
+    if (auto date = ParseNumberDate(text))
+        return date;
+    return ParseOtherDate(text);
 }
 
 std::optional<COleDateTime> ParseTimeText(std::string_view text)

@@ -287,6 +287,7 @@ TEST(ImportValues, DatesAndNumbersAsTheExportWritesAndUsersType)
         {"1950-07-04 1:05 PM", "1950-07-04 13:05:00"}, {"08:30:00", "1899-12-30 08:30:00"},
         {"  7/4/50  ", "1950-07-04 00:00:00"},     {"13/13/2000", ""},
         {"07/04/1950 25:00", ""},                  {"noon", ""},
+        {"July 4 1950 08:30:00", "1950-07-04 08:30:00"}, {"4 July 1950x", ""},
     };
     for (const auto& c : dates) {
         const auto date = formdb::ParseDateTimeValue(c.text);

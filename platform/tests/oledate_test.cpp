@@ -2,6 +2,9 @@
 
 #include <clocale>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/datetext.h"
@@ -171,9 +174,8 @@ TEST_F(DateText, ParsesDatesInTheLocaleOrder)
     const Case cases[] = {
         {"7/4/2005", 2005, 7, 4},    {" 07-04-05 ", 2005, 7, 4}, {"7.4.99", 1999, 7, 4},
         {"2005-07-04", 2005, 7, 4},  {"7/4/2005 13:00", 2005, 7, 4}, {"2/29/2024", 2024, 2, 29},
-        {"2/29/2023", 0, 0, 0},      {"13/1/2005", 0, 0, 0},    {"7/4", 0, 0, 0},
-        {"7/4/2005x", 0, 0, 0},      {"", 0, 0, 0},             {"7/4/205", 0, 0, 0},
-        {"abc", 0, 0, 0},
+        {"2/29/2023", 0, 0, 0},      {"13/1/2005", 0, 0, 0},    {"7/4/2005x", 0, 0, 0},
+        {"", 0, 0, 0},               {"7/4/205", 0, 0, 0},      {"abc", 0, 0, 0},
     };
     for (const Case& c : cases) {
         const auto d = ParseDateText(c.text);
@@ -184,6 +186,83 @@ TEST_F(DateText, ParsesDatesInTheLocaleOrder)
         ASSERT_TRUE(d.has_value()) << c.text;
         EXPECT_EQ(*d, COleDateTime::FromParts(c.year, c.month, c.day)) << c.text;
     }
+}
+
+// Beside three numbers a date may be a day and month alone, in the locale's
+// order, of the current year; and its month may be one of the locale's month
+// names, full or short, in any case and with a dot after it.
+TEST_F(DateText, ParsesADayAndMonthAloneAndTheLocalesMonthNames)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int thisYear = local.tm_year + 1900;
+    struct Case {
+        const char* locale; // source name, built for UTF-8; nullptr: C
+        const char* text;
+        int year, month, day; // 0: refused
+    };
+    const Case cases[] = {
+        {nullptr, "7/4", thisYear, 7, 4},
+        {nullptr, "July 4 1950", 1950, 7, 4},
+        {nullptr, "4-jul-1950", 1950, 7, 4},
+        {nullptr, "1950 JUL 4", 1950, 7, 4},
+        {nullptr, "Jul. 4", thisYear, 7, 4},
+        {"de_DE", "4.7.", thisYear, 7, 4},
+        {"de_DE", " 04.07 ", thisYear, 7, 4},
+        {"de_DE", "4. Juli 1950", 1950, 7, 4},
+        {"de_DE", "4 M\xC3\xA4rz 50", 1950, 3, 4},
+        {"de_DE", "29. Feb. 2024", 2024, 2, 29},
+        {"de_DE", "4.7.1950", 1950, 7, 4},
+        {"en_GB", "4 July 1950", 1950, 7, 4},
+        {"en_GB", "July 4 1950", 1950, 7, 4},
+        {"en_GB", "4/7", thisYear, 7, 4},
+        {"en_GB", "4 jul", thisYear, 7, 4},
+        {"en_GB", "04/07/1950", 1950, 7, 4},
+        // Still refused.
+        {nullptr, "4", 0, 0, 0},
+        {nullptr, "7/4/", 0, 0, 0},
+        {nullptr, "7/4 x", 0, 0, 0},
+        {nullptr, "7/4/x", 0, 0, 0},
+        {nullptr, "7/4/-5", 0, 0, 0},
+        {nullptr, "7/4/2005.", 0, 0, 0},
+        {nullptr, "2005/7", 0, 0, 0},
+        {nullptr, "Juli 4 1950", 0, 0, 0},
+        {nullptr, "July", 0, 0, 0},
+        {nullptr, "July 1950", 0, 0, 0},
+        {nullptr, "Ju 4 1950", 0, 0, 0},
+        {nullptr, "July 4 1950x", 0, 0, 0},
+        {nullptr, "July July 1950", 0, 0, 0},
+        {nullptr, "4 July 195", 0, 0, 0},
+        {nullptr, "31 June 1950", 0, 0, 0},
+        {"de_DE", "4.13.", 0, 0, 0},
+        {"de_DE", "4. July 1950", 0, 0, 0},
+        {"de_DE", "4..7.", 0, 0, 0},
+        {"en_GB", "31/31", 0, 0, 0},
+        {"en_GB", "4/7/", 0, 0, 0},
+    };
+    const BuiltLocales locales;
+    std::map<std::string, std::optional<std::string>> built;
+    int inLocales = 0;
+    for (const Case& c : cases) {
+        if (c.locale) {
+            if (!built.contains(c.locale))
+                built[c.locale] = locales.Build(c.locale);
+            const auto& name = built[c.locale];
+            if (!name || !std::setlocale(LC_TIME, name->c_str()))
+                continue;
+            ++inLocales;
+        }
+        const auto d = ParseDateText(c.text);
+        std::setlocale(LC_TIME, "C");
+        const std::string where = std::string(c.locale ? c.locale : "C") + ": " + c.text;
+        if (c.year == 0)
+            EXPECT_FALSE(d.has_value()) << where;
+        else
+            EXPECT_EQ(d, COleDateTime::FromParts(c.year, c.month, c.day)) << where;
+    }
+    if (inLocales == 0)
+        GTEST_SKIP() << "no locale could be built here (localedef or the locale sources missing)";
 }
 
 TEST_F(DateText, ParsesTimesOnTheZeroDate)
