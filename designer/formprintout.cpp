@@ -10,6 +10,7 @@
 #include "documents/formdocument.h"
 #include "documents/viewprint.h"
 #include "platform/dc/directprinter.h"
+#include "platform/dc/papercorner.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"
@@ -94,7 +95,7 @@ bool CFormPrintout::OnPrintPage(int page)
     dc->SetUserScale(scale, scale);
 
     const double u = doc.m_unitsPerInch > 0 ? doc.m_unitsPerInch : 1000;
-    const wxRect paper = GetPaperRectPixels(); // relative to the printable area
+    const wxPoint paper = PaperCornerPixels(*this); // from the printable area's corner
     formprint::SheetArea area;
     area.printableHeight = TruncToInt(pageH * u / ppiY);
     area.paperOffset = POINT{TruncToInt(-paper.x * u / ppiX), TruncToInt(-paper.y * u / ppiY)};

@@ -11,7 +11,12 @@
 #include "testsupport/pdftools.h"
 #include "testsupport/toolkitinput.h"
 
+#include <gtk/gtk.h>
+#include <wx/dcprint.h>
+#include <wx/gtk/print.h>
 #include <wx/print.h>
+
+#include "designer/formprintout.h"
 
 TEST_F(DesignerTest, NewFormIsBuiltAsTheDefaultFormNamedAfterItsTitle)
 {
@@ -181,4 +186,78 @@ TEST_F(DesignerTest, PrintCommandsGoIntoTheRunsFileWhenThereIsOne)
     ASSERT_TRUE(FinishPrintToFile(&error)) << error;
     EXPECT_EQ(pdftools::PageCount(pdf), 2);
     EXPECT_GE(pdftools::Count(pdftools::Text(pdf), "Form Title"), 4);
+}
+
+namespace {
+
+// Draws the printout's first page as the framework's GTK printer does: the
+// printer context over GTK's, the page started, the printout set up from it.
+void DrawPrintoutPage(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer data)
+{
+    auto& printout = *static_cast<wxPrintout*>(data);
+    wxPrintData printData;
+    static_cast<wxGtkPrintNativeData*>(printData.GetNativeData())->SetPrintContext(context);
+    wxPrinterDC printer(printData);
+    printout.SetUp(printer);
+    printer.StartPage();
+    printout.OnPrintPage(1);
+    printer.EndPage();
+    printout.SetDC(nullptr);
+}
+
+// The printout's first page on US Letter, GTK's default margins, exported
+// by GTK's print operation into the PDF file pdf.
+bool PrintOnLetter(wxPrintout& printout, GtkPageOrientation orientation, const std::filesystem::path& pdf)
+{
+    GtkPaperSize* letter = gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size_and_default_margins(setup, letter);
+    gtk_page_setup_set_orientation(setup, orientation);
+    GtkPrintOperation* operation = gtk_print_operation_new();
+    gtk_print_operation_set_default_page_setup(operation, setup);
+    gtk_print_operation_set_n_pages(operation, 1);
+    gtk_print_operation_set_export_filename(operation, pdf.c_str());
+    g_signal_connect(operation, "draw-page", G_CALLBACK(DrawPrintoutPage), &printout);
+    const GtkPrintOperationResult result =
+        gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, nullptr);
+    g_object_unref(operation);
+    g_object_unref(setup);
+    gtk_paper_size_free(letter);
+    return result == GTK_PRINT_OPERATION_RESULT_APPLY;
+}
+
+} // namespace
+
+TEST_F(DesignerTest, PrinterPutsTheMarksAtTheirDistanceFromThePapersEdgeInEitherOrientation)
+{
+    // GTK's default Letter margins are wider at the bottom, which is the left
+    // of a landscape sheet. Mark centres at 300 dpi, each looked for within
+    // 0.1 in: the whole mark and not the form's border 0.25 in from the edge.
+    struct Case {
+        int width, height;
+        GtkPageOrientation orientation;
+        double topRightX;
+    };
+    for (const Case& c : {Case{8500, 11000, GTK_PAGE_ORIENTATION_PORTRAIT, 2437.5},
+                          Case{11000, 8500, GTK_PAGE_ORIENTATION_LANDSCAPE, 3187.5}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        CFormsView* view = NewForm();
+        ASSERT_NE(view, nullptr);
+        view->Doc().m_width = c.width;
+        view->Doc().m_height = c.height;
+        view->Doc().PrepareBlankForm();
+        view->MeasureItems();
+        CFormPrintout printout(*view);
+        const auto pdf = m_tmp / "printer.pdf";
+        std::filesystem::remove(pdf);
+        ASSERT_TRUE(PrintOnLetter(printout, c.orientation, pdf));
+        const pdftools::GreyPage page = pdftools::Rasterise(pdf, 1, 300);
+        ASSERT_GT(page.width, 0);
+        const auto topLeft = pdftools::InkCentre(page, 112, 112, 30);
+        const auto topRight = pdftools::InkCentre(page, static_cast<int>(c.topRightX), 112, 30);
+        EXPECT_NEAR(topLeft.first, 112.5, 2);
+        EXPECT_NEAR(topLeft.second, 112.5, 2);
+        EXPECT_NEAR(topRight.first, c.topRightX, 2);
+        EXPECT_NEAR(topRight.second, 112.5, 2);
+    }
 }
