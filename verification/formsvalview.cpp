@@ -24,6 +24,7 @@
 #include "documents/viewprint.h"
 #include "documents/ximagedoc.h"
 #include "imaging/page/imagezoom.h"
+#include "platform/dc/papercorner.h"
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"
@@ -181,7 +182,7 @@ public:
         dc->GetSize(&dcW, &dcH);
         dc->SetUserScale(static_cast<double>(dcW) / pageW, static_cast<double>(dcW) / pageW);
         const double u = m_view.Doc().m_unitsPerInch > 0 ? m_view.Doc().m_unitsPerInch : 1000;
-        const wxRect paper = GetPaperRectPixels(); // relative to the printable area
+        const wxPoint paper = PaperCornerPixels(*this); // from the printable area's corner
         CWxDC cdc(*dc, ppiX * CDC::kUnitsPerInch / u, ppiY * CDC::kUnitsPerInch / u, true);
         m_view.PrintPage(cdc, page, POINT{TruncToInt(-paper.x * u / ppiX), TruncToInt(-paper.y * u / ppiY)});
         return true;
