@@ -10,7 +10,13 @@
 // paper on its very pixel, so a blot or a thick ring still fails.
 // Hits that lie close together form one candidate, whose centre is the mean
 // of its best-scoring hits (the best hits of a mark form a small plateau;
-// any one of them would be off by up to its radius).
+// any one of them would be off by up to its radius). Close is within the
+// outer ring's radius: on a speckled page a mark's first hits may lie a few
+// pixels off its plateau, and two marks always stand far further apart.
+// The tolerance lets letters and specks fit the pattern here and there too,
+// but only at a pixel or a short run, where a printed mark passes on a patch
+// of neighbouring pixels: a candidate is a mark only with more hits than a
+// stroke of the mark (0.01 in) is pixels wide.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,30 +40,34 @@ constexpr std::array<double, kSamples> kOffsets = {0.08, 0.064, 0.05, 0.034, 0.0
 constexpr std::array<int, kSamples> kExpected = {-1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
 // A line passes with at most one wrong sample (score 9 of 11).
 constexpr int kPassScore = 9;
-// Hits nearer than this in both x and y belong to one candidate.
-constexpr int kMergeDistance = 8;
+// The radius of the outer ring and the pen of the circles, in inches.
+constexpr double kOuterRadius = 0.07;
+constexpr double kStroke = 0.01;
 // Corner rules: how far a mark must lie to be clearly left, right, above or below.
 constexpr int kCornerTolerance = 20;
 
 // A cluster of hits: the box around all of them, which a later hit joins
-// when it lies nearer than kMergeDistance to it in both x and y (the hits of
-// one mark lie together, and the best of them in the middle), the best total
-// of any of them, and the sum of the positions of the hits sharing that total,
-// whose mean is the mark's centre.
+// when it lies nearer than the reach to it in both x and y (the hits of one
+// mark lie together, and the best of them in the middle), the number of
+// hits, the best total of any of them, and the sum of the positions of the
+// hits sharing that total, whose mean is the mark's centre.
 struct Candidate {
     long left, top, right, bottom;
+    int hits;
     int total;
     double sumX, sumY;
     int best;
 
-    Candidate(long x, long y, int t) : left(x), top(y), right(x), bottom(y), total(t), sumX(x), sumY(y), best(1) {}
-    bool Near(long x, long y) const
+    Candidate(long x, long y, int t)
+        : left(x), top(y), right(x), bottom(y), hits(1), total(t), sumX(x), sumY(y), best(1)
+    {}
+    bool Near(long x, long y, long reach) const
     {
-        return x > left - kMergeDistance && x < right + kMergeDistance && y > top - kMergeDistance
-               && y < bottom + kMergeDistance;
+        return x > left - reach && x < right + reach && y > top - reach && y < bottom + reach;
     }
     void Add(long x, long y, int t)
     {
+        ++hits;
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
         if (t > total) {
@@ -200,6 +210,7 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
         d[k] = RoundToInt(kOffsets[k] * m_dpi * std::sqrt(0.5));
     }
     const long m = o[0];
+    const long reach = RoundToInt(kOuterRadius * m_dpi);
 
     std::vector<Candidate> candidates;
     // Score of one line: 11 minus two per wrong sample; stops at the second
@@ -269,7 +280,7 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
                     const int total = v + hz + d1 + d2;
                     bool found = false;
                     for (Candidate& cand : candidates) {
-                        if (cand.Near(x, y)) {
+                        if (cand.Near(x, y, reach)) {
                             found = true;
                             cand.Add(x, y, total);
                         }
@@ -281,6 +292,10 @@ BOOL CFormImageProcessor::FindRegistrationMarks(const CRasterImage* page)
         }
     }
 
+    // A light print passes on four neighbouring pixels at 200 dpi and on some
+    // fifteen at 400; letters and specks that fit by chance on one to four.
+    const int fewestHits = static_cast<int>(kStroke * m_dpi) + 1;
+    std::erase_if(candidates, [&](const Candidate& c) { return c.hits < fewestHits; });
     const int count = static_cast<int>(candidates.size());
     if (count != 3) {
         FailRegistration(count);

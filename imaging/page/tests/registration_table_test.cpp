@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -305,4 +309,70 @@ TEST(RegistrationDecoys, ShapesThatAreNotMarksAreRefused)
         ExpectMarksNear(p, truth, 1, std::to_string(dpi) + " dpi");
     }
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Letter pages as the designer makes them (the three marks, the title and
+// the form-ID boxes), printed as toner prints and scanned turned, scaled and
+// shifted, with salt-and-pepper noise. Among the specks, letters of the title
+// and specks beside a mark now and then fit the mark pattern at a pixel or
+// two; each page must still register with its three marks where they were
+// drawn.
+TEST(RegistrationNoise, SpeckledLetterPagesRegisterTheirThreeMarks)
+{
+    sampleform::Sandbox sandbox;
+    MessageRecorder messages;
+    WriteProfileInt("Scan Control Prefs", "ShowProcessWarnings", 1);
+    CFormsDoc form;
+    form.m_regMarkColor = 0;
+    form.CreateRegMarks();
+    form.SetRegMarkColor(0);
+    form.AddFormTitle("Survey", 1);
+    form.AddFormIDNumberBoxes("0042");
+    // A pixel is ink when it is darker than this: toner prints half-covered
+    // edge pixels.
+    constexpr int kPrintedInk = 192;
+
+    const struct {
+        int dpi;
+        double angle, scale, shiftX, shiftY, noise;
+        std::uint32_t seed;
+        const char* what;
+    } scans[] = {
+        {200, -0.0351, 0.97891, -11.45, 3.49, 0.005, 1, "a title letter passes at one pixel"},
+        {300, -0.4, 0.99, 17, -13, 0.005, 97, "a title letter passes at three pixels"},
+        {400, 1.2, 1.009, -44.8, -14.5, 0.005, 67, "a title letter passes at one pixel"},
+        {400, 2.3, 1.01, -1, 0, 0.01, 6, "a title letter passes at four pixels"},
+        {300, 0.7, 0.98, -16, 6, 0.005, 45, "a speck beside a mark passes"},
+        {300, 1.89, 0.976, 16, 13.7, 0.005, 43, "a mark's hits start as two groups"},
+    };
+    std::map<int, std::unique_ptr<SyntheticPage>> printed;
+    for (const auto& k : scans) {
+        auto& page = printed[k.dpi];
+        if (!page)
+            page = SyntheticPage::Render(form, 1, k.dpi, kPrintedInk);
+        ASSERT_TRUE(page);
+        ScanSettings s;
+        s.angleDegrees = k.angle;
+        s.scale = k.scale;
+        s.shiftX = k.shiftX;
+        s.shiftY = k.shiftY;
+        s.noise = k.noise;
+        s.seed = k.seed;
+        ScanTransform truth;
+        auto scan = page->Scan(s, &truth);
+        ASSERT_TRUE(scan);
+        const std::string what = std::to_string(k.dpi) + " dpi, seed " + std::to_string(k.seed) + ": " + k.what;
+        CFormImageProcessor p;
+        messages.Clear();
+        const bool registered = p.FindRegistrationMarks(scan.get());
+        std::string count; // the tips' line with the count of marks
+        if (!messages.Texts().empty()) {
+            const std::string tips = messages.Texts()[0];
+            const std::size_t at = tips.find("Expected 3");
+            count = at == std::string::npos ? tips : tips.substr(at, tips.find('\n', at) - at);
+        }
+        EXPECT_TRUE(registered) << what << ": " << count;
+        if (registered)
+            ExpectMarksNear(p, truth, 2, what);
+    }
 }
