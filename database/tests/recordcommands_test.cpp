@@ -98,36 +98,6 @@ TEST_F(RecordCommands, DeleteOnValuesNotYetSavedKeepsEveryStoredRow)
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 
-// Another window deleted the last record and stored a new one, which takes
-// the same number and row key: this window's save of the old record says it
-// is deleted, and its delete leaves the new one.
-TEST_F(RecordCommands, ASaveOrDeleteOfARecordAnotherWindowReplacedKeepsTheNewOne)
-{
-    Fill(3);
-    fdb.OnLastRecord();
-    {
-        db::Database other;
-        other.Open(DbFile(), "");
-        auto rs = other.OpenRecordset("FormDataTable", "RecordNumber");
-        rs->MoveLast();
-        rs->Delete();
-        rs->AddNew();
-        rs->SetFieldValue("RecordNumber", LONG{3});
-        rs->SetFieldValue("Name", std::string("New 3"));
-        rs->Update();
-    }
-    name->m_textValue = "N3 typed";
-    fdb.BeginRecordChange(*name);
-    fdb.OnSaveRecord();
-    ASSERT_EQ(m_messages.Texts().size(), 1u);
-    EXPECT_NE(m_messages.Texts()[0].find("Record is deleted."), std::string::npos);
-    fdb.OnDeleteRecord();
-    std::vector<std::string> rows;
-    for (const auto& row : Rows())
-        rows.push_back(TextIn(row, "Name"));
-    EXPECT_EQ(rows, (std::vector<std::string>{"N1", "N2", "New 3"}));
-}
-
 TEST_F(RecordCommands, AFieldNamedRowIDKeepsEveryCommandOnItsOwnRecord)
 {
     Text("RowID", FF_NUMBER);

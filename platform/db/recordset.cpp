@@ -66,37 +66,6 @@ Value ReadColumn(const Statement& st, int column, int type)
     }
 }
 
-// A column as the file stores it, to tell one row from another.
-std::variant<std::monostate, std::int64_t, double, std::string, Blob> StoredColumn(const Statement& st, int column)
-{
-    switch (st.ColumnType(column)) {
-    case SQLITE_NULL: return std::monostate{};
-    case SQLITE_INTEGER: return st.ColumnInt(column);
-    case SQLITE_FLOAT: return st.ColumnDouble(column);
-    case SQLITE_BLOB: return st.ColumnBlob(column);
-    default: return st.ColumnUtf8(column);
-    }
-}
-
-// Runs the steps as one: in a transaction of their own, or in the one open,
-// which then takes them.
-template <class Steps>
-void AsOneStep(Database& db, Steps&& steps)
-{
-    if (db.InTransaction()) {
-        steps();
-        return;
-    }
-    db.Exec("BEGIN IMMEDIATE");
-    try {
-        steps();
-        db.Exec("COMMIT");
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
-}
-
 // A value the program sets, as the column's type keeps it; a db::Error when
 // the column cannot hold it.
 Value ToColumn(const Value& v, const FieldInfo& f)
@@ -355,17 +324,10 @@ std::optional<Recordset::Fetched> Recordset::Fetch(std::int64_t key) const
         st.BindInt(1, key);
         if (!st.Step())
             return std::nullopt;
-        Fetched row;
+        Fetched row{{}, present};
         int column = 1;
-        for (std::size_t i = 0; i < m_fields.size(); ++i) {
-            if (!present[i]) {
-                row.values.emplace_back();
-                row.stored.emplace_back();
-                continue;
-            }
-            row.stored.emplace_back(StoredColumn(st, column));
-            row.values.push_back(ReadColumn(st, column++, m_fields[i].type));
-        }
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            row.values.push_back(present[i] ? ReadColumn(st, column++, m_fields[i].type) : Value{});
         return row;
     };
     std::vector<bool> present(m_fields.size(), true);
@@ -398,27 +360,8 @@ void Recordset::LoadCurrent() const
     if (!row)
         throw Error("Record is deleted.");
     m_row = std::move(row->values);
-    m_rowStored = std::make_shared<const StoredRow>(std::move(row->stored));
+    m_rowPresent = std::move(row->present);
     m_rowKey = key;
-    // A read during an edit leaves the row the edit started from.
-    if (m_mode != dbEditInProgress) {
-        m_seenKey = key;
-        m_seen = m_rowStored;
-        m_seenBefore.reset();
-    }
-}
-
-bool Recordset::StillSeen(const StoredRow& now) const
-{
-    if (!m_seen || m_seenKey != Key())
-        return true;
-    auto same = [&](const StoredRow& seen) {
-        for (std::size_t i = 0; i < now.size() && i < seen.size(); ++i)
-            if (now[i] && seen[i] && *now[i] != *seen[i])
-                return false;
-        return true;
-    };
-    return same(*m_seen) || (m_seenBefore && same(*m_seenBefore));
 }
 
 Value Recordset::GetFieldValue(std::string_view name) const
@@ -434,7 +377,7 @@ Value Recordset::GetFieldValue(std::string_view name) const
             return std::monostate{};
     }
     LoadCurrent();
-    if (!(*m_rowStored)[index])
+    if (!m_rowPresent[index])
         throw Error("Item not found in this collection."); // gone from the table
     return m_row[index];
 }
@@ -471,16 +414,6 @@ void Recordset::Edit()
 {
     CancelUpdate();
     RequireRow();
-    if (m_seenKey != Key()) {
-        // The edit starts from the row as it is now.
-        m_rowKey = -1;
-        try {
-            LoadCurrent();
-        } catch (const Error&) {
-            // Update tells of a row that is gone; one that cannot be read now
-            // is taken as it is then.
-        }
-    }
     m_mode = dbEditInProgress;
 }
 
@@ -510,31 +443,17 @@ void Recordset::Update()
     } else {
         RequireRow();
         if (!m_pending.empty()) {
-            const std::int64_t key = Key();
-            const bool mayRollBack = m_db.InTransaction();
-            std::optional<Fetched> before, after;
-            AsOneStep(m_db, [&] {
-                // Another connection deleted the row, or put another under its key.
-                before = Fetch(key);
-                if (!before || !StillSeen(before->stored))
-                    throw Error("Record is deleted.");
-                std::string sets;
-                for (const auto& [index, value] : m_pending)
-                    sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name) + " = ?";
-                Statement st(m_db.Handle(),
-                             "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE " + m_key + " = ?");
-                int i = 0;
-                for (const auto& [index, value] : m_pending)
-                    st.Bind(++i, value);
-                st.BindInt(++i, key);
-                st.Run();
-                after = Fetch(key);
-                if (!after)
-                    throw Error("Record is deleted.");
-            });
-            m_seenKey = key;
-            m_seen = std::make_shared<const StoredRow>(std::move(after->stored));
-            m_seenBefore = mayRollBack ? std::make_shared<const StoredRow>(std::move(before->stored)) : nullptr;
+            std::string sets;
+            for (const auto& [index, value] : m_pending)
+                sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name) + " = ?";
+            Statement st(m_db.Handle(), "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE " + m_key + " = ?");
+            int i = 0;
+            for (const auto& [index, value] : m_pending)
+                st.Bind(++i, value);
+            st.BindInt(++i, m_keys[static_cast<std::size_t>(m_pos)]);
+            st.Run();
+            if (sqlite3_changes(m_db.Handle()) == 0) // another connection deleted it
+                throw Error("Record is deleted.");
         }
         m_rowKey = -1;
     }
@@ -553,21 +472,9 @@ void Recordset::Delete()
     CancelUpdate();
     RequireRow();
     m_db.RequireFileUnchanged();
-    const std::int64_t key = Key();
-    AsOneStep(m_db, [&] {
-        // A row another connection put under the key is not this set's to
-        // delete; one already deleted leaves nothing to do.
-        if (const std::optional<Fetched> now = Fetch(key); !now || !StillSeen(now->stored))
-            return;
-        Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
-        st.BindInt(1, key);
-        st.Run();
-    });
-    if (m_seenKey == key) {
-        m_seenKey = -1;
-        m_seen.reset();
-        m_seenBefore.reset();
-    }
+    Statement st(m_db.Handle(), "DELETE FROM " + QuoteIdentifier(m_table) + " WHERE " + m_key + " = ?");
+    st.BindInt(1, m_keys[static_cast<std::size_t>(m_pos)]);
+    st.Run();
     m_keys.erase(m_keys.begin() + m_pos);
     m_positionsValid = false;
     m_rowKey = -1;

@@ -16,10 +16,6 @@
 // Columns are read and written by name, so a set stays right when another
 // connection rebuilds the table under it; a column that is gone since the set
 // was opened is an error of its own ("Item not found in this collection.").
-// An edit or delete applies only to the row as this set last read or wrote
-// it: SQLite gives a deleted last row's key to the next new row, and a row
-// another connection put under the key is "Record is deleted." to an edit
-// and is left alone by a delete.
 #pragma once
 
 #include <cstdint>
@@ -96,19 +92,13 @@ private:
     // Moves to pos (an index into m_keys, -1 or size()).
     void Land(std::ptrdiff_t pos) noexcept;
     void LoadCurrent() const;
-    // A column as the file stores it; empty when the table no longer has it.
-    using Stored = std::optional<std::variant<std::monostate, std::int64_t, double, std::string, Blob>>;
-    using StoredRow = std::vector<Stored>;
     struct Fetched {
         std::vector<Value> values;
-        StoredRow stored;
+        std::vector<bool> present; // false for a column the table no longer has
     };
     // The row under the key, read column by column by name; empty when no
     // row has the key.
     std::optional<Fetched> Fetch(std::int64_t key) const;
-    // Whether the row as stored now is the one this set last read or wrote
-    // under the current key; true when the set knows nothing of that row.
-    bool StillSeen(const StoredRow& now) const;
     std::vector<std::int64_t> MatchingKeys(const Filter& filter) const;
     // Where each row key stands in m_keys, so that a find costs what its
     // matches cost, not the length of the set.
@@ -129,13 +119,8 @@ private:
     std::map<std::size_t, Value> m_pending; // by column index
     std::optional<std::int64_t> m_newKey;   // of the pending new row
     mutable std::vector<Value> m_row;
-    mutable std::shared_ptr<const StoredRow> m_rowStored;
+    mutable std::vector<bool> m_rowPresent;
     mutable std::int64_t m_rowKey = -1;
-    // The row under m_seenKey as this set last read or wrote it (null when
-    // the set knows nothing of it); while the transaction of a write may
-    // still be rolled back, also the row as it was before that write.
-    mutable std::int64_t m_seenKey = -1;
-    mutable std::shared_ptr<const StoredRow> m_seen, m_seenBefore;
 };
 
 } // namespace db

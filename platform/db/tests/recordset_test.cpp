@@ -272,65 +272,6 @@ TEST_F(RecordsetTest, ReadsEachColumnByItsNameAfterAnotherConnectionRebuiltTheTa
     EXPECT_EQ(check->GetFieldValue("Added"), Value{std::string("new")});
 }
 
-// SQLite gives a deleted last row's key to the next new row. A set still on
-// the deleted row, here Dee, must not take another connection's new row for
-// it: an edit is "Record is deleted." and a delete deletes nothing more.
-TEST_F(RecordsetTest, AnEditOrDeleteOfARowAnotherConnectionReplacedLeavesTheNewRow)
-{
-    Database other;
-    other.Open(File(), "");
-    auto mine = m_db.OpenRecordset("People");
-    mine->MoveLast();
-    EXPECT_EQ(mine->GetFieldValue("Name"), Value{std::string("Dee")});
-    auto theirs = other.OpenRecordset("People");
-    theirs->MoveLast();
-    theirs->Delete();
-    theirs->AddNew();
-    theirs->SetFieldValue("Number", LONG{4});
-    theirs->SetFieldValue("Name", std::string("Eve"));
-    theirs->Update();
-    theirs->MoveLast();
-    ASSERT_EQ(theirs->Key(), mine->Key()); // the same key, another record
-
-    mine->Edit();
-    mine->SetFieldValue("Name", std::string("Dee2"));
-    try {
-        mine->Update();
-        ADD_FAILURE() << "an edit of a replaced row was taken";
-    } catch (const db::Error& e) {
-        EXPECT_STREQ(e.what(), "Record is deleted.");
-    }
-    mine->Delete();
-    auto check = other.OpenRecordset("People", "Number");
-    check->MoveLast();
-    EXPECT_EQ(check->GetFieldValue("Name"), Value{std::string("Eve")});
-    EXPECT_EQ(check->RecordCount(), 4u);
-}
-
-// A row this set wrote stays its own: edited again without being read, and
-// after a transaction that held its write was rolled back.
-TEST_F(RecordsetTest, ARowTakesFurtherEditsFromTheSetThatWroteIt)
-{
-    auto rs = m_db.OpenRecordset("People", "Number");
-    for (const char* name : {"A1", "A2"}) {
-        rs->Edit();
-        rs->SetFieldValue("Name", std::string(name));
-        rs->Update();
-    }
-    m_db.BeginTrans();
-    rs->Edit();
-    rs->SetFieldValue("Name", std::string("A3"));
-    rs->Update();
-    m_db.Rollback();
-    rs->Requery();
-    rs->Edit();
-    rs->SetFieldValue("Name", std::string("A4"));
-    rs->Update();
-    EXPECT_EQ(rs->GetFieldValue("Name"), Value{std::string("A4")});
-    rs->Delete();
-    EXPECT_EQ(m_db.OpenRecordset("People")->RecordCount(), 3u);
-}
-
 TEST_F(RecordsetTest, ValuesKeepWhatWasStored)
 {
     auto rs = m_db.OpenRecordset("People");
