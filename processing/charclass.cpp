@@ -78,6 +78,8 @@ void LoadHeader(CArchive& ar, CharClassRecord& r)
     r.m_factor = ar.ReadDouble();
     if (r.m_character.size() != 1)
         Malformed("the character is " + std::to_string(r.m_character.size()) + " bytes long");
+    if (r.m_character[0] == '\0')
+        Malformed("the character is a zero byte");
     if (r.m_width < 1 || r.m_height < 1 || r.m_width > kMaxRecordSide || r.m_height > kMaxRecordSide)
         Malformed("impossible image size " + std::to_string(r.m_width) + " x " + std::to_string(r.m_height));
     if (r.m_samples < 1)

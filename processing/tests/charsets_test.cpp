@@ -222,6 +222,8 @@ TEST_F(CharSetFiles, ADamagedSetFileIsSkippedWithAMessageNamingIt)
     Bytes twoCharacters = SecondaryRecordBytes();
     twoCharacters.insert(twoCharacters.begin() + 8, 'B'); // "AB"
     twoCharacters[6] = 2;
+    Bytes nulCharacter = SecondaryRecordBytes();
+    nulCharacter[7] = 0; // a zero byte where the character stands
     const struct {
         const char* what;
         Bytes bytes;
@@ -236,6 +238,7 @@ TEST_F(CharSetFiles, ADamagedSetFileIsSkippedWithAMessageNamingIt)
         {"a record without samples", withRecord(noSamples), "without samples"},
         {"an array of the wrong length", withRecord(shortArray), "2 elements where the image has 3 lines"},
         {"a character of two bytes", withRecord(twoCharacters), "2 bytes long"},
+        {"a zero byte for the character", withRecord(nulCharacter), "the character is a zero byte"},
         {"a tertiary record in a secondary set", SetBytes("Digits", 0, 2, {TertiaryRecordBytes()}), ""},
     };
     for (const auto& c : cases) {
