@@ -1,5 +1,6 @@
 // The road of a page through the library: preparing, identifying, handing
 // over and processing, on pages of the page kit.
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -165,6 +166,46 @@ TEST_F(RoadTest, AFailureWhileProcessingLeavesThePageUnprocessedAndSaysSo)
     EXPECT_EQ(road.HandOver(page, host), nullptr);
     EXPECT_EQ(open.Doc().m_pageProcessed, std::vector<BYTE>{0});
     EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"The page could not be processed: out of cells"});
+}
+
+// Pages come copy after copy. A page that every open copy of its form has
+// already starts a copy, and the pages after it join that copy, never an
+// earlier one: a sheet left out of one copy does not pull the same sheet of
+// the next copy into it.
+TEST_F(RoadTest, APageEveryOpenCopyHasStartsTheCopyItsFollowingPagesJoin)
+{
+    auto three = pagekit::MakeRoadForm("0042", 3);
+    SaveForm(*three, "three.crf");
+    struct Case {
+        const char* pages;       // page numbers in the order they come
+        std::vector<int> copies; // the copy each joins, by the order copies start
+    };
+    const Case cases[] = {
+        {"123", {0, 0, 0}},             // one copy
+        {"312", {0, 0, 0}},             // one copy, its pages out of order
+        {"123123", {0, 0, 0, 1, 1, 1}}, // two whole copies
+        {"12123", {0, 0, 1, 1, 1}},     // the first copy without page 3
+        {"1312", {0, 0, 1, 1}},         // the first copy without page 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        workflow::DirectFormHost host(false);
+        std::vector<const workflow::OpenForm*> started;
+        std::vector<int> copies;
+        for (const char* p = c.pages; *p; ++p) {
+            CFormImageProcessor page;
+            page.m_formFile = (Home("Forms") / "three.crf").string();
+            page.m_page = std::string(1, *p);
+            workflow::OpenForm* form = host.FormFor(page);
+            ASSERT_NE(form, nullptr);
+            // processed, as the form's processing marks its page
+            form->Doc().m_pageProcessed[static_cast<std::size_t>(*p - '1')] = 1;
+            if (std::ranges::find(started, form) == started.end())
+                started.push_back(form);
+            copies.push_back(static_cast<int>(std::ranges::find(started, form) - started.begin()));
+        }
+        EXPECT_EQ(copies, c.copies);
+    }
 }
 
 TEST_F(RoadTest, APageThatWasNotIdentifiedIsNotHandedOver)
