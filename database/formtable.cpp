@@ -163,8 +163,10 @@ void AddItemFields(const CFormItem& item, const db::FieldInfo& textField, std::v
     const long boxes = t->m_boxCount;
     switch (t->m_fieldFormat) {
     case FF_TEXT: case FF_EMAIL_FIXED: case FF_EMAIL: case FF_SPECIFIED: {
-        // The lines of a field are read into one value, joined by blanks: a
-        // value of several lines must fit the column too.
+        // The lines of a field are read into one value, which must fit the
+        // column too. Room is kept for a blank between lines: free lines are
+        // joined so, and so were boxed lines in records read before they were
+        // joined by position; a form's column kind stays as it was.
         const long long perLine = static_cast<long long>(t->m_boxCount) + t->m_boxCount2 +
                                   (t->m_fieldFormat == FF_EMAIL_FIXED ? 5 : 0);
         const long long lines = t->m_fieldFormat == FF_EMAIL_FIXED ? 1 : std::max(t->m_lineCount, 1);

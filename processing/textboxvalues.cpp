@@ -173,6 +173,10 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
     case FF_EMAIL:
     case FF_SPECIFIED: {
         addCells(n);
+        // Boxed lines are joined by position, as the field draws and checks
+        // its value: line k starts at character k * n, a short or empty line
+        // before it padded with blanks. Free lines are words, a blank apart.
+        const bool boxed = !t.IsUnlimitedLength();
         std::string joined;
         int lines = 0;
         for (int k = 0; k < t.m_lineCount; ++k) {
@@ -180,7 +184,12 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
             std::string line;
             if (auto text = r.Read("", n, 0, 1, Handover::All, &line, false, shift)) {
                 if (IsTextMask(t.m_recognitionMask)) {
-                    joined += " " + *text;
+                    const std::size_t start = static_cast<std::size_t>(k) * static_cast<std::size_t>(std::max(n, 0));
+                    if (!boxed)
+                        joined += " ";
+                    else if (joined.size() < start)
+                        joined.resize(start, ' ');
+                    joined += *text;
                     r.Reset();
                 }
                 t.m_recognizedText += " " + line;
@@ -197,7 +206,8 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
         }
         auto trimFront = [](std::string& s) { s.erase(0, std::min(s.find_first_not_of(' '), s.size())); };
         trimFront(t.m_recognizedText);
-        trimFront(joined);
+        if (!boxed)
+            trimFront(joined);
         t.m_textValue = joined;
         return 1;
     }

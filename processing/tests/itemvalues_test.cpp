@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/fieldentry.h"
 #include "formmodel/formsdoc.h"
+#include "platform/dc/recorddc.h"
 #include "platform/services/messagebox.h"
 #include "processing/confidence.h"
 #include "processing/formprocessing.h"
@@ -179,7 +181,7 @@ TEST(ItemValues, NumbersAreReadFromTheFrontAsAtofReadsThem)
     }
 }
 
-TEST(ItemValues, TextLinesJoinWhatWasWrittenWithoutALeadingBlank)
+TEST(ItemValues, TextLinesAreReadOneByOneIntoOneValue)
 {
     CFormsDoc doc;
     CTextBox* box = AddField(doc, "Name", FF_TEXT, 8, CM_UPPER_BOXED);
@@ -199,12 +201,90 @@ TEST(ItemValues, TextLinesJoinWhatWasWrittenWithoutALeadingBlank)
     page.m_page = "1";
     int cells = 0, misses = 0;
     EXPECT_EQ(processing.ProcessItemImage(box, page, 0, 0, &cells, &misses), 1);
-    EXPECT_EQ(box->m_textValue, "SMITH");
+    EXPECT_EQ(box->m_textValue, std::string(8, ' ') + "SMITH") << "on the second line's cells";
     EXPECT_EQ(box->m_recognizedText, "raw:SMITH");
     EXPECT_EQ(cells, 8);
     EXPECT_EQ(misses, 0) << "empty lines are not misses of their own";
     ASSERT_EQ(script.requests.size(), 3u);
     EXPECT_NEAR(script.requests[1].layout.top - script.requests[0].layout.top, 0.35, 1e-9) << "one cell and a gap lower";
+}
+
+namespace {
+
+// The characters a text box draws on each of its lines, blanks included.
+std::vector<std::string> DrawnLines(CTextBox& box)
+{
+    box.m_showValue = TRUE;
+    CRecordingDC dc;
+    box.Draw(&dc);
+    const std::vector<RECT> cells = box.CellRects(CRecordingDC::kUnitsPerInch);
+    const std::size_t n = static_cast<std::size_t>(box.m_boxCount);
+    std::vector<std::string> lines(static_cast<std::size_t>(box.m_lineCount));
+    for (const DrawCall& call : dc.CallsOf(DrawCall::Text)) {
+        std::size_t k = lines.size();
+        while (k > 0 && call.points[0].y < cells[(k - 1) * n].top)
+            --k;
+        if (k > 0)
+            lines[k - 1] += call.text;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The lines of a field of boxed lines are read into one value that the
+// drawing shows line for line as written, and which an unchanged commit in
+// the verification editor keeps. Free lines are words: one blank apart.
+TEST(ItemValues, BoxedTextLinesAreReadIntoTheCellsTheyWereWrittenIn)
+{
+    struct Case {
+        const char* what;
+        int type, mask;
+        std::vector<std::string> read;  // each line's reading; "" for a line read as nothing
+        std::string value;
+        std::vector<std::string> drawn; // on each line; empty: not checked
+        std::string committed;          // the commit's message for the unchanged value
+    } cases[] = {
+        {"full lines", FF_TEXT, CM_UPPER_BOXED, {"ZENI", "THEN"}, "ZENITHEN", {"ZENI", "THEN"}, ""},
+        {"a short first line", FF_TEXT, CM_UPPER_BOXED, {"AB", "CDEF"}, "AB  CDEF", {"AB  ", "CDEF"}, ""},
+        {"an empty first line", FF_TEXT, CM_UPPER_BOXED, {"", "THEN"}, "    THEN", {"    ", "THEN"}, ""},
+        {"an empty middle line", FF_TEXT, CM_MIXED_BOXED, {"Ab", "", "Cd"}, "Ab      Cd", {"Ab  ", "    ", "Cd"}, ""},
+        {"a short last line and an empty one", FF_TEXT, CM_UPPER_BOXED, {"ZENI", "TH", ""}, "ZENITH",
+         {"ZENI", "TH", ""}, ""},
+        {"blank cells inside a line", FF_TEXT, CM_LOWER_BOXED, {"a  b", "c d"}, "a  bc d", {"a  b", "c d"}, ""},
+        {"one line", FF_TEXT, CM_UPPER_BOXED, {"AB"}, "AB", {"AB"}, ""},
+        {"digits", FF_TEXT, CM_DIGITS_BOXED, {"1234", "5678"}, "12345678", {"1234", "5678"}, ""},
+        // An address is checked against the cells of one line.
+        {"e-mail address", FF_EMAIL, CM_ALNUM_BOXED, {"AB@X", ".COM"}, "AB@X.COM", {"AB@X", ".COM"},
+         "String contains more then 4 characters!"},
+        {"free lines", FF_TEXT, CM_UPPER_FREE, {"ZEN", "THEN"}, "ZEN THEN", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFormsDoc doc;
+        CTextBox* box = AddField(doc, "F", c.type, 4, c.mask);
+        box->m_lineCount = static_cast<int>(c.read.size());
+        box->m_title.clear();
+        std::size_t line = 0;
+        CFormProcessing processing(doc);
+        processing.SetFieldReader([&](CFormImageProcessor&, const FieldRequest&, std::string*,
+                                      std::vector<std::string>*) {
+            FieldReading reading;
+            reading.text = c.read[line++];
+            for (std::size_t i = 0; i < reading.text.size(); ++i)
+                reading.confidences += i == 0 ? "0.90" : " 0.90";
+            return reading;
+        });
+        CFormImageProcessor page;
+        page.m_page = "1";
+        int cells = 0, misses = 0;
+        EXPECT_EQ(processing.ProcessItemImage(box, page, 0, 0, &cells, &misses), 1);
+        EXPECT_EQ(box->m_textValue, c.value);
+        if (!c.drawn.empty()) {
+            EXPECT_EQ(DrawnLines(*box), c.drawn);
+        }
+        EXPECT_EQ(formdb::CommitTextBoxValue(*box, box->m_textValue), c.committed);
+    }
 }
 
 // The cells of a page read in training mode take their characters from the

@@ -89,6 +89,47 @@ TEST_F(RoadTest, APageLeavesNoValueOfThePageBeforeIt)
     }
 }
 
+// A field of two boxed lines, each written to its end, reads into one value
+// with each line at its own cells, as the field draws and checks it.
+TEST_F(RoadTest, AFieldOfTwoLinesReadsAsItsLinesWereWritten)
+{
+    auto form = pagekit::MakeRoadForm("0042");
+    TextBoxAttributes t = TextBoxAttributes::NewField();
+    t.m_fieldName = "Lines";
+    t.m_title = "";
+    t.m_fieldFormat = FF_TEXT;
+    t.m_charMask = CM_UPPER_BOXED;
+    t.m_engineMask = 1;
+    t.m_boxCount = 4;
+    t.m_lineCount = 2;
+    t.m_cellWidth = 0.3;
+    t.m_cellHeight = 0.4;
+    t.m_cellGap = 0.08;
+    t.m_x = 0.8;
+    t.m_y = 4.3; // below the barcode box, the lines clear of the bottom mark
+    const CTextBox* lines = form->AddTextBox(t, 1);
+    SaveForm(*form, "road.crf");
+
+    workflow::OpenForm open;
+    open.Load((Home("Forms") / "road.crf").string());
+    OneForm host(open);
+    auto printed = pagekit::SyntheticPage::Render(*form, 1, 300, roadtest::kPrintedInk);
+    ASSERT_TRUE(printed);
+    const std::string written = "ZENITHEN"; // "ZENI" over "THEN"
+    const std::vector<RECT> cells = lines->CellRects(form->m_unitsPerInch);
+    ASSERT_EQ(cells.size(), written.size());
+    const double u = form->m_unitsPerInch;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        printed->WriteGlyph({cells[i].left / u, cells[i].top / u, cells[i].right / u, cells[i].bottom / u},
+                            pagekit::GlyphImage::Letter(written[i]));
+    auto image = printed->Scan({});
+    workflow::PageRoad road;
+    CFormImageProcessor page;
+    ASSERT_TRUE(road.RegisterAndIdentify(page, *image));
+    ASSERT_EQ(road.HandOver(page, host), &open);
+    EXPECT_EQ(dynamic_cast<const CTextBox*>(open.Doc().FindItem("Lines"))->m_textValue, written);
+}
+
 TEST_F(RoadTest, APageDigitAboveThePageCountNamesNoPageOfAFormOfSeveralPages)
 {
     // Both forms are in the folder's eyes the same form 0042 of the same
