@@ -163,7 +163,10 @@ public:
             return std::nullopt;
         return m_forms.Password();
     }
-    std::optional<std::string> ChooseSource(const std::vector<std::string>&) override { return std::nullopt; }
+    std::optional<std::string> ChooseSource(const std::vector<scan::SourceInfo>&, std::optional<std::size_t>) override
+    {
+        return std::nullopt;
+    }
     bool IsBatchScan() const override { return true; }
 
     int Processed() const { return m_processed; }

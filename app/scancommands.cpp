@@ -165,19 +165,22 @@ public:
         CCalibHelpDlg dialog(&m_parent, false);
         dialog.ShowModal();
     }
-    std::optional<std::string> ChooseSource(const std::vector<std::string>& sources) override
+    std::optional<std::string> ChooseSource(const std::vector<scan::SourceInfo>& sources,
+                                            std::optional<std::size_t> inUse) override
     {
         if (sources.empty())
             return std::nullopt;
+        // Each scanner by its product, with its device name beside it: two
+        // scanners of one product differ only there.
         wxArrayString names;
-        for (const std::string& s : sources)
-            names.Add(wxString::FromUTF8(s));
+        for (const scan::SourceInfo& s : sources) {
+            const std::string product = scan::ProductName(s);
+            names.Add(wxString::FromUTF8(product == s.name ? s.name : product + " (" + s.name + ")"));
+        }
         wxSingleChoiceDialog dialog(&m_parent, "Choose the scanner to use:", "Select Source", names);
         // The scanner in use is the one chosen when the list opens.
-        const std::string current = GetSettingText(Setting::Source);
-        for (std::size_t i = 0; i < sources.size(); ++i)
-            if (sources[i] == current)
-                dialog.SetSelection(static_cast<int>(i));
+        if (inUse && *inUse < sources.size())
+            dialog.SetSelection(static_cast<int>(*inUse));
         // Room for a device's whole name (SANE names carry the port) and
         // for several devices at once.
         wxListBox* list = nullptr;
@@ -193,7 +196,7 @@ public:
         }
         if (dialog.ShowModal() != wxID_OK)
             return std::nullopt;
-        return sources[static_cast<std::size_t>(dialog.GetSelection())];
+        return sources[static_cast<std::size_t>(dialog.GetSelection())].name;
     }
     bool IsBatchScan() const override { return false; }
     bool ShowSourceDialog(scan::Device& source) override

@@ -1,9 +1,10 @@
 // The Scan menu in the program's window: Select Scanner chooses the SANE
-// source (by name, else from the list of installed sources) and stores it as
-// "Source"; Deselect Scanner closes it; Scan New Image runs one scanning run,
-// each page going to a new page-image document ("XFormImage", in a window
-// when ShowImage is set), which registers and identifies it and hands an
-// identified page to its form through the main frame. When a form of the
+// source from the list of installed sources (each shown by its product with
+// its device name) and stores its product as "Source"; Deselect Scanner
+// closes it; Scan New Image runs one scanning run, each page going to a new
+// page-image document ("XFormImage", in a window when ShowImage is set),
+// which registers and identifies it and hands an identified page to its form
+// through the main frame. When a form of the
 // form folder has a database password, a run asks once for the batch password,
 // which each form database opened during the run tries before asking. The one
 // scanner controller is made at its first use (a Scan command, or Select on

@@ -53,6 +53,7 @@ constexpr std::array kSettings = {
     SettingInfo{S::ReportDirectory, kScanPrefs, "ReportDirectory", T::Folder, 0, "Reports"},
     SettingInfo{S::ResultsDirectory, kScanPrefs, "ResultsDirectory", T::Folder, 0, "Analysis"},
     SettingInfo{S::ScannerOptions, kScanPrefs, "ScannerOptions", T::Text, 0, ""},
+    SettingInfo{S::SourceDevice, kScanPrefs, "SourceDevice", T::Text, 0, ""},
 
     SettingInfo{S::ShowTutorialOnStart, "App Control Prefs", "ShowTutorialOnStart", T::Int, 1, {}},
     SettingInfo{S::WindowPos, "Application Prefs", "WindowPos", T::Text, 0, ""},

@@ -58,6 +58,7 @@ enum class Setting {
     ReportDirectory,
     ResultsDirectory,
     ScannerOptions,
+    SourceDevice,
     // "App Control Prefs"
     ShowTutorialOnStart,
     // "Application Prefs"

@@ -1539,7 +1539,8 @@ TEST_F(AppTest, PreferencesSelectTheScannerAmongTheInstalledSources)
     wxWeakRef<CMainFrame> frame = App().MainFrame();
     ASSERT_TRUE(frame);
 
-    // The chooser opens on the scanner in use, with its whole name in view.
+    // The chooser opens on the scanner in use, shown by its product with its
+    // whole device name in view.
     WriteSettingText(Setting::Source, "pnm:1");
     std::string shown;
     ModalDriver driver;
@@ -1565,15 +1566,16 @@ TEST_F(AppTest, PreferencesSelectTheScannerAmongTheInstalledSources)
         for (wxWindow* child : choice->GetChildren())
             if (!list)
                 list = dynamic_cast<wxListBox*>(child);
-        EXPECT_TRUE(list && list->GetStringSelection() == "pnm:1");
-        EXPECT_TRUE(list && list->GetSize().x > list->GetTextExtent("pnm:1").x + 20 && list->GetSize().y >= 150);
+        const wxString inUse = "Noname PNM file reader (pnm:1)";
+        EXPECT_TRUE(list && list->GetStringSelection() == inUse);
+        EXPECT_TRUE(list && list->GetSize().x > list->GetTextExtent(inUse).x + 20 && list->GetSize().y >= 150);
         choice->SetSelection(0);
         return wxID_OK;
     });
     RunScannerCommand(*frame, cmd::ApplicationPreferences);
 
     EXPECT_TRUE(driver.AllStepsTaken());
-    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.starts_with("Noname ")) << shown; // the chosen product, not its device name
     EXPECT_EQ(GetSettingText(Setting::Source), shown);
     frame->Close(true);
     Drain();

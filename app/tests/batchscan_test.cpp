@@ -55,9 +55,15 @@ TEST_F(BatchScanRun, NoSourceACancelOrAFailedTransferEndTheRunWithStatusOne)
 TEST_F(BatchScanRun, APageOfNoKnownFormIsScannedAndTheRunFails)
 {
     WriteFile(m_tmp / "page.pbm", PbmBytes(64, 48, Pattern(64, 48)));
-    const ProgramRun run = Run("pnm:0", "filename=" + (m_tmp / "page.pbm").string());
-    EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_NE(run.out.find("None of the scanned pages could be identified"), std::string::npos) << run.out;
+    // The source as an older selection stored it (its device name), and as a
+    // scanner plugged in again finds it: its product, now under another device.
+    const std::pair<const char*, const char*> stored[] = {{"pnm:0", ""}, {"Noname PNM file reader", "pnm:5"}};
+    for (const auto& [source, device] : stored) {
+        WriteSettingText(Setting::SourceDevice, device);
+        const ProgramRun run = Run(source, "filename=" + (m_tmp / "page.pbm").string());
+        EXPECT_EQ(run.status, 1) << source << "\n" << run.out;
+        EXPECT_NE(run.out.find("None of the scanned pages could be identified"), std::string::npos) << run.out;
+    }
 }
 
 } // namespace

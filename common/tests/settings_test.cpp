@@ -54,6 +54,7 @@ const Expected kExpected[] = {
     {"Scan Control Prefs", "ReportDirectory", Folder{"Reports"}},
     {"Scan Control Prefs", "ResultsDirectory", Folder{"Analysis"}},
     {"Scan Control Prefs", "ScannerOptions", ""},
+    {"Scan Control Prefs", "SourceDevice", ""},
     {"App Control Prefs", "ShowTutorialOnStart", 1},
     {"Application Prefs", "WindowPos", ""},
     {"Calibration", "HideHelpMsg", 0},

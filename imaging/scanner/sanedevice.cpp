@@ -12,6 +12,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "common/strings.h"
 #include "platform/dib.h"
 
 namespace scan {
@@ -179,6 +180,17 @@ Session::~Session()
 {
     if (m_open)
         Sane().exit();
+}
+
+std::string ProductName(const SourceInfo& source)
+{
+    const std::string_view vendor = TrimWhiteSpace(source.vendor), model = TrimWhiteSpace(source.model);
+    if (vendor.empty() && model.empty())
+        return source.name;
+    std::string product(vendor);
+    if (!vendor.empty() && !model.empty())
+        product += ' ';
+    return product.append(model);
 }
 
 std::vector<SourceInfo> Session::Sources()

@@ -29,6 +29,13 @@ struct SourceInfo {
     std::string type;
 };
 
+// What names a source's product however it is plugged in: its vendor and
+// model as SANE reports them ("Noname PNM file reader"), else, when it
+// reports neither, its device name. The device name may change when a USB
+// scanner is plugged in again (many backends name the bus and device number);
+// the product does not.
+std::string ProductName(const SourceInfo& source);
+
 // What a page transfer ended with.
 enum class TransferStatus {
     Done,      // a page came

@@ -5,6 +5,7 @@
 // without in an unattended run) and installs them in the controller.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ class CHtmlWriter;
 namespace scan {
 
 class Device;
+struct SourceInfo;
 
 // The form document a scanned page was handed to.
 class ScannedForm {
@@ -81,9 +83,12 @@ public:
     // scan (true) or cancels it (false). Shown only when ShowScannerUI asks
     // for it, never in unattended runs.
     virtual bool ShowSourceDialog(Device& /*source*/) { return true; }
-    // Lets the user pick a source among those installed (never none);
-    // nullopt on cancel. Unattended runs never ask.
-    virtual std::optional<std::string> ChooseSource(const std::vector<std::string>& sources) = 0;
+    // Lets the user pick a source among those installed (never none), shown
+    // by their product names with their device names (two devices of one
+    // product differ only there), starting at the one in use when there is
+    // one: the chosen device name, nullopt on cancel. Unattended runs never ask.
+    virtual std::optional<std::string> ChooseSource(const std::vector<SourceInfo>& sources,
+                                                    std::optional<std::size_t> inUse) = 0;
     // Whether this is the unattended -batchscan run.
     virtual bool IsBatchScan() const = 0;
 };

@@ -112,6 +112,23 @@ std::string UniqueImageFileName(const std::string& imageDirectory, const std::st
     return name;
 }
 
+std::vector<std::size_t> SourcesToTry(const std::vector<scan::SourceInfo>& sources, const std::string& stored,
+                                      const std::string& storedDevice)
+{
+    std::vector<std::size_t> order;
+    if (stored.empty())
+        return order;
+    auto add = [&](auto fits) {
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            if (fits(sources[i]) && std::find(order.begin(), order.end(), i) == order.end())
+                order.push_back(i);
+    };
+    add([&](const scan::SourceInfo& s) { return s.name == stored; });
+    add([&](const scan::SourceInfo& s) { return s.name == storedDevice && scan::ProductName(s) == stored; });
+    add([&](const scan::SourceInfo& s) { return scan::ProductName(s) == stored; });
+    return order;
+}
+
 // ---------------------------------------------------------------------------
 
 CTwainScanner::CTwainScanner(std::string product, std::string family, std::string manufacturer, int major,
@@ -152,32 +169,29 @@ int CTwainScanner::SelectSource(const std::string& name, std::string& outName)
         m_selectionTold = true;
         return 1;
     }
-    if (!name.empty()) {
-        for (const scan::SourceInfo& s : sources) {
-            if (s.name != name)
-                continue;
-            m_sourceName = s.name;
-            if (OpenSource()) {
-                outName = s.name;
-                return 0;
-            }
+    const std::string storedDevice = GetSettingText(Setting::SourceDevice);
+    for (const std::size_t i : SourcesToTry(sources, name, storedDevice)) {
+        m_sourceDevice = sources[i].name;
+        if (OpenSource()) {
+            outName = scan::ProductName(sources[i]);
+            return 0;
         }
     }
     // No name, or none of that name could be opened: the user chooses. An
     // unattended run never waits for a choice.
     if (IsUnattended() || !m_host)
         return 1;
-    std::vector<std::string> names;
-    for (const scan::SourceInfo& s : sources)
-        names.push_back(s.name);
-    const auto chosen = m_host->ChooseSource(names);
+    const std::vector<std::size_t> inUse = SourcesToTry(sources, GetSettingText(Setting::Source), storedDevice);
+    const auto chosen =
+        m_host->ChooseSource(sources, inUse.empty() ? std::nullopt : std::optional<std::size_t>(inUse.front()));
     if (!chosen) {
         m_selectionTold = true; // the user cancelled the chooser
         return 1;
     }
-    m_sourceName = *chosen;
+    m_sourceDevice = *chosen;
     OpenSource();
-    outName = *chosen;
+    const auto it = std::ranges::find(sources, *chosen, &scan::SourceInfo::name);
+    outName = it != sources.end() ? scan::ProductName(*it) : *chosen;
     return 0;
 }
 
@@ -188,6 +202,7 @@ std::string CTwainScanner::SelectScanner(const std::string& name)
     std::string selected;
     if (LoadSourceManager() == 0 && SelectSource(name, selected) == 0) {
         WriteSettingText(Setting::Source, selected);
+        WriteSettingText(Setting::SourceDevice, m_sourceDevice);
         m_sourceName = selected;
     }
     const int t = GetSettingInt(Setting::ScannerThreshold);
@@ -206,7 +221,7 @@ bool CTwainScanner::OpenSource()
 {
     if (!m_session || m_source)
         return false;
-    m_source = m_session->Open(m_sourceName);
+    m_source = m_session->Open(m_sourceDevice);
     if (!m_source) {
         ShowMessage("Failed to open selected scanner source!", MB_OK | MB_ICONEXCLAMATION);
         m_selectionTold = true;

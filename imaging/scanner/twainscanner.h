@@ -3,9 +3,11 @@
 //
 // The scanner interface is SANE (through our layer in sanedevice.h), in place
 // of a TWAIN source manager:
-// - "loading the source manager" starts SANE; a source is chosen by its SANE
-//   device name ("Source"), else by the host's chooser (never in unattended
-//   runs);
+// - "loading the source manager" starts SANE; a source is chosen by its
+//   product name, its vendor and model as SANE reports them ("Source"), else
+//   by the host's chooser (never in unattended runs). Its device name is kept
+//   beside it ("SourceDevice") to tell two devices of one product apart, as
+//   the device name alone may change when a scanner is plugged in again;
 // - the capabilities map onto the source's SANE options: mode (Lineart, else
 //   Gray with depth 1), depth, threshold, brightness, contrast, resolution,
 //   the scan area (tl-x ... br-y), and the feeder as a "source" value naming a
@@ -26,6 +28,7 @@
 // All calls come from one thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +68,13 @@ std::string AutoSaveImageName(const std::string& imageDirectory, const std::stri
 // taken gets "_2", "_3", ... before ".fim".
 std::string UniqueImageFileName(const std::string& imageDirectory, const std::string& stem);
 
+// The installed sources a stored selection opens, as indexes in the order
+// they are tried: the one whose device name is the stored value (an older
+// selection stored a device name), then the stored device while it is of the
+// stored product, then the other sources of that product in SANE's order.
+std::vector<std::size_t> SourcesToTry(const std::vector<scan::SourceInfo>& sources, const std::string& stored,
+                                      const std::string& storedDevice);
+
 class CTwainScanner {
 public:
     // The application's identity (kept for the record; SANE asks for none).
@@ -80,13 +90,15 @@ public:
 
     // Starts SANE: 0 when started, else non-zero after the failure message.
     int LoadSourceManager();
-    // Opens the source of that device name, else the one the host's chooser
-    // picks: 0 when a source was opened (outName its name), else 1. With no
-    // source installed it says so and asks nothing.
+    // Opens the source of that product name (or device name; see
+    // SourcesToTry, with the stored device), else the one the host's chooser
+    // picks: 0 when a source was selected (outName its product name), else 1.
+    // With no source installed it says so and asks nothing.
     int SelectSource(const std::string& name, std::string& outName);
-    // The whole selection: close all, start, select, store Source, then
-    // threshold, brightness, contrast and resolution from the settings. The
-    // selected name, "" when none.
+    // The whole selection: close all, start, select, store Source (the
+    // product name) and SourceDevice, then threshold, brightness, contrast
+    // and resolution from the settings. The selected product name, "" when
+    // none.
     std::string SelectScanner(const std::string& name);
     bool OpenSource();
     bool EnableSource();
@@ -170,7 +182,8 @@ private:
     int m_showUI = 0;
     int m_xResolution = 300, m_yResolution = 300;
     float m_frame[4] = {0, 0, 8.5f, 11};
-    std::string m_sourceName;
+    std::string m_sourceName;   // the product name
+    std::string m_sourceDevice; // the SANE device that has it now
     std::string m_batchPassword;
     std::vector<std::string> m_savedImageNames;
     scan::ScannedForm* m_currentForm = nullptr;

@@ -46,6 +46,22 @@ TEST_F(SaneDeviceTest, ListsOnlyTheConfiguredBackendsAndRefusesAnUnknownSource)
     EXPECT_FALSE(session.Error().empty());
 }
 
+TEST(SaneSource, ItsProductIsItsVendorAndModelElseItsDeviceName)
+{
+    const struct {
+        scan::SourceInfo source;
+        const char* product;
+    } cases[] = {
+        {{"genesys:libusb:001:004", "Canon", "LiDE 220", "flatbed scanner"}, "Canon LiDE 220"},
+        {{"net:host:epson2:libusb:002:003", " Epson ", "GT-S50 ", ""}, "Epson GT-S50"},
+        {{"odd:0", "", "Model Only", ""}, "Model Only"},
+        {{"odd:1", "Vendor Only", "", ""}, "Vendor Only"},
+        {{"odd:2", " ", "", ""}, "odd:2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scan::ProductName(c.source), c.product) << c.source.name;
+}
+
 TEST_F(SaneDeviceTest, PagesOfEveryDepthArriveAsDibsWithTheReportedResolution)
 {
     const int w = 37, h = 23;

@@ -73,9 +73,12 @@ public:
     }
     bool AnyFormHasDatabasePassword() override { return false; }
     std::optional<std::string> AskBatchPassword() override { return std::nullopt; }
-    std::optional<std::string> ChooseSource(const std::vector<std::string>&) override
+    std::optional<std::string> ChooseSource(const std::vector<scan::SourceInfo>& sources,
+                                            std::optional<std::size_t> inUse) override
     {
         ++chooserCalls;
+        offered = sources;
+        offeredInUse = inUse;
         return choice;
     }
     bool IsBatchScan() const override { return batch; }
@@ -92,6 +95,8 @@ public:
     bool identify = true, batch = true, startInDialog = true;
     std::optional<std::string> choice; // the chooser's answer; none: cancelled
     int chooserCalls = 0, dialogs = 0;
+    std::vector<scan::SourceInfo> offered;   // what the chooser was given last
+    std::optional<std::size_t> offeredInUse; // and the source it started at
     std::string dialogFile;
     std::vector<BITMAPINFOHEADER> dibs;
 };
@@ -180,16 +185,17 @@ TEST_F(TwainScannerTest, SelectionOpensTheNamedSourceAndStoresIt)
 {
     CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
     scanner.SetHost(&m_host);
-    EXPECT_EQ(scanner.SelectScanner("pnm:0"), "pnm:0");
+    EXPECT_EQ(scanner.SelectScanner("pnm:0"), "Noname PNM file reader");
     EXPECT_TRUE(scanner.IsSourceOpen());
-    EXPECT_EQ(GetSettingText(Setting::Source), "pnm:0");
+    EXPECT_EQ(GetSettingText(Setting::Source), "Noname PNM file reader");
+    EXPECT_EQ(GetSettingText(Setting::SourceDevice), "pnm:0");
     // pnm offers its own list of resolutions; the test backend a range of step 1.
     auto list = scanner.GetResolutionList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->front(), 75);
     EXPECT_EQ(list->back(), 300);
 
-    EXPECT_EQ(scanner.SelectScanner("test:0"), "test:0");
+    EXPECT_EQ(scanner.SelectScanner("test:0"), "Noname frontend-tester");
     EXPECT_EQ(*scanner.GetResolutionList(), (std::vector<int>{300, 350, 400, 450, 500, 550, 600}));
 
     // A closed source cannot be closed under an enabled one; CloseAll disables first.
@@ -199,6 +205,90 @@ TEST_F(TwainScannerTest, SelectionOpensTheNamedSourceAndStoresIt)
     scanner.CloseAll();
     EXPECT_FALSE(scanner.IsSourceOpen());
     EXPECT_EQ(scanner.GetResolutionList(), nullptr);
+}
+
+// A scanner plugged in again may come back under another device name (many
+// backends name the USB bus and device number); it is the same product, so
+// the stored selection still finds it. SANE's test and pnm backends each offer
+// two devices of one product.
+TEST_F(TwainScannerTest, TheStoredSourceIsFoundByItsProductWhenItsDeviceNameChanged)
+{
+    const bool unattended = IsUnattended();
+    SetUnattended(true); // nothing asks: a source is found or none is
+    const struct {
+        const char* what;
+        const char* source;
+        const char* device;
+        const char* opened; // "" when none
+    } cases[] = {
+        {"a device name of an older selection", "test:1", "", "test:1"},
+        {"the stored device of the product", "Noname frontend-tester", "test:1", "test:1"},
+        {"the stored device gone: the first of the product", "Noname frontend-tester", "test:9", "test:0"},
+        {"no stored device", "Noname PNM file reader", "", "pnm:0"},
+        {"the stored device of another product", "Noname PNM file reader", "test:1", "pnm:0"},
+        {"no source of the product", "Acme Flatbed 9", "test:1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettingText(Setting::Source, c.source);
+        WriteSettingText(Setting::SourceDevice, c.device);
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        const std::string selected = scanner.SelectScanner(c.source);
+        EXPECT_EQ(scanner.IsSourceOpen(), *c.opened != '\0');
+        if (!*c.opened) {
+            EXPECT_EQ(selected, "");
+            EXPECT_EQ(GetSettingText(Setting::Source), c.source); // kept for when it is plugged in
+            continue;
+        }
+        // Stored as the product with the device that has it now.
+        const std::string product = c.opened[0] == 't' ? "Noname frontend-tester" : "Noname PNM file reader";
+        EXPECT_EQ(selected, product);
+        EXPECT_EQ(GetSettingText(Setting::Source), product);
+        EXPECT_EQ(GetSettingText(Setting::SourceDevice), c.opened);
+    }
+    EXPECT_EQ(m_host.chooserCalls, 0);
+    SetUnattended(unattended);
+}
+
+TEST_F(TwainScannerTest, TheChooserStartsAtTheSourceInUseAndTheChoiceIsStoredByItsProduct)
+{
+    const bool unattended = IsUnattended();
+    SetUnattended(false);
+    m_host.batch = false;
+    m_host.choice = "pnm:1";
+    const struct {
+        const char* source;
+        const char* device;
+        const char* inUse; // "" when none
+    } cases[] = {
+        {"Noname frontend-tester", "test:1", "test:1"},
+        {"pnm:1", "", "pnm:1"}, // a device name of an older selection
+        {"Noname frontend-tester", "test:9", "test:0"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " / " + c.device);
+        WriteSettingText(Setting::Source, c.source);
+        WriteSettingText(Setting::SourceDevice, c.device);
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        EXPECT_EQ(scanner.SelectScanner(""), "Noname PNM file reader");
+        EXPECT_TRUE(scanner.IsSourceOpen());
+        EXPECT_EQ(GetSettingText(Setting::Source), "Noname PNM file reader");
+        EXPECT_EQ(GetSettingText(Setting::SourceDevice), "pnm:1");
+
+        ASSERT_EQ(m_host.offered.size(), 4u); // every installed source, with what it says of itself
+        for (const scan::SourceInfo& s : m_host.offered)
+            EXPECT_EQ(scan::ProductName(s), s.name[0] == 't' ? "Noname frontend-tester" : "Noname PNM file reader");
+        if (*c.inUse) {
+            ASSERT_TRUE(m_host.offeredInUse);
+            EXPECT_EQ(m_host.offered[*m_host.offeredInUse].name, c.inUse);
+        } else {
+            EXPECT_FALSE(m_host.offeredInUse);
+        }
+    }
+    SetUnattended(unattended);
 }
 
 TEST_F(TwainScannerTest, AnUnknownSourceInAnUnattendedRunOpensNothingAndAsksNobody)
