@@ -178,6 +178,24 @@ TEST_F(BatchScanPage, ARecordThatCouldNotBeSavedFailsTheRunAndIsReportedAsNotSav
     EXPECT_EQ(html.find("Find Record"), std::string::npos) << html;
 }
 
+// A script that checks the status may take the page images it asked for as
+// written: a page that could not be saved fails the run, its record kept.
+TEST_F(BatchScanPage, APageImageThatCouldNotBeSavedFailsTheRun)
+{
+    auto page = FilledRoadFormPage();
+    ASSERT_TRUE(page);
+    WriteFile(m_tmp / "page.pbm", PbmBytes(*page));
+    WriteFile(m_tmp / "plain", ""); // a file where the image folder's parent should be
+    WriteSettingText(Setting::ImageDirectory, (m_tmp / "plain" / "Images").string());
+    const ProgramRun run = ScanFile(m_tmp / "page.pbm");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Unable to save the scanned page as"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("a scanned page could not be saved"), std::string::npos) << run.out;
+    db::Database database;
+    database.Open(Home("Databases") / "road.mdb", "");
+    EXPECT_EQ(database.OpenRecordset("FormDataTable")->RecordCount(), 1u);
+}
+
 // ORDAVO_DB_PASSWORD is UTF-8, as in every other job: a password beyond
 // ASCII opens the form's database and the record is saved.
 TEST_F(BatchScanPage, ThePasswordFromTheEnvironmentOpensTheFormsDatabase)

@@ -619,10 +619,13 @@ void CTwainScanner::HandOverImage(HGLOBAL dib)
                 std::filesystem::create_directories(PathFromText(imageDirectory), ec);
                 const std::string name =
                     AutoSaveImageName(imageDirectory, title, form->SaveNameParts(), page->CreationTime(), *form);
-                if (page->SaveAs(name))
+                if (page->SaveAs(name)) {
                     m_savedImageNames.push_back(name);
-                else
+                } else {
                     ShowMessage("Unable to save the scanned page as " + name, MB_OK | MB_ICONEXCLAMATION);
+                    if (m_runError.empty())
+                        m_runError = "a scanned page could not be saved";
+                }
             }
             if (form->PageCount() == 1)
                 FinishFormDocument();

@@ -151,7 +151,9 @@ public:
     std::string GetBatchPassword() const { return m_batchPassword; }
 
     // How the last run went: the pages transferred, and why it stopped short
-    // ("" when it ran to the end of the source's pages).
+    // or what of it was not kept (the first of them: a record or a page image
+    // that could not be saved); "" when it ran to the end of the source's
+    // pages and kept everything.
     int LastRunPages() const noexcept { return m_runPages; }
     const std::string& LastRunError() const noexcept { return m_runError; }
     // "Scanning stopped: <why>." after a run that stopped short; "" otherwise.
