@@ -198,7 +198,8 @@ public:
 
     // ---- groups, stacking order, copy, undo ----
     // The record becomes the only one of its array; the one it displaces goes
-    // with the items it owns.
+    // with the items it owns. A new undo step leaves the redo record, unless
+    // either of them is a whole-form record.
     void PushUndo(std::unique_ptr<CUndoRecord> record);
     void PushRedo(std::unique_ptr<CUndoRecord> record);
     // The designer's Undo and Redo commands.

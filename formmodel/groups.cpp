@@ -144,8 +144,12 @@ void CFormsDoc::PushUndo(std::unique_ptr<CUndoRecord> record)
 {
     // A redo finds its items by name and touches only those, so it may still
     // run after later steps; a whole-form redo would put back every item as
-    // it was and lose the later work, so a new step drops it.
-    if (!m_redoRecords.empty() && m_redoRecords.back()->m_kind == UndoKind::Form)
+    // it was and lose the later work, so a new step drops it. So does a
+    // whole-form step: it brings the items the user cannot edit (form-ID
+    // boxes, titles, marks) in line with the form's settings and takes
+    // pages away, and a redo from before it would put back their old states.
+    if (!m_redoRecords.empty() &&
+        (record->m_kind == UndoKind::Form || m_redoRecords.back()->m_kind == UndoKind::Form))
         m_redoRecords.clear();
     PushInto(m_undoRecords, std::move(record));
 }

@@ -362,6 +362,34 @@ TEST_F(GroupTest, AWholeFormRedoIsDroppedByTheNextStepSoItTakesNoLaterWorkAway)
     EXPECT_EQ(doc.m_pageCount, 1);
 }
 
+// A whole-form step (Form Attributes) rewrites items the user cannot edit,
+// the form-ID boxes of every page among them: a redo kept from before it
+// would swap in a box of the old form ID on one page only.
+TEST_F(GroupTest, AWholeFormStepDropsTheRedoSoEveryPageKeepsTheNewFormId)
+{
+    doc.m_pageCount = 2;
+    doc.AddFormIDNumberBoxes("0001");
+    // A drag of page 1's box, undone: the redo record holds the moved box.
+    auto* box = dynamic_cast<CTextBox*>(doc.FindItem("FormIDNumber1"));
+    ASSERT_NE(box, nullptr);
+    auto drag = std::make_unique<CUndoRecord>(UndoKind::Edit);
+    drag->Append(std::string(), CopyItemExactly(*box), box->GetDisplayName());
+    box->m_y += 0.2;
+    doc.PushUndo(std::move(drag));
+    doc.Undo();
+    ASSERT_EQ(doc.m_redoRecords.size(), 1u);
+
+    auto before = doc.SnapshotForm();
+    doc.RemoveFormIDNumberBoxes();
+    doc.AddFormIDNumberBoxes("4242");
+    doc.PushUndo(std::move(before));
+    EXPECT_TRUE(doc.m_redoRecords.empty());
+    doc.Redo();
+    EXPECT_EQ(doc.GetFormIDNumber(), "4242");
+    for (const char* name : {"FormIDNumber1", "FormIDNumber2"})
+        EXPECT_TRUE(dynamic_cast<CTextBox*>(doc.FindItem(name))->m_textValue.starts_with("4242")) << name;
+}
+
 TEST_F(GroupTest, AWholeFormRecordUndoesAndRedoesSettingsAndItemsTogether)
 {
     Box("Keep", 1, 1);
