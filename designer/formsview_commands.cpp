@@ -168,6 +168,9 @@ void CFormsView::RunUndoStep(void (CFormsDoc::*step)())
     CFormsDoc& doc = Doc();
     std::string name = doc.m_databaseName, password = doc.m_password;
     (doc.*step)();
+    // Undoing or redoing Form Attributes may change the page size or count:
+    // the scroll area follows.
+    UpdateScrollSizes();
     CFormsWxDocument* document = WxDoc();
     if (!document || (doc.m_databaseName == name && doc.m_password == password))
         return;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <utility>
 
 #include <wx/combobox.h>
 #include <wx/listbox.h>
@@ -292,6 +293,49 @@ TEST_F(DialogsTest, ReducingThePagesAsksDeletesTheirItemsAndUndoBringsThemBack)
     EXPECT_TRUE(doc.FindItem("OnThree"));
     EXPECT_TRUE(doc.FindItem("TopLeft3"));
     EXPECT_TRUE(doc.FindItem(streetName));
+}
+
+// The view scrolls over the pages the form has after Undo and Redo too, so
+// the pages an Undo brings back can be reached.
+TEST_F(DialogsTest, UndoAndRedoOfFormAttributesScrollOverThePagesTheFormThenHas)
+{
+    struct Case {
+        const char* what;
+        ModalDriver::Step change;
+    };
+    const std::vector<Case> cases{
+        {"3 pages to 1",
+         [](wxDialog& d) {
+             Type(d, Id::kPages, "1");
+             return PressOK(d);
+         }},
+        {"Letter to a 4x6 index card",
+         [](wxDialog& d) {
+             static_cast<wxComboBox*>(d.FindWindow(Id::kFormSize))->SetStringSelection("US Index Card (4x6)");
+             static_cast<CFormAttribDlg&>(d).OnPageSize();
+             return PressOK(d);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFormsView* view = NewForm();
+        const auto scrollArea = [view] {
+            const wxSize size = view->Canvas()->GetVirtualSize();
+            return std::pair{size.x, size.y};
+        };
+        FormAttributes(view, [](wxDialog& d) {
+            Type(d, Id::kPages, "3");
+            return PressOK(d);
+        });
+        const auto before = scrollArea();
+        FormAttributes(view, c.change);
+        const auto after = scrollArea();
+        ASSERT_NE(after, before);
+        Command(view, cmd::Undo);
+        EXPECT_EQ(scrollArea(), before);
+        Command(view, cmd::Redo);
+        EXPECT_EQ(scrollArea(), after);
+    }
 }
 
 TEST_F(DialogsTest, FormColorsDefaultTurnsOffTheDropoutColourAndBlackensTheMarks)
