@@ -81,7 +81,7 @@ CFormAttribDlg::CFormAttribDlg(wxWindow* parent, double ppi, CFormsDoc& doc, For
     Check(grid, "Metric Units", kMetric, metric);
     Finish(grid);
 
-    FillGridList(metric, Shown(values.gridSize, metric));
+    FillGridList(metric, FormatTrimmed(Shown(values.gridSize, metric)));
     KeepLengths(metric, {{kWidth, values.width}, {kHeight, values.height}, {kLeft, values.left}, {kTop, values.top},
                          {kRight, values.right}, {kBottom, values.bottom}, {kGridSize, values.gridSize}});
     // The first Show Every entry that starts with the current value, else the first.
@@ -106,22 +106,21 @@ bool CFormAttribDlg::Metric() const
     return static_cast<wxCheckBox*>(Control(kMetric))->GetValue();
 }
 
-void CFormAttribDlg::FillGridList(bool metric, double gridShown)
+void CFormAttribDlg::FillGridList(bool metric, const std::string& shown)
 {
     auto* combo = static_cast<wxComboBox*>(Control(kGridSize));
     combo->Clear();
     const std::vector<std::string>& list = metric ? kGridCm : kGridInches;
     for (const std::string& entry : list)
         combo->Append(ToWx(entry));
-    const std::string text = FormatTrimmed(gridShown);
     int found = -1;
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (ParseDouble(list[i]).value_or(-1) == ParseDouble(text).value_or(-2))
+        if (ParseDouble(list[i]).value_or(-1) == ParseDouble(shown).value_or(-2))
             found = static_cast<int>(i);
     if (found >= 0)
         combo->SetSelection(found);
     else
-        combo->SetValue(ToWx(text));
+        combo->SetValue(ToWx(shown));
 }
 
 void CFormAttribDlg::OnPageSize()
@@ -146,9 +145,11 @@ void CFormAttribDlg::OnMetric()
     for (int id : kLengthIds)
         if (const std::optional<double> v = ParseDouble(ControlText(Control(id))))
             SetControlText(Control(id), FormatTrimmed(*v * factor));
-    const double grid = ParseDouble(ControlText(Control(kGridSize))).value_or(0) * factor;
+    // A grid size that is no number stays as typed, for OK to refuse.
+    const std::string typed = ControlText(Control(kGridSize));
+    const std::optional<double> grid = ParseDouble(typed);
     m_shownMetric = metric;
-    FillGridList(metric, grid);
+    FillGridList(metric, grid ? FormatTrimmed(*grid * factor) : typed);
 }
 
 void CFormAttribDlg::OnFont()

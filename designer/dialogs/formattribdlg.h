@@ -4,14 +4,16 @@
 // view applies them).
 //
 // Form Attributes shows lengths in inches or, with Metric Units checked, in
-// centimetres, and converts them when the box is clicked; the values keep
-// inches. OK refuses, with the focus on the field: a value out of its
-// limits, a width and height both over 8.5 in, a database name with other
-// than letters, digits and blanks, a form ID or database name another form
-// of the form folder has, and a smaller page count the user does not confirm
-// deleting the items of the removed pages for.
+// centimetres, and converts them when the box is clicked (an entry that is
+// no number stays as typed, for OK to refuse); the values keep inches. OK
+// refuses, with the focus on the field: a value out of its limits, a width
+// and height both over 8.5 in, a database name with other than letters,
+// digits and blanks, a form ID or database name another form of the form
+// folder has, and a smaller page count the user does not confirm deleting
+// the items of the removed pages for.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "designer/dialogs/attribdialog.h"
@@ -38,7 +40,8 @@ public:
 private:
     bool OnOK() override;
     void OnFont();
-    void FillGridList(bool metric, double gridShown);
+    // The grid sizes of the unit shown; the one shown picked, or typed in.
+    void FillGridList(bool metric, const std::string& shown);
     bool Metric() const;
 
     CFormsDoc& m_doc;

@@ -160,6 +160,15 @@ TEST_F(DialogsTest, FormAttributesRefusesWhatThePartsRefuseAndStoresWhatTheyAcce
         {"11 pages", [](wxDialog& d) { Type(d, Id::kPages, "11"); }, false, "Please enter a whole number between 1"},
         {"a letter in the form ID", [](wxDialog& d) { Type(d, Id::kFormId, "7a"); }, false, "Please enter only"},
         {"a 3 in margin", [](wxDialog& d) { Type(d, Id::kLeft, "3"); }, false, "Please enter a number between 0"},
+        // Metric Units converts what reads as a number and leaves the rest as typed.
+        {"a grid size with a decimal comma, then Metric Units",
+         [](wxDialog& d) {
+             Type(d, Id::kGridSize, "0,05");
+             static_cast<wxCheckBox*>(d.FindWindow(Id::kMetric))->SetValue(true);
+             static_cast<CFormAttribDlg&>(d).OnMetric();
+             EXPECT_EQ(Text(d, Id::kGridSize), "0,05");
+         },
+         false, "Please enter a number."},
         // A password keeps every letter it is typed with, or it is refused.
         {"a Cyrillic password",
          [](wxDialog& d) { TypeUtf8(d, Id::kPassword, "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"); }, false,
