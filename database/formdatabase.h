@@ -131,6 +131,14 @@ public:
     bool LeaveChangedRecord();
     // Drops a changed record without a question, as the No answer above does.
     void DropChangedRecord();
+    // Whether the items hold the stored record `number`, as read from its row
+    // or with changes to it: the record set stands on that row, and no new
+    // record or scanned page's values are pending.
+    bool ShowsRecord(LONG number) const;
+    // Opens the row of the stored record `number` for editing when the items
+    // hold it (ShowsRecord), so that the next save writes them into that row.
+    // False otherwise, and after a message when the row could not be opened.
+    bool EditShownRecord(LONG number);
     // The document's save in database mode: saves the record, writes no form
     // file. TRUE when the record is stored (or had no changes to store);
     // FALSE when no record set is open or the save gave up, after its message.

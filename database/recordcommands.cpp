@@ -105,6 +105,32 @@ void CFormDatabase::DropChangedRecord()
     m_doc.ClearTextBoxValues();
 }
 
+bool CFormDatabase::ShowsRecord(LONG number) const
+{
+    if (!m_recordset || number == 0 || m_doc.m_recordNumber != number || m_doc.m_newRecord || m_doc.m_fromScannedPage)
+        return false;
+    try {
+        return m_recordset->GetEditMode() != db::dbEditAdd && OnShownRow() && RecordNumberOf(*m_recordset) == number;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+bool CFormDatabase::EditShownRecord(LONG number)
+{
+    if (!ShowsRecord(number))
+        return false;
+    if (m_recordset->GetEditMode() == db::dbEditInProgress)
+        return true;
+    try {
+        m_recordset->Edit();
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to edit the record.", e);
+        return false;
+    }
+    return true;
+}
+
 std::vector<const CItemGroup*> CFormDatabase::GroupsToSave() const
 {
     std::vector<const CItemGroup*> groups;

@@ -180,7 +180,8 @@ void CPageDocument::OnProcessFormImage(wxCommandEvent&)
         // The report links the record's number only when the record was stored.
         bool saved = false;
         if (autoSave) {
-            database.OnSaveDocument();
+            // A later page of the copy goes into the record stored now.
+            m_formDoc->Form().StorePage();
             saved = !m_formDoc->Model().m_recordChanged;
         }
         report.WritePart([&](CHtmlWriter& writer) {

@@ -65,9 +65,10 @@ public:
     CFormsWxDocument* FormDocument() const noexcept { return m_formDoc; }
 
     // File > Process Form Image: hands the page over, saves the record with
-    // AutoSaveToDB and writes the scan report with GenScanReport. For a page
-    // already in its form it brings the form's window to the front and
-    // neither reads, saves nor reports anything.
+    // AutoSaveToDB (the copy's later pages then go into that record, see
+    // OpenForm::StorePage) and writes the scan report with GenScanReport.
+    // For a page already in its form it brings the form's window to the
+    // front and neither reads, saves nor reports anything.
     void OnProcessFormImage(wxCommandEvent& event);
 
 protected:

@@ -34,10 +34,35 @@ public:
     // a copy of its own. False when the record was not saved.
     bool StoreCopy();
 
+    // Saves the record after one page of the copy was read (File > Process
+    // Form Image with the automatic save). The copy's later pages then go
+    // into the record stored now (ContinueStoredCopy), so that one paper copy
+    // is one record. Not so for a form with groups: its copy is stored as a
+    // row per group that carries ink, which no later page can replace, so
+    // each of its pages goes into new rows. False when the record was not
+    // saved.
+    bool StorePage();
+
+    // Before a page is read into the form. A page that starts a copy (no
+    // page of the form read yet) ends the copy StorePage stored; so does a
+    // page that comes while the form shows another record, one the operator
+    // went to, without changes: the page then starts a copy of its own, and
+    // that record's values take no part in it.
+    void PrepareForPage();
+
+    // After a page was read into the form in database mode: when the form
+    // still shows the record StorePage stored for this copy, its row is
+    // opened for editing and the record marked changed, so that the next
+    // save writes the whole copy into that row. False otherwise: the page's
+    // values are to make a new record.
+    bool ContinueStoredCopy();
+
 private:
     std::unique_ptr<CFormsDoc> m_doc;
     CFormProcessing m_processing;
     CFormDatabase m_database;
+    // The record StorePage stored the current copy's pages in (0: none).
+    LONG m_copyRecord = 0;
 };
 
 } // namespace workflow

@@ -140,6 +140,7 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
         form = host.FormFor(processor);
         if (!form)
             return nullptr;
+        form->PrepareForPage();
         CFormProcessing& processing = form->Processing();
         processing.SetRecognisers(m_recognisers);
         processing.SetDictionaries(m_dictionaries);
@@ -150,7 +151,8 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
             return nullptr;
         }
         CFormsDoc& doc = form->Doc();
-        if (form->Database().IsOpen() && doc.m_databaseMode) {
+        // A further page of a copy stored page by page goes into its record.
+        if (form->Database().IsOpen() && doc.m_databaseMode && !form->ContinueStoredCopy()) {
             doc.m_recordNumber = 0;
             doc.m_newRecord = TRUE;
             doc.m_recordChanged = TRUE;

@@ -2835,6 +2835,80 @@ TEST_F(AppTest, APageJoiningADatabaseWindowStartsItsCopyWithoutTheShownRecordsVa
     Drain();
 }
 
+// Process Form Image with the automatic save stores a copy of a form of
+// several pages page by page: each later page of the copy goes into the
+// record its earlier pages were stored as, so one paper copy gives one
+// record. A record the operator went to in the meantime is never
+// overwritten: the next page then starts a copy of its own.
+TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
+{
+    struct Case {
+        const char* name;
+        // a1..a3, b1..b3: that page of copy a or b opened and processed;
+        // f, l: the window of the page before goes to the first or last record
+        std::vector<std::string> steps;
+        std::vector<std::string> rows; // Digits1|Digits2|Digits3 of each stored record
+    };
+    const Case cases[] = {
+        {"one copy", {"a1", "a2", "a3"}, {"11111|22222|33333"}},
+        {"two copies", {"a1", "a2", "a3", "b1", "b2", "b3"}, {"11111|22222|33333", "44444|55555|77777"}},
+        {"another record shown and left again",
+         {"a1", "a2", "a3", "b1", "f", "l", "b2", "b3"},
+         {"11111|22222|33333", "44444|55555|77777"}},
+        {"another record shown",
+         {"a1", "a2", "a3", "b1", "f", "b2", "b3"},
+         {"11111|22222|33333", "44444|<null>|<null>", "<null>|55555|77777"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in a program folder of its own.
+        const fs::path dir = m_dir / std::to_string(&c - cases);
+        const fs::path home = dir / "home";
+        setenv("ORDAVO_HOME", home.c_str(), 1);
+        MessageRecorder messages;
+        RunningApp app;
+        ASSERT_TRUE(app.ok && app.frame);
+        auto three = pagekit::MakeRoadForm("0042", 3);
+        three->m_databaseName = "three";
+        fs::create_directories(home / "Forms");
+        three->SaveFile((home / "Forms" / "three.crf").string());
+        WriteSettingInt(Setting::AutoSaveToDB, 1);
+        WriteSettingInt(Setting::AutoCloseForm, 0);
+        WriteSettingInt(Setting::GenScanReport, 0);
+        messages.Clear();
+        CXImageDoc* page = nullptr;
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            if (step == "f" || step == "l") {
+                ASSERT_NE(page->FormDocument(), nullptr);
+                wxCommandEvent move(wxEVT_MENU, step == "f" ? cmd::FirstRecord : cmd::LastRecord);
+                page->FormDocument()->GetFirstView()->ProcessEvent(move);
+                Drain();
+                continue;
+            }
+            const int p = step[1] - '0';
+            // copy a has 11111, 22222, 33333 on its pages, copy b 44444, 55555, 77777
+            const std::string digits(5, step[0] == 'a' ? static_cast<char>('0' + p) : "0457"[p]);
+            const auto image = RoadPage(*three, p, digits);
+            const fs::path file = dir / (step + ".png");
+            ASSERT_TRUE(image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+            page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
+            ASSERT_NE(page, nullptr);
+            wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+            page->ProcessEvent(process);
+            Drain();
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        const auto d1 = StoredColumn(home, "three", "Digits1");
+        const auto d2 = StoredColumn(home, "three", "Digits2");
+        const auto d3 = StoredColumn(home, "three", "Digits3");
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < d1.size(); ++i)
+            rows.push_back(d1[i] + "|" + d2[i] + "|" + d3[i]);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 // A page already read into its form is not read again by a later Process All
 // Open Images or Process Form Image: its copy is not stored a second time,
 // and a correction made in the verification view stays.
