@@ -518,6 +518,15 @@ void CTwainScanner::ScanNewImage()
     DisableSource();
 }
 
+void CTwainScanner::KeepRunLoss(const std::string& what)
+{
+    // Its own message has said it; the run goes on.
+    if (m_runError.empty()) {
+        m_runError = what;
+        m_runStopShown = true;
+    }
+}
+
 std::string CTwainScanner::LastRunStopText() const
 {
     return m_runError.empty() ? std::string() : "Scanning stopped: " + m_runError + ".";
@@ -552,10 +561,12 @@ bool CTwainScanner::TransferImages()
         scan::PageResult page = m_source->ScanPage();
         if (page.status != scan::TransferStatus::Done) {
             // An empty feeder after pages is the normal end of a feeder run.
-            if (!(page.status == scan::TransferStatus::NoPages && m_runPages > 0))
+            if (!(page.status == scan::TransferStatus::NoPages && m_runPages > 0)) {
                 m_runError = page.status == scan::TransferStatus::NoPages     ? "the scanner has no pages"
                              : page.status == scan::TransferStatus::Cancelled ? "the scan was cancelled"
                                                                               : "the scan failed: " + page.error;
+                m_runStopShown = false;
+            }
             m_source->EndTransfers();
             break;
         }
@@ -623,8 +634,7 @@ void CTwainScanner::HandOverImage(HGLOBAL dib)
                     m_savedImageNames.push_back(name);
                 } else {
                     ShowMessage("Unable to save the scanned page as " + name, MB_OK | MB_ICONEXCLAMATION);
-                    if (m_runError.empty())
-                        m_runError = "a scanned page could not be saved";
+                    KeepRunLoss("a scanned page could not be saved");
                 }
             }
             if (form->PageCount() == 1)
@@ -646,8 +656,7 @@ void CTwainScanner::FinishFormDocument()
     bool saved = batch || autoSaveToDB;
     if (saved && form->InDatabaseMode() && !form->SaveRecord()) {
         saved = false;
-        if (m_runError.empty())
-            m_runError = "a record could not be saved";
+        KeepRunLoss("a record could not be saved");
     }
     if (m_reportFlag && m_report.IsOpen() && form->InDatabaseMode()) {
         try {

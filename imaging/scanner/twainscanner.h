@@ -160,8 +160,9 @@ public:
     std::string LastRunStopText() const;
     // Whether the user already knows why the last run stopped: its source
     // selection said why no source could be opened, or the user cancelled
-    // the chooser. A window adds no stop text then; an unattended run still
-    // gives its reason.
+    // the chooser; or the run went to its end and what it could not keep was
+    // said when it happened. A window adds no stop text then; an unattended
+    // run still gives its reason.
     bool LastRunStopShown() const noexcept { return m_runStopShown; }
     // The scan report of the last run ("" when none was written).
     const std::string& LastReportPath() const noexcept { return m_reportPath; }
@@ -195,6 +196,8 @@ private:
     int m_runPages = 0;
     std::string m_runError;
     bool m_runStopShown = false;
+    // Keeps the first thing of the run that could not be kept, already said.
+    void KeepRunLoss(const std::string& what);
     // The last selection told the user why it opened no source.
     bool m_selectionTold = false;
 };

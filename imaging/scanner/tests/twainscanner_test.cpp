@@ -24,6 +24,8 @@ public:
     }
     bool SaveRecord() override
     {
+        if (recordSaveFails)
+            return false;
         ++recordsSaved;
         return true;
     }
@@ -38,6 +40,7 @@ public:
     std::string parts = "[Form Name];LastName;[None];[Current Date Time]";
     std::map<std::string, std::string> values;
     int recordsSaved = 0, closed = 0;
+    bool recordSaveFails = false, imageSaveFails = false;
     std::vector<std::vector<std::string>> blocks;
 };
 
@@ -52,6 +55,8 @@ public:
     scan::ScannedForm* NotifyFormIdentified() override { return m_form; }
     bool SaveAs(const std::string& path) override
     {
+        if (m_form->imageSaveFails)
+            return false;
         WriteFile(path, "page");
         return true;
     }
@@ -423,6 +428,31 @@ TEST_F(TwainScannerTest, ACancelledOrFailedTransferEndsTheRunWithAReason)
         EXPECT_FALSE(scanner.IsSourceOpen());
     }
     EXPECT_TRUE(m_host.dibs.empty());
+}
+
+// A record or page image that could not be kept is said at once; the run goes
+// on, so a window adds no "Scanning stopped" after it, while an unattended run
+// still has the reason for its status.
+TEST_F(TwainScannerTest, WhatCouldNotBeKeptIsSaidOnceAndDoesNotCountAsAStop)
+{
+    WriteSettingInt(Setting::AutoSaveImage, 1);
+    WriteSettingText(Setting::Source, "test:0");
+    WriteSettingText(Setting::ScannerOptions, "source=Automatic Document Feeder;br-x=20;br-y=20;resolution=20");
+    const struct {
+        bool record, image;
+        const char* error;
+    } cases[] = {{true, false, "a record could not be saved"}, {false, true, "a scanned page could not be saved"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        m_host.form.recordSaveFails = c.record;
+        m_host.form.imageSaveFails = c.image;
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        scanner.ScanNewImage();
+        EXPECT_EQ(scanner.LastRunPages(), 10); // every page came
+        EXPECT_EQ(scanner.LastRunError(), c.error);
+        EXPECT_TRUE(scanner.LastRunStopShown());
+    }
 }
 
 TEST_F(TwainScannerTest, AFeederRunTakesEveryPageAndPagesOfOneFormShareItsBlock)
