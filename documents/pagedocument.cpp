@@ -134,13 +134,6 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
         DetachFormDocument();
         return nullptr;
     }
-    // The page starts a copy: the copies of its form that have it already
-    // take no further page.
-    if (wxDocManager* manager = validation->GetDocumentManager())
-        for (wxDocument* doc : manager->GetDocumentsVector())
-            if (auto* other = dynamic_cast<CFormsWxDocument*>(doc);
-                other && other != form && doc->GetDocumentTemplate() == validation)
-                workflow::EndOvertakenCopy(other->Model(), m_processor);
     return form;
 }
 

@@ -106,16 +106,6 @@ bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page)
     return n >= 1 && static_cast<std::size_t>(n) <= processed.size() && processed[static_cast<std::size_t>(n - 1)] == 0;
 }
 
-void EndOvertakenCopy(CFormsDoc& form, const CFormImageProcessor& page)
-{
-    if (FileTitleFromPath(form.m_pathName, true) != FileTitleFromPath(page.m_formFile, true))
-        return;
-    auto& processed = form.m_pageProcessed;
-    const int n = processing::LeadingInt(page.m_page);
-    if (n >= 1 && static_cast<std::size_t>(n) <= processed.size() && processed[static_cast<std::size_t>(n - 1)] != 0)
-        std::ranges::fill(processed, BYTE{1});
-}
-
 PageRoad::PageRoad(const processing::Recognisers* recognisers, processing::DictionarySource* dictionaries)
     : m_recognisers(recognisers), m_dictionaries(dictionaries), m_identification(recognisers)
 {
@@ -199,8 +189,6 @@ OpenForm* DirectFormHost::FormFor(CFormImageProcessor& page)
         if (!form->Database().OpenDatabase(TRUE))
             return nullptr;
     }
-    for (const auto& open : m_forms)
-        EndOvertakenCopy(open->Doc(), page);
     m_forms.push_back(std::move(form));
     return m_forms.back().get();
 }

@@ -94,18 +94,9 @@ public:
 // its record holds changes not saved (a database window being edited).
 bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page);
 
-// For a page that no open form could take, once a copy of its own is open:
-// an open copy of the same form that already has this page is overtaken by
-// the new copy and takes no further page (every page of it then counts as
-// processed, as after StoreCopy). Copies come one after the other, so the
-// pages that follow belong to the new copy; without this a page a copy
-// lacks (a sheet left out) would be filled from the next copy's sheet.
-void EndOvertakenCopy(CFormsDoc& form, const CFormImageProcessor& page);
-
 // The host of runs without a window: forms are read straight from their
-// files (a page joins the open copy of its form by the rule of CanJoin, and
-// a page none can take ends the copies it overtakes), with their databases
-// opened when asked for.
+// files (a page joins the open copy of its form by the rule of CanJoin), with
+// their databases opened when asked for.
 class DirectFormHost final : public FormHost {
 public:
     // batchPassword: the password given for the whole run, checked against

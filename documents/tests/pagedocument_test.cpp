@@ -194,39 +194,3 @@ TEST_F(ProcessFormImageTest, APageJoinsAnOpenWindowOfItsFormOnlyWithoutUnsavedCh
     EXPECT_NE(other, window);
     EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
 }
-
-// Two copies of a form of three pages, the first without its page 3, come as
-// pages 1 2 1 2 3: the second copy's page 1 opens a window of its own, and
-// its pages 2 and 3 join that window, not the first copy's.
-TEST_F(ProcessFormImageTest, APageOfTheNextCopyNeverJoinsTheWindowOfTheCopyBefore)
-{
-    CFormsDoc three;
-    three.m_databaseName = "three";
-    three.m_pageCount = 3;
-    TextBoxAttributes t = TextBoxAttributes::NewField();
-    t.m_fieldName = "Name";
-    t.m_x = 1;
-    t.m_y = 1;
-    three.AddTextBox(t, 1);
-    const std::string path = (Home("Forms") / "Three.crf").string();
-    three.SaveFile(path);
-
-    std::vector<std::unique_ptr<CXImageDoc>> pages;
-    std::vector<CFormsWxDocument*> forms;
-    for (const char* number : {"1", "2", "1", "2", "3"}) {
-        auto& page = pages.emplace_back(std::make_unique<CXImageDoc>());
-        page->Processor().m_identified = TRUE;
-        page->Processor().m_formFile = path;
-        page->Processor().m_page = number;
-        CFormsWxDocument* form = page->AttachFormDocument(true);
-        ASSERT_NE(form, nullptr) << number;
-        // processed, as the form's processing marks its page
-        form->Model().m_pageProcessed[static_cast<std::size_t>(number[0] - '1')] = 1;
-        forms.push_back(form);
-    }
-    EXPECT_EQ(forms[1], forms[0]);
-    EXPECT_NE(forms[2], forms[0]);
-    EXPECT_EQ(forms[3], forms[2]);
-    EXPECT_EQ(forms[4], forms[2]) << "page 3 of the second copy went to the first copy's window";
-    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
-}

@@ -209,11 +209,10 @@ TEST_F(RoadTest, AFailureWhileProcessingLeavesThePageUnprocessedAndSaysSo)
     EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"The page could not be processed: out of cells"});
 }
 
-// Pages come copy after copy. A page that every open copy of its form has
-// already starts a copy, and the pages after it join that copy, never an
-// earlier one: a sheet left out of one copy does not pull the same sheet of
-// the next copy into it.
-TEST_F(RoadTest, APageEveryOpenCopyHasStartsTheCopyItsFollowingPagesJoin)
+// A page joins the oldest open copy of its form that lacks it, so copies fed
+// fronts first and backs after come together. Nothing on a page tells copies
+// apart: a sheet left out of one copy is filled from the next copy's.
+TEST_F(RoadTest, APageJoinsTheOldestOpenCopyOfItsFormThatLacksIt)
 {
     auto three = pagekit::MakeRoadForm("0042", 3);
     SaveForm(*three, "three.crf");
@@ -225,8 +224,8 @@ TEST_F(RoadTest, APageEveryOpenCopyHasStartsTheCopyItsFollowingPagesJoin)
         {"123", {0, 0, 0}},             // one copy
         {"312", {0, 0, 0}},             // one copy, its pages out of order
         {"123123", {0, 0, 0, 1, 1, 1}}, // two whole copies
-        {"12123", {0, 0, 1, 1, 1}},     // the first copy without page 3
-        {"1312", {0, 0, 1, 1}},         // the first copy without page 2
+        {"112233", {0, 1, 0, 1, 0, 1}}, // two copies, fronts first
+        {"12123", {0, 0, 1, 1, 0}},     // the first copy without page 3
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pages);
