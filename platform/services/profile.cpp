@@ -1,6 +1,5 @@
 #include "platform/services/profile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -140,9 +139,17 @@ bool load(const std::filesystem::path& path, std::unique_ptr<wxFileConfig>& conf
     } catch (const std::ios_base::failure&) {
         bytes.clear(); // a folder, or a read error half-way
     }
-    // The parser stops at a NUL byte: a text file holds none.
-    const bool text = std::find(bytes.begin(), bytes.end(), '\0') == bytes.end();
-    wxMemoryInputStream stream(bytes.data(), text ? bytes.size() : 0);
+    // A text file holds no NUL byte; a file cut short by a crash ends in them.
+    // What stands before the first one is read, up to the last whole line (a
+    // line cut in two could hold half a value).
+    const std::size_t nul = bytes.find('\0');
+    const bool text = nul == std::string::npos;
+    std::size_t length = bytes.size();
+    if (!text) {
+        const std::size_t lineEnd = bytes.rfind('\n', nul);
+        length = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    }
+    wxMemoryInputStream stream(bytes.data(), length);
     const ParseWatch watch;
     config = std::make_unique<wxFileConfig>(stream);
     return read && text && !watch.Failed();

@@ -11,7 +11,8 @@
 // value into the file as it then stands, under a lock on NAME.lock beside it,
 // so no run undoes another's values.
 // A profile file that cannot be read or parsed whole still gives what could
-// be read; before the first write replaces it, it is renamed beside itself to
+// be read (of a file ending in NUL bytes, as a crash leaves one, the whole
+// lines before the first of them); before the first write replaces it, it is renamed beside itself to
 // NAME.unreadable (NAME.unreadable-2, ... when taken), and the message service
 // says so. When it cannot be renamed, writes fail and the file stays. A key
 // or a section found twice loses no line: such a file is read whole, the later

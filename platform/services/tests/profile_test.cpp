@@ -107,7 +107,10 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
         const char* kept;      // a value still read from the file, if any
     };
     const Case cases[] = {
-        {"binary", "[Scan Control Prefs]\nScannerResolution=600\n" + std::string("\0\x01\x02", 3), nullptr},
+        // A file cut short by a crash ends in NUL bytes: the whole lines before them are read.
+        {"binary", "[Scan Control Prefs]\nScannerResolution=600\n" + std::string("\0\x01\x02", 3), "600"},
+        {"cut short", "[Scan Control Prefs]\nScannerResolution=600\n" + std::string(1, '\0'), "600"},
+        {"cut mid-line", "[Scan Control Prefs]\nScannerResolution=600" + std::string("\0" "0\n", 3), nullptr},
         {"malformed line", "[Scan Control Prefs]\nScannerResolution=600\n[Broken\n=no name\n", "600"},
         {"folder", "", nullptr},
     };
