@@ -30,6 +30,11 @@ void RemoveOldCalibrationForms()
 {
     if (GetSettingInt(Setting::RemoveCalibrationCard) == 0)
         return;
+    // Once per profile: the mark that it was done is stored first, so a
+    // profile that cannot keep it never deletes (each start would delete a
+    // form the user saved under that name since).
+    if (!WriteSettingInt(Setting::RemoveCalibrationCard, 0))
+        return;
     // The old calibration form was the program's own, placed in its Forms
     // folder; a form folder elsewhere holds the user's own forms, which may
     // carry the same name and are never deleted.
@@ -41,7 +46,6 @@ void RemoveOldCalibrationForms()
         std::error_code ec; // a missing file is no error
         std::filesystem::remove(ResolveNoCase(path, card), ec);
     }
-    WriteSettingInt(Setting::RemoveCalibrationCard, 0);
 }
 
 void MigrateEngineMask()

@@ -5,7 +5,8 @@
 // Deletes the old calibration forms ("Calibration Card.crf" in the Forms
 // folder of the program folder, and in the form folder when that lies inside
 // the program folder) once per profile; a form folder elsewhere is the
-// user's and keeps its files.
+// user's and keeps its files. Nothing is deleted while the profile cannot
+// store that it was done.
 void RemoveOldCalibrationForms();
 
 // Derives "Use Engine" of "Scan Control Prefs" from the older engine keys when

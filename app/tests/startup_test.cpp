@@ -8,6 +8,7 @@
 
 #include "platform/services/profile.h"
 #include "app/startup.h"
+#include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -92,4 +93,24 @@ TEST(StartUp, OldCalibrationFormsOfTheProgramFolderAreDeletedOnceOnly)
     else
         unsetenv("ORDAVO_HOME");
     fs::remove_all(dir);
+}
+
+TEST(StartUp, OldCalibrationFormsStayWhileTheProfileCannotRecordTheirRemoval)
+{
+    // Deleting them is done once per profile: a profile that cannot keep the
+    // mark (here: a file stands where its folder belongs) never deletes, or
+    // each start would delete a form the user saved under that name since.
+    TempFolder tmp;
+    fs::create_directories(tmp / "home" / "Forms");
+    WriteFile(tmp / "occupied", "a file where the profile's folder belongs");
+    const fs::path card = tmp / "home" / "Forms" / "Calibration Card.crf";
+    WriteFile(card, "the user's form");
+    ScopedEnv home("ORDAVO_HOME", (tmp / "home").string());
+    SetProfilePath(tmp / "occupied" / "Ordavo.conf");
+
+    for (int start = 0; start < 2; ++start) {
+        RemoveOldCalibrationForms();
+        EXPECT_TRUE(fs::exists(card)) << "start " << start;
+    }
+    SetProfilePath({});
 }
