@@ -311,6 +311,10 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     InstallWxMessageBackend();
     // The framework's own error boxes take the same road.
     delete wxLog::SetActiveTarget(new MessageServiceLog);
+    // A program folder the program cannot name ends the start after its
+    // message: every default folder would be one of another name.
+    if (!ProgramFolderUsable())
+        return false;
 
     // A person starting the program sees each step of start-up on the splash window.
     CSplashDlg* splash = m_options.IsBatchStart() ? nullptr : new CSplashDlg(nullptr);

@@ -157,6 +157,10 @@ int RunWithoutDisplay(const CommandOptions& options)
 {
     // Nobody is there to answer: every message goes to standard error.
     SetUnattended(true);
+    // A program folder the program cannot name ends the run, as it ends the
+    // start-up of a start with a display: its files would go elsewhere.
+    if (!ProgramFolderUsable())
+        return 1;
     // Values are drawn in the value font, which the program folder carries.
     RegisterValueFontFile(ValueFontFile(ProgramFolderPath()));
     // The steps of start-up that need no window, as a start with a display takes them.

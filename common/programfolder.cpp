@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/cp1252.h"
 #include "platform/safefile.h"
@@ -46,6 +47,16 @@ fs::path WithoutTrailingSeparator(fs::path path)
         path = path.parent_path();
     return path;
 }
+
+// The folder ORDAVO_HOME names; empty when it is not set.
+fs::path AskedProgramFolder()
+{
+    const std::string home = Env("ORDAVO_HOME");
+    return home.empty() ? fs::path() : WithoutTrailingSeparator(fs::absolute(home));
+}
+
+constexpr const char* kUnnameable =
+    "its name holds characters the program cannot keep; set ORDAVO_HOME to another folder";
 
 } // namespace
 
@@ -111,12 +122,17 @@ fs::path ResolveNoCase(const fs::path& base, std::string_view relative)
 
 fs::path ProgramFolderLocation()
 {
-    if (std::string home = Env("ORDAVO_HOME"); !home.empty())
-        return WithoutTrailingSeparator(fs::absolute(home));
     fs::path data = XdgBaseFolder("XDG_DATA_HOME", fs::path(".local") / "share");
     if (data.empty()) // no home anywhere: a folder where the run can still work
         data = fs::temp_directory_path() / ".local" / "share";
-    return WithoutTrailingSeparator(data / "Ordavo");
+    const fs::path standard = WithoutTrailingSeparator(data / "Ordavo");
+    const fs::path asked = AskedProgramFolder();
+    // Paths travel through the program as cp1252 text: a folder whose name
+    // that cannot hold would be looked for, and made, under another name. The
+    // standard folder stands in for it when the program can name that one.
+    if (asked.empty() || (!ExactTextFromPath(asked) && ExactTextFromPath(standard)))
+        return standard;
+    return asked;
 }
 
 fs::path ProgramDataSource()
@@ -193,28 +209,40 @@ std::vector<std::string> SeedProgramFolder(const fs::path& target, const fs::pat
 fs::path ProgramFolderPath()
 {
     static std::mutex lock;
-    static std::set<fs::path> seeded;
+    static std::set<std::pair<fs::path, fs::path>> prepared;
 
-    fs::path folder = ProgramFolderLocation();
-    std::vector<std::string> problems;
+    const fs::path asked = AskedProgramFolder();
+    const fs::path folder = ProgramFolderLocation();
+    std::vector<std::string> messages;
     {
         std::lock_guard guard(lock);
-        if (seeded.insert(folder).second) {
-            problems = SeedProgramFolder(folder, ProgramDataSource());
-            // Paths travel through the program as cp1252 text; a folder whose
-            // name that cannot hold would be looked for under another name.
-            if (!ExactTextFromPath(folder))
-                problems.insert(problems.begin(), "its name holds characters the program cannot keep; "
-                                                  "set ORDAVO_HOME to another folder");
+        if (prepared.insert({asked, folder}).second) {
+            auto unable = [](const fs::path& path, const std::string& problem) {
+                return "Unable to prepare the program folder " + TextFromPath(path) + ":\n" + problem;
+            };
+            if (!asked.empty() && asked != folder)
+                messages.push_back(unable(asked, kUnnameable) + ".\nThe program folder " + TextFromPath(folder) +
+                                   " is used instead.");
+            if (!ExactTextFromPath(folder)) {
+                // Neither folder can be named: nothing is made, and start-up
+                // ends on it (ProgramFolderUsable).
+                messages.push_back(unable(folder, kUnnameable));
+            } else if (const auto problems = SeedProgramFolder(folder, ProgramDataSource()); !problems.empty()) {
+                std::string text = unable(folder, problems.front());
+                if (problems.size() > 1)
+                    text += "\n(and " + std::to_string(problems.size() - 1) + " more)";
+                messages.push_back(std::move(text));
+            }
         }
     }
-    if (!problems.empty()) {
-        std::string text = "Unable to prepare the program folder " + TextFromPath(folder) + ":\n" + problems.front();
-        if (problems.size() > 1)
-            text += "\n(and " + std::to_string(problems.size() - 1) + " more)";
+    for (const std::string& text : messages)
         ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
-    }
     return folder;
+}
+
+bool ProgramFolderUsable()
+{
+    return ExactTextFromPath(ProgramFolderPath()).has_value();
 }
 
 std::string GetProgramFolder()

@@ -4,7 +4,10 @@
 // ($XDG_DATA_HOME, or ~/.local/share). The first use in a run seeds it from the
 // read-only data the install ships ($ORDAVO_DATA_DIR, else the data folder of
 // the build): folders and files that are missing are copied, and a file the
-// user already has is never overwritten.
+// user already has is never overwritten. A folder named with letters outside
+// cp1252 cannot be the program folder (see below): the one in the XDG data
+// folder stands in for $ORDAVO_HOME then, and the first use says so; when that
+// one cannot be named either, start-up ends (ProgramFolderUsable).
 //
 // Paths inside the program are cp1252 text like every other string; they
 // become file-system paths (UTF-8) only through PathFromText. Sub-folder names
@@ -21,6 +24,9 @@
 // The program folder as text, without a trailing separator.
 std::string GetProgramFolder();
 std::filesystem::path ProgramFolderPath();
+// Whether the program can name its folder in text; when not (after the message
+// of ProgramFolderPath), start-up ends before anything uses the folder.
+bool ProgramFolderUsable();
 
 // The program folder followed by relative (components separated by '\' or '/'),
 // each component spelled as an existing entry of any case when there is one.

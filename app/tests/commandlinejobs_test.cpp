@@ -185,4 +185,26 @@ TEST_F(CommandLineJobs, AJobThatNeedsNoDisplayRunsWhenTheNamedDisplayCannotBeRea
     EXPECT_NE(ReadFile(out).find("Birch"), std::string::npos) << run.out;
 }
 
+// A program folder whose name the program's text cannot hold, where the
+// standard one cannot be named either, ends the run after saying so: no job
+// runs, and nothing is made under a name of question marks.
+TEST_F(CommandLineJobs, AProgramFolderTheProgramCannotNameEndsTheRun)
+{
+    const auto japan = m_tmp.Path() / "\xE6\x97\xA5\xE6\x9C\xAC";
+    const auto out = m_tmp.Path() / "out.txt";
+    for (const bool withDisplay : {false, true}) {
+        if (withDisplay && !HasDisplay())
+            continue;
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        const ProgramRun run =
+            Run("-exportdata Single -records 1 -exportfile " + Q(out),
+                "ORDAVO_UNATTENDED=1 ORDAVO_HOME=" + Q(japan) + " XDG_DATA_HOME=" + Q(japan), withDisplay);
+        EXPECT_EQ(run.status, withDisplay ? 255 : 1) << run.out;
+        EXPECT_NE(run.out.find("characters the program cannot keep"), std::string::npos) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(out)) << "the export ran";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_tmp.Path()))
+            EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
+    }
+}
+
 } // namespace

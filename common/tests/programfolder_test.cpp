@@ -141,15 +141,45 @@ TEST(ProgramFolder, AFolderThatCannotBeMadeIsReportedOnce)
     EXPECT_NE(recorder.Texts()[0].find("Unable to prepare the program folder"), std::string::npos);
 }
 
-TEST(ProgramFolder, AFolderNameOutsideTheProgramsCharacterSetIsReported)
+TEST(ProgramFolder, AFolderNameOutsideTheProgramsCharacterSetIsNeverUsedUnderAnotherName)
 {
-    TempFolder tmp;
-    ScopedEnv home("ORDAVO_HOME", (tmp / "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD").string()); // Cyrillic
-    ScopedEnv data("ORDAVO_DATA_DIR", (tmp / "no seed").string());
-    MessageRecorder recorder;
-    GetProgramFolder();
-    ASSERT_EQ(recorder.Texts().size(), 1u);
-    EXPECT_NE(recorder.Texts()[0].find("characters the program cannot keep"), std::string::npos);
+    // Paths travel as text that cannot hold these letters: the folder would
+    // be looked for, and made, under a name of question marks. The standard
+    // folder stands in when it can be named; else start-up is refused.
+    const std::string japan = "\xE6\x97\xA5\xE6\x9C\xAC", china = "\xE4\xB8\xAD\xE5\x9B\xBD";
+    const struct {
+        std::optional<std::string> home; // ORDAVO_HOME below the test folder
+        std::string data;                // XDG_DATA_HOME below the test folder
+        std::optional<std::string> used; // the program folder; none: start-up is refused
+    } cases[] = {
+        {japan, "xdg", "xdg/Ordavo"},
+        {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "xdg", "xdg/Ordavo"}, // Cyrillic
+        {japan, china, std::nullopt},
+        {std::nullopt, china, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.value_or("no ORDAVO_HOME") + ", " + c.data);
+        TempFolder tmp;
+        ScopedEnv home("ORDAVO_HOME", c.home ? std::optional((tmp / *c.home).string()) : std::nullopt);
+        ScopedEnv xdg("XDG_DATA_HOME", (tmp / c.data).string());
+        ScopedEnv data("ORDAVO_DATA_DIR", (tmp / "no seed").string());
+        MessageRecorder recorder;
+
+        ASSERT_EQ(ProgramFolderUsable(), c.used.has_value());
+        ASSERT_EQ(recorder.Texts().size(), 1u);
+        EXPECT_NE(recorder.Texts()[0].find("characters the program cannot keep"), std::string::npos);
+        if (c.used) {
+            EXPECT_EQ(ProgramFolderPath(), tmp / *c.used);
+            EXPECT_NE(recorder.Texts()[0].find((tmp / *c.used).string() + " is used instead"), std::string::npos)
+                << recorder.Texts()[0];
+            const std::string reports = DefaultFolder("Reports");
+            EXPECT_EQ(reports, (tmp / *c.used / "Reports").string());
+            fs::create_directories(PathFromText(reports)); // as the scan report does
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tmp.Path()))
+            EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
+        EXPECT_EQ(recorder.Texts().size(), 1u) << "said once";
+    }
 }
 
 TEST(ProgramFolder, ShippedSkeletonHoldsTheProgramsFolders)
