@@ -541,6 +541,13 @@ int OrdavoMain(int argc, char** argv)
     // display that is named but does not answer counts as none for them.
     if ((RunsWithoutDisplay(options) || options.IsBatchStart()) && !DisplayReachable())
         return RunWithoutDisplay(options);
+    // A job ends with status 1 on a program folder it cannot name, with a
+    // display as without one (its message goes to standard error).
+    if (options.IsBatchStart()) {
+        SetUnattended(true);
+        if (!ProgramFolderUsable())
+            return 1;
+    }
     ProgramArguments() = std::move(args);
     // Before the framework starts its threads: this sets the environment
     // for a moment.

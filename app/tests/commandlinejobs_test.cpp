@@ -199,7 +199,7 @@ TEST_F(CommandLineJobs, AProgramFolderTheProgramCannotNameEndsTheRun)
         const ProgramRun run =
             Run("-exportdata Single -records 1 -exportfile " + Q(out),
                 "ORDAVO_UNATTENDED=1 ORDAVO_HOME=" + Q(japan) + " XDG_DATA_HOME=" + Q(japan), withDisplay);
-        EXPECT_EQ(run.status, withDisplay ? 255 : 1) << run.out;
+        EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(run.out.find("characters the program cannot keep"), std::string::npos) << run.out;
         EXPECT_FALSE(std::filesystem::exists(out)) << "the export ran";
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_tmp.Path()))
