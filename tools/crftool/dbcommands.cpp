@@ -57,6 +57,10 @@ int CreateDatabaseCommand(CFormsDoc& form, const std::string& dbFile)
     if (!dbFile.empty()) {
         path = dbFile;
     } else {
+        // A program folder that cannot be named has said so; its database
+        // folder would be one of another name.
+        if (!ProgramFolderUsable())
+            return 1;
         const std::string folder = DatabaseFolder();
         const auto inFolder = formdb::DatabaseFilePath(folder, form.m_databaseName);
         if (!inFolder) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -124,6 +125,12 @@ int main(int argc, char** argv)
     }
     if (home.empty() || images.empty())
         return Usage();
+    // The folder named is the one read: one the program's text cannot name
+    // would give way to the standard program folder.
+    if (!ExactTextFromPath(std::filesystem::absolute(home))) {
+        std::cerr << "pageread: " << home << ": its name holds characters the program cannot keep\n";
+        return 1;
+    }
     ::setenv("ORDAVO_HOME", home.c_str(), 1);
     // Nobody answers questions here: messages go to standard error.
     SetUnattended(true);

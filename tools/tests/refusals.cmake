@@ -26,6 +26,10 @@ set(rows
   "/dev/full|1|${unwritable}|${CRFTOOL} cells ${form} 1 300"
   # The page cannot be read either, so the status is 1 in any case.
   "/dev/full|1|${unwritable}|${PAGEREAD} --home ${WORK}/home ${WORK}/missing.tif"
+  # A program folder whose name the program's text cannot hold is not used
+  # under another name.
+  "-|1|pageread: .*cannot keep|${PAGEREAD} --home ${WORK}/日本 ${WORK}/missing.tif"
+  "-|1|cannot keep|env ORDAVO_HOME=${WORK}/日本 XDG_DATA_HOME=${WORK}/中国 ${CRFTOOL} createdb ${form}"
 )
 # A bad number is refused before any work: the folders named do not exist.
 set(none ${WORK}/none)
