@@ -174,6 +174,8 @@ private:
     // numeric value mapped from the capability's own range onto the option's.
     bool SetScaled(const char* option, double value, double capabilityMin, double capabilityMax);
     std::string FeederSourceValue() const;
+    // Keeps the first thing of the run that could not be kept, already said.
+    void KeepRunLoss(const std::string& what);
 
     scan::ScanHost* m_host = nullptr;
     ScanReport m_report;
@@ -196,8 +198,6 @@ private:
     int m_runPages = 0;
     std::string m_runError;
     bool m_runStopShown = false;
-    // Keeps the first thing of the run that could not be kept, already said.
-    void KeepRunLoss(const std::string& what);
     // The last selection told the user why it opened no source.
     bool m_selectionTold = false;
 };
