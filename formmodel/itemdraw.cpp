@@ -387,14 +387,18 @@ namespace {
 
 void drawCaptureItem(CCaptureItem& item, CDC& dc)
 {
+    // The dialog takes any whole number of three characters as the border
+    // width: one below 0 draws as no border, so the region stays in sight.
+    const int borderWidth = std::max(item.m_borderWidth, 0);
     CPen region, border;
     if (!region.CreatePen(item.m_penStyle, item.m_penWidth, item.m_selected ? kSelectedColor : item.m_color))
         return;
-    if (!border.CreatePen(PS_INSIDEFRAME, item.m_borderWidth, item.m_selected ? kSelectedColor : item.m_borderColor))
+    if (borderWidth != 0
+        && !border.CreatePen(PS_INSIDEFRAME, borderWidth, item.m_selected ? kSelectedColor : item.m_borderColor))
         return;
     const FormDrawContext& ctx = FormDrawContextOf(dc);
     if (!plausibleUnits(ctx.unitsPerInch) || !plausible({item.m_x, item.m_y, item.m_width, item.m_height})
-        || !plausibleWidth(item.m_penWidth) || !plausibleWidth(item.m_borderWidth))
+        || !plausibleWidth(item.m_penWidth) || !plausibleWidth(borderWidth))
         return;
     const double u = ctx.unitsPerInch;
     DcState state(dc);
@@ -403,8 +407,8 @@ void drawCaptureItem(CCaptureItem& item, CDC& dc)
 
     const RECT regionRect{TruncToInt(u * item.m_x), TruncToInt(u * item.m_y), TruncToInt(u * (item.m_width + item.m_x)),
                           TruncToInt(u * (item.m_y + item.m_height))};
-    const RECT borderRect = grown(regionRect, item.m_borderWidth + 40);
-    if (item.m_borderWidth != 0) {
+    const RECT borderRect = grown(regionRect, borderWidth + 40);
+    if (borderWidth != 0) {
         dc.SelectObject(border);
         dc.Rectangle(borderRect);
         dc.SelectObject(region);
@@ -417,7 +421,7 @@ void drawCaptureItem(CCaptureItem& item, CDC& dc)
 
     const TitleBlock title = drawTitle(dc, item.m_title, item.m_titleFont,
                                        item.m_selected ? kSelectedColor : item.m_titleColor, borderRect,
-                                       item.m_borderWidth);
+                                       borderWidth);
     if (item.m_recalc) {
         const int right = title.widest > borderRect.Width() ? borderRect.left + title.widest : borderRect.right;
         item.m_rect = RECT{borderRect.left, borderRect.top - title.above, right, borderRect.bottom};

@@ -284,6 +284,26 @@ TEST(CaptureDrawing, BarcodeBoxNeverShowsItsDecodedText)
     EXPECT_TRUE(rects[0].pen.IsInsideFrame());
 }
 
+TEST(CaptureDrawing, BorderWidthBelowZeroDrawsAsNoBorder)
+{
+    // The box dialog takes "-5" as a border width (three characters): the
+    // region must still be drawn and reachable, as with a border of 0.
+    for (int border : {0, -5, -999}) {
+        CImageBox image({.name = "I", .x = 1.0, .y = 1.0, .width = 2.0, .height = 0.5, .penWidth = 10,
+                         .penStyle = PS_SOLID, .borderWidth = border});
+        CBarCodeBox barcode({.name = "B", .x = 1.0, .y = 1.0, .width = 2.0, .height = 0.5, .penWidth = 10,
+                             .penStyle = PS_SOLID, .borderWidth = border});
+        for (CFormItem* item : std::initializer_list<CFormItem*>{&image, &barcode}) {
+            CRecordingDC dc;
+            item->Draw(&dc);
+            const auto rects = dc.CallsOf(DrawCall::Rectangle);
+            ASSERT_EQ(rects.size(), 1u) << item->m_name << " border " << border;
+            EXPECT_EQ(rects[0].rect, (RECT{1000, 1000, 3000, 1500}));
+            EXPECT_EQ(item->m_rect, (RECT{960, 960, 3040, 1540})) << item->m_name << " border " << border;
+        }
+    }
+}
+
 // ---- registration marks ---------------------------------------------------
 
 TEST(RegMarkDrawing, ThreeCirclesOuterFirstWithTheMarksPen)
