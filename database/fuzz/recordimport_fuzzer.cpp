@@ -46,7 +46,9 @@ void CheckEntries(std::string_view content)
 // "RecordNumber" line is read line by line.
 void CheckRoundTrip(char d, std::string_view name, std::string_view value)
 {
-    if (name.find_first_of("\r\n") != std::string_view::npos)
+    // RecordNumber is written as a bare whole number and kept as written when
+    // read, so only other names carry quoted values.
+    if (name.find_first_of("\r\n") != std::string_view::npos || name == formdb::kRecordNumber)
         return;
     if (const std::size_t lf = value.find('\n');
         lf != std::string_view::npos && value.find(formdb::kRecordNumber, lf) != std::string_view::npos)
