@@ -184,6 +184,9 @@ void paintPicture(CDC& dc, HGLOBAL picture, const RECT& into)
         w = DibWidth(header.get());
         h = DibHeight(header.get());
     }
+    if (h == INT32_MIN)
+        return; // a damaged header: no picture has 2^31 rows
+
     CPalette palette;
     const bool hasPalette = CreateDibPalette(picture, palette);
     PaintDib(dc, into, picture, RECT{0, 0, w, h < 0 ? -h : h}, hasPalette ? &palette : nullptr);

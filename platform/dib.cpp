@@ -119,8 +119,8 @@ bool WriteDibFile(HGLOBAL h, std::ostream& out)
     if (hdr->biCompression == BI_RLE8 || hdr->biCompression == BI_RLE4) {
         imageSize = hdr->biSizeImage;
     } else {
-        imageSize = static_cast<DWORD>(DibRowBytes(hdr->biWidth, hdr->biBitCount) *
-                                       static_cast<std::size_t>(hdr->biHeight < 0 ? -hdr->biHeight : hdr->biHeight));
+        const long long rows = hdr->biHeight < 0 ? -static_cast<long long>(hdr->biHeight) : hdr->biHeight;
+        imageSize = static_cast<DWORD>(DibRowBytes(hdr->biWidth, hdr->biBitCount) * static_cast<std::size_t>(rows));
         hdr->biSizeImage = imageSize;
     }
     const std::size_t packed = static_cast<std::size_t>(hdr->biSize) + DibPaletteSize(hdr.get()) + imageSize;

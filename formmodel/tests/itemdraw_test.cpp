@@ -224,6 +224,23 @@ TEST(PictureDrawing, NothingWithoutAPictureAndFramedWithOne)
     EXPECT_EQ(dc.Calls()[1].source, (RECT{0, 0, 4, 2}));
 }
 
+TEST(PictureDrawing, DamagedStoredPictureIsLeftOutAndItsRegionStillDrawn)
+{
+    // A record's picture comes from the database as stored bytes; a header
+    // no picture can have is not drawn, and nothing else is lost.
+    for (LONG height : {INT32_MIN, 0}) {
+        GlobalHandle damaged = tinyPicture();
+        GlobalLockGuard<BITMAPINFOHEADER>(damaged.get()).get()->biHeight = height;
+        CImageBox box({.name = "I", .x = 1.0, .y = 1.0, .width = 2.0, .height = 1.0, .penWidth = 10,
+                       .penStyle = PS_SOLID});
+        box.m_image.reset(damaged.release());
+        CRecordingDC dc;
+        box.Draw(&dc);
+        EXPECT_TRUE(dc.CallsOf(DrawCall::Dib).empty()) << height;
+        EXPECT_EQ(dc.CallsOf(DrawCall::Rectangle).size(), 1u) << height;
+    }
+}
+
 TEST(CaptureDrawing, RegionImageAndTitle)
 {
     LOGFONT title = DefaultTextFont();

@@ -261,7 +261,9 @@ namespace {
 
 bool supportedDib(const BITMAPINFOHEADER* info, const void* bits) noexcept
 {
-    if (!info || !bits || info->biSize < sizeof(BITMAPINFOHEADER) || info->biWidth <= 0 || info->biHeight == 0)
+    // No picture has 2^31 rows; that height would not even turn into a row count.
+    if (!info || !bits || info->biSize < sizeof(BITMAPINFOHEADER) || info->biWidth <= 0 || info->biHeight == 0
+        || info->biHeight == INT32_MIN)
         return false;
     if (info->biCompression != BI_RGB)
         return false;

@@ -139,3 +139,22 @@ TEST(DeviceContext, UpdateCurrentPositionAlignmentMovesPastTheText)
 }
 
 } // namespace
+
+// Picture headers come from files and databases: one whose height no picture
+// can have (2^31 rows) or that has no rows is refused, never drawn.
+TEST(DeviceContext, PictureOfImpossibleHeightIsRefused)
+{
+    const BYTE pixels[16] = {};
+    for (LONG height : {INT32_MIN, 0}) {
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        header.biWidth = 1;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        CRecordingDC dc;
+        EXPECT_EQ(dc.SetDIBitsToDevice(0, 0, 1, 1, 0, 0, 0, 1, pixels, &header, DIB_RGB_COLORS), 0) << height;
+        EXPECT_EQ(dc.StretchDIBits(0, 0, 10, 10, 0, 0, 1, 1, pixels, &header, DIB_RGB_COLORS, SRCCOPY), 0) << height;
+        EXPECT_TRUE(dc.CallsOf(DrawCall::Dib).empty()) << height;
+    }
+}
