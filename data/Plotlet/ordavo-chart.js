@@ -72,8 +72,10 @@
     return "file://" + encodePath(base.replace(/\\/g, "/").replace(/\/?$/, "/") + relative);
   }
 
+  // A slice is as large as its value's size; its label is the value itself.
   function drawPie(svg, p, width, height) {
-    var values = present(numbers(list(p.dataset0yValues))).map(Math.abs);
+    var signed = present(numbers(list(p.dataset0yValues)));
+    var values = signed.map(Math.abs);
     var sum = values.reduce(function (a, b) { return a + b; }, 0) || 1;
     var cx = width / 2, cy = height / 2 + 10, r = Math.max(10, Math.min(width, height) / 2 - 40);
     var angle = -Math.PI / 2;
@@ -86,7 +88,7 @@
         ? "M" + (cx - r) + "," + cy + "a" + r + "," + r + " 0 1,0 " + 2 * r + ",0a" + r + "," + r + " 0 1,0 " + -2 * r + ",0"
         : "M" + cx + "," + cy + "L" + x1 + "," + y1 + "A" + r + "," + r + " 0 " + large + ",1 " + x2 + "," + y2 + "Z";
       var slice = el("path", {d: d, fill: COLOURS[i % COLOURS.length], stroke: "#ffffff", "class": "ordavo-mark"}, svg);
-      el("title", {}, slice).textContent = String(values[i]);
+      el("title", {}, slice).textContent = String(signed[i]);
       angle += sweep;
     });
   }

@@ -571,6 +571,25 @@ TEST_F(ReportWindow, TheChartKeepsItsLabelsInsideItsFrame)
               "");
 }
 
+// A pie's slice is as large as its value's size, and its label shows the
+// value as the record holds it, with its sign.
+TEST_F(ReportWindow, APieSliceIsLabelledWithItsRecordsValue)
+{
+    const std::filesystem::path folder = m_tmp / "charts";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(ORDAVO_SOURCE_DIR) / "data/Plotlet/ordavo-chart.js",
+                               folder / "ordavo-chart.js");
+    WriteFile(folder / "pie.htm", "<html><body><applet code=plotlet.applet.pieApp width=400 height=300>\n"
+                                  "<param name=dwellLabelsOn value=true>\n"
+                                  "<param name=dataset0yValues value=\"-1.00,-2.50,3.50\">\n"
+                                  "</applet>\n<script src=\"ordavo-chart.js\"></script></body></html>");
+    CHtmlReport* view = Open(folder / "pie.htm");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(Script(view, "Array.prototype.map.call(document.querySelectorAll('svg.ordavo-chart .ordavo-mark title'),"
+                           "  function (t) { return t.textContent; }).join('|')"),
+              "-1|-2.5|3.5");
+}
+
 // The point image lies in the chart script's folder, which may be named with
 // any letter and with the characters an address reserves.
 TEST_F(ReportWindow, TheChartsPointImageIsTheFileInItsFolder)
