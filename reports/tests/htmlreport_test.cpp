@@ -36,6 +36,7 @@
 #include "reports/commandlink.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
+#include "reports/pagesnapshot.h"
 #include "reports/reportdlg.h"
 #include "shell/commandids.h"
 #include "shell/docmanager.h"
@@ -403,16 +404,18 @@ wxPreviewFrame* OpenPreviewFrame()
 }
 
 // A page longer than a sheet, dark from top to bottom.
-constexpr const char* kLongDarkPage =
-    "<html><body style=\"margin:0;background:black;color:white;font-size:80px\">"
-    "<div style=\"height:6000px\">REPORT TEXT</div></body></html>";
+std::string LongDarkPage(int height)
+{
+    const std::string div = "<div style=\"height:" + std::to_string(height) + "px\">REPORT TEXT</div>";
+    return "<html><body style=\"margin:0;background:black;color:white;font-size:80px\">" + div + "</body></html>";
+}
 
 // File > Print prints the page through WebKit's print dialog; the document
 // manager's print, which would print the view's empty drawing, is never
 // reached.
 TEST_F(ReportWindow, FilePrintPrintsTheLoadedPage)
 {
-    WriteFile(m_tmp / "page.htm", kLongDarkPage);
+    WriteFile(m_tmp / "page.htm", LongDarkPage(6000));
     CHtmlReport* report = Open(m_tmp / "page.htm");
     ASSERT_TRUE(report);
     wxWindow* frame = report->GetFrame();
@@ -435,31 +438,87 @@ TEST_F(ReportWindow, FilePrintPrintsTheLoadedPage)
 }
 
 // File > Print Preview shows the page in a print preview window, with no
-// print dialog, on as many sheets as its length needs, each with the page on it.
+// print dialog, on as many sheets as its length needs, each with the page on
+// it; also a page taller than one image of the screen can be (32,767 pixels).
 TEST_F(ReportWindow, PrintPreviewShowsThePageOnAsManySheetsAsItNeeds)
 {
-    WriteFile(m_tmp / "page.htm", kLongDarkPage);
-    CHtmlReport* report = Open(m_tmp / "page.htm");
+    // Inside its margins a letter sheet holds 960 pixels of the page at 96
+    // to the inch, or up to 1,333 when a page as wide as the window (less
+    // than 1000 pixels) is made narrower to fit; the printer's own paper, at
+    // most A4, up to 1,470.
+    for (const int height : {6000, 40000}) {
+        SCOPED_TRACE(std::to_string(height) + " pixels");
+        WriteFile(m_tmp / "page.htm", LongDarkPage(height));
+        CHtmlReport* report = Open(m_tmp / "page.htm");
+        ASSERT_TRUE(report);
+        DesktopPrintDialogs dialogs;
+        wxCommandEvent preview(wxEVT_MENU, wxID_PREVIEW);
+        preview.SetEventObject(report->GetFrame());
+        report->GetFrame()->ProcessWindowEvent(preview);
+        wxPreviewFrame* frame = nullptr;
+        Pump(60s, [&] { return (frame = OpenPreviewFrame()) != nullptr || dialogs.Count() > 0; });
+        EXPECT_EQ(dialogs.Count(), 0);
+        ASSERT_TRUE(frame) << "no print preview window";
+        wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+        ASSERT_TRUE(shown && shown->GetPrintout());
+        EXPECT_GE(shown->GetMaxPage(), (height + 1469) / 1470);
+        const std::vector<long> inks = InkOnSheets(*shown->GetPrintout());
+        EXPECT_GE(inks.size(), static_cast<std::size_t>((height + 1332) / 1333));
+        EXPECT_LE(inks.size(), static_cast<std::size_t>((height + 959) / 960));
+        for (std::size_t sheet = 0; sheet < inks.size(); ++sheet)
+            EXPECT_GT(inks[sheet], sheet + 1 < inks.size() ? 100000 : 0) << "sheet " << sheet + 1;
+        frame->Close(true);
+        m_manager->CloseDocuments(true);
+        Pump(200ms);
+    }
+}
+
+// The image of a page taller than one image of the screen can be is put
+// together from parts: every row of the page is in it once, in its place,
+// and the page is left as it was.
+TEST_F(ReportWindow, TheImageOfAVeryTallPageHoldsEveryRowOnce)
+{
+    // 400 blocks of 100 pixels, each of its own colour.
+    const auto colour = [](int block) { return wxColour(block % 256, block / 256 * 100, 77); };
+    std::string page = "<html><body style=\"margin:0\">";
+    for (int block = 0; block < 400; ++block)
+        page += "<div style=\"height:100px;background:" + colour(block).GetAsString(wxC2S_HTML_SYNTAX).utf8_string() +
+                "\"></div>";
+    WriteFile(m_tmp / "blocks.htm", page + "</body></html>");
+    CHtmlReport* report = Open(m_tmp / "blocks.htm");
     ASSERT_TRUE(report);
-    DesktopPrintDialogs dialogs;
-    wxCommandEvent preview(wxEVT_MENU, wxID_PREVIEW);
-    preview.SetEventObject(report->GetFrame());
-    report->GetFrame()->ProcessWindowEvent(preview);
-    wxPreviewFrame* frame = nullptr;
-    Pump(20s, [&] { return (frame = OpenPreviewFrame()) != nullptr || dialogs.Count() > 0; });
-    EXPECT_EQ(dialogs.Count(), 0);
-    ASSERT_TRUE(frame) << "no print preview window";
-    wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
-    ASSERT_TRUE(shown && shown->GetPrintout());
-    // 6000 pixels at 96 to the inch are more than four sheets' worth, even
-    // when the page is made narrower to fit the paper.
-    EXPECT_GE(shown->GetMaxPage(), 4);
-    const std::vector<long> inks = InkOnSheets(*shown->GetPrintout());
-    EXPECT_GE(inks.size(), 4U);
-    for (std::size_t sheet = 0; sheet < inks.size(); ++sheet)
-        EXPECT_GT(inks[sheet], 100000) << "sheet " << sheet + 1;
-    frame->Close(true);
-    Pump(200ms);
+    Script(report, "window.scrollTo(0, 12345); 'scrolled'");
+    // Asked twice, as by a second click on Print Preview, it is drawn once.
+    int got = 0;
+    reports::PageSnapshot snapshot, again;
+    reports::SnapshotWholePage(*report->WebView(), [&](reports::PageSnapshot taken) {
+        snapshot = std::move(taken);
+        ++got;
+    });
+    reports::SnapshotWholePage(*report->WebView(), [&](reports::PageSnapshot taken) {
+        again = std::move(taken);
+        ++got;
+    });
+    Pump(60s, [&] { return got == 2; });
+    ASSERT_EQ(got, 2);
+    ASSERT_TRUE(snapshot.image.IsOk());
+    EXPECT_TRUE(again.image.IsSameAs(snapshot.image));
+    const int scale = static_cast<int>(snapshot.pixelsPerInch / 96);
+    ASSERT_EQ(snapshot.image.GetHeight(), 40000 * scale);
+    int wrong = 0;
+    for (int y = 0; y < snapshot.image.GetHeight() && wrong < 5; ++y) {
+        const wxColour expected = colour(y / scale / 100);
+        const wxImage& image = snapshot.image;
+        if (wxColour(image.GetRed(10, y), image.GetGreen(10, y), image.GetBlue(10, y)) != expected) {
+            ADD_FAILURE() << "row " << y << " is not of block " << y / scale / 100;
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(Script(report,
+                     "String(document.documentElement.getAttribute('style')) + '|' + "
+                     "document.body.getAttribute('style') + '|' + document.scrollingElement.scrollHeight + '|' + "
+                     "window.scrollY"),
+              "null|margin:0|40000|12345");
 }
 
 // A command of a link may close the window the link was on (moving the
