@@ -1,17 +1,22 @@
-// Exporting every record of a form's table by number, as the Export Data
-// dialog and -exportdata do: one find per record. Records per second for
-// tables of growing size; the rate stays flat while finds do not read the
-// whole table.
+// Records of a form's table against its size. Exporting every record by
+// number, as the Export Data dialog and -exportdata do: one find per record.
+// Saving a scanned copy as a new record, as every unattended run, scanning
+// run and automatic save does. Records per second for tables of growing
+// size; the rates stay flat while neither reads the whole table.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include "database/formdatabase.h"
 #include "database/formtable.h"
 #include "database/recordexport.h"
+#include "formmodel/formsdoc.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/services/profile.h"
 
 namespace {
 
@@ -50,5 +55,73 @@ void ExportEveryRecord(benchmark::State& state)
     std::filesystem::remove(file);
 }
 BENCHMARK(ExportEveryRecord)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+CTextBox* AddTextField(CFormsDoc& doc, const char* field, int format)
+{
+    TextBoxAttributes a;
+    a.m_fieldName = field;
+    a.m_fieldFormat = format;
+    a.m_boxCount = 10;
+    a.m_boxCount2 = 0;
+    a.m_storeAsText = TRUE;
+    a.m_charMask = CM_MIXED_BOXED;
+    auto item = std::make_unique<CTextBox>(a, 0);
+    CTextBox* raw = item.get();
+    doc.m_items.push_back(std::move(item));
+    doc.RebuildGroupList();
+    return raw;
+}
+
+// One save of a read page into a table that already holds range(0) records
+// (the form's own database in a private program folder).
+void SaveScannedCopy(benchmark::State& state)
+{
+    const auto rows = static_cast<LONG>(state.range(0));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("ordavo_records_bench_home_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    setenv("ORDAVO_HOME", home.c_str(), 1);
+    SetProfilePath(home / "profile.conf");
+    {
+        CFormsDoc doc;
+        doc.m_formTitle = "Bench";
+        doc.m_databaseName = "Bench";
+        doc.m_databaseMode = TRUE;
+        CTextBox* name = AddTextField(doc, "Name", FF_TEXT);
+        CTextBox* age = AddTextField(doc, "Age", FF_NUMBER);
+        CFormDatabase fdb(doc);
+        if (!fdb.OpenDatabase(TRUE)) {
+            state.SkipWithError("the database did not open");
+            return;
+        }
+        fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(rows) +
+                              ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
+                              "SELECT i, 'Person ' || i, i % 90 FROM n")
+                                 .c_str());
+        fdb.OpenDatabase(TRUE); // as a run opens the form's database
+        LONG page = 0;
+        for (auto _ : state) {
+            ++page;
+            name->m_textValue = "Page " + std::to_string(page);
+            age->m_textValue = std::to_string(page % 90);
+            age->m_longValue = page % 90;
+            doc.m_fromScannedPage = TRUE;
+            doc.m_newRecord = 1;
+            doc.m_recordChanged = 1;
+            fdb.OnSaveRecord();
+            if (doc.m_recordChanged || doc.m_recordNumber != rows + page) {
+                state.SkipWithError("the record was not saved as the next number");
+                break;
+            }
+        }
+        state.SetItemsProcessed(state.iterations());
+    }
+    SetProfilePath({});
+    unsetenv("ORDAVO_HOME");
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(SaveScannedCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
