@@ -201,19 +201,10 @@ LONG CFormDatabase::GetNextRecordNumber()
 {
     if (!m_database)
         throw db::Error("The database is not open.");
-    const auto rs = m_database->OpenRecordset(kFormTable, kRecordNumber);
-    if (rs->IsBOF() || rs->IsEOF())
-        return 1;
     // A value typed into the table by hand that is no whole number of the
-    // column (a text sorts after every number, a fraction among them) is
-    // passed over: the first whole number from the end is the largest.
-    std::optional<LONG> largest;
-    for (rs->MoveLast(); !largest && !rs->IsBOF(); rs->MovePrev()) {
-        const db::Value v = rs->GetFieldValue(kRecordNumber);
-        if (const auto* n = std::get_if<LONG>(&v))
-            largest = *n;
-    }
-    const LONG last = largest.value_or(0);
+    // column is passed over. The index on the record numbers gives the
+    // largest without reading the table.
+    const LONG last = db::LargestWholeNumber(*m_database, kFormTable, kRecordNumber).value_or(0);
     if (last == INT_MAX)
         throw db::Error("No record number is left above " + std::to_string(last) + ".");
     return last < 0 ? 1 : last + 1;

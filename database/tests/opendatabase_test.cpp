@@ -177,6 +177,42 @@ TEST_F(OpenDatabase, NextRecordNumberIsTheLargestPlusOne)
     EXPECT_EQ(doc.m_recordNumber, 7);
 }
 
+// The number after the largest whole number of 32 bits; none at or above
+// zero gives 1, and the largest there is leaves none.
+TEST_F(OpenDatabase, NextRecordNumberKeepsItsBoundsWhateverTheTableHolds)
+{
+    struct Case {
+        const char* stored; // the rows' record numbers, as SQL values
+        LONG next;          // 0: no number is left
+    } cases[] = {
+        {"(NULL)", 1},
+        {"(-5), (-2), (NULL)", 1},
+        {"(0)", 1},
+        {"(-3000000000)", 1},
+        {"(9.0), (2)", 10},
+        {"(5), (3000000000), ('9'), (NULL)", 10},
+        {"(3), (2147483646)", 2147483647},
+        {"(3), (2147483647)", 0},
+        {"(3), (2147483647), (3000000000), ('x')", 0},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fdb.Database()->Exec("DELETE FROM FormDataTable");
+        fdb.Database()->Exec((std::string("INSERT INTO FormDataTable (RecordNumber) VALUES ") + c.stored).c_str());
+        if (c.next != 0) {
+            EXPECT_EQ(fdb.GetNextRecordNumber(), c.next);
+            continue;
+        }
+        try {
+            fdb.GetNextRecordNumber();
+            ADD_FAILURE() << "a number was given";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Description(), "No record number is left above 2147483647.");
+        }
+    }
+}
+
 TEST_F(OpenDatabase, ADatabaseNameIsRefusedWhenAnotherFormHasItInAnyCase)
 {
     std::filesystem::create_directories(PathFromText(FormFolder()));

@@ -1,5 +1,6 @@
 #include "platform/db/recordset.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/cp1252.h"
@@ -481,6 +482,22 @@ void Recordset::Delete()
     m_onDeleted = !m_keys.empty();
     if (m_keys.empty())
         m_pos = 0;
+}
+
+std::optional<LONG> LargestWholeNumber(Database& database, std::string_view table, std::string_view column)
+{
+    const std::vector<FieldInfo> fields = database.TableFields(table);
+    const auto f = std::ranges::find_if(fields, [&](const FieldInfo& c) { return Cp1252EqualNoCase(c.name, column); });
+    if (f == fields.end())
+        throw Error("Cannot find the field '" + std::string(column) + "' to sort by.");
+    // Texts and blobs sort after every number, fractions and numbers beyond
+    // 32 bits among them: the first whole number from the end is the largest.
+    const std::string t = QuoteIdentifier(table), c = t + "." + QuoteIdentifier(f->name);
+    Statement st(database.Handle(), "SELECT " + c + " FROM " + t + " ORDER BY " + c + " DESC");
+    while (st.Step())
+        if (const Value v = ReadColumn(st, 0, f->type); const auto* n = std::get_if<LONG>(&v))
+            return *n;
+    return std::nullopt;
 }
 
 } // namespace db

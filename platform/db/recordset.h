@@ -16,6 +16,8 @@
 // Columns are read and written by name, so a set stays right when another
 // connection rebuilds the table under it; a column that is gone since the set
 // was opened is an error of its own ("Item not found in this collection.").
+// Beside the set: the largest whole number of a column, read as a set
+// ordered by that column would give it, without reading the table.
 #pragma once
 
 #include <cstdint>
@@ -122,5 +124,12 @@ private:
     mutable std::vector<bool> m_rowPresent;
     mutable std::int64_t m_rowKey = -1;
 };
+
+// The largest value of a table's column that a record set reads as a whole
+// number (a 32-bit one), looked for from the end of the column's order, so
+// that an index on the column answers at once; nothing when no row holds
+// one. The table or column missing is the error of a record set ordered by
+// that column.
+std::optional<LONG> LargestWholeNumber(Database& database, std::string_view table, std::string_view column);
 
 } // namespace db
