@@ -72,55 +72,73 @@ CTextBox* AddTextField(CFormsDoc& doc, const char* field, int format)
     return raw;
 }
 
+// A private program folder for the run, removed afterwards.
+class BenchHome {
+public:
+    BenchHome()
+        : m_path(std::filesystem::temp_directory_path() / ("ordavo_records_bench_home_" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+        setenv("ORDAVO_HOME", m_path.c_str(), 1);
+        SetProfilePath(m_path / "profile.conf");
+    }
+    ~BenchHome()
+    {
+        SetProfilePath({});
+        unsetenv("ORDAVO_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+private:
+    std::filesystem::path m_path;
+};
+
 // One save of a read page into a table that already holds range(0) records
 // (the form's own database in a private program folder).
 void SaveScannedCopy(benchmark::State& state)
 {
     const auto rows = static_cast<LONG>(state.range(0));
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("ordavo_records_bench_home_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    setenv("ORDAVO_HOME", home.c_str(), 1);
-    SetProfilePath(home / "profile.conf");
-    {
-        CFormsDoc doc;
-        doc.m_formTitle = "Bench";
-        doc.m_databaseName = "Bench";
-        doc.m_databaseMode = TRUE;
-        CTextBox* name = AddTextField(doc, "Name", FF_TEXT);
-        CTextBox* age = AddTextField(doc, "Age", FF_NUMBER);
-        CFormDatabase fdb(doc);
-        if (!fdb.OpenDatabase(TRUE)) {
-            state.SkipWithError("the database did not open");
-            return;
-        }
-        fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                              std::to_string(rows) +
-                              ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
-                              "SELECT i, 'Person ' || i, i % 90 FROM n")
-                                 .c_str());
-        fdb.OpenDatabase(TRUE); // as a run opens the form's database
-        LONG page = 0;
-        for (auto _ : state) {
-            ++page;
-            name->m_textValue = "Page " + std::to_string(page);
-            age->m_textValue = std::to_string(page % 90);
-            age->m_longValue = page % 90;
-            doc.m_fromScannedPage = TRUE;
-            doc.m_newRecord = 1;
-            doc.m_recordChanged = 1;
-            fdb.OnSaveRecord();
-            if (doc.m_recordChanged || doc.m_recordNumber != rows + page) {
-                state.SkipWithError("the record was not saved as the next number");
-                break;
-            }
-        }
-        state.SetItemsProcessed(state.iterations());
+    const BenchHome home;
+    CFormsDoc doc;
+    doc.m_formTitle = "Bench";
+    doc.m_databaseName = "Bench";
+    doc.m_databaseMode = TRUE;
+    CTextBox* name = AddTextField(doc, "Name", FF_TEXT);
+    CTextBox* age = AddTextField(doc, "Age", FF_NUMBER);
+    CFormDatabase fdb(doc);
+    if (!fdb.OpenDatabase(TRUE)) {
+        state.SkipWithError("the database did not open");
+        return;
     }
-    SetProfilePath({});
-    unsetenv("ORDAVO_HOME");
-    std::filesystem::remove_all(home);
+    fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                          std::to_string(rows) +
+                          ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
+                          "SELECT i, 'Person ' || i, i % 90 FROM n")
+                             .c_str());
+    if (!fdb.OpenDatabase(TRUE)) { // as a run opens the form's database
+        state.SkipWithError("the database did not open again");
+        return;
+    }
+    LONG page = 0;
+    for (auto _ : state) {
+        ++page;
+        name->m_textValue = "Page " + std::to_string(page);
+        age->m_textValue = std::to_string(page % 90);
+        age->m_longValue = page % 90;
+        doc.m_fromScannedPage = TRUE;
+        doc.m_newRecord = 1;
+        doc.m_recordChanged = 1;
+        fdb.OnSaveRecord();
+        if (doc.m_recordChanged || doc.m_recordNumber != rows + page) {
+            state.SkipWithError("the record was not saved as the next number");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SaveScannedCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
