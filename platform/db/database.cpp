@@ -176,6 +176,10 @@ void Database::OpenFile(const std::filesystem::path& path, std::string_view pass
     }
     m_db = db;
     m_path = path;
+    ++m_openings;
+    // Every rollback, the engine's own after an error too.
+    sqlite3_rollback_hook(
+        m_db, [](void* self) { ++static_cast<Database*>(self)->m_rollbacks; }, this);
 }
 
 void Database::Register(bool exclusive)
@@ -388,6 +392,17 @@ void Database::Rollback() noexcept
 bool Database::InTransaction() const noexcept
 {
     return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+Database::ChangeMark Database::Mark() const
+{
+    if (!m_db)
+        throw Error("The database is not open.");
+    auto pragma = [this](const char* name) {
+        Statement st(m_db, std::string("PRAGMA ") + name);
+        return st.Step() ? st.ColumnInt(0) : 0;
+    };
+    return {m_openings, m_rollbacks, pragma("data_version"), pragma("schema_version"), sqlite3_total_changes(m_db)};
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view table, std::string_view orderBy)

@@ -103,6 +103,22 @@ public:
     // Runs one statement that binds nothing; an error when it fails.
     void Exec(const char* sql) const;
 
+    // Tells whether the rows of the file may have changed between two
+    // points: it moves on with every commit of another connection (also of
+    // another process), every row this connection inserts, updates or
+    // deletes, every change of a table's definition, every transaction
+    // rolled back and every new opening. The same mark twice: no row was
+    // added, removed or changed between.
+    struct ChangeMark {
+        std::uint64_t opening = 0;
+        std::uint64_t rollbacks = 0;
+        std::int64_t dataVersion = 0;
+        std::int64_t schemaVersion = 0;
+        std::int64_t rowChanges = 0;
+        bool operator==(const ChangeMark&) const = default;
+    };
+    ChangeMark Mark() const;
+
 private:
     void OpenFile(const std::filesystem::path& path, std::string_view password, int flags);
     // Counts the open file among the program's open files; throws when the
@@ -114,6 +130,8 @@ private:
     std::filesystem::path m_path;
     std::pair<std::uint64_t, std::uint64_t> m_fileId{};
     bool m_registered = false;
+    std::uint64_t m_openings = 0;
+    std::uint64_t m_rollbacks = 0;
 };
 
 // Whether a database of this program has the file open. (A connection of

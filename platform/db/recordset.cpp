@@ -192,15 +192,25 @@ void Recordset::RequireRow() const
 void Recordset::Requery()
 {
     CancelUpdate();
-    std::string sql = "SELECT " + m_key + " FROM " + QuoteIdentifier(m_table);
-    // Storage order is asked for: an index could otherwise give its own.
-    sql += m_orderBy.empty() ? " ORDER BY " + m_key : " ORDER BY " + QuoteIdentifier(m_orderBy) + ", " + m_key;
-    Statement st(m_db.Handle(), sql);
-    std::vector<std::int64_t> keys;
-    while (st.Step())
-        keys.push_back(st.ColumnInt(0));
-    m_keys = std::move(keys);
-    m_positionsValid = false;
+    // Taken before the rows are read: a change made while they are read
+    // moves the mark past it.
+    const Database::ChangeMark now = m_db.Mark();
+    if (now != m_readAt) {
+        std::string sql = "SELECT " + m_key + " FROM " + QuoteIdentifier(m_table);
+        // Storage order is asked for: an index could otherwise give its own.
+        sql += m_orderBy.empty() ? " ORDER BY " + m_key : " ORDER BY " + QuoteIdentifier(m_orderBy) + ", " + m_key;
+        Statement st(m_db.Handle(), sql);
+        std::vector<std::int64_t> keys;
+        keys.reserve(m_keys.size());
+        while (st.Step())
+            keys.push_back(st.ColumnInt(0));
+        // Where each row stands is known still when the rows are the same.
+        if (keys != m_keys) {
+            m_keys = std::move(keys);
+            m_positionsValid = false;
+        }
+        m_readAt = now;
+    }
     m_pos = 0;
     m_onDeleted = false;
     m_rowKey = -1;
@@ -441,6 +451,8 @@ void Recordset::Update()
         m_keys.push_back(sqlite3_last_insert_rowid(m_db.Handle()));
         if (m_positionsValid)
             m_positions.emplace(m_keys.back(), m_keys.size() - 1);
+        const std::size_t n = m_keys.size();
+        NoteOwnChange(m_orderBy.empty() && (n == 1 || m_keys[n - 2] < m_keys[n - 1]));
     } else {
         RequireRow();
         if (!m_pending.empty()) {
@@ -455,10 +467,20 @@ void Recordset::Update()
             st.Run();
             if (sqlite3_changes(m_db.Handle()) == 0) // another connection deleted it
                 throw Error("Record is deleted.");
+            NoteOwnChange(m_orderBy.empty());
         }
         m_rowKey = -1;
     }
     CancelUpdate();
+}
+
+void Recordset::NoteOwnChange(bool keysAsRead) noexcept
+{
+    const std::int64_t changes = sqlite3_total_changes(m_db.Handle());
+    if (m_readAt && keysAsRead && changes == m_readAt->rowChanges + 1)
+        m_readAt->rowChanges = changes;
+    else
+        m_readAt.reset();
 }
 
 void Recordset::CancelUpdate() noexcept
@@ -478,6 +500,7 @@ void Recordset::Delete()
     st.Run();
     m_keys.erase(m_keys.begin() + m_pos);
     m_positionsValid = false;
+    m_readAt.reset();
     m_rowKey = -1;
     m_onDeleted = !m_keys.empty();
     if (m_keys.empty())

@@ -30,12 +30,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/db/database.h"
 #include "platform/db/fields.h"
 #include "platform/db/filter.h"
 
 namespace db {
-
-class Database;
 
 enum EditMode { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
 enum FindType { FindFirst, FindNext, FindPrevious, FindLast };
@@ -85,7 +84,9 @@ public:
     void CancelUpdate() noexcept;
     void Delete();
     EditMode GetEditMode() const noexcept { return m_mode; }
-    // Reads the rows again and moves to the first.
+    // Reads the rows again and moves to the first. Nothing is read when no
+    // row of the file changed since the set last read its rows, except
+    // through this set where it kept them as a read gives them.
     void Requery();
 
 private:
@@ -105,6 +106,10 @@ private:
     // Where each row key stands in m_keys, so that a find costs what its
     // matches cost, not the length of the set.
     const std::unordered_map<std::int64_t, std::size_t>& Positions() const;
+    // After this set changed one row: the rows stay as a read gives them
+    // when keysAsRead and that row is the only change since they were read;
+    // otherwise the next requery reads them.
+    void NoteOwnChange(bool keysAsRead) noexcept;
 
     Database& m_db;
     std::string m_table;
@@ -114,6 +119,9 @@ private:
     std::vector<std::int64_t> m_keys;
     mutable std::unordered_map<std::int64_t, std::size_t> m_positions;
     mutable bool m_positionsValid = false;
+    // The file's mark when m_keys were last what reading them gives; none
+    // once this set changed them otherwise.
+    std::optional<Database::ChangeMark> m_readAt;
     // Index into m_keys: -1 is BOF, size() is EOF.
     std::ptrdiff_t m_pos = 0;
     bool m_onDeleted = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/db/tests/dbfixture.h"
 
 namespace {
@@ -239,6 +241,94 @@ TEST_F(RecordsetTest, SeesWhatAnotherConnectionChangedOrDeleted)
     EXPECT_EQ(mine->GetEditMode(), db::dbEditInProgress);
     EXPECT_EQ(std::get<std::string>(mine->GetFieldValue("Name")), "Annie");
     EXPECT_EQ(other.OpenRecordset("People")->RecordCount(), 3u);
+}
+
+// A set that added a row keeps its rows as a read gives them, so a requery
+// need not read them again; it still reads them after any change it did not
+// make that way, by this connection, by another one or by a rollback.
+TEST_F(RecordsetTest, RequeryShowsEveryChangeSinceTheSetAddedARow)
+{
+    auto numbers = [](db::Recordset& rs) {
+        std::vector<LONG> out;
+        try {
+            if (!rs.IsEOF())
+                for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+                    out.push_back(NumberOf(rs));
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << e.what(); // a row the set still has is gone
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* orderBy;
+        std::function<void(Database& own, db::Recordset& set, const std::filesystem::path& file)> after;
+    };
+    const std::vector<Case> cases{
+        {"nothing else", "", [](Database&, db::Recordset&, const std::filesystem::path&) {}},
+        {"a row added by another connection", "",
+         [](Database&, db::Recordset&, const std::filesystem::path& file) {
+             Database other;
+             other.Open(file, "");
+             other.Exec("INSERT INTO People (Number) VALUES (7)");
+         }},
+        {"a row deleted by another connection", "",
+         [](Database&, db::Recordset&, const std::filesystem::path& file) {
+             Database other;
+             other.Open(file, "");
+             other.Exec("DELETE FROM People WHERE Number = 2");
+         }},
+        {"a row added by another set", "",
+         [](Database& own, db::Recordset&, const std::filesystem::path&) {
+             auto rs = own.OpenRecordset("People");
+             rs->AddNew();
+             rs->SetFieldValue("Number", LONG{8});
+             rs->Update();
+         }},
+        {"a row deleted by a statement", "",
+         [](Database& own, db::Recordset&, const std::filesystem::path&) {
+             own.Exec("DELETE FROM People WHERE Number = 3");
+         }},
+        {"the table rebuilt with fewer rows", "",
+         [](Database& own, db::Recordset&, const std::filesystem::path&) {
+             own.Exec("CREATE TABLE Kept AS SELECT * FROM People WHERE Number > 2");
+             own.DeleteTable("People");
+             own.RenameTable("Kept", "People");
+         }},
+        {"a second row added in a transaction rolled back", "",
+         [](Database& own, db::Recordset& set, const std::filesystem::path&) {
+             own.BeginTrans();
+             set.AddNew();
+             set.SetFieldValue("Number", LONG{9});
+             set.Update();
+             own.Rollback();
+         }},
+        {"a second row added under a key below the last", "",
+         [](Database&, db::Recordset& set, const std::filesystem::path&) {
+             set.AddNew(2); // Ann's
+             set.SetFieldValue("Number", LONG{0});
+             set.Update();
+         }},
+        {"a row that sorts before others", "Number", [](Database&, db::Recordset&, const std::filesystem::path&) {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = File(("requery" + std::to_string(++n) + ".mdb").c_str());
+        Database own;
+        own.Create(file, "");
+        MakePeople(own, {{3, "Cy"}, {1, "Ann"}, {2, "Bob"}});
+        own.Exec("DELETE FROM People WHERE Number = 1"); // a free key below the last
+        auto set = own.OpenRecordset("People", c.orderBy);
+        set->AddNew();
+        set->SetFieldValue("Number", LONG{c.orderBy[0] ? -1 : 5});
+        set->Update();
+        c.after(own, *set, file);
+        set->Requery();
+        EXPECT_EQ(numbers(*set), numbers(*own.OpenRecordset("People", c.orderBy)));
+        set->Requery(); // and again with nothing changed since
+        EXPECT_EQ(numbers(*set), numbers(*own.OpenRecordset("People", c.orderBy)));
+    }
 }
 
 // Another running copy may rebuild the table while this set is open: here a
