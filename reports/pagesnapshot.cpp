@@ -64,10 +64,30 @@ constexpr double kMostImageBytes = 1 << 30;
 constexpr const char* kScriptWorld = "ordavo-page-snapshot";
 
 // Keeps the page's style and scroll position and what the strips need of its
-// layout, in page pixels; answers the page's height.
+// layout, in page pixels; answers the page's height. What gives them back is
+// kept with them and also runs when the page is left before the strips end,
+// so a page kept for Back never keeps a strip's style.
 constexpr const char* kMeasurePage = R"js((function () {
   var root = document.documentElement, body = document.body;
   var bodyBox = body.getBoundingClientRect();
+  window.ordavoRestore = function () {
+    var page = window.ordavoPage;
+    if (!page) return 0;
+    // WebKit writes a style set through the element's style into its
+    // attribute when the attribute is read: read, or the removal is undone.
+    function put(element, style) {
+      element.getAttribute("style");
+      if (style === null) element.removeAttribute("style");
+      else element.setAttribute("style", style);
+    }
+    put(document.documentElement, page.rootStyle);
+    if (document.body) put(document.body, page.bodyStyle);
+    window.scrollTo(page.scrollX, page.scrollY);
+    delete window.ordavoPage;
+    window.removeEventListener("pagehide", window.ordavoRestore);
+    return 0;
+  };
+  window.addEventListener("pagehide", window.ordavoRestore);
   window.ordavoPage = {
     rootStyle: root.getAttribute("style"), bodyStyle: body.getAttribute("style"),
     scrollX: window.scrollX, scrollY: window.scrollY,
@@ -102,22 +122,10 @@ constexpr const char* kShowStrip = R"js((function (top, rows) {
   return rows;
 }))js";
 
-// Gives the page its own style and scroll position back.
+// Gives the page its own style and scroll position back (nothing when the
+// view shows another page by now: that page was given its own as it was left).
 constexpr const char* kRestorePage = R"js((function () {
-  var page = window.ordavoPage;
-  if (!page) return 0;
-  // WebKit writes a style set through the element's style into its
-  // attribute when the attribute is read: read, or the removal is undone.
-  function put(element, style) {
-    element.getAttribute("style");
-    if (style === null) element.removeAttribute("style");
-    else element.setAttribute("style", style);
-  }
-  put(document.documentElement, page.rootStyle);
-  if (document.body) put(document.body, page.bodyStyle);
-  window.scrollTo(page.scrollX, page.scrollY);
-  delete window.ordavoPage;
-  return 0;
+  return window.ordavoRestore ? window.ordavoRestore() : 0;
 })())js";
 
 // The request a web view is drawn for, while there is one: the view's page

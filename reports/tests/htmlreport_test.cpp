@@ -476,15 +476,29 @@ TEST_F(ReportWindow, PrintPreviewShowsThePageOnAsManySheetsAsItNeeds)
 // The image of a page taller than one image of the screen can be is put
 // together from parts: every row of the page is in it once, in its place,
 // and the page is left as it was.
-TEST_F(ReportWindow, TheImageOfAVeryTallPageHoldsEveryRowOnce)
+// 400 blocks of 100 pixels, each of its own colour: a page of 40,000 pixels.
+wxColour BlockColour(int block)
 {
-    // 400 blocks of 100 pixels, each of its own colour.
-    const auto colour = [](int block) { return wxColour(block % 256, block / 256 * 100, 77); };
+    return wxColour(block % 256, block / 256 * 100, 77);
+}
+
+void WriteBlocksPage(const std::filesystem::path& file)
+{
     std::string page = "<html><body style=\"margin:0\">";
     for (int block = 0; block < 400; ++block)
-        page += "<div style=\"height:100px;background:" + colour(block).GetAsString(wxC2S_HTML_SYNTAX).utf8_string() +
-                "\"></div>";
-    WriteFile(m_tmp / "blocks.htm", page + "</body></html>");
+        page += "<div style=\"height:100px;background:" +
+                BlockColour(block).GetAsString(wxC2S_HTML_SYNTAX).utf8_string() + "\"></div>";
+    WriteFile(file, page + "</body></html>");
+}
+
+constexpr const char* kPageStyleAndHeight = "String(document.documentElement.getAttribute('style')) + '|' + "
+                                            "document.body.getAttribute('style') + '|' + "
+                                            "document.scrollingElement.scrollHeight";
+
+TEST_F(ReportWindow, TheImageOfAVeryTallPageHoldsEveryRowOnce)
+{
+    const auto colour = BlockColour;
+    WriteBlocksPage(m_tmp / "blocks.htm");
     CHtmlReport* report = Open(m_tmp / "blocks.htm");
     ASSERT_TRUE(report);
     Script(report, "window.scrollTo(0, 12345); 'scrolled'");
@@ -514,11 +528,37 @@ TEST_F(ReportWindow, TheImageOfAVeryTallPageHoldsEveryRowOnce)
             ++wrong;
         }
     }
-    EXPECT_EQ(Script(report,
-                     "String(document.documentElement.getAttribute('style')) + '|' + "
-                     "document.body.getAttribute('style') + '|' + document.scrollingElement.scrollHeight + '|' + "
-                     "window.scrollY"),
+    EXPECT_EQ(Script(report, (std::string(kPageStyleAndHeight) + " + '|' + window.scrollY").c_str()),
               "null|margin:0|40000|12345");
+}
+
+// Home, Back or a link may leave the page while its strips are drawn; WebKit
+// then keeps the page for Back as it is when it is left (after "pagehide"),
+// so it must have its own style again by then, and its next image is whole.
+TEST_F(ReportWindow, APageLeftWhileItsStripsAreDrawnKeepsNoStripsStyle)
+{
+    WriteBlocksPage(m_tmp / "blocks.htm");
+    CHtmlReport* report = Open(m_tmp / "blocks.htm");
+    ASSERT_TRUE(report);
+    bool done = false;
+    reports::SnapshotWholePage(*report->WebView(), [&](reports::PageSnapshot) { done = true; });
+    Pump(60s, [&] { return done || Script(report, "String(document.documentElement.getAttribute('style'))") != "null"; });
+    ASSERT_FALSE(done) << "the page was drawn in one piece";
+    EXPECT_EQ(Script(report, "window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: true})); "
+                             "String(document.documentElement.getAttribute('style'))"),
+              "null");
+    Pump(60s, [&] { return done; });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(Script(report, kPageStyleAndHeight), "null|margin:0|40000");
+    reports::PageSnapshot again;
+    done = false;
+    reports::SnapshotWholePage(*report->WebView(), [&](reports::PageSnapshot taken) {
+        again = std::move(taken);
+        done = true;
+    });
+    Pump(60s, [&] { return done; });
+    ASSERT_TRUE(again.image.IsOk());
+    EXPECT_EQ(again.image.GetHeight(), 40000 * static_cast<int>(again.pixelsPerInch / 96));
 }
 
 // A command of a link may close the window the link was on (moving the
