@@ -108,7 +108,9 @@ public:
     // another process), every row this connection inserts, updates or
     // deletes, every change of a table's definition, every transaction
     // rolled back and every new opening. The same mark twice: no row was
-    // added, removed or changed between.
+    // added, removed or changed between. Rows a statement changes beyond
+    // those it names (by a trigger, a replace on conflict, a rollback to a
+    // savepoint) do not move it: the program's tables have none of these.
     struct ChangeMark {
         std::uint64_t opening = 0;
         std::uint64_t rollbacks = 0;
