@@ -374,7 +374,11 @@ void Database::RequireFileUnchanged() const
 void Database::BeginTrans()
 {
     RequireFileUnchanged();
-    Exec("BEGIN");
+    // Every transaction here writes, and most read first (the next record
+    // number). The write lock is taken at the start, where a save of another
+    // run makes this one wait its turn under the busy timeout; taken later,
+    // after a read, the engine would refuse it at once.
+    Exec("BEGIN IMMEDIATE");
 }
 
 void Database::CommitTrans()

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "platform/db/tests/dbfixture.h"
 
@@ -211,6 +213,50 @@ TEST_F(DbTest, WritesAreRefusedOnceAnotherRunReplacedTheFile)
     rows->SetFieldValue("Name", std::string("Anne"));
     rows->Update();
     reopened.CommitTrans();
+}
+
+// Two runs saving into one file at once: a save reads (the next number)
+// before it writes, and the second one waits for the first to commit.
+TEST_F(DbTest, ASecondSaveWaitsForTheFirstInsteadOfFailing)
+{
+    {
+        Database d;
+        d.Create(File(), "");
+        MakePeople(d, {});
+    }
+    Database first, second;
+    first.Open(File(), "");
+    second.Open(File(), "");
+    std::promise<void> begun;
+    std::string firstFailure;
+    std::thread firstSave([&] {
+        bool told = false;
+        try {
+            first.BeginTrans();
+            first.Exec("INSERT INTO People (Number, Name) VALUES (1, 'Ann')");
+            begun.set_value();
+            told = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first.CommitTrans();
+        } catch (const db::Error& e) {
+            firstFailure = e.what();
+            if (!told)
+                begun.set_value();
+        }
+    });
+    begun.get_future().wait();
+    try {
+        second.BeginTrans();
+        EXPECT_EQ(second.OpenRecordset("People")->RecordCount(), 1u); // the first save's row, once committed
+        second.Exec("INSERT INTO People (Number, Name) VALUES (2, 'Bob')");
+        second.CommitTrans();
+    } catch (const db::Error& e) {
+        ADD_FAILURE() << "the second save failed: " << e.what();
+        second.Rollback();
+    }
+    firstSave.join();
+    EXPECT_EQ(firstFailure, "");
+    EXPECT_EQ(second.OpenRecordset("People")->RecordCount(), 2u);
 }
 
 TEST_F(DbTest, SqlcipherToolOpensTheFileWithTheNewKeyOnly)
