@@ -30,8 +30,10 @@ std::filesystem::path UnusedOldDatabasePath(const std::filesystem::path& folder,
 // opened under its own name first, with its password, which rolls back a
 // transaction a crash left in its journal: the journal belongs to that name
 // and would be lost with it. A journal left at the new name without its
-// database is removed, so it is never played into this one. An empty text
-// when done, else what failed (the file then keeps its name).
+// database is removed, so it is never played into this one. A file that has
+// the new name already, even one another run put there a moment ago, is
+// never replaced. An empty text when done, else what failed (the file then
+// keeps its name).
 std::string RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                std::string_view password);
 

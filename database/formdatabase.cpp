@@ -153,7 +153,7 @@ BOOL CFormDatabase::CreateDatabaseFile(const std::filesystem::path& path)
     std::filesystem::path temp = path;
     temp += ".new-" + std::to_string(::getpid());
     std::filesystem::remove(temp, ec);
-    bool made = false;
+    bool made = false, madeElsewhere = false;
     try {
         db::Database database;
         database.Create(temp, m_doc.m_password);
@@ -162,9 +162,14 @@ BOOL CFormDatabase::CreateDatabaseFile(const std::filesystem::path& path)
         if (made)
             if (const std::string problem = formdb::RenameDatabaseFile(temp, path, m_doc.m_password);
                 !problem.empty()) {
-                ShowMessage("Unable to create the database " + TextFromPath(path) + ".\n\n" + problem,
-                            MB_OK | MB_ICONEXCLAMATION);
                 made = false;
+                // Another run made the database meanwhile (a job started
+                // beside this one): that one is the form's, with what it
+                // stores already, and this empty one goes.
+                madeElsewhere = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+                if (!madeElsewhere)
+                    ShowMessage("Unable to create the database " + TextFromPath(path) + ".\n\n" + problem,
+                                MB_OK | MB_ICONEXCLAMATION);
             }
     } catch (const db::Error& e) {
         ShowEngineError("Unable to create the database " + TextFromPath(path) + ".", e);
@@ -176,7 +181,7 @@ BOOL CFormDatabase::CreateDatabaseFile(const std::filesystem::path& path)
     }
     if (!made)
         std::filesystem::remove(temp, ec);
-    return made ? TRUE : FALSE;
+    return made || madeElsewhere ? TRUE : FALSE;
 }
 
 BOOL CFormDatabase::CreateFormTable(db::Database& database, const char* tableName)

@@ -69,7 +69,9 @@ public:
     // any file is made, and a failed creation leaves no file.
     BOOL CreateUserDatabase();
     // Makes a database file of the form's layout and password at path (an
-    // error when one exists there); FALSE after a message.
+    // error when one exists there); FALSE after a message. One that another
+    // run puts at path meanwhile is kept as it is: TRUE, and this one's own
+    // new file is dropped.
     BOOL CreateDatabaseFile(const std::filesystem::path& path);
     // Builds the table of the form's layout under that name in an open database.
     BOOL CreateFormTable(db::Database& database, const char* tableName);

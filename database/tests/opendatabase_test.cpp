@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include <sqlcipher/sqlite3.h>
+
 #include "common/programfolder.h"
 #include "database/databasefile.h"
 #include "database/dbpassword.h"
@@ -154,6 +158,66 @@ TEST_F(OpenDatabase, OnlyAPlainDatabaseNameBecomesAPath)
     }
     EXPECT_FALSE(std::filesystem::exists(Home("outside.mdb")));
     EXPECT_TRUE(formdb::IsPlainDatabaseName("My Forms 2"));
+}
+
+TEST_F(OpenDatabase, ADatabaseFileIsNeverMovedOverAnother)
+{
+    Open();
+    Store(1, {{"Name", std::string("Ann")}});
+    fdb.CloseDatabase();
+    const std::filesystem::path other = DbFile("Other");
+    {
+        db::Database d;
+        d.Create(other, "");
+        d.CreateTable("FormDataTable", {db::Field("RecordNumber", db::dbLong, 4)});
+    }
+    EXPECT_NE(formdb::RenameDatabaseFile(other, DbFile(), ""), "");
+    EXPECT_TRUE(std::filesystem::exists(other));
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(TextIn(rows[0], "Name"), "Ann");
+}
+
+// Another run of the program makes the form's database while this one is
+// still making its own: the first database put in place is the form's, and
+// what it stores already stays.
+namespace anotherrun {
+std::filesystem::path made, at;
+int MakesTheDatabaseFirst(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    const char* name = sqlite3_db_filename(db, "main");
+    if (!made.empty() && name && std::string_view(name).find(".mdb.new-") != std::string_view::npos) {
+        std::filesystem::copy_file(made, at);
+        made.clear();
+    }
+    return SQLITE_OK;
+}
+} // namespace anotherrun
+
+TEST_F(OpenDatabase, ADatabaseAnotherRunMadeMeanwhileIsOpenedWithItsRecords)
+{
+    Open();
+    Store(1, {{"Name", std::string("Ann")}});
+    fdb.CloseDatabase();
+    anotherrun::made = Home("made by another run.mdb");
+    anotherrun::at = DbFile();
+    std::filesystem::rename(DbFile(), anotherrun::made);
+
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(anotherrun::MakesTheDatabaseFirst));
+    const BOOL opened = fdb.OpenDatabase(FALSE);
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(anotherrun::MakesTheDatabaseFirst));
+    EXPECT_TRUE(anotherrun::made.empty()); // the other run came in between
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(doc.m_recordNumber, 1);
+    fdb.CloseDatabase();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(TextIn(rows[0], "Name"), "Ann");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Home("Databases")))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"People.mdb"});
 }
 
 TEST_F(OpenDatabase, NextRecordNumberIsTheLargestPlusOne)
