@@ -1,6 +1,5 @@
 #include "platform/services/profile.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <wx/fileconf.h>
 #include <wx/intl.h>
@@ -20,6 +16,7 @@
 #include <wx/mstream.h>
 
 #include "platform/cp1252.h"
+#include "platform/filelock.h"
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "platform/userfolders.h"
@@ -228,35 +225,6 @@ wxFileConfig& config()
     return *g_config;
 }
 
-// An exclusive lock on NAME.lock beside the file the profile path names, held
-// while a write reads, changes and replaces the file, so that runs writing at
-// once each start from the file the other one left. Where no lock file can be
-// made the write goes ahead unlocked, as its own save decides.
-class ProfileLock {
-public:
-    explicit ProfileLock(const std::filesystem::path& profile)
-    {
-        std::error_code ec;
-        std::filesystem::create_directories(profile.parent_path(), ec);
-        std::filesystem::path name = ResolveFileLinks(profile).value_or(profile);
-        name += ".lock";
-        m_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd != -1)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~ProfileLock()
-    {
-        if (m_fd != -1)
-            ::close(m_fd); // releases the lock
-    }
-    ProfileLock(const ProfileLock&) = delete;
-    ProfileLock& operator=(const ProfileLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
 // Writes the whole profile through a temporary file that replaces the old one.
 bool save()
 {
@@ -293,7 +261,8 @@ bool writeValue(std::string_view section, std::string_view key, const Value& val
     const std::filesystem::path path = ProfilePath();
     if (path.empty())
         return false;
-    const ProfileLock lock(path);
+    // Held while the file is read again, changed and replaced.
+    const FileLock lock(path);
     return config().Write(entry(section, key), value) && save();
 }
 
