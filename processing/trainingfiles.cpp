@@ -5,6 +5,7 @@
 #include "common/programfolder.h"
 #include "formmodel/formsdoc.h"
 #include "platform/archive/archive.h"
+#include "platform/filelock.h"
 #include "platform/safefile.h"
 #include "processing/charclass.h"
 #include "processing/normalisation.h"
@@ -40,6 +41,9 @@ TrainOutcome Train(const std::filesystem::path& folder, HGLOBAL image, std::stri
 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // Held from the read to the replace, so that no run writes back a record
+    // that lacks another run's sample.
+    const FileLock lock(folder.has_filename() ? folder : folder.parent_path());
     const std::string fileName =
         std::string(fieldName) + std::to_string(cellIndex) + std::string(TrainingFileExtension(Record::kEngine));
     const std::filesystem::path path = folder / PathFromText(fileName);

@@ -8,10 +8,14 @@
 // character and image size; any other sample of that path is dropped and the
 // file stays as it was. Every save goes through a temporary file that
 // replaces the old one only when complete, so a failed write loses no earlier
-// sample. Nothing here throws: a damaged file (among them one whose sample
-// count or sums can take no further sample), a file that cannot be written
-// and a field name that is not an identifier (it could lead out of the
-// training folder) are results with a text for the user.
+// sample. Runs of the program training at the same time take turns: each
+// sample is read, added and saved under a lock on FOLDER.lock beside the
+// training folder (see filelock.h), so every sample reported added stays in
+// the file, and the folder holds the training files alone. Nothing here
+// throws: a damaged file (among them one whose sample count or sums can take
+// no further sample), a file that cannot be written and a field name that is
+// not an identifier (it could lead out of the training folder) are results
+// with a text for the user.
 #pragma once
 
 #include <filesystem>

@@ -3,6 +3,8 @@
 // them and the writers that join them.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -393,4 +395,35 @@ TEST_F(CharSetFiles, TrainingNeverLeavesItsFolderNorLosesSamples)
     EXPECT_EQ(failed.result, TrainResult::Failed);
     EXPECT_NE(failed.message.find("keeps its earlier samples"), std::string::npos) << failed.message;
     EXPECT_EQ(ReadFile(TrainingFile("Big0.apc")), before);
+}
+
+TEST_F(CharSetFiles, ProgramCopiesTrainingOneCellAtOnceKeepEverySample)
+{
+    constexpr int kEach = 50;
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < 2; ++copy) {
+        const pid_t pid = ::fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            bool added = true;
+            for (int n = 0; n < kEach; ++n)
+                added = TrainSecondary(kSecondarySample.get(), "Upper", 0, "A").result == TrainResult::Added && added;
+            ::_exit(added ? 0 : 1);
+        }
+        copies.push_back(pid);
+    }
+    for (const pid_t pid : copies) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a sample was not reported added";
+    }
+    const std::string text = ReadFile(TrainingFile("Upper0.apc"));
+    const Bytes bytes(text.begin(), text.end());
+    CArchive ar(bytes);
+    EXPECT_EQ(ReadRecord<CSecondaryCharClass>(ar).m_samples, 2 * kEach);
+    // The training folder holds the training files alone.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TrainingFile("Upper0.apc").parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Upper0.apc"});
 }
