@@ -19,9 +19,12 @@ std::optional<std::string> PasswordFromEnvironment();
 
 // Asks the user for a database password (the "Database Password" dialog):
 // the typed password, or nothing when cancelled. With batch set the dialog
-// asks for the password of a whole scanning run.
+// asks for the password of a whole scanning run. CanAsk is false where nobody
+// is there to answer (an unattended run): the form's database is then opened
+// as in a run without a prompt, which says when a password is missing.
 class DatabasePasswordPrompt {
 public:
     virtual ~DatabasePasswordPrompt() = default;
+    virtual bool CanAsk() const { return true; }
     virtual std::optional<std::string> AskPassword(bool batch) = 0;
 };

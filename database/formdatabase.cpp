@@ -57,7 +57,7 @@ bool CFormDatabase::PasswordAccepted()
     const std::string& batch = m_batchPassword;
     if (batch.empty() ? form.empty() : batch == form)
         return true;
-    if (!m_prompt) {
+    if (!m_prompt || !m_prompt->CanAsk()) {
         // One password serves every form of an unattended run: a form
         // without a password takes any.
         if (form.empty())

@@ -65,13 +65,15 @@ CMainFrame* MainFrameOf(wxWindow* window)
 }
 
 // The password dialog over the view's window; an unattended run is never
-// asked (the database then stays closed).
+// asked (the database then opens only without a password, or with the
+// run's own, and says so otherwise).
 class ViewPasswordPrompt final : public DatabasePasswordPrompt {
 public:
     explicit ViewPasswordPrompt(wxWindow* parent) : m_dialog(parent) {}
+    bool CanAsk() const override { return !IsUnattended(); }
     std::optional<std::string> AskPassword(bool batch) override
     {
-        if (IsUnattended())
+        if (!CanAsk())
             return std::nullopt;
         return m_dialog.AskPassword(batch);
     }

@@ -68,12 +68,17 @@ TEST_F(OpenDatabase, AsksForThePasswordOnlyWhenTheBatchPasswordDiffers)
     }
 }
 
-// An unattended run (no prompt) has one password for every form it opens: a
-// form without a password opens whatever was given, and a locked form the
-// password does not fit is refused with what went wrong.
+// An unattended run has one password for every form it opens, whether it has
+// no prompt or a window's prompt that cannot ask: a form without a password
+// opens whatever was given, and a locked form the password does not fit is
+// refused with what went wrong.
 TEST_F(OpenDatabase, WithoutAPromptAFormWithoutAPasswordOpensWhateverPasswordWasGiven)
 {
-    fdb.SetPasswordPrompt(nullptr);
+    class Unanswered final : public ScriptedPrompt {
+    public:
+        bool CanAsk() const override { return false; }
+    } unanswered;
+    unanswered.answer = std::string("S3cret pw");
     const struct {
         const char* form;
         const char* batch;
@@ -85,16 +90,22 @@ TEST_F(OpenDatabase, WithoutAPromptAFormWithoutAPasswordOpensWhateverPasswordWas
         {"S3cret pw", "", "The database of this form has a password, and none was given."},
         {"S3cret pw", "s3cret pw", "The password given does not match the database of this form."},
     };
-    for (const auto& c : cases) {
-        std::filesystem::remove(DbFile());
-        doc.m_password = c.form;
-        fdb.SetBatchPassword(c.batch);
-        m_messages.Clear();
-        EXPECT_EQ(fdb.OpenDatabase(FALSE) != FALSE, c.message == nullptr) << c.form << "/" << c.batch;
-        EXPECT_EQ(m_messages.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
-            << c.form << "/" << c.batch;
-        fdb.CloseDatabase();
+    for (DatabasePasswordPrompt* p : {static_cast<DatabasePasswordPrompt*>(nullptr),
+                                      static_cast<DatabasePasswordPrompt*>(&unanswered)}) {
+        fdb.SetPasswordPrompt(p);
+        for (const auto& c : cases) {
+            std::filesystem::remove(DbFile());
+            doc.m_password = c.form;
+            fdb.SetBatchPassword(c.batch);
+            m_messages.Clear();
+            EXPECT_EQ(fdb.OpenDatabase(FALSE) != FALSE, c.message == nullptr)
+                << c.form << "/" << c.batch << (p ? " (prompt)" : "");
+            EXPECT_EQ(m_messages.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+                << c.form << "/" << c.batch << (p ? " (prompt)" : "");
+            fdb.CloseDatabase();
+        }
     }
+    EXPECT_EQ(unanswered.asked, 0);
 }
 
 // The record jobs open a form's database by its name with the password the
