@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -190,6 +192,44 @@ bool keepUnreadable()
     return true;
 }
 
+// Copies the entries of the current group of from, and of every group below
+// it, into the same groups of to. The parser keeps the lines it could not
+// parse among the lines it writes back; a copy leaves them behind.
+void copyEntries(wxFileConfig& from, wxFileConfig& to)
+{
+    std::vector<wxString> entries;
+    std::vector<wxString> groups;
+    wxString name;
+    long index = 0;
+    for (bool more = from.GetFirstEntry(name, index); more; more = from.GetNextEntry(name, index))
+        entries.push_back(name);
+    for (bool more = from.GetFirstGroup(name, index); more; more = from.GetNextGroup(name, index))
+        groups.push_back(name);
+    for (const wxString& key : entries)
+        if (wxString value; from.Read(key, &value))
+            to.Write(key, value);
+    for (const wxString& group : groups) {
+        from.SetPath(group);
+        to.SetPath(group);
+        copyEntries(from, to);
+        from.SetPath(wxS(".."));
+        to.SetPath(wxS(".."));
+    }
+}
+
+// An empty profile, as for a file that does not exist yet.
+std::unique_ptr<wxFileConfig> emptyConfig()
+{
+    return std::make_unique<wxFileConfig>(wxString(), wxString(), wxString(), wxString(), 0);
+}
+
+void readAsWritten(wxFileConfig& config)
+{
+    config.SetRecordDefaults(false);
+    // A value is read as it was written: "$NAME" in a folder or a password stays as it is.
+    config.SetExpandEnvVars(false);
+}
+
 std::filesystem::path defaultPath()
 {
     if (const char* p = std::getenv("ORDAVO_PROFILE"); p && *p)
@@ -215,10 +255,8 @@ wxFileConfig& config()
         if (std::filesystem::exists(path, ec))
             g_unreadable = !load(path, g_config);
         else
-            g_config = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString(), wxString(), 0);
-        g_config->SetRecordDefaults(false);
-        // A value is read as it was written: "$NAME" in a folder or a password stays as it is.
-        g_config->SetExpandEnvVars(false);
+            g_config = emptyConfig();
+        readAsWritten(*g_config);
         g_configPath = path;
         g_stamp = stamp;
     }
@@ -232,8 +270,14 @@ bool save()
         if (!keepUnreadable())
             return false;
         g_unreadable = false;
-        // What could be read stays cached until a save writes it out.
+        // What could be read stays cached until a save writes it out; the
+        // file written holds that alone, so the next run reads it whole.
         g_stamp = stampOf(g_configPath);
+        auto parsed = emptyConfig();
+        g_config->SetPath(wxS("/"));
+        copyEntries(*g_config, *parsed);
+        readAsWritten(*parsed);
+        g_config = std::move(parsed);
     }
     std::error_code ec;
     std::filesystem::create_directories(g_configPath.parent_path(), ec);

@@ -112,6 +112,7 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
         {"cut short", "[Scan Control Prefs]\nScannerResolution=600\n" + std::string(1, '\0'), "600"},
         {"cut mid-line", "[Scan Control Prefs]\nScannerResolution=600" + std::string("\0" "0\n", 3), nullptr},
         {"malformed line", "[Scan Control Prefs]\nScannerResolution=600\n[Broken\n=no name\n", "600"},
+        {"a line that is no entry", "foo\n[Scan Control Prefs]\nScannerResolution=600\n", "600"},
         {"folder", "", nullptr},
     };
     for (const Case& c : cases) {
@@ -142,6 +143,11 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
         SetProfilePath(m_dir / "Ordavo.conf");
         EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 7), 1);
         EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), c.kept ? 600 : 300);
+        // The new file holds only what was read: the next run reads it whole
+        // and its writes keep nothing aside again.
+        ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
+        EXPECT_EQ(messages.Texts().size(), 1u) << fileText();
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Ordavo.conf.unreadable-2")) << fileText();
     }
 
     // A second unreadable file does not overwrite the first one kept.
