@@ -1189,3 +1189,34 @@ TEST_F(DialogsTest, ItemAndFormDialogsOpenWithTheKeysInTheirFirstField)
         EXPECT_TRUE(m_driver.AllStepsTaken());
     }
 }
+
+// Font sizes and the form's inch at 100% are counted in the window's own
+// pixels, 96 to the inch of the test display, also on a desktop scaled by
+// GDK_SCALE (ctest runs this case once more at GDK_SCALE=2).
+TEST_F(DialogsTest, FontSizesAndTheInchAtFullSizeAreInTheWindowsOwnPixelsOnAScaledDesktopToo)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    m_driver.Then([](wxDialog& d) {
+        Type(d, CTextAttrDlg::kFontSize, "12");
+        return PressOK(d);
+    });
+    Command(view, cmd::AddText);
+    ASSERT_TRUE(m_driver.AllStepsTaken());
+    const auto* added = dynamic_cast<const CText*>(doc.m_items.back().get());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->m_font.lfHeight, -16); // 12 x 96 / 72
+    // Only OK on the 16-point title.
+    m_driver.Then(PressOK);
+    doc.EditItem(doc.FindItem("FormTitle1"));
+    ASSERT_TRUE(m_driver.AllStepsTaken());
+    const auto* title = dynamic_cast<const CText*>(doc.FindItem("FormTitle1"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->m_font.lfHeight, -21);
+
+    view->Zoom100();
+    const int inch = doc.m_unitsPerInch;
+    const wxPoint a = view->FormToClient(POINT{0, 0}), b = view->FormToClient(POINT{inch, inch});
+    EXPECT_NEAR(b.x - a.x, 96, 1);
+    EXPECT_NEAR(b.y - a.y, 96, 1);
+}

@@ -700,6 +700,21 @@ TEST_F(ValViewTest, ZoomStaysInItsLimitsAndEditorsOpenAtFullSize)
     EXPECT_LT(view->Zoom(), 32.0);
 }
 
+// The form's inch at 100% is 96 of the window's own pixels on the test
+// display, also on a desktop scaled by GDK_SCALE (ctest runs this case once
+// more at GDK_SCALE=2).
+TEST_F(ValViewTest, AnInchOfTheFormAtFullSizeIsCountedInTheWindowsOwnPixelsOnAScaledDesktopToo)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr);
+    Command(view, cmd::Zoom100);
+    const int inch = view->Doc().m_unitsPerInch;
+    const wxRect r = view->FormToClient(RECT{0, 0, inch, inch});
+    EXPECT_NEAR(r.width, 96, 1);
+    EXPECT_NEAR(r.height, 96, 1);
+}
+
 TEST_F(ValViewTest, FieldImagesOfAFormWithoutItsPageSaySoByTheFieldsName)
 {
     auto form = SurveyForm();
