@@ -158,11 +158,7 @@ bool CFormsView::OnCreate(wxDocument* doc, long flags)
     auto* frame = new CChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName());
     frame->UseMenus(MenuKind::Form);
     m_canvas = new FormsCanvas(*this, frame);
-    {
-        wxClientDC dc(m_canvas);
-        const wxSize ppi = dc.GetPPI();
-        m_screenPPI = ppi.y > 0 ? ppi.y : 96;
-    }
+    m_screenPPI = CanvasPixelsPerInch(*m_canvas);
     SetFrame(frame);
     BindCommands();
     InstallItemDialogs();

@@ -5,7 +5,7 @@
 // form down one sheet).
 //
 // Coordinates: the view's logical units are the form's units (its units per
-// inch); one form unit is screen-dpi / units-per-inch x zoom pixels, and the
+// inch); one form unit is canvas-dpi / units-per-inch x zoom pixels, and the
 // pages are stacked top to bottom with a gap of kPageGap units. Client points
 // are pixels of the view's canvas window.
 //
@@ -60,7 +60,7 @@ public:
 
     // ---- display (mapping, zoom, scrolling) ----------------------------
     double Zoom() const noexcept { return m_zoom; }
-    // Pixels per inch of the screen the canvas is on.
+    // The canvas's own pixels per inch (CanvasPixelsPerInch, formmapping.h).
     double ScreenPPI() const noexcept { return m_screenPPI; }
     // Screen pixels per 1000 form units at the current zoom.
     double DevicePerThousand() const noexcept;

@@ -4,11 +4,20 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <wx/dcclient.h>
 #include <wx/scrolwin.h>
 
 #include "formmodel/formsdoc.h"
 #include "platform/dc/dc.h"
 #include "shell/mainframe.h"
+
+double CanvasPixelsPerInch(wxWindow& canvas)
+{
+    const wxClientDC dc(&canvas);
+    const int devicePPI = dc.GetPPI().y; // the device's pixels, scale x 96
+    const double scale = canvas.GetContentScaleFactor();
+    return devicePPI > 0 ? devicePPI / (scale > 0 ? scale : 1.0) : 96.0;
+}
 
 double FormDevicePerThousand(double screenPPI, double zoom, int unitsPerInch) noexcept
 {

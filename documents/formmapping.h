@@ -1,6 +1,6 @@
 // How the form views (the designer and the verification view) map the form's
 // units onto the pixels of their scrolled canvas: one form unit is
-// screen-dpi / units-per-inch x zoom pixels, the pages stacked downwards
+// canvas-dpi / units-per-inch x zoom pixels, the pages stacked downwards
 // with kPageGap units between them; and how they tell the main frame where
 // the cursor is. Client points are pixels of the canvas window; a null
 // canvas maps without scrolling.
@@ -13,8 +13,15 @@
 class CFormsDoc;
 class CMainFrame;
 class wxScrolledWindow;
+class wxWindow;
 
-// Screen pixels per 1000 form units.
+// The window's pixels per inch in the pixels it draws and measures text in
+// (96 on a usual screen). On a scaled desktop (GDK_SCALE=2) the device has
+// several pixels to each of these; font heights in points, and the form's
+// inch at 100%, are counted in these.
+double CanvasPixelsPerInch(wxWindow& canvas);
+
+// Canvas pixels per 1000 form units.
 double FormDevicePerThousand(double screenPPI, double zoom, int unitsPerInch) noexcept;
 POINT FormPointFromClient(const wxScrolledWindow* canvas, wxPoint client, double devicePerThousand);
 wxPoint FormPointToClient(const wxScrolledWindow* canvas, POINT form, double devicePerThousand);

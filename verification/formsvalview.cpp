@@ -241,11 +241,7 @@ bool CFormsValView::OnCreate(wxDocument* doc, long flags)
         return true; // no window: the document still works
     SetFrame(frame);
     m_canvas = new ValCanvas(*this, frame);
-    {
-        wxClientDC dc(m_canvas);
-        const wxSize ppi = dc.GetPPI();
-        m_screenPPI = ppi.y > 0 ? ppi.y : 96;
-    }
+    m_screenPPI = CanvasPixelsPerInch(*m_canvas);
     BindCommands();
     frame->Show();
     return true;

@@ -14,7 +14,7 @@
 // cursor position and record number.
 //
 // Coordinates: the view's logical units are the form's units (its units per
-// inch); one unit is screen-dpi / units-per-inch x zoom pixels; pages are
+// inch); one unit is canvas-dpi / units-per-inch x zoom pixels; pages are
 // stacked downwards with a gap of kPageGap units. Client points are pixels
 // of the view's canvas window.
 //
