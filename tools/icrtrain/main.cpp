@@ -1,22 +1,27 @@
 // icrtrain: builds the hand-print engine's character sets.
 //
 //   icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N]
+//                 [--rate F] [--decay F] [--batch N] [--basis-samples N]
 //                 [--seed N] [--threads N]   SET: digit, lower, upper or mixed
 //                 [--hollow F] [--squeeze F] shares of the samples that also
 //                 train as hollow (outline) or narrowed copies; [--warp F]
 //                 copies of other proportions (F above 1: copies per sample)
+//                 [--warp-strength S]
 //   icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]
 //                 engine 1: the hand-print engine; 2, 4: the secondary or
 //                 tertiary classifier over SETSDIR/Secondary and Tertiary
 //                 (the source tree's data/charSets when SETSDIR has neither);
 //                 7: the vote of all three, as a field of mode MODE reads
 //   icrtrain loso SET STYLESROOT... [train options] [--read N]
+//                 [--train-per-class N] [--only STYLE,STYLE...]
 //                 leave-one-style-out over the style folders of the roots
 //   icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N]
 //   icrtrain formid --font FILE --out DIR      form-ID digits in the value font
 //   icrtrain preview FOLDER OUT.pbm            tiles the first images of a folder
 //   icrtrain answers SETSDIR [SAMPLEDIR]        every answer over the committed
 //                                              sample, as its golden file holds them
+// An option the command does not take is named and refused with the usage
+// (status 2).
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -26,6 +31,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "answers.h"
 #include "augment.h"
@@ -47,14 +54,18 @@ namespace {
 int Usage()
 {
     std::cerr << "usage:\n"
-                 "  icrtrain train SET OUTDIR FOLDER... [--features N] [--hidden N] [--epochs N] [--seed N]\n"
-                 "                [--threads N]        SET: digit, lower, upper or mixed\n"
+                 "  icrtrain train SET OUTDIR FOLDER... [TRAINING]   SET: digit, lower, upper or mixed\n"
+                 "  icrtrain loso SET STYLESROOT... [TRAINING] [--read N] [--train-per-class N]\n"
+                 "                [--only STYLE,STYLE...]\n"
+                 "  TRAINING: [--features N] [--hidden N] [--epochs N] [--rate F] [--decay F]\n"
+                 "            [--batch N] [--basis-samples N] [--seed N] [--threads N]\n"
+                 "            [--hollow F] [--squeeze F] [--warp F] [--warp-strength S]\n"
+                 "  --rate: the starting learning rate; --decay: the weight decay; --batch: samples\n"
+                 "  per step; --basis-samples: at most so many images for the feature basis;\n"
+                 "  --hollow F and --squeeze F: shares of the samples that get a hollow (outline)\n"
+                 "  or a narrowed copy; --warp F (above 1: copies per sample): copies with the\n"
+                 "  letter's proportions changed, by up to --warp-strength\n"
                  "  icrtrain evaluate SETSDIR MODE FOLDER [--dpi N] [--engine 1|2|4|7]\n"
-                 "  icrtrain loso SET STYLESROOT... [--features N] [--hidden N] [--epochs N] [--read N]\n"
-                 "                [--train-per-class N] [--only STYLE,STYLE...] [--basis-samples N] [--threads N]\n"
-                 "  train and loso also take --hollow F and --squeeze F: shares of the samples that\n"
-                 "  get a hollow (outline) or a narrowed copy, and --warp F (above 1: copies per\n"
-                 "  sample) [--warp-strength S]: copies with the letter's proportions changed\n"
                  "  icrtrain gendata --mnist DIR --out DIR [--seed N] [--threads N] [--scale F]\n"
                  "                  [--sets digit|letters] [--mnist-copies N] [--synth-digits N]\n"
                  "                  [--styles NAME,NAME...]\n"
@@ -64,13 +75,37 @@ int Usage()
     return 2;
 }
 
-// --key value pairs after the command.
-bool ParseOptions(int argc, char** argv, int first, std::map<std::string, std::string>& opts)
+// The --key options a command reads.
+using Keys = std::vector<std::string_view>;
+
+Keys TrainKeys()
+{
+    return {"features", "hidden", "epochs", "rate", "decay", "batch", "basis-samples",
+            "seed", "threads", "hollow", "squeeze", "warp", "warp-strength"};
+}
+
+Keys LosoKeys()
+{
+    Keys keys = TrainKeys();
+    keys.insert(keys.end(), {"read", "train-per-class", "only"});
+    return keys;
+}
+
+// --key value pairs after the command, each key one of known: a misspelt
+// option is named and refused, never run with the default in its place.
+bool ParseOptions(int argc, char** argv, int first, const Keys& known, std::map<std::string, std::string>& opts)
 {
     for (int i = first; i < argc; i += 2) {
-        if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)
+        if (std::strncmp(argv[i], "--", 2) != 0)
             return false;
-        opts[argv[i] + 2] = argv[i + 1];
+        const std::string key = argv[i] + 2;
+        if (std::find(known.begin(), known.end(), key) == known.end()) {
+            std::cerr << "icrtrain: unknown option --" << key << '\n';
+            return false;
+        }
+        if (i + 1 >= argc)
+            return false;
+        opts[key] = argv[i + 1];
     }
     return true;
 }
@@ -78,7 +113,8 @@ bool ParseOptions(int argc, char** argv, int first, std::map<std::string, std::s
 int FormId(int argc, char** argv)
 {
     std::map<std::string, std::string> opts;
-    if (!ParseOptions(argc, argv, 2, opts) || !opts.count("font") || !opts.count("out"))
+    if (!ParseOptions(argc, argv, 2, {"font", "out", "seed", "count"}, opts) || !opts.count("font") ||
+        !opts.count("out"))
         return Usage();
     NumberOptions numbers("icrtrain", opts);
     const auto seed = numbers.Seed(20261212);
@@ -91,7 +127,8 @@ int FormId(int argc, char** argv)
 int GenData(int argc, char** argv)
 {
     std::map<std::string, std::string> opts;
-    if (!ParseOptions(argc, argv, 2, opts) || !opts.count("mnist") || !opts.count("out"))
+    const Keys keys = {"mnist", "out", "seed", "threads", "scale", "sets", "mnist-copies", "synth-digits", "styles"};
+    if (!ParseOptions(argc, argv, 2, keys, opts) || !opts.count("mnist") || !opts.count("out"))
         return Usage();
     GenOptions o;
     o.mnistDir = opts["mnist"];
@@ -131,13 +168,13 @@ int GenData(int argc, char** argv)
 }
 
 // Positional arguments first, then --key value pairs.
-int SplitArguments(int argc, char** argv, int first, std::vector<std::string>& positional,
+int SplitArguments(int argc, char** argv, int first, const Keys& known, std::vector<std::string>& positional,
                    std::map<std::string, std::string>& opts)
 {
     int i = first;
     for (; i < argc && std::strncmp(argv[i], "--", 2) != 0; ++i)
         positional.emplace_back(argv[i]);
-    return ParseOptions(argc, argv, i, opts) ? 0 : -1;
+    return ParseOptions(argc, argv, i, known, opts) ? 0 : -1;
 }
 
 TrainOptions ReadTrainOptions(NumberOptions& numbers)
@@ -194,7 +231,7 @@ int Train(int argc, char** argv)
 {
     std::vector<std::string> args;
     std::map<std::string, std::string> opts;
-    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() < 3)
+    if (SplitArguments(argc, argv, 2, TrainKeys(), args, opts) != 0 || args.size() < 3)
         return Usage();
     const CharSetSpec* spec = SetNamed(args[0]);
     if (!spec)
@@ -235,7 +272,7 @@ int Loso(int argc, char** argv)
 {
     std::vector<std::string> args;
     std::map<std::string, std::string> opts;
-    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() < 2)
+    if (SplitArguments(argc, argv, 2, LosoKeys(), args, opts) != 0 || args.size() < 2)
         return Usage();
     const CharSetSpec* spec = SetNamed(args[0]);
     if (!spec)
@@ -324,7 +361,7 @@ int EvaluateCommand(int argc, char** argv)
 {
     std::vector<std::string> args;
     std::map<std::string, std::string> opts;
-    if (SplitArguments(argc, argv, 2, args, opts) != 0 || args.size() != 3)
+    if (SplitArguments(argc, argv, 2, {"dpi", "engine"}, args, opts) != 0 || args.size() != 3)
         return Usage();
     NumberOptions numbers("icrtrain", opts);
     const auto mode = static_cast<int>(numbers.Argument("mode", args[1], 1, INT_MAX));

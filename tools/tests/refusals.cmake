@@ -49,6 +49,11 @@ if(ICRTRAIN)
     "-|2|icrtrain: bad mode: 2x|${ICRTRAIN} evaluate ${sets} 2x ${none}"
     "-|2|icrtrain: bad --threads: 0|${ICRTRAIN} gendata --mnist ${none} --out ${WORK}/gen --threads 0"
     "-|2|icrtrain: bad --count: many|${ICRTRAIN} formid --font ${none} --out ${WORK}/formid --count many"
+    # A misspelt option is refused, never run with the default in its place.
+    "-|2|icrtrain: unknown option --engin|${ICRTRAIN} evaluate ${sets} 2 ${digits} --engin 4"
+    "-|2|icrtrain: unknown option --deacy|${ICRTRAIN} train digit ${WORK}/out ${none} --deacy 0.001"
+    "-|2|icrtrain: unknown option --read|${ICRTRAIN} train digit ${WORK}/out ${none} --read 10"
+    "-|2|icrtrain: unknown option --thread|${ICRTRAIN} gendata --mnist ${none} --out ${WORK}/gen --thread 2"
   )
 endif()
 if(CLASSTRAIN)
