@@ -20,6 +20,8 @@ TEST(ProgramHelp, PrintsEveryOptionAndExitsWithoutADisplay)
                                "-importdata", "-filelist", "-dirlist", "-exportfile", "-importfile",
                                "-usesugvalues", "-dbpassword", "-fields", "-records", "-copies"})
         EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+    // The batch job splits the file list at either character.
+    EXPECT_NE(run.out.find("separated by \";\" or \",\""), std::string::npos) << run.out;
 }
 
 TEST(ProgramHelp, HelpBesideAJobIsIgnoredAndTheJobRuns)
