@@ -10,7 +10,6 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/scrolwin.h>
-#include <wx/settings.h>
 
 #include "common/programfolder.h"
 #include "designer/addtemplatesdlg.h"
@@ -95,8 +94,7 @@ private:
     {
         wxAutoBufferedPaintDC dc(this);
         DoPrepareDC(dc);
-        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE)));
-        dc.Clear();
+        ClearToFormPaper(dc);
         if (m_view)
             m_view->Paint(dc);
     }

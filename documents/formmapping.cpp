@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/scrolwin.h>
 
@@ -62,4 +63,10 @@ void ShowFormCursorPosition(CMainFrame& main, const CFormsDoc& doc, POINT form)
     }
     main.m_cursorXInches = x;
     main.m_cursorYInches = y;
+}
+
+void ClearToFormPaper(wxDC& dc)
+{
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
 }

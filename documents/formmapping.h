@@ -1,9 +1,9 @@
 // How the form views (the designer and the verification view) map the form's
 // units onto the pixels of their scrolled canvas: one form unit is
 // canvas-dpi / units-per-inch x zoom pixels, the pages stacked downwards
-// with kPageGap units between them; and how they tell the main frame where
-// the cursor is. Client points are pixels of the canvas window; a null
-// canvas maps without scrolling.
+// with kPageGap units between them; the white paper they draw the form on;
+// and how they tell the main frame where the cursor is. Client points are
+// pixels of the canvas window; a null canvas maps without scrolling.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -12,6 +12,7 @@
 
 class CFormsDoc;
 class CMainFrame;
+class wxDC;
 class wxScrolledWindow;
 class wxWindow;
 
@@ -30,3 +31,6 @@ wxRect FormRectToClient(const wxScrolledWindow* canvas, const RECT& form, double
 void SetFormScrollSizes(wxScrolledWindow& canvas, const CFormsDoc& doc, double devicePerThousand);
 // The form point in inches (centimetres on a metric form) for the status bar.
 void ShowFormCursorPosition(CMainFrame& main, const CFormsDoc& doc, POINT form);
+// Clears the canvas to the form's paper: white under any desktop theme, as
+// the form prints.
+void ClearToFormPaper(wxDC& dc);

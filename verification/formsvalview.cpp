@@ -14,7 +14,6 @@
 #include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/scrolwin.h>
-#include <wx/settings.h>
 
 #include "database/formdatabase.h"
 #include "designer/formprint.h"
@@ -99,8 +98,7 @@ public:
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxAutoBufferedPaintDC dc(this);
             DoPrepareDC(dc);
-            dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE)));
-            dc.Clear();
+            ClearToFormPaper(dc);
             if (m_view)
                 m_view->OnDraw(&dc);
         });

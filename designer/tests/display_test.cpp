@@ -10,6 +10,7 @@
 #include "platform/dc/printsink.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/toolkitinput.h"
+#include "testsupport/widgetpixels.h"
 
 #include <gtk/gtk.h>
 #include <wx/dcprint.h>
@@ -43,6 +44,21 @@ TEST_F(DesignerTest, OlderFormWithItsTopLeftMarkOpensUnchanged)
     CFormsView* view = Open(file);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Names(view->Doc()), std::vector<std::string>{"TopLeft"});
+}
+
+// The form is paper: the page shows white under any desktop theme (ctest
+// runs this case under a dark theme too).
+TEST_F(DesignerTest, TheFormIsDrawnOnWhitePaperWhateverTheTheme)
+{
+    CFormsView* view = NewForm();
+    ASSERT_NE(view, nullptr);
+    view->Doc().m_showGrid = FALSE; // its dots lie everywhere on the page
+    Pump();
+    const int inch = view->Doc().m_unitsPerInch;
+    const wxPoint blank = view->FormToClient(POINT{inch * 17 / 4, inch * 4}); // no item there
+    ASSERT_TRUE(wxRect(view->Canvas()->GetClientSize()).Contains(blank));
+    EXPECT_EQ(ordavo_test::DrawnPixel(view->Canvas()->m_wxwindow, blank.x, blank.y),
+              (ordavo_test::Rgb{255, 255, 255}));
 }
 
 TEST_F(DesignerTest, ZoomStepsStopAtTheirLimits)

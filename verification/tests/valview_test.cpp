@@ -40,6 +40,7 @@
 #include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
 #include "testsupport/toolkitinput.h"
+#include "testsupport/widgetpixels.h"
 #include "verification/formsvalview.h"
 
 namespace fs = std::filesystem;
@@ -223,6 +224,22 @@ TEST_F(ValViewTest, ValuesAreDrawnInTheColourOfTheirConfidence)
     CRecordingDC paper(true);
     view->Draw(paper);
     EXPECT_EQ(paper.CallsOf(DrawCall::Rectangle).size(), dc.CallsOf(DrawCall::Rectangle).size() - 1);
+}
+
+// The form is paper: the page shows white under any desktop theme (ctest
+// runs this case under a dark theme too).
+TEST_F(ValViewTest, TheFormIsDrawnOnWhitePaperWhateverTheTheme)
+{
+    auto form = SurveyForm();
+    CFormsValView* view = Open(*form);
+    ASSERT_NE(view, nullptr) << testing::PrintToString(m_messages.Texts());
+    Pump();
+    const LONG inch = view->Doc().m_unitsPerInch;
+    const RECT belowTheItems{inch * 3, inch * 4, inch * 3, inch * 4};
+    const wxPoint blank = view->FormToClient(belowTheItems).GetPosition();
+    ASSERT_TRUE(wxRect(view->Canvas()->GetClientSize()).Contains(blank));
+    EXPECT_EQ(ordavo_test::DrawnPixel(view->Canvas()->m_wxwindow, blank.x, blank.y),
+              (ordavo_test::Rgb{255, 255, 255}));
 }
 
 TEST_F(ValViewTest, TabAndEnterGoThroughTheFieldsInReadingOrderAndEscKeepsTheValue)
