@@ -202,8 +202,11 @@ void CFormDatabase::OnSaveRecord()
         }
     }
 
-    // Every row of the save is written, or none.
+    // Every row of the save is written, or none. What the save has to say
+    // waits until the database is no longer held for writing, as other runs'
+    // saves wait for it only a short while.
     bool saved = false;
+    MessageHold held;
     try {
         m_database->BeginTrans();
         bool first = true;
@@ -251,6 +254,7 @@ void CFormDatabase::OnSaveRecord()
         // The table is as it was; so are the record set's row and its
         // pending edit or new row, for the next try.
         m_database->Rollback();
+        held.Release();
         m_doc.m_recordNumber = numberBefore;
         try {
             ReturnToRecord(rowNumberBefore, pendingBefore);
@@ -258,6 +262,7 @@ void CFormDatabase::OnSaveRecord()
         }
         return;
     }
+    held.Release();
 
     m_doc.m_fromScannedPage = FALSE;
     m_doc.m_newRecord = 0;

@@ -112,6 +112,43 @@ TEST_F(RecordSave, ANumberReadLongerThanItsColumnIsRefusedNotStoredAsAnother)
     EXPECT_EQ(Summary()[6], "7 Page1 -2147483648 North");
 }
 
+// The save's message comes once the database is free again: another run
+// storing while the box waits for OK is not turned away.
+TEST_F(RecordSave, ItsMessageWaitsUntilOtherRunsCanWriteAgain)
+{
+    Fill();
+    ScanPage();
+    ages[1]->m_textValue = "123456789012";
+    ages[1]->m_longValue = 2147483647;
+    struct OtherRunStoresDuringTheBox final : MessageRecorder {
+        std::filesystem::path file;
+        std::string outcome;
+        int Show(const MessageRequest& request) override
+        {
+            try {
+                db::Database other;
+                other.Open(file, "");
+                other.BeginTrans();
+                auto rs = other.OpenRecordset("FormDataTable");
+                rs->AddNew();
+                rs->SetFieldValue("RecordNumber", LONG{99});
+                rs->Update();
+                other.CommitTrans();
+                outcome = "stored";
+            } catch (const db::Error& e) {
+                outcome = e.Description();
+            }
+            return MessageRecorder::Show(request);
+        }
+    } box;
+    box.file = DbFile();
+    fdb.OnSaveRecord();
+    EXPECT_EQ(box.outcome, "stored");
+    ASSERT_EQ(box.Texts().size(), 1u);
+    EXPECT_NE(box.Texts()[0].find("123456789012"), std::string::npos);
+    EXPECT_EQ(Summary().size(), 6u); // the five and the other run's
+}
+
 // Page processing leaves a date read as a day past the end of its month
 // (02/30/23) with its text and an invalid date; the page is still stored, its
 // date column empty.

@@ -90,6 +90,36 @@ int MessageRecorder::Show(const MessageRequest& request)
     return answer;
 }
 
+MessageHold::~MessageHold()
+{
+    Release();
+}
+
+int MessageHold::Show(const MessageRequest& request)
+{
+    if ((request.type & 0xF) == MB_OK)
+        return MessageRecorder::Show(request);
+    g_recorder = m_previous;
+    const int answer = ShowMessage(request.text, request.type, request.caption);
+    g_recorder = this;
+    return answer;
+}
+
+void MessageHold::Release() noexcept
+{
+    if (m_released)
+        return;
+    m_released = true;
+    g_recorder = m_previous;
+    for (const MessageRequest& m : Messages()) {
+        try {
+            ShowMessage(m.text, m.type, m.caption);
+        } catch (...) {
+            // a box that cannot be shown is lost, as it would have been at once
+        }
+    }
+}
+
 std::vector<std::string> MessageRecorder::Texts() const
 {
     std::vector<std::string> texts;

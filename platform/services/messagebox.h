@@ -74,5 +74,25 @@ public:
 private:
     std::vector<MessageRequest> m_messages;
     std::deque<int> m_answers;
+
+protected:
     MessageRecorder* m_previous = nullptr;
+};
+
+// Keeps the plain messages (an OK button only) shown while it lives and shows
+// them, in their order, when it is released or ends: for code that must not
+// wait on a person while it holds what other runs wait for (a database being
+// written). A question is asked at once. Holds nest like recorders.
+class MessageHold final : public MessageRecorder {
+public:
+    MessageHold() = default;
+    ~MessageHold() override;
+    MessageHold(const MessageHold&) = delete;
+    MessageHold& operator=(const MessageHold&) = delete;
+
+    int Show(const MessageRequest& request) override;
+    void Release() noexcept;
+
+private:
+    bool m_released = false;
 };

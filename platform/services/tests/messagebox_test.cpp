@@ -54,3 +54,26 @@ TEST(MessageService, RecorderCapturesAndScriptsAnswers)
     ShowMessage("\x80 sign");
     EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"First?", "Second?", "\x80 sign"}));
 }
+
+TEST(MessageService, AHoldShowsItsPlainMessagesWhenReleasedAndAsksQuestionsAtOnce)
+{
+    MessageRecorder recorder;
+    recorder.Answer(IDNO);
+    {
+        MessageHold held;
+        EXPECT_EQ(ShowMessage("first"), IDOK);
+        EXPECT_TRUE(recorder.Texts().empty());
+        EXPECT_EQ(ShowMessage("Go on?", MB_YESNO | MB_ICONQUESTION), IDNO); // asked, not held
+        EXPECT_EQ(ShowMessage("second", MB_OK | MB_ICONSTOP, "Caption"), IDOK);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"Go on?"});
+        held.Release();
+        EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"Go on?", "first", "second"}));
+        EXPECT_EQ(recorder.Messages().back().caption, "Caption");
+        ShowMessage("after"); // straight through once released
+    }
+    {
+        MessageHold held;
+        ShowMessage("at the end");
+    }
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"Go on?", "first", "second", "after", "at the end"}));
+}
