@@ -216,8 +216,11 @@ ImportResult ImportRecordsText(db::Database& database, std::string_view content,
 {
     ImportResult result;
     std::size_t line = 0;
-    database.BeginTrans();
+    // What the import says about single values comes once the database is
+    // no longer held for writing.
+    MessageHold held;
     try {
+        database.BeginTrans(); // waits a while for another run's write
         const std::vector<std::string> tables = database.TableNames();
         if (tables.empty())
             throw db::Error("The database holds no table.");

@@ -173,6 +173,26 @@ TEST_F(ExportImport, AFailedImportLeavesTheTableAsItWas)
     EXPECT_EQ(Rows().size(), 2u);
 }
 
+// Another run writing the database for longer than an import waits makes the
+// import fail as any refused import does: nothing imported, the reason given.
+TEST_F(ExportImport, AnImportWhileAnotherRunWritesIsRefusedWithTheReason)
+{
+    Open();
+    db::Database other;
+    other.Open(DbFile(), "");
+    other.BeginTrans();
+    try {
+        Import("RecordNumber,1\r\nName,Late\r\n");
+        ADD_FAILURE() << "imported into a database another run was writing";
+    } catch (const formdb::ImportError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("Nothing was imported."), std::string::npos) << what;
+        EXPECT_NE(what.find("database is locked"), std::string::npos) << what;
+    }
+    other.Rollback();
+    EXPECT_EQ(Import("RecordNumber,1\r\nName,Then\r\n").added, 1);
+}
+
 TEST_F(ExportImport, NoRecordIsImportedWhenNoRecordNumberIsLeft)
 {
     Open();
