@@ -23,6 +23,20 @@ function(ordavo_add_test name)
     PROPERTIES ENVIRONMENT "ORDAVO_UNATTENDED=1" ${more})
 endfunction()
 
+# ordavo_add_desktop_test(NAME PROGRAM FILTER VARIABLE=VALUE)
+# Runs the cases of a test program that FILTER names once more under a desktop
+# setting GTK reads only as it starts (a scale, a theme), in a program of
+# their own; a filter that names no case fails.
+function(ordavo_add_desktop_test name program filter setting)
+  if(NOT ORDAVO_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${program} --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ORDAVO_UNATTENDED=1;${setting}"
+    FAIL_REGULAR_EXPRESSION "Running 0 tests")
+endfunction()
+
 # ordavo_add_fuzzer(NAME LIBS lib... [SOURCES extra...])
 # Every fuzz target lives in fuzz/NAME_fuzzer.cpp of its folder, defines
 # LLVMFuzzerTestOneInput, keeps its corpus in fuzz/corpus/NAME and is built as
