@@ -90,10 +90,10 @@ constexpr CommandText kCommands[] = {
     {cmd::ImportData, "&Import Data...", ""},
     {cmd::SetCharacterNames, "Set Character Name(s)...", ""},
     // Framework commands whose texts the program gives.
-    {cmd::FirstRecord, "&First Record", "Move to the first record\nFirst Record"},
-    {cmd::PrevRecord, "&Previous Record", "Move to the previous record\nPrevious Record"},
-    {cmd::NextRecord, "&Next Record", "Move to the next record\nNext Record"},
-    {cmd::LastRecord, "&Last Record", "Move to the last record\nLast Record"},
+    {cmd::FirstRecord, "&First Record", "Move to first record\nFirst Record"},
+    {cmd::PrevRecord, "&Previous Record", "Move to previous record\nPrevious Record"},
+    {cmd::NextRecord, "&Next Record", "Move to next record\nNext Record"},
+    {cmd::LastRecord, "&Last Record", "Move to final record\nLast Record"},
     {cmd::StandardUndo, "&Undo\tCtrl+Z", "Undo the last action\nUndo"},
 };
 

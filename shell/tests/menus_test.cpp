@@ -252,7 +252,10 @@ TEST(Menus, CommandTableKeepsTheNumbersTextsAndPromptsOfItsCommands)
         {36974, cmd::SetImageName, "Set Image Name...", "", ""},
         {36990, cmd::BatchProcess, nullptr, "", ""},
         {57643, cmd::StandardUndo, "&Undo\tCtrl+Z", "Undo the last action", "Undo"},
-        {59651, cmd::PrevRecord, "&Previous Record", "Move to the previous record", "Previous Record"},
+        {59648, cmd::FirstRecord, "&First Record", "Move to first record", "First Record"},
+        {59651, cmd::PrevRecord, "&Previous Record", "Move to previous record", "Previous Record"},
+        {59650, cmd::NextRecord, "&Next Record", "Move to next record", "Next Record"},
+        {59649, cmd::LastRecord, "&Last Record", "Move to final record", "Last Record"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.id, c.number < 0x8000 ? c.number : c.number - (c.number >= 57344 ? 0x8000 : 0x4000));
