@@ -561,3 +561,9 @@ void CChildFrame::UseMenus(MenuKind kind)
     SetMenuBar(CreateMenuBar(kind));
     SetAcceleratorTable(CreateAccelerators(kind));
 }
+
+void CChildFrame::DoGiveHelp(const wxString& text, bool show)
+{
+    if (wxMDIParentFrame* main = GetMDIParent())
+        main->DoGiveHelp(text, show);
+}

@@ -135,11 +135,16 @@ wxDECLARE_EVENT(EVT_ORDAVO_BATCH_IMPORT, wxCommandEvent);
 wxDECLARE_EVENT(EVT_ORDAVO_PAGE_IDENTIFIED, wxCommandEvent);
 
 // The window of a document. Its File menu lists the recent files whenever it
-// opens.
+// opens, and the prompt of the command highlighted in its menus shows in the
+// main window's status bar, as the main window's own menus do.
 class CChildFrame : public wxDocMDIChildFrame {
 public:
     CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWindowID id, const wxString& title);
 
     // Gives the window the menu bar and the key table of its document type.
     void UseMenus(MenuKind kind);
+
+    // The window has no status bar of its own: a menu prompt, and the
+    // restoring of the message when the menu closes, go to the main window.
+    void DoGiveHelp(const wxString& text, bool show) override;
 };

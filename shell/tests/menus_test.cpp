@@ -457,3 +457,58 @@ TEST_F(MainFrameTest, DocumentWindowsGetTheirTypesMenusAndUndoOfPagesAndReportsS
         delete view; // closes its window, and the document goes with its last view
     }
 }
+
+TEST_F(MainFrameTest, AHighlightedMenuCommandShowsItsPromptInTheMessagePaneUntilTheMenuCloses)
+{
+    wxStatusBar* status = m_frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    const int panes = status->GetFieldsCount();
+    // What the toolkit sends to the window that owns the menu bar as the user
+    // opens a menu, goes down to a command and leaves the menu.
+    const auto send = [](wxFrame& frame, wxEventType type, int id) {
+        wxMenu* menu = nullptr;
+        ASSERT_NE(frame.GetMenuBar()->FindItem(id, &menu), nullptr) << id;
+        wxMenuEvent event(type, type == wxEVT_MENU_HIGHLIGHT ? id : 0, menu);
+        event.SetEventObject(menu);
+        frame.HandleWindowEvent(event);
+    };
+    struct Case { MenuKind kind; int id; const char* prompt; };
+    const Case cases[] = {
+        {MenuKind::NoDocument, cmd::PrintForms, "Print standard and custom forms"},
+        {MenuKind::FormValidation, cmd::SaveRecord, "Save record"},
+        {MenuKind::FormValidation, cmd::LastRecord, "Move to final record"},
+        {MenuKind::Form, cmd::AddTextbox, "Add form textbox recognition item"},
+        {MenuKind::XFormImage, cmd::ZoomIn, "Zoom view in"},
+    };
+    for (const Case& c : cases) {
+        const auto shown = [&] {
+            std::vector<std::string> texts;
+            for (int pane = 0; pane < panes; ++pane)
+                texts.push_back(status->GetStatusText(pane).utf8_string());
+            return texts;
+        };
+        for (int pane = 0; pane < panes; ++pane)
+            status->SetStatusText(wxString::Format("pane %d", pane), pane);
+        const std::vector<std::string> before = shown();
+        wxFrame* owner = m_frame;
+        StubView* view = nullptr;
+        if (c.kind != MenuKind::NoDocument) {
+            auto* doc = new wxDocument;
+            view = new StubView;
+            view->SetDocument(doc);
+            auto* child = new CChildFrame(doc, view, m_frame, wxID_ANY, "child");
+            child->UseMenus(c.kind);
+            owner = child;
+        }
+        send(*owner, wxEVT_MENU_OPEN, c.id);
+        send(*owner, wxEVT_MENU_HIGHLIGHT, c.id);
+        // Only the message pane takes the prompt; the snap, cursor, record
+        // and key panes keep what the views put there.
+        std::vector<std::string> expected = before;
+        expected[0] = c.prompt;
+        EXPECT_EQ(shown(), expected) << c.id;
+        send(*owner, wxEVT_MENU_CLOSE, c.id);
+        EXPECT_EQ(shown(), before) << c.id;
+        delete view; // closes its window, and the document goes with its last view
+    }
+}
