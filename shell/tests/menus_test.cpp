@@ -1,5 +1,5 @@
 // The menu bar, key table and toolbars of every document type, and the main
-// frame's toolbar toggles and recent files.
+// frame's toolbar toggles, recent files and menu prompts.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -480,13 +480,13 @@ TEST_F(MainFrameTest, AHighlightedMenuCommandShowsItsPromptInTheMessagePaneUntil
         {MenuKind::Form, cmd::AddTextbox, "Add form textbox recognition item"},
         {MenuKind::XFormImage, cmd::ZoomIn, "Zoom view in"},
     };
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (int pane = 0; pane < panes; ++pane)
+            texts.push_back(status->GetStatusText(pane).utf8_string());
+        return texts;
+    };
     for (const Case& c : cases) {
-        const auto shown = [&] {
-            std::vector<std::string> texts;
-            for (int pane = 0; pane < panes; ++pane)
-                texts.push_back(status->GetStatusText(pane).utf8_string());
-            return texts;
-        };
         for (int pane = 0; pane < panes; ++pane)
             status->SetStatusText(wxString::Format("pane %d", pane), pane);
         const std::vector<std::string> before = shown();
@@ -507,6 +507,7 @@ TEST_F(MainFrameTest, AHighlightedMenuCommandShowsItsPromptInTheMessagePaneUntil
         std::vector<std::string> expected = before;
         expected[0] = c.prompt;
         EXPECT_EQ(shown(), expected) << c.id;
+        // Leaving the menu brings back the message shown before it opened.
         send(*owner, wxEVT_MENU_CLOSE, c.id);
         EXPECT_EQ(shown(), before) << c.id;
         delete view; // closes its window, and the document goes with its last view
