@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +28,17 @@ void MakeSeed(const fs::path& seed)
     WriteFile(seed / "Databases" / ".keep", "");
     WriteFile(seed / "charSets" / "Secondary" / "digits.icr", "shipped set");
     WriteFile(seed / "Dictionary" / "words.txt", "shipped words");
+}
+
+// A version of a shipped file as a newer program brings it: new content with a
+// later time, whatever the clock's step.
+void Ship(const fs::path& file, const std::string& text)
+{
+    const bool had = fs::exists(file);
+    const fs::file_time_type before = had ? fs::last_write_time(file) : fs::file_time_type();
+    WriteFile(file, text);
+    if (had)
+        fs::last_write_time(file, std::max(fs::last_write_time(file), before + std::chrono::seconds(1)));
 }
 
 } // namespace
@@ -59,7 +76,7 @@ TEST(ProgramFolder, ComesFromTheXdgDataFolderWithoutOrdavoHome)
     }
 }
 
-TEST(ProgramFolder, SeedingNeverOverwritesAndMergesIntoFoldersOfAnyCase)
+TEST(ProgramFolder, SeedingKeepsTheUsersOwnFilesAndMergesIntoFoldersOfAnyCase)
 {
     TempFolder tmp;
     const fs::path seed = tmp / "seed";
@@ -81,6 +98,81 @@ TEST(ProgramFolder, SeedingNeverOverwritesAndMergesIntoFoldersOfAnyCase)
     EXPECT_TRUE(SeedProgramFolder(home, seed).empty());
     EXPECT_EQ(ReadFile(home / "forms/Sample Form.crf"), "shipped form");
     EXPECT_EQ(ReadFile(home / "charSets/Secondary/digits.icr"), "retrained");
+}
+
+TEST(ProgramFolder, ANewerShippedFileReplacesOnlyACopyThatStillHoldsAVersionTheProgramShipped)
+{
+    // Versions of one size, so that only the time tells them apart unread.
+    const std::string v1 = "shipped page 1", v2 = "shipped page 2", v3 = "shipped page 3";
+    const std::string v1Sha256 = "18f085332340da382e5979ba83955f4e2079ae524c9623bcd2a190c5eb426ab9";
+    const std::string mine = "my own page";
+    enum class Before {
+        Missing,   // the folder lacks the file
+        Seeded,    // seeded with v1, then left as it is or changed to held
+        OldFolder, // made by a version that kept no record of what it copied: holds held
+    };
+    const struct {
+        const char* what;
+        Before before;
+        std::optional<std::string> held; // the folder's copy before v2 ships (none: as seeded)
+        bool v1Listed;                   // v1 in the list of earlier shipped versions
+        std::string afterV2, afterV3;
+        const char* at = "Tutorial/Guide.htm"; // where the folder holds it
+    } cases[] = {
+        {"a missing file is copied", Before::Missing, std::nullopt, false, v2, v3},
+        {"an untouched copy follows each version", Before::Seeded, std::nullopt, false, v2, v3},
+        {"an edited copy stays, also later", Before::Seeded, mine, false, mine, mine},
+        {"an old folder's earlier version is replaced", Before::OldFolder, v1, true, v2, v3},
+        {"... also in a folder of another case", Before::OldFolder, v1, true, v2, v3, "TUTORIAL/guide.htm"},
+        {"an old folder's own file stays", Before::OldFolder, mine, true, mine, mine},
+        {"an old folder's unlisted version stays", Before::OldFolder, v1, false, v1, v1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        const fs::path seed = tmp / "seed", home = tmp / "home", copy = home / c.at;
+        Ship(seed / "Tutorial/Guide.htm", v1);
+        if (c.v1Listed)
+            WriteFile(seed / ".earlier-versions", "0000  Tutorial/Other.htm\n" + v1Sha256 + "  Tutorial/Guide.htm\n");
+        if (c.before == Before::Seeded) {
+            ASSERT_TRUE(SeedProgramFolder(home, seed).empty());
+            ASSERT_EQ(ReadFile(copy), v1);
+        }
+        if (c.held)
+            WriteFile(copy, *c.held);
+
+        Ship(seed / "Tutorial/Guide.htm", v2);
+        EXPECT_TRUE(SeedProgramFolder(home, seed).empty());
+        EXPECT_EQ(ReadFile(copy), c.afterV2);
+        EXPECT_TRUE(SeedProgramFolder(home, seed).empty()); // a start with nothing new
+        EXPECT_EQ(ReadFile(copy), c.afterV2);
+        Ship(seed / "Tutorial/Guide.htm", v3);
+        EXPECT_TRUE(SeedProgramFolder(home, seed).empty());
+        EXPECT_EQ(ReadFile(copy), c.afterV3);
+
+        EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1)
+            << "a second copy or a temporary file was left";
+        EXPECT_FALSE(fs::exists(home / ".earlier-versions")) << "the list was copied as a program file";
+    }
+}
+
+TEST(ProgramFolder, ARecordOfShippedFilesThatCannotBeReadKeepsEveryFileAndIsReported)
+{
+    TempFolder tmp;
+    const fs::path seed = tmp / "seed", home = tmp / "home";
+    Ship(seed / "Tutorial/Guide.htm", "shipped page 1");
+    ASSERT_TRUE(SeedProgramFolder(home, seed).empty());
+    // The record is gone and a folder stands in its place, so it can be
+    // neither read nor written: what was shipped before is unknown.
+    fs::remove(home / ".shipped");
+    fs::create_directories(home / ".shipped/in the way");
+
+    Ship(seed / "Tutorial/Guide.htm", "shipped page 2");
+    const std::vector<std::string> problems = SeedProgramFolder(home, seed);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems.front().find(".shipped"), std::string::npos) << problems.front();
+    EXPECT_EQ(ReadFile(home / "Tutorial/Guide.htm"), "shipped page 1");
+    EXPECT_TRUE(fs::exists(home / ".shipped/in the way"));
 }
 
 TEST(ProgramFolder, ACopyCutShortLeavesNothingAndTheNextSeedingCompletesIt)
@@ -192,6 +284,7 @@ TEST(ProgramFolder, ShippedSkeletonHoldsTheProgramsFolders)
                                "Training Files/ThirdEngine", "Tutorial", "Plotlet/PlotletImages"})
         EXPECT_TRUE(fs::is_directory(tmp / folder)) << folder;
     EXPECT_FALSE(fs::exists(tmp / "Forms/.keep"));
+    EXPECT_FALSE(fs::exists(tmp / ".earlier-versions"));
 }
 
 TEST(ResolveNoCase, FindsExistingEntriesOfAnyCaseAndPrefersTheExactSpelling)
