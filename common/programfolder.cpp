@@ -11,6 +11,7 @@
 #include "platform/services/messagebox.h"
 #include "platform/userfolders.h"
 #include "common/settings.h"
+#include "common/shippedfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -142,29 +143,122 @@ fs::path ProgramDataSource()
     return ORDAVO_DATA_DIR;
 }
 
+namespace {
+
+// One seeding of the program folder: the record of what it was given, the
+// earlier versions listed beside the shipped data, and the problems met.
+class Seeding {
+public:
+    explicit Seeding(fs::path earlierList) : m_earlierList(std::move(earlierList)) {}
+
+    std::vector<std::string> problems;
+    ShippedRecord record;
+
+    void Note(const fs::path& path, const std::error_code& ec)
+    {
+        problems.push_back(TextFromPath(path) + ": " + ec.message());
+    }
+
+    // Brings the shipped file from (relative below the shipped data) to the
+    // program folder: to is where it goes, existing the copy of any case the
+    // folder already has (empty when none).
+    void Ship(const fs::path& from, const fs::path& to, const fs::path& existing, const std::string& relative)
+    {
+        std::error_code ec;
+        const std::optional<FileStamp> stamp = StampOf(from, ec);
+        if (!stamp)
+            return Note(from, ec);
+        const ShippedFile* recorded = record.Find(relative);
+        if (!existing.empty()) {
+            if (recorded && recorded->stamp == *stamp)
+                return; // nothing new was shipped: the usual start, nothing read
+            // A folder or a link of the user's in the file's place is theirs.
+            if (!fs::is_regular_file(fs::symlink_status(existing, ec)))
+                return;
+        }
+        const std::optional<std::string> shipped = Sha256OfFile(from, ec);
+        if (!shipped)
+            return Note(from, ec);
+        if (existing.empty()) {
+            if (!Copy(from, to))
+                return;
+        } else if (!recorded || recorded->sha256 != *shipped) {
+            // Another version is shipped (or the folder kept no record): the
+            // copy takes it only while it holds a version the program
+            // shipped, which the user did not change. When in doubt it stays.
+            const std::optional<std::string> held = Sha256OfFile(existing, ec);
+            if (!held)
+                return Note(existing, ec);
+            const bool untouched = (recorded && *held == recorded->sha256) || Earlier().Holds(relative, *held);
+            if (*held != *shipped && untouched && !Copy(from, existing))
+                return;
+        }
+        // What is shipped now, also beside a copy the user changed: that
+        // copy holds no shipped version later either, so it stays for good.
+        record.Set(relative, {*stamp, *shipped});
+    }
+
+private:
+    fs::path m_earlierList;
+    std::optional<EarlierVersions> m_earlier;
+
+    // The list of earlier versions, read when a copy first needs it.
+    const EarlierVersions& Earlier()
+    {
+        if (!m_earlier) {
+            m_earlier.emplace();
+            if (const std::error_code unread = m_earlier->Load(m_earlierList))
+                Note(m_earlierList, unread);
+        }
+        return *m_earlier;
+    }
+
+    // Through a temporary file renamed into place: a copy cut short (a full
+    // disk, a kill) leaves no part of a file that later seedings would take
+    // for the user's own and keep.
+    bool Copy(const fs::path& from, const fs::path& to)
+    {
+        if (const std::error_code copy = CopyFileReplacing(from, to)) {
+            Note(to, copy);
+            return false;
+        }
+        std::error_code ec;
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        if (ec)
+            Note(to, ec);
+        return true;
+    }
+};
+
+} // namespace
+
 std::vector<std::string> SeedProgramFolder(const fs::path& target, const fs::path& source)
 {
-    std::vector<std::string> problems;
-    auto note = [&problems](const fs::path& path, const std::error_code& ec) {
-        problems.push_back(TextFromPath(path) + ": " + ec.message());
-    };
-
+    Seeding seeding(source / kEarlierVersionsName);
     std::error_code ec;
     fs::create_directories(target, ec);
     if (ec) {
-        note(target, ec);
-        return problems;
+        seeding.Note(target, ec);
+        return seeding.problems;
     }
     if (source.empty() || !fs::is_directory(source, ec))
-        return problems;
+        return seeding.problems;
+
+    // A record that cannot be read is not written over: what it knows is
+    // lost only to this start, which replaces nothing it would have told.
+    const fs::path recordPath = target / kShippedRecordName;
+    const std::error_code unreadRecord = seeding.record.Load(recordPath);
+    if (unreadRecord)
+        seeding.Note(recordPath, unreadRecord);
 
     // Walks source and target side by side; a target folder that could not be
     // made is left out together with everything below it.
     struct Pending {
         fs::path from;
         fs::path to;
+        std::string relative; // of from below source, with a trailing '/'
     };
-    std::vector<Pending> folders{{source, target}};
+    std::vector<Pending> folders{{source, target, {}}};
     while (!folders.empty()) {
         const Pending current = std::move(folders.back());
         folders.pop_back();
@@ -179,31 +273,28 @@ std::vector<std::string> SeedProgramFolder(const fs::path& target, const fs::pat
                 if (fs::equivalent(it->path(), target, step))
                     continue; // the program folder placed inside its own seed
                 if (existing.empty() && !fs::create_directory(to, step) && step) {
-                    note(to, step);
+                    seeding.Note(to, step);
                     continue;
                 }
-                folders.push_back({it->path(), to});
+                folders.push_back({it->path(), to, current.relative + name + '/'});
             } else if (it->is_regular_file(step)) {
-                if (!existing.empty() || name == ".keep")
+                const bool own =
+                    current.relative.empty() && (name == kShippedRecordName || name == kEarlierVersionsName);
+                if (name == ".keep" || own)
                     continue;
-                // Through a temporary file renamed into place: a copy cut
-                // short (a full disk, a kill) leaves no part of a file that
-                // later seedings would take for the user's own and skip.
-                if (const std::error_code copy = CopyFileReplacing(it->path(), to)) {
-                    note(to, copy);
-                    continue;
-                }
-                fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, step);
-                if (step)
-                    note(to, step);
+                seeding.Ship(it->path(), to, existing, current.relative + name);
             }
         }
         if (ec) {
-            note(current.from, ec);
+            seeding.Note(current.from, ec);
             ec.clear();
         }
     }
-    return problems;
+    if (!unreadRecord && seeding.record.Changed()) {
+        if (const std::error_code unwritten = seeding.record.Save(recordPath))
+            seeding.Note(recordPath, unwritten);
+    }
+    return seeding.problems;
 }
 
 fs::path ProgramFolderPath()

@@ -3,8 +3,9 @@
 // of the user: $ORDAVO_HOME when set, else "Ordavo" in the XDG data folder
 // ($XDG_DATA_HOME, or ~/.local/share). The first use in a run seeds it from the
 // read-only data the install ships ($ORDAVO_DATA_DIR, else the data folder of
-// the build): folders and files that are missing are copied, and a file the
-// user already has is never overwritten. A folder named with letters outside
+// the build): folders and files that are missing are copied, a copy that still
+// holds what an earlier version shipped takes the newer one, and a file the
+// user changed or made is never overwritten. A folder named with letters outside
 // cp1252 cannot be the program folder (see below): the one in the XDG data
 // folder stands in for $ORDAVO_HOME then, and the first use says so; when that
 // one cannot be named either, start-up ends (ProgramFolderUsable).
@@ -56,11 +57,23 @@ std::filesystem::path ProgramFolderLocation();
 std::filesystem::path ProgramDataSource();
 
 // Copies what source holds and target lacks into target (folders and files,
-// matched without regard to case); never overwrites. Each file is copied
-// through a temporary file beside it and renamed into place, so a copy that
-// fails leaves nothing and a later seeding copies it again. Copied files are
-// made writable by the user. ".keep" files only hold empty folders in place and are
-// not copied. Returns the problems met; the copy goes on past each of them.
+// matched without regard to case). A file target already has is replaced by
+// source's only when source holds another version and target's copy holds a
+// version the program shipped: the one the folder's record names (shippedfiles.h)
+// or one the list of earlier versions beside source names. A copy the user
+// changed, a file the user made, a folder or a link in a file's place stays, also at
+// later seedings. A record that cannot be read is reported and not written
+// over; that seeding knows only the list. While the shipped file's size and
+// time are as recorded, nothing is read.
+// Each file is copied through a temporary file beside it and renamed into
+// place, so a copy that fails leaves nothing (or the file as it was) and a
+// later seeding copies it again; the record is written the same way, so runs
+// that seed at once each find it whole. A record one of them writes over
+// loses at most what makes a later seeding replace an untouched copy, never
+// a file of the user's. Copied files are made writable by the user. ".keep"
+// files only hold empty folders in place; they, the record and the list of
+// earlier versions are not copied. Returns the problems met; the copy goes on
+// past each of them.
 std::vector<std::string> SeedProgramFolder(const std::filesystem::path& target, const std::filesystem::path& source);
 
 // The form, database and dictionary folders of the settings, with their defaults.
