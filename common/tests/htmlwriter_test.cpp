@@ -281,6 +281,17 @@ TEST(HtmlWriter, FailuresOfOpenAndOfWrites)
         EXPECT_FALSE(writer.IsOpen());
     }
 
+    // A page another writer still has open is left whole to it.
+    {
+        CHtmlWriter first;
+        ASSERT_TRUE(first.Open((tmp / "taken.html").string(), "T"));
+        CHtmlWriter second;
+        EXPECT_FALSE(second.Open((tmp / "taken.html").string(), "T"));
+        EXPECT_FALSE(second.IsOpen());
+        first.Close();
+        EXPECT_EQ(ReadFile(tmp / "taken.html"), kHead + kTail);
+    }
+
     // Destroying an open writer closes the file without the closing tags.
     {
         CHtmlWriter open;

@@ -1,5 +1,6 @@
 // The scan report: a report that cannot be written is said once, naming its
-// file, and closed, so that the run goes on without it.
+// file, and closed, so that the run goes on without it; two runs that start in
+// the same second never write into one file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,4 +71,52 @@ TEST_F(ScanReportTest, APartThatCannotBeWrittenIsSaidOnceAndClosesTheReport)
     EXPECT_TRUE(report.Close());
     EXPECT_EQ(fs::file_size(ReportPath()), size);
     ExpectOneWriteFailure();
+}
+
+TEST_F(ScanReportTest, TwoRunsStartedInTheSameSecondLeaveOneWholeReport)
+{
+    auto table = [](const char* form) {
+        return [form](CHtmlWriter& writer) {
+            writer.BeginTable("center", form);
+            writer.EndTable("center");
+        };
+    };
+    auto count = [](const std::string& text, const std::string& piece) {
+        std::size_t n = 0;
+        for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++n;
+        return n;
+    };
+    // The second run opens the name while the first still writes into it,
+    // and each closes in turn.
+    ScanReport first;
+    ScanReport second;
+    ASSERT_TRUE(first.Open(Start()));
+    const bool secondOpened = second.Open(Start());
+    first.WritePart(table("Form A"));
+    second.WritePart(table("Form B, a longer name than the first"));
+    first.WritePart(table("Form A"));
+    EXPECT_TRUE(first.Close());
+    second.Close();
+
+    const std::string report = ReadFile(ReportPath());
+    EXPECT_EQ(count(report, "</HTML>"), 1u) << report;
+    EXPECT_TRUE(report.ends_with("</BODY></HTML>\n")) << report;
+    EXPECT_EQ(count(report, "Ordavo form scanning report"), 1u) << report;
+    // The first run keeps its report whole; the second is told that it has none.
+    EXPECT_FALSE(secondOpened);
+    EXPECT_EQ(count(report, "Form A"), 2u) << report;
+    EXPECT_EQ(count(report, "Form B"), 0u) << report;
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0], "Unable to create the scan report " + ReportPath().string() + ".");
+
+    // Once the first run has closed it, a report of the same name replaces it.
+    ScanReport later;
+    ASSERT_TRUE(later.Open(Start()));
+    later.WritePart(table("Form C"));
+    EXPECT_TRUE(later.Close());
+    const std::string replaced = ReadFile(ReportPath());
+    EXPECT_EQ(count(replaced, "</HTML>"), 1u);
+    EXPECT_EQ(count(replaced, "Form A"), 0u);
+    EXPECT_EQ(count(replaced, "Form C"), 1u);
 }
