@@ -244,6 +244,7 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
         {"Born,", ',', "Born", "<null>", "<null>", false, true},
         {"Born,\"\"", ',', "Born", "<null>", "<null>", true, true},
         {"Born", ',', "Born", "<null>", "<null>", false, false},
+        {"Born,07/04/1950 PM", ',', "Born", "<null>", "<null>", true, true},
         {"Name,", ',', "Name", "", "", false, false},
         {"Colour,", ',', "Colour", "", "", false, false},
         {"Name,\"\"", ',', "Name", "", "", false, false},

@@ -65,6 +65,7 @@ TEST(FieldEntry, EachFieldTypeStoresWhatItShows)
         {FF_EMAIL, CM_LOWER_FREE, 3, "A@B.COM", "", "a@b.com", 0},
         {FF_DATE_EURO, CM_DIGITS_BOXED, 6, "31/31/2005", "Invalid US Date entered!", "", 0},
         {FF_DATE_US, CM_DIGITS_BOXED, 6, "7/4/05", "", "7/4/05", 0},
+        {FF_DATE_US, CM_DIGITS_BOXED, 6, "7/4/2005 lunchtime", "Invalid US Date entered!", "", 0},
         {FF_TIME, CM_DIGITS_BOXED, 6, "25:00", "Invalid US Date entered!", "", 0},
     };
     for (const Case& c : cases) {

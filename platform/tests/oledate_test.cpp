@@ -188,6 +188,29 @@ TEST_F(DateText, ParsesDatesInTheLocaleOrder)
     }
 }
 
+// A date may be followed by a time of day, after a blank or a 'T', which the
+// date drops; any other text after it means the text is no date.
+TEST_F(DateText, OnlyATimeOfDayMayFollowADate)
+{
+    const struct {
+        const char* text;
+        int year; // read as 4 July of that year; 0: refused
+    } cases[] = {
+        {"7/4/2005", 2005},           {"7/4/2005 13:45", 2005},      {"7/4/2005 13:45:30", 2005},
+        {"2005-07-04T13:45", 2005},   {"7/4/2005  1:05 pm ", 2005},  {"4 July 1950 13:45", 1950},
+        {"7/4/2005 lunchtime", 0},    {"7/4/2005 7/5/2006", 0},      {"7/4/2005 25:00", 0},
+        {"7/4/2005 PM", 0},           {"7/4/2005 13:45 x", 0},       {"2005-07-04T", 0},
+        {"4 July 1950 x", 0},         {"July 4 1950 T13:45", 0},
+    };
+    for (const auto& c : cases) {
+        const auto d = ParseDateText(c.text);
+        if (c.year == 0)
+            EXPECT_FALSE(d.has_value()) << c.text;
+        else
+            EXPECT_EQ(d, COleDateTime::FromParts(c.year, 7, 4)) << c.text;
+    }
+}
+
 // Beside three numbers a date may be a day and month alone, in the locale's
 // order, of the current year; and its month may be one of the locale's month
 // names, full or short, in any case and with a dot after it.
