@@ -1,6 +1,8 @@
 #include "common/htmlwriter.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +52,21 @@ std::string UnquotedAttributeValue(const std::string& html)
         }
     }
     return out;
+}
+
+// Takes the page file for the one writer that opened it as fd and empties
+// it. Until that writer closes it, no other writer, of this run or another,
+// takes the file: false (errno EWOULDBLOCK), and the file is left untouched.
+// A file system without such locks lets every writer in; a device is written
+// as it is.
+bool TakeForWriting(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
 } // namespace
@@ -203,9 +220,15 @@ void CHtmlWriter::CloseFile() noexcept
 bool CHtmlWriter::Open(std::string_view path, const HtmlFragment& title)
 {
     CloseFile();
-    const int fd = ::open(PathFromText(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(PathFromText(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
+    if (!TakeForWriting(fd)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
     m_fd = fd;
     m_path = path;
     try {

@@ -107,7 +107,9 @@ public:
     CHtmlWriter& operator=(const CHtmlWriter&) = delete;
 
     // Creates or truncates the file at path (cp1252) and writes the page head.
-    // False, with nothing written, when the file cannot be created.
+    // False, with nothing written, when the file cannot be created, and while
+    // another writer (of this run or another) has that file open: a page is
+    // only ever written by one writer, which keeps it until it closes.
     bool Open(std::string_view path, const HtmlFragment& title);
     // Writes the page end and closes the file; the file is closed also when
     // the end cannot be written (HtmlWriteError).

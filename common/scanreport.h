@@ -22,7 +22,8 @@ public:
     // the file's creation), creates or replaces the report file and writes
     // the page head and the heading. False, after a message naming the file,
     // when it cannot be written; the report is closed and the run goes on
-    // without it then.
+    // without it then. So it is too while another run, started in the same
+    // second, still writes the report of that name: that one stays whole.
     bool Open(const std::tm& localStart);
     // Opens with the current local time.
     bool Open();
