@@ -60,6 +60,18 @@ bool DaysFit(int year, int month, int day) noexcept
     return !(month == 2 && day == 29 && !leap);
 }
 
+// What may follow a whole date: nothing, or a time of day after a blank or a
+// 'T' ("7/4/2005 13:45", "2005-07-04T13:45"), which the date drops. Words or
+// a second date after it make the text no date.
+bool OnlyTimeOfDayFollows(std::string_view rest)
+{
+    if (rest.empty())
+        return true;
+    if (!IsBlank(rest.front()) && rest.front() != 'T')
+        return false;
+    return ParseTimeText(rest.substr(1)).has_value();
+}
+
 } // namespace
 
 DateOrder LocaleDateOrder()
@@ -149,8 +161,7 @@ std::optional<COleDateTime> ParseNumberDate(std::string_view text)
             return std::nullopt;
         numbers[i] = *n;
     }
-    // What follows may be a time of day, which a date field drops.
-    if (!s.empty() && !IsBlank(s.front()) && s.front() != 'T')
+    if (!OnlyTimeOfDayFollows(s))
         return std::nullopt;
     std::string order = LocaleDateOrder().order;
     if (digits[0] == 4)
@@ -258,7 +269,7 @@ std::optional<COleDateTime> ParseOtherDate(std::string_view text)
         parts.push_back(part);
     }
     // As with three numbers, a time of day may follow a whole date.
-    if (parts.size() == 3 && !s.empty() && !IsBlank(s.front()) && s.front() != 'T')
+    if (parts.size() == 3 && !OnlyTimeOfDayFollows(s))
         return std::nullopt;
     std::vector<Part> numbers;
     int month = 0;

@@ -27,8 +27,9 @@ std::string ShortDateText(const COleDateTime& value);
 std::string TimeText24(const COleDateTime& value);
 
 // A date typed in the locale's order: three numbers separated by '/', '.',
-// '-' or blanks, a time after them ignored; a four-digit first number is read
-// as year-month-day. Years of one or two digits are 2000-2029 for 0-29 and
+// '-' or blanks, a time of day (as ParseTimeText reads it) after them, past a
+// blank or a 'T', dropped, and any other text after them refused; a
+// four-digit first number is read as year-month-day. Years of one or two digits are 2000-2029 for 0-29 and
 // 1930-1999 for 30-99. A day and month alone ("4.7.") are of the current
 // year; the month may be named as LC_TIME names it, in full or short, in any
 // case ("4. Juli 1950", "July 4 1950", "4 jul"). Nothing for a text that is
