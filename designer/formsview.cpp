@@ -176,7 +176,8 @@ bool CFormsView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
-    CloseItemEditors();
+    if (m_editors)
+        m_editors->Close(); // the window goes: no keys to give back
     if (m_templatesDlg) {
         m_templatesDlg->Destroy();
         m_templatesDlg = nullptr;

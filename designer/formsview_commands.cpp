@@ -269,8 +269,10 @@ bool CFormsView::CommitEditorValue()
 
 void CFormsView::CloseItemEditors()
 {
+    // An editor that had the keys leaves them to the canvas, else Tab, Enter
+    // and Page Down would reach nothing until a click.
     if (m_editors)
-        m_editors->Close();
+        m_editors->CloseForCommand();
 }
 
 void CFormsView::EditNextField(bool previous)
@@ -289,8 +291,5 @@ void CFormsView::EditNextField(bool previous)
 
 void CFormsView::OnEditorKey(int key, bool shift)
 {
-    if (key == WXK_ESCAPE)
-        CloseItemEditors();
-    else
-        EditNextField(shift);
+    KeyDown(key, shift);
 }

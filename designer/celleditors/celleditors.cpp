@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include <wx/control.h>
 #include <wx/textentry.h>
 #include <wx/window.h>
 
@@ -13,6 +14,7 @@
 #include "formmodel/items.h"
 #include "formmodel/textbox.h"
 #include "platform/numtext.h"
+#include "platform/services/keyfocus.h"
 #include "platform/services/messagebox.h"
 
 namespace {
@@ -142,6 +144,20 @@ void CCellEditors::Dismiss()
 {
     Close();
     GiveFocusToView();
+}
+
+void CCellEditors::CloseForCommand()
+{
+    bool hadKeys = false;
+    for (const CCellControl* c : {static_cast<const CCellControl*>(&m_combo), static_cast<const CCellControl*>(&m_list),
+                                  static_cast<const CCellControl*>(&m_edit),
+                                  static_cast<const CCellControl*>(&m_barcodeText),
+                                  static_cast<const CCellControl*>(&m_barcodeSymbology),
+                                  static_cast<const CCellControl*>(&m_dateTime)})
+        hadKeys = hadKeys || (c->IsOpen() && HasWindowKeys(*c->Window()));
+    Close();
+    if (hadKeys)
+        GiveFocusToView();
 }
 
 bool CCellEditors::Open(CFormItem* item, CFormsDoc& doc)

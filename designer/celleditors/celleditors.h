@@ -67,6 +67,9 @@ public:
     void Close();
     // Closes them for the user (Esc): the view takes the keys again.
     void Dismiss();
+    // Closes them for a command of the view (Undo, Redo): the view takes the
+    // keys again when an editor had them, and keys elsewhere stay there.
+    void CloseForCommand();
 
     bool IsOpen() const noexcept;
     // The combo box, list box, text edit or date/time picker is open (the

@@ -1,10 +1,13 @@
 // The designer's commands: delete, send to back or front and their undo and
-// redo keep the stacking order, undo and redo close an open value editor
-// first and never resurrect an item, group boxes, groups, and default values
-// edited in place.
+// redo keep the stacking order, undo and redo close an open value editor (the
+// keys going back to the view) first and never resurrect an item, group boxes,
+// groups, and default values edited in place.
 #include "designer/tests/designerfixture.h"
 
 #include <algorithm>
+#include <functional>
+
+#include <wx/textctrl.h>
 
 #include "designer/undosteps.h"
 #include "shell/commandids.h"
@@ -401,6 +404,45 @@ TEST_F(DesignerTest, EditedValueBecomesTheShownDefaultAndTabMovesOn)
     EXPECT_FALSE(first->m_showValue);
     Command(view, cmd::ShowSelectedValues);
     EXPECT_TRUE(first->m_showValue);
+}
+
+// Keys typed as a person types them, into whatever holds the keys of the
+// window: the editor that goes must leave them to the view, else Tab, Enter
+// and Page Down reach nothing until a click.
+TEST_F(DesignerTest, EscInTheValueEditorAndCommandsThatCloseItGiveTheKeysBackToTheView)
+{
+    CFormsView* view = EmptyForm();
+    CFormsDoc& doc = view->Doc();
+    AddField(doc, "First", 1, 2);
+    void* canvas = view->Canvas()->GetHandle();
+    Select(doc, {"First"});
+    ASSERT_TRUE(view->MoveSelection(250, 0)); // a step to undo and redo
+    const struct Case {
+        const char* what;
+        std::function<void()> close;
+    } cases[] = {
+        {"Esc typed in the editor",
+         [&] { ordavo_test::PressKey(view->Editors().TextEdit().Edit()->GetHandle(), ordavo_test::kKeyEscape); }},
+        {"Undo", [&] { Command(view, cmd::Undo); }},
+        {"Redo", [&] { Command(view, cmd::Redo); }},
+        {"Duplicate Group", [&] { Command(view, cmd::DuplicateGroup); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->Canvas()->SetFocus();
+        ordavo_test::PressKey(canvas, ordavo_test::kKeyTab);
+        Pump();
+        ASSERT_TRUE(view->EditorOpen());
+        ASSERT_TRUE(ordavo_test::HoldsFocus(view->Editors().TextEdit().Edit()->GetHandle()));
+        c.close();
+        Pump();
+        EXPECT_FALSE(view->EditorOpen());
+        EXPECT_TRUE(ordavo_test::HoldsFocus(canvas));
+        ordavo_test::PressKey(canvas, ordavo_test::kKeyTab);
+        Pump();
+        EXPECT_TRUE(view->EditorOpen()) << "Tab reached nothing";
+        view->CloseItemEditors();
+    }
 }
 
 TEST_F(DesignerTest, CommandsWithoutTheirDialogsStayDisabled)

@@ -666,7 +666,7 @@ TEST_F(CellEditorTest, ARefusedDateStaysInTheEditorAsItWasTyped)
     }
 }
 
-TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClose)
+TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitEscOrACommandButNotAfterAClose)
 {
     RecordingRules rules;
     CTextBox* field = AddField(FF_TEXT);
@@ -681,13 +681,20 @@ TEST_F(CellEditorTest, TheViewTakesTheKeysAgainAfterACommitOrEscButNotAfterAClos
     editors.Dismiss();
     EXPECT_TRUE(viewHasKeys()) << "after Esc";
 
-    // A close that the user did not ask for here (another view saved a
-    // record) leaves the keys where they are.
-    wxTextCtrl other(host.frame, wxID_ANY, "", wxPoint(0, 500));
     ASSERT_TRUE(editors.Open(field, doc));
-    other.SetFocus();
-    editors.Close();
-    EXPECT_TRUE(ordavo_test::HoldsFocus(other.GetHandle()));
+    editors.CloseForCommand();
+    EXPECT_TRUE(viewHasKeys()) << "after a command that closed the editor with the keys";
+
+    // A close that the user did not ask for here (another view saved a
+    // record), or a command's close of an editor without the keys, leaves
+    // the keys where they are.
+    wxTextCtrl other(host.frame, wxID_ANY, "", wxPoint(0, 500));
+    for (const bool command : {false, true}) {
+        ASSERT_TRUE(editors.Open(field, doc));
+        other.SetFocus();
+        command ? editors.CloseForCommand() : editors.Close();
+        EXPECT_TRUE(ordavo_test::HoldsFocus(other.GetHandle())) << command;
+    }
 }
 
 TEST_F(CellEditorTest, EnterOnACheckBoxListReachesTheViewAndADoubleClickOrSpaceOnlyChooses)
