@@ -181,6 +181,34 @@ bool HoldsFocus(void* handle)
     return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
 }
 
+void RunUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 400 && !done(); ++i) {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        if (!done())
+            g_usleep(5000);
+    }
+}
+
+unsigned MnemonicKey(void* handle)
+{
+    auto* widget = static_cast<GtkWidget*>(handle);
+    if (GTK_IS_LABEL(widget)) {
+        const guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(widget));
+        return key == GDK_KEY_VoidSymbol ? 0 : gdk_keyval_to_lower(key);
+    }
+    unsigned found = 0;
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget), [](GtkWidget* child, gpointer key) {
+                if (!*static_cast<unsigned*>(key))
+                    *static_cast<unsigned*>(key) = MnemonicKey(child);
+            },
+            &found);
+    return found;
+}
+
 void Click(void* handle, int x, int y)
 {
     SendButtonSteps(static_cast<GtkWidget*>(handle), x, y, {{GDK_BUTTON_PRESS, 0}, {GDK_BUTTON_RELEASE, 60}});

@@ -9,6 +9,8 @@
 // when it has no window on the display.
 #pragma once
 
+#include <functional>
+
 namespace ordavo_test {
 
 inline constexpr unsigned kKeyReturn = 0xff0d;
@@ -42,10 +44,20 @@ void PressKey(void* widget, unsigned key, unsigned modifiers);
 // seconds.
 void Settle(void* widget);
 
+// Runs the toolkit until done() holds, for at most two seconds. A button
+// pressed by its letter key, or as the default by Enter, is clicked only a
+// moment after the key: the toolkit shows it pressed first.
+void RunUntil(const std::function<bool()>& done);
+
 // Whether the widget (or a part of it) is the focus of its top-level window:
 // what takes that window's keys, whether or not the display has given the
 // window itself the keyboard at the moment.
 bool HoldsFocus(void* widget);
+
+// The letter key (an X key symbol, lower case) that the label of the widget
+// (a button, check box or radio button, its label or a stock label alike)
+// gives it with Alt; 0 when it gives none.
+unsigned MnemonicKey(void* widget);
 
 // A press and a release of the first mouse button at (x, y) of the widget,
 // as a person's click arrives (a web view takes it as one).

@@ -5,9 +5,13 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iomanip>
+#include <map>
 #include <utility>
 
+#include <wx/button.h>
+#include <wx/colordlg.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/textentry.h>
@@ -1186,6 +1190,70 @@ TEST_F(DialogsTest, ItemAndFormDialogsOpenWithTheKeysInTheirFirstField)
             return wxID_CANCEL;
         });
         Command(view, c.command);
+        EXPECT_TRUE(m_driver.AllStepsTaken());
+    }
+}
+
+// A letter two controls of a dialog share (Alt and the letter) only moves the
+// focus between them; only the dialogs' own labels may share one.
+TEST_F(DialogsTest, LetterKeysOfTheDialogsAreTheirOwnLabelsAndAltPressesTheButton)
+{
+    CFormsView* view = EmptyForm();
+    // Every letter key of the dialog's buttons, check boxes and radio buttons.
+    const auto letterKeys = [](wxWindow& dialog) {
+        std::map<char, int> keys;
+        std::function<void(wxWindow&)> collect = [&](wxWindow& window) {
+            for (wxWindow* child : window.GetChildren()) {
+                collect(*child);
+                if (dynamic_cast<wxButton*>(child) || dynamic_cast<wxCheckBox*>(child) ||
+                    dynamic_cast<wxRadioButton*>(child))
+                    if (const unsigned key = ordavo_test::MnemonicKey(child->GetHandle()))
+                        ++keys[static_cast<char>(key)];
+            }
+        };
+        collect(dialog);
+        return keys;
+    };
+    struct Case {
+        int command;
+        std::string shared; // letters the dialog's own labels give twice
+    };
+    for (const Case& c : {Case{cmd::AddText, ""}, Case{cmd::AddLine, ""}, Case{cmd::AddBox, "c"},
+                          Case{cmd::AddBitmap, ""}, Case{cmd::AddCheckbox, ""}, Case{cmd::AddTextbox, "f"},
+                          Case{cmd::AddImageBox, "c"}, Case{cmd::AddBarCodeBox, "c"},
+                          Case{cmd::FormAttributes, ""}, Case{cmd::FormColors, "s"},
+                          Case{cmd::EngineSettings, ""}}) {
+        m_driver.Then([&](wxDialog& d) {
+            d.Show();
+            ordavo_test::Settle(d.GetHandle());
+            std::string shared;
+            for (const auto& [key, count] : letterKeys(d))
+                if (count > 1)
+                    shared += key;
+            EXPECT_EQ(shared, c.shared) << FromWx(d.GetTitle());
+            d.Hide();
+            return wxID_CANCEL;
+        });
+        Command(view, c.command);
+        EXPECT_TRUE(m_driver.AllStepsTaken()) << c.command;
+    }
+
+    // In Check Box Attributes, Alt+C (border) and Alt+O (title) open the colour dialog.
+    for (const unsigned letter : {'c', 'o'}) {
+        bool asked = false;
+        m_driver.Then([&](wxDialog& d) {
+            d.Show();
+            m_driver.Then([&](wxDialog& colours) {
+                asked = dynamic_cast<wxColourDialog*>(&colours) != nullptr;
+                return wxID_CANCEL;
+            });
+            ordavo_test::PressKey(d.GetHandle(), letter, ordavo_test::kAlt);
+            ordavo_test::RunUntil([&] { return asked; });
+            d.Hide();
+            return wxID_CANCEL;
+        });
+        Command(view, cmd::AddCheckbox);
+        EXPECT_TRUE(asked) << "Alt+" << static_cast<char>(letter);
         EXPECT_TRUE(m_driver.AllStepsTaken());
     }
 }

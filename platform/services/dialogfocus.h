@@ -1,8 +1,9 @@
-// The keyboard focus a dialog opens with. wx gives it to the default button
-// when it makes a dialog's OK and Cancel, so whoever opens a dialog to type
-// finds the keys on OK, and a space closes the dialog. The program's dialogs
-// open as they were designed to: the first control in tab order that takes
-// the keyboard has it (an edit with its text selected).
+// The keyboard focus a dialog opens with, and the keys of its OK and Cancel.
+// wx gives the focus to the default button when it makes a dialog's OK and
+// Cancel, so whoever opens a dialog to type finds the keys on OK, and a space
+// closes the dialog. The program's dialogs open as they were designed to: the
+// first control in tab order that takes the keyboard has it (an edit with its
+// text selected).
 #pragma once
 
 class wxDialog;
@@ -26,5 +27,7 @@ void FocusFirstControlOnInit(wxDialog& dialog);
 
 // The dialog's standard buttons (flags as for wxDialog::CreateButtonSizer:
 // wxOK, wxCANCEL, ...), laid out as wx lays them out, with the focus given
-// as FocusFirstControlOnInit gives it.
+// as FocusFirstControlOnInit gives it. They show their plain labels ("OK",
+// "Cancel") without the letter keys the desktop gives its own, which would
+// take the letters of the dialog's buttons; Enter and Esc press them as ever.
 wxSizer* CreateDialogButtons(wxDialog& dialog, long flags);

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -59,4 +61,41 @@ TEST(DialogFocus, ADialogOpensWithItsFirstEnabledControlNotItsOkButton)
         EXPECT_FALSE(expected != First::Ok && ordavo_test::HoldsFocus(dialog.FindWindow(wxID_OK)->GetHandle()));
         dialog.Hide();
     }
+}
+
+TEST(DialogFocus, OkAndCancelTakeNoLetterOfTheDialogsButtonsYetEnterAndEscStillPressThem)
+{
+    // The desktop's own OK and Cancel would take Alt+O and Alt+C, and a letter
+    // two buttons share only moves the focus between them.
+    constexpr int kColors = 100;
+    wxDialog dialog(nullptr, wxID_ANY, "Keys");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* text = new wxTextCtrl(&dialog, wxID_ANY, "typed");
+    column->Add(text);
+    column->Add(new wxButton(&dialog, kColors, "&Colors"));
+    column->Add(CreateDialogButtons(dialog, wxOK | wxCANCEL));
+    dialog.SetSizerAndFit(column);
+    std::map<int, int> pressed;
+    for (const int id : {kColors, int(wxID_OK), int(wxID_CANCEL)})
+        dialog.Bind(wxEVT_BUTTON, [&pressed](wxCommandEvent& e) { ++pressed[e.GetId()]; }, id);
+    ShowAndSettle(dialog);
+    for (const int id : {wxID_OK, wxID_CANCEL}) {
+        auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(id));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(ordavo_test::MnemonicKey(button->GetHandle()), 0u) << id;
+    }
+    EXPECT_EQ(ordavo_test::MnemonicKey(dialog.FindWindow(kColors)->GetHandle()), unsigned{'c'});
+
+    ordavo_test::PressKey(dialog.GetHandle(), 'c', ordavo_test::kAlt);
+    ordavo_test::RunUntil([&] { return pressed[kColors] > 0; });
+    EXPECT_EQ(pressed[kColors], 1) << "Alt+C presses Colors";
+    text->SetFocus();
+    ordavo_test::PressKey(dialog.GetHandle(), ordavo_test::kKeyReturn);
+    ordavo_test::RunUntil([&] { return pressed[wxID_OK] > 0; });
+    EXPECT_EQ(pressed[wxID_OK], 1) << "Enter presses the default button";
+    ordavo_test::PressKey(dialog.GetHandle(), ordavo_test::kKeyEscape);
+    ordavo_test::RunUntil([&] { return pressed[wxID_CANCEL] > 0; });
+    EXPECT_EQ(pressed[wxID_CANCEL], 1) << "Esc presses Cancel";
+    EXPECT_EQ(pressed[wxID_OK] + pressed[kColors], 2);
+    dialog.Hide();
 }
