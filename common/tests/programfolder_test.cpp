@@ -14,6 +14,7 @@
 
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
+#include "common/shippedfiles.h"
 #include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
@@ -285,6 +286,29 @@ TEST(ProgramFolder, ShippedSkeletonHoldsTheProgramsFolders)
         EXPECT_TRUE(fs::is_directory(tmp / folder)) << folder;
     EXPECT_FALSE(fs::exists(tmp / "Forms/.keep"));
     EXPECT_FALSE(fs::exists(tmp / ".earlier-versions"));
+}
+
+// A folder seeded before folders kept a record of what they were given knows
+// a shipped copy only through the list beside the data, so the list must hold
+// every version shipped, the present one included (tools/earlier-versions.sh
+// writes it).
+TEST(ProgramFolder, TheListOfShippedVersionsHoldsEveryFileAsShippedNow)
+{
+    ScopedEnv data("ORDAVO_DATA_DIR", std::nullopt);
+    const fs::path source = ProgramDataSource();
+    EarlierVersions listed;
+    const std::error_code unread = listed.Load(source / kEarlierVersionsName);
+    ASSERT_FALSE(unread.value()) << unread.message();
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name == ".keep" || name == kEarlierVersionsName)
+            continue;
+        std::error_code ec;
+        const std::optional<std::string> sha = Sha256OfFile(entry.path(), ec);
+        ASSERT_TRUE(sha) << entry.path() << ": " << ec.message();
+        const std::string relative = entry.path().lexically_relative(source).generic_string();
+        EXPECT_TRUE(listed.Holds(relative, *sha)) << relative << " is not listed as shipped now";
+    }
 }
 
 TEST(ResolveNoCase, FindsExistingEntriesOfAnyCaseAndPrefersTheExactSpelling)
