@@ -100,8 +100,8 @@ CellKeyForward CCellEditors::Forward()
 
 bool CCellEditors::IsOpen() const noexcept
 {
-    return m_combo.IsOpen() || m_list.IsOpen() || m_edit.IsOpen() || m_barcodeText.IsOpen() ||
-           m_barcodeSymbology.IsOpen() || m_dateTime.IsOpen();
+    const auto controls = Controls();
+    return std::any_of(controls.begin(), controls.end(), [](const CCellControl* c) { return c->IsOpen(); });
 }
 
 bool CCellEditors::BlocksZoom() const noexcept
@@ -122,12 +122,8 @@ CFormItem* CCellEditors::Item() const noexcept
 
 void CCellEditors::Close()
 {
-    m_combo.Destroy();
-    m_list.Destroy();
-    m_edit.Destroy();
-    m_dateTime.Destroy();
-    m_barcodeText.Destroy();
-    m_barcodeSymbology.Destroy();
+    for (CCellControl* c : Controls())
+        c->Destroy();
 }
 
 void CCellEditors::GiveFocusToView()
@@ -148,13 +144,9 @@ void CCellEditors::Dismiss()
 
 void CCellEditors::CloseForCommand()
 {
-    bool hadKeys = false;
-    for (const CCellControl* c : {static_cast<const CCellControl*>(&m_combo), static_cast<const CCellControl*>(&m_list),
-                                  static_cast<const CCellControl*>(&m_edit),
-                                  static_cast<const CCellControl*>(&m_barcodeText),
-                                  static_cast<const CCellControl*>(&m_barcodeSymbology),
-                                  static_cast<const CCellControl*>(&m_dateTime)})
-        hadKeys = hadKeys || (c->IsOpen() && HasWindowKeys(*c->Window()));
+    const auto controls = Controls();
+    const bool hadKeys = std::any_of(controls.begin(), controls.end(),
+                                     [](const CCellControl* c) { return c->IsOpen() && HasWindowKeys(*c->Window()); });
     Close();
     if (hadKeys)
         GiveFocusToView();

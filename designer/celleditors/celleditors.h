@@ -11,6 +11,7 @@
 // the form's units per inch, truncated.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include <wx/event.h>
@@ -95,6 +96,15 @@ private:
     void OpenTextBox(CTextBox& box, CFormsDoc& doc);
     CellKeyForward Forward();
     void GiveFocusToView();
+    // Every editor, for what is done to all of them alike.
+    std::array<CCellControl*, 6> Controls() noexcept
+    {
+        return {&m_combo, &m_list, &m_edit, &m_dateTime, &m_barcodeText, &m_barcodeSymbology};
+    }
+    std::array<const CCellControl*, 6> Controls() const noexcept
+    {
+        return {&m_combo, &m_list, &m_edit, &m_dateTime, &m_barcodeText, &m_barcodeSymbology};
+    }
 
     CellEditorHost& m_host;
     // Declared in the order of construction; destroyed in reverse.
