@@ -100,13 +100,23 @@ LongMessageDialog::LongMessageDialog(wxWindow* parent, const wxString& text, con
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
 
+    // A question of Yes and No alone is answered by one of them: Escape and
+    // the title bar leave it open.
+    const bool yesOrNoOnly = (style & wxYES) && !(style & wxCANCEL);
+    if (yesOrNoOnly)
+        SetEscapeId(wxID_NONE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { EndModal(event.GetId()); });
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(wxID_CANCEL); });
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE)
-            EndModal(wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this, yesOrNoOnly](wxCloseEvent& event) {
+        if (yesOrNoOnly && event.CanVeto())
+            event.Veto();
         else
+            EndModal(wxID_CANCEL);
+    });
+    Bind(wxEVT_CHAR_HOOK, [this, yesOrNoOnly](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_ESCAPE)
             event.Skip();
+        else if (!yesOrNoOnly)
+            EndModal(wxID_CANCEL);
     });
     if (auto* button = dynamic_cast<wxButton*>(FindWindow(DefaultButton(style)))) {
         button->SetDefault();

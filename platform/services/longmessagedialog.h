@@ -21,7 +21,8 @@ bool TextTooTallForMessageBox(const wxString& text, const wxWindow* parent);
 // A modal box with the given wxMessageDialog style (buttons, default button,
 // icon). ShowModal returns the id of the pressed button (wxID_OK, wxID_YES,
 // wxID_NO, wxID_CANCEL), and wxID_CANCEL when the box is closed by Escape or
-// its title bar. The default button has the keyboard focus.
+// its title bar. A box of Yes and No without Cancel cannot be closed so: it
+// waits for Yes or No. The default button has the keyboard focus.
 class LongMessageDialog : public wxDialog {
 public:
     LongMessageDialog(wxWindow* parent, const wxString& text, const wxString& caption, long style);

@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
@@ -25,6 +26,29 @@ bool HasCancel(unsigned buttons) noexcept
 {
     return buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL;
 }
+
+// A question of Yes and No alone: the toolkit's box closes on Escape or its
+// title bar, yet such a question is answered only by Yes or No.
+bool YesOrNoOnly(unsigned buttons) noexcept
+{
+    return buttons == MB_YESNO;
+}
+
+// Notes whether a box really came on the display: a modal hook (a test's
+// stand-in for the person) may answer it before it shows, and is then the
+// only one told of it.
+class ShownWatch : public wxModalDialogHook {
+public:
+    ShownWatch() { Register(); }
+    ~ShownWatch() override { Unregister(); }
+    ShownWatch(const ShownWatch&) = delete;
+    ShownWatch& operator=(const ShownWatch&) = delete;
+
+    int Enter(wxDialog*) override { return wxID_NONE; }
+    void Exit(wxDialog*) override { shown = true; }
+
+    bool shown = false;
+};
 
 bool EnvSet(const char* name) noexcept
 {
@@ -91,7 +115,13 @@ int WxMessageBackend::Show(const MessageRequest& request)
         return AnswerFromWx(dialog.ShowModal(), request.type);
     }
     wxMessageDialog dialog(parent, text, caption, style);
-    return AnswerFromWx(dialog.ShowModal(), request.type);
+    for (;;) {
+        ShownWatch watch;
+        const int result = dialog.ShowModal();
+        if (result == wxID_YES || result == wxID_NO || !YesOrNoOnly(request.type & kButtonMask) || !watch.shown)
+            return AnswerFromWx(result, request.type);
+        // Closed by Escape or the title bar: the question comes back.
+    }
 }
 
 bool DisplayAvailable() noexcept

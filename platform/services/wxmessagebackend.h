@@ -1,6 +1,7 @@
 // The interactive face of the message service: a modal wx message box, or,
 // for a text too tall for the screen, a box whose text scrolls
-// (longmessagedialog.h).
+// (longmessagedialog.h). A question of Yes and No alone is answered only by
+// Yes or No: Escape and the title bar's close button leave it open.
 // Kept apart from the core service so that nothing below the user interface
 // links the GUI toolkit.
 #pragma once
@@ -19,7 +20,7 @@ long WxMessageStyle(unsigned type) noexcept;
 
 // The answer (IDOK, IDYES, ...) for what a wx message dialog returned. A box
 // closed without a button answers as Cancel where it has one, else as its
-// default button.
+// default button (as a modal hook may answer a question of Yes and No alone).
 int AnswerFromWx(int wxResult, unsigned type) noexcept;
 
 // True when a graphical display is named (X11 or Wayland).

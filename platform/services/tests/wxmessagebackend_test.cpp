@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,15 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "platform/services/longmessagedialog.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/wxmessagebackend.h"
 #include "testsupport/guienv.h"
+#include "testsupport/toolkitinput.h"
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -58,6 +64,98 @@ public:
 
 private:
     bool m_unattended;
+};
+
+// What a person does to a box on the display.
+using Act = std::function<void(wxDialog&)>;
+
+GtkWidget* Widget(wxDialog& box)
+{
+    return static_cast<GtkWidget*>(box.GetHandle());
+}
+
+void PressEscape(wxDialog& box)
+{
+    ordavo_test::PressKey(box.GetHandle(), ordavo_test::kKeyEscape);
+}
+
+// The close button of the title bar, as the window manager reports it.
+void CloseFromTitleBar(wxDialog& box)
+{
+    gtk_window_close(GTK_WINDOW(Widget(box)));
+}
+
+Act Click(int id)
+{
+    return [id](wxDialog& box) {
+        GtkWidget* button = nullptr;
+        if (dynamic_cast<wxMessageDialog*>(&box)) {
+            const int response = id == wxID_YES ? GTK_RESPONSE_YES : id == wxID_NO ? GTK_RESPONSE_NO
+                                                : id == wxID_OK ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL;
+            button = gtk_dialog_get_widget_for_response(GTK_DIALOG(Widget(box)), response);
+        } else if (wxWindow* window = box.FindWindow(id)) {
+            button = static_cast<GtkWidget*>(window->GetHandle());
+        }
+        if (button)
+            ordavo_test::Click(button, gtk_widget_get_allocated_width(button) / 2,
+                               gtk_widget_get_allocated_height(button) / 2);
+    };
+}
+
+// Stands in for the person in front of a box that really shows: once it is on
+// the display, does each act in turn, a moment apart. A box still open three
+// seconds after the last act is answered Yes, so that a test fails rather
+// than waits.
+class Person : public wxModalDialogHook {
+public:
+    explicit Person(std::vector<Act> acts) : m_acts(acts.begin(), acts.end())
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        Register();
+    }
+    ~Person() override
+    {
+        m_timer.Stop();
+        Unregister();
+    }
+
+    int Enter(wxDialog* dialog) override
+    {
+        m_box = dialog;
+        m_timer.Start(50);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        m_box = nullptr;
+        m_timer.Stop();
+    }
+
+    bool gaveUp = false;
+
+private:
+    void Tick()
+    {
+        if (!m_box || !Widget(*m_box) || !gtk_widget_get_mapped(Widget(*m_box)))
+            return;
+        if (!m_acts.empty()) {
+            const Act act = std::move(m_acts.front());
+            m_acts.pop_front();
+            act(*m_box);
+            m_waited = 0;
+        } else if (++m_waited == 60) {
+            gaveUp = true;
+            if (dynamic_cast<wxMessageDialog*>(m_box))
+                gtk_dialog_response(GTK_DIALOG(Widget(*m_box)), GTK_RESPONSE_YES);
+            else
+                m_box->EndModal(wxID_YES);
+        }
+    }
+
+    std::deque<Act> m_acts;
+    wxDialog* m_box = nullptr;
+    wxTimer m_timer;
+    int m_waited = 0;
 };
 
 } // namespace
@@ -223,4 +321,43 @@ TEST(WxMessageBox, FrameworkLogBoxesGoThroughTheService)
               (std::vector<std::string>{"The file 'a.crf' couldn't be opened.", "Low on disk space.", "Saved."}));
     EXPECT_EQ(recorder.Messages()[0].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(recorder.Messages()[2].type, MB_OK | MB_ICONINFORMATION);
+}
+
+TEST(WxMessageBox, EscOrTheCloseButtonLeavesAYesNoQuestionOpenAndCancelsOrClosesTheOthers)
+{
+    BackendGuard guard;
+    SetUnattended(false);
+    ASSERT_TRUE(InstallWxMessageBackend());
+    std::string tall;
+    for (int i = 0; i < 400; ++i)
+        tall += "\tGroupBox:" + std::to_string(i) + "\n";
+    struct Case { const char* what; std::string text; unsigned type; std::vector<Act> acts; int answer; };
+    const Case cases[] = {
+        {"Esc on Yes/No", "Update the database?", MB_YESNO, {PressEscape, Click(wxID_NO)}, IDNO},
+        {"close button on Yes/No", "Update the database?", MB_YESNO, {CloseFromTitleBar, Click(wxID_NO)}, IDNO},
+        {"Esc on a tall Yes/No", tall, MB_YESNO, {PressEscape, Click(wxID_NO)}, IDNO},
+        {"close button on a tall Yes/No", tall, MB_YESNO, {CloseFromTitleBar, Click(wxID_NO)}, IDNO},
+        {"Esc on Yes/No/Cancel", "Save changes?", MB_YESNOCANCEL, {PressEscape}, IDCANCEL},
+        {"Esc on a tall Yes/No/Cancel", tall, MB_YESNOCANCEL, {PressEscape}, IDCANCEL},
+        {"close button on OK/Cancel", "Continue?", MB_OKCANCEL, {CloseFromTitleBar}, IDCANCEL},
+        {"Esc on a notice", "Saved.", MB_OK, {PressEscape}, IDOK},
+        {"Esc on a tall notice", tall, MB_OK, {PressEscape}, IDOK},
+    };
+    for (const auto& c : cases) {
+        Person person(c.acts);
+        EXPECT_EQ(ShowMessage(c.text, c.type | MB_ICONQUESTION), c.answer) << c.what;
+        EXPECT_FALSE(person.gaveUp) << c.what;
+    }
+}
+
+TEST(WxMessageBox, AYesNoQuestionThatAHookAnswersCancelEndsAtItsDefault)
+{
+    // A test's stand-in may answer a box before it shows; such a box is not
+    // asked again.
+    BackendGuard guard;
+    SetUnattended(false);
+    ASSERT_TRUE(InstallWxMessageBackend());
+    DialogWatcher watcher(wxID_CANCEL);
+    EXPECT_EQ(ShowMessage("Update the database?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(watcher.count, 1);
 }
