@@ -287,16 +287,16 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
     // What the database file is called and keyed with before this save.
     const std::optional<std::pair<std::string, std::string>> fileBefore = m_fileSettings;
     const std::string nameAsked = m_doc.m_databaseName, passwordAsked = m_doc.m_password;
-    ApplyDatabaseSettings();
-
-    bool tableFits = true;
-    // A rebuilt table waits in its transaction until the form file that fits
-    // it is written; a database moved aside comes back if the form is not.
-    db::Database rebuilt;
-    std::optional<std::filesystem::path> movedAside;
     std::error_code ec;
-    const std::optional<std::filesystem::path> database = DatabasePath();
-    if (database && std::filesystem::exists(*database, ec) && m_doc.m_itemsChanged) {
+    // The question about the changed items is asked before the database file
+    // is renamed or re-keyed: while it waits, the file and the form file on
+    // disk still agree, so a job storing meanwhile stores into the file that
+    // is then renamed, rebuilt or moved aside with its records.
+    auto existing = [&](const std::optional<std::filesystem::path>& f) { return f && std::filesystem::exists(*f, ec); };
+    std::optional<int> answer;
+    if (m_doc.m_itemsChanged &&
+        ((m_fileSettings && existing(formdb::DatabaseFilePath(m_doc.GetDatabaseFolder(), m_fileSettings->first))) ||
+         existing(DatabasePath()))) {
         const std::string question =
             "Press YES to to update the database for deleted, added, or edited fields.\n"
             "Press NO to save the old database to: " + m_doc.m_databaseName + "_old.mdb\n\n"
@@ -304,7 +304,19 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
             "of date.\n\n"
             "Note items that have changed type can not be updated in the database and\n"
             "data content will be lost for those items if you update the database.\n";
-        if (ShowMessage(question, MB_YESNO) == IDYES) {
+        answer = ShowMessage(question, MB_YESNO);
+    }
+    // A refused rename keeps the old name: the answer is for that file.
+    ApplyDatabaseSettings();
+
+    bool tableFits = true;
+    // A rebuilt table waits in its transaction until the form file that fits
+    // it is written; a database moved aside comes back if the form is not.
+    db::Database rebuilt;
+    std::optional<std::filesystem::path> movedAside;
+    const std::optional<std::filesystem::path> database = DatabasePath();
+    if (answer && existing(database)) {
+        if (*answer == IDYES) {
             tableFits = MigrateTable(rebuilt) != FALSE;
         } else {
             const std::filesystem::path aside = formdb::UnusedOldDatabasePath(database->parent_path(), m_doc.m_databaseName);

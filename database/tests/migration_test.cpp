@@ -245,6 +245,75 @@ TEST_F(Migration, NoMovesTheDatabaseAsideUnderANameNotYetUsed)
     EXPECT_TRUE(std::filesystem::exists(DbFile("People_old2")));
 }
 
+// A new database name with changed items: the question waits for the user
+// while the database and the form file on disk still have the old name, so a
+// job that stores meanwhile stores into the file that is then renamed, and
+// its records are rebuilt or moved aside with the others.
+TEST_F(Migration, TheQuestionWaitsBeforeARenamedDatabaseIsMovedSoRecordsStoredMeanwhileGoAlong)
+{
+    doc.m_itemsChanged = 0;
+    const std::string original = ReadFile(DbFile());
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "rebuilt" : "moved aside");
+        WriteFile(DbFile(), original);
+        doc.m_databaseName = "People";
+        const std::string form = Save(); // names "People"
+        CCheckBox* smoker = Check("Smoker", "Yes;No");
+        doc.m_itemsChanged = 1;
+        fdb.ChangeDatabaseSettings("Clients", "");
+
+        struct JobStoresWhileAsked final : MessageRecorder {
+            std::filesystem::path oldFile, newFile;
+            std::string form, seen;
+            int Show(const MessageRequest& request) override
+            {
+                if (request.type == MB_YESNO) {
+                    CFormsDoc onDisk;
+                    onDisk.LoadFile(form);
+                    seen = "form names " + onDisk.m_databaseName;
+                    seen += std::filesystem::exists(oldFile) ? ", old file" : ", no old file";
+                    seen += std::filesystem::exists(newFile) ? ", new file" : ", no new file";
+                    if (std::filesystem::exists(oldFile)) {
+                        db::Database job;
+                        job.Open(oldFile, "");
+                        job.Exec("INSERT INTO FormDataTable (RecordNumber, Name) VALUES (99, 'P99')");
+                    }
+                }
+                return MessageRecorder::Show(request);
+            }
+        } box;
+        box.oldFile = DbFile();
+        box.newFile = DbFile("Clients");
+        box.form = form;
+        box.Answer(answer);
+        Save();
+        EXPECT_EQ(box.seen, "form names People, old file, no new file");
+        EXPECT_FALSE(std::filesystem::exists(DbFile()));
+        EXPECT_EQ(std::filesystem::exists(DbFile("Clients")), answer == IDYES);
+        {
+            db::Database d;
+            d.Open(DbFile(answer == IDYES ? "Clients" : "Clients_old"), "");
+            db::Statement numbers(d.Handle(), "SELECT group_concat(RecordNumber) FROM FormDataTable");
+            ASSERT_TRUE(numbers.Step());
+            EXPECT_EQ(numbers.ColumnUtf8(0), "1,2,3,99");
+            EXPECT_EQ(d.DeclaredColumns("FormDataTable").size(), answer == IDYES ? 6u : 5u);
+        }
+        if (answer == IDNO) {
+            ASSERT_EQ(box.Texts().size(), 2u);
+            EXPECT_NE(box.Texts()[1].find("Clients_old.mdb"), std::string::npos);
+        }
+        CFormsDoc reread;
+        reread.LoadFile(form);
+        EXPECT_EQ(reread.m_databaseName, "Clients");
+
+        std::erase_if(doc.m_items, [&](const auto& item) { return item.get() == smoker; });
+        doc.RebuildGroupList();
+        doc.m_itemsChanged = 0;
+        for (const char* file : {"Clients", "Clients_old"})
+            std::filesystem::remove(DbFile(file));
+    }
+}
+
 TEST_F(Migration, UnchangedItemsAskNothing)
 {
     doc.m_itemsChanged = 0;
