@@ -45,13 +45,10 @@ std::vector<Kind> Kinds()
     };
 }
 
-bool WritePack(const fs::path& file, const std::vector<Bitmap>& images)
+bool WritePack(const fs::path& file, const std::vector<Bitmap>& images, std::string& error)
 {
     fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (const auto& b : images)
-        icrtrain::WritePbm(out, b);
-    return static_cast<bool>(out);
+    return icrtrain::WritePbmFile(file, images, error);
 }
 
 std::uint64_t StreamId(int kind, int split, char label, std::size_t index)
@@ -147,8 +144,8 @@ int GenerateExtraData(const ExtraOptions& o, std::ostream& log)
                     return 1;
                 }
                 const fs::path pack = o.out / kind.name / (split == 0 ? "train" : "test") / LabelFolder(c) / "pack.pbm";
-                if (!WritePack(pack, images)) {
-                    log << "classtrain: cannot write " << pack << '\n';
+                if (std::string error; !WritePack(pack, images, error)) {
+                    log << "classtrain: " << error << '\n';
                     return 1;
                 }
             }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <memory>
@@ -112,6 +114,22 @@ void WritePbm(std::ostream& out, const Bitmap& image)
                 row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
         out.write(row.data(), rowBytes);
     }
+}
+
+bool WritePbmFile(const std::filesystem::path& path, const std::vector<Bitmap>& images, std::string& error)
+{
+    // The stream keeps what it writes in its buffer: a full disk often shows
+    // only when the rest goes out as the file is closed.
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto& b : images)
+        WritePbm(out, b);
+    out.close();
+    if (out)
+        return true;
+    const int why = errno;
+    error = path.string() + ": " + (why != 0 ? std::strerror(why) : "cannot write");
+    return false;
 }
 
 bool ReadPng(const std::filesystem::path& path, Bitmap& out, std::string& error)

@@ -30,6 +30,10 @@ struct Bitmap {
 bool ReadPbmStream(std::istream& in, std::vector<Bitmap>& out, std::string& error);
 // Appends one raw (P4) image.
 void WritePbm(std::ostream& out, const Bitmap& image);
+// Writes the images one after the other into the file at path (made or
+// emptied first). False with a message naming the file and the reason when
+// the file cannot be made or any of it did not reach the file (a full disk).
+bool WritePbmFile(const std::filesystem::path& path, const std::vector<Bitmap>& images, std::string& error);
 
 // Reads a PNG of any colour type; a pixel is ink when its grey value
 // (alpha composed over white) is below 128.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 
 #include "mnist.h"
@@ -166,24 +165,19 @@ Bitmap MakeMnistSample(const GreyImage& digit, Rng& rng, double distortion)
 
 namespace {
 
-bool WritePack(const fs::path& file, const std::vector<Bitmap>& images)
+bool WritePack(const fs::path& file, const std::vector<Bitmap>& images, std::string& error)
 {
     fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (const auto& b : images)
-        WritePbm(out, b);
-    return static_cast<bool>(out);
+    return WritePbmFile(file, images, error);
 }
 
-bool WriteSingles(const fs::path& folder, const std::vector<Bitmap>& images)
+bool WriteSingles(const fs::path& folder, const std::vector<Bitmap>& images, std::string& error)
 {
     fs::create_directories(folder);
     for (std::size_t i = 0; i < images.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%05zu.pbm", i);
-        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-        WritePbm(out, images[i]);
-        if (!out)
+        if (!WritePbmFile(folder / name, {images[i]}, error))
             return false;
     }
     return true;
@@ -282,10 +276,10 @@ int GenerateData(const GenOptions& o, std::ostream& log)
         auto synthTest = Synthesise(makers, o, StreamId(1, 3, d + '0', 0), label,
                                     static_cast<std::size_t>(o.synthTest), kTrainDistortion);
         const std::string l(1, label);
-        if (!WritePack(o.out / "digit" / "train" / l / "pack.pbm", train) ||
-            !WriteSingles(o.out / "digit" / "test" / l, test) ||
-            !WriteSingles(o.out / "digit" / "test-synthetic" / l, synthTest)) {
-            log << "icrtrain: cannot write under " << o.out << '\n';
+        if (!WritePack(o.out / "digit" / "train" / l / "pack.pbm", train, error) ||
+            !WriteSingles(o.out / "digit" / "test" / l, test, error) ||
+            !WriteSingles(o.out / "digit" / "test-synthetic" / l, synthTest, error)) {
+            log << "icrtrain: " << error << '\n';
             return 1;
         }
         log << "digit " << label << ": " << train.size() << " train, " << test.size() << " test\n";
@@ -314,8 +308,9 @@ int GenerateData(const GenOptions& o, std::ostream& log)
                 written += static_cast<long>(train.size());
                 auto& all = tests[upper][i];
                 all.insert(all.end(), test.begin(), test.end());
-                if (!WritePack(o.out / set / "styles" / style.name / std::string(1, label) / "pack.pbm", train)) {
-                    log << "icrtrain: cannot write under " << o.out << '\n';
+                const fs::path pack = o.out / set / "styles" / style.name / std::string(1, label) / "pack.pbm";
+                if (std::string error; !WritePack(pack, train, error)) {
+                    log << "icrtrain: " << error << '\n';
                     return 1;
                 }
             }
@@ -325,8 +320,9 @@ int GenerateData(const GenOptions& o, std::ostream& log)
     for (int upper = 0; upper <= 1; ++upper)
         for (int i = 0; i < 26; ++i) {
             const std::string l(1, static_cast<char>((upper ? 'A' : 'a') + i));
-            if (!WriteSingles(o.out / (upper ? "upper" : "lower") / "test" / l, tests[upper][i])) {
-                log << "icrtrain: cannot write under " << o.out << '\n';
+            if (std::string error;
+                !WriteSingles(o.out / (upper ? "upper" : "lower") / "test" / l, tests[upper][i], error)) {
+                log << "icrtrain: " << error << '\n';
                 return 1;
             }
         }
@@ -391,9 +387,9 @@ int GenerateFormIdData(const fs::path& fontFile, const fs::path& out, std::uint6
                 test.push_back(MakeFormIdDigit(font, c, dpi, rng, i == 0 ? 0.0 : 1.0));
             }
         const std::string l(1, c);
-        if (!WritePack(out / "digit" / "train-formid" / l / "pack.pbm", train) ||
-            !WriteSingles(out / "digit" / "test-formid" / l, test)) {
-            log << "icrtrain: cannot write under " << out << '\n';
+        if (!WritePack(out / "digit" / "train-formid" / l / "pack.pbm", train, error) ||
+            !WriteSingles(out / "digit" / "test-formid" / l, test, error)) {
+            log << "icrtrain: " << error << '\n';
             return 1;
         }
     }

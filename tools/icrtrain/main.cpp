@@ -26,7 +26,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -449,9 +448,11 @@ int Preview(int argc, char** argv)
             sheet.at(col * tile + tile - 1, row * tile + y) = 1;
         ++col;
     }
-    std::ofstream out(argv[3], std::ios::binary);
-    WritePbm(out, sheet);
-    return out ? 0 : 1;
+    if (!WritePbmFile(argv[3], {sheet}, error)) {
+        std::cerr << "icrtrain: " << error << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 // The text of tests/data/shipped/answers.txt for the sets of a folder.

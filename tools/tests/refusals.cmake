@@ -47,6 +47,8 @@ if(ICRTRAIN)
     "-|2|icrtrain: bad --dpi: 0|${ICRTRAIN} evaluate ${sets} 2 ${none} --dpi 0"
     "-|2|icrtrain: bad --engine: 3|${ICRTRAIN} evaluate ${sets} 2 ${none} --engine 3"
     "-|2|icrtrain: bad mode: 2x|${ICRTRAIN} evaluate ${sets} 2x ${none}"
+    # A sheet that cannot be written whole fails, naming the file.
+    "-|1|icrtrain: /dev/full: No space left on device|${ICRTRAIN} preview ${digits} /dev/full"
     "-|2|icrtrain: bad --threads: 0|${ICRTRAIN} gendata --mnist ${none} --out ${WORK}/gen --threads 0"
     "-|2|icrtrain: bad --count: many|${ICRTRAIN} formid --font ${none} --out ${WORK}/formid --count many"
     # A misspelt option is refused, never run with the default in its place.

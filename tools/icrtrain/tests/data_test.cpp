@@ -65,6 +65,36 @@ TEST(Pbm, PlainFormWithCommentsAndFaults)
     }
 }
 
+// A pack file is whole or its writer fails, naming the file and the reason:
+// a full disk often shows only when the last buffered bytes go out.
+TEST(Pbm, AFileIsWrittenWholeOrFailsSayingWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "icrtrain_pbmfile_test";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::vector<Bitmap> images{FromRows({"#.", ".#"}), FromRows({"###"})};
+    std::string error;
+    ASSERT_TRUE(WritePbmFile(root / "pack.pbm", images, error)) << error;
+    std::ifstream in(root / "pack.pbm", std::ios::binary);
+    std::vector<Bitmap> read;
+    ASSERT_TRUE(ReadPbmStream(in, read, error)) << error;
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].ink, images[1].ink);
+
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"/dev/full", "No space left on device"},
+                          Case{root / "missing" / "pack.pbm", "No such file or directory"}}) {
+        error.clear();
+        EXPECT_FALSE(WritePbmFile(c.path, images, error)) << c.path;
+        EXPECT_EQ(error, c.path.string() + ": " + c.reason);
+    }
+    fs::remove_all(root);
+}
+
 TEST(LabelledFolder, ReadsOneSubFolderPerLabelAndSkipsOthers)
 {
     namespace fs = std::filesystem;
