@@ -56,10 +56,13 @@ constexpr int kMaxSide = 1 << 15;
 
 bool ReadPbmStream(std::istream& in, std::vector<Bitmap>& out, std::string& error)
 {
-    for (;;) {
+    for (bool first = true;; first = false) {
         SkipSpace(in);
-        if (in.peek() == EOF)
-            return true;
+        if (in.peek() == EOF) {
+            if (first)
+                error = "no PBM image";
+            return !first;
+        }
         char magic[2] = {};
         in.read(magic, 2);
         if (!in || magic[0] != 'P' || (magic[1] != '4' && magic[1] != '1')) {

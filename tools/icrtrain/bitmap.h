@@ -25,8 +25,9 @@ struct Bitmap {
 };
 
 // Reads every image of a PBM stream (raw P4 or plain P1, several images may
-// follow each other). False with a message on malformed input; images read
-// before the fault stay in out.
+// follow each other). False with a message on malformed input, and on a
+// stream that holds no image (an empty file, as a full disk leaves one);
+// images read before the fault stay in out.
 bool ReadPbmStream(std::istream& in, std::vector<Bitmap>& out, std::string& error);
 // Appends one raw (P4) image.
 void WritePbm(std::ostream& out, const Bitmap& image);

@@ -56,7 +56,9 @@ TEST(Pbm, PlainFormWithCommentsAndFaults)
     ASSERT_TRUE(ReadPbmStream(plain, read, error)) << error;
     EXPECT_EQ(read[0].ink, (std::vector<std::uint8_t>{1, 0, 1, 0, 1, 0}));
 
-    for (const char* bad : {"P5\n2 2\n", "P4\n0 3\n", "P4\n8 2\n\xff", "P1\n2 2\n1 0 1\n"}) {
+    // An empty pack (as a full disk leaves one) holds no image: never read as no samples.
+    for (const char* bad :
+         {"P5\n2 2\n", "P4\n0 3\n", "P4\n8 2\n\xff", "P1\n2 2\n1 0 1\n", "", "\n# only a comment\n"}) {
         std::istringstream in(bad);
         std::vector<Bitmap> out;
         error.clear();
