@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -225,7 +226,10 @@ bool PlaceChartScript(const std::string& folder, std::string& error)
         return true; // the page is written into the chart folder itself
     ec = CopyFileReplacing(source, target);
     if (ec) {
-        error = TextFromPath(source) + ": " + ec.message();
+        // The script the program folder lacks is named; else the copy that
+        // could not be written (a full or read-only results folder).
+        const bool readable = std::ifstream(source, std::ios::binary).is_open();
+        error = TextFromPath(readable ? target : source) + ": " + ec.message();
         return false;
     }
     return true;

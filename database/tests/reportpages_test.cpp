@@ -205,6 +205,14 @@ TEST_F(ReportPages, ChartScriptIsPlacedBesideThePage)
     EXPECT_TRUE(formdb::PlaceChartScript((m_tmp / "out").string(), error)) << error;
     EXPECT_EQ(ReadFile(m_tmp / "out" / "ordavo-chart.js"), "// chart");
     EXPECT_TRUE(formdb::PlaceChartScript(Home("Plotlet").string(), error)); // the page in the chart folder itself
+
+    // The reason names the file that failed: the script when it cannot be
+    // read, else the copy that cannot be written.
+    EXPECT_FALSE(formdb::PlaceChartScript((m_tmp / "missing").string(), error));
+    EXPECT_EQ(error, (m_tmp / "missing" / "ordavo-chart.js").string() + ": No such file or directory");
+    std::filesystem::remove(Home("Plotlet/ordavo-chart.js"));
+    EXPECT_FALSE(formdb::PlaceChartScript((m_tmp / "out").string(), error));
+    EXPECT_EQ(error, Home("Plotlet/ordavo-chart.js").string() + ": No such file or directory");
 }
 
 } // namespace
