@@ -113,6 +113,12 @@ std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::strin
                             const std::string& windowTitle, const std::string& pageName,
                             const std::function<void(db::Recordset&, const std::string& page)>& write)
 {
+    CHtmlReport* view = nullptr;
+    // A page that could not be written leaves no empty window behind.
+    const auto closeView = [&view] {
+        if (wxDocument* doc = view ? view->GetDocument() : nullptr)
+            doc->DeleteAllViews();
+    };
     try {
         auto source = choice.OpenForPage(databaseTitle);
         auto records = source->OpenRecords();
@@ -121,7 +127,7 @@ std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::strin
             return {};
         }
         wxBusyCursor busy;
-        CHtmlReport* view = NewReportWindow(windowTitle);
+        view = NewReportWindow(windowTitle);
         if (!view)
             return {};
         const std::string page = JoinPath(ResultsFolderForPages(), pageName);
@@ -129,8 +135,10 @@ std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::strin
         ShowReportPage(*view, page);
         return page;
     } catch (const db::Error& error) {
+        closeView();
         ShowMessage(error.Description(), MB_OK | MB_ICONEXCLAMATION);
     } catch (const HtmlWriteError& error) {
+        closeView();
         ShowMessage("Unable to write the page " + error.Path() + ": " + error.code().message(),
                     MB_OK | MB_ICONEXCLAMATION);
     }

@@ -765,6 +765,42 @@ TEST_F(ReportWindow, TheDialogsWriteTheirPagesAndShowThem)
               std::string::npos);
 }
 
+// A page that cannot be written is said so, and no empty window is left for
+// it; the window of an earlier page stays.
+TEST_F(ReportWindow, APageThatCannotBeWrittenLeavesNoEmptyWindow)
+{
+    std::filesystem::create_directories(Home("Databases"));
+    std::filesystem::copy_file(g_database, Home("Databases/People.mdb"));
+    ordavo::testsupport::ModalDriver driver;
+    NoPassword prompt;
+    CReportDlg report(m_frame, prompt);
+    auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
+    ASSERT_TRUE(columns);
+    columns->SetSelection(0);
+    ordavo::testsupport::Press(report, wxID_OK);
+    ASSERT_EQ(m_manager->GetDocumentsVector().size(), 1u);
+
+    // A folder in the page's place: the page cannot be written.
+    const std::filesystem::path results = PathFromText(GetSettingText(Setting::ResultsDirectory));
+    std::filesystem::remove(results / "report.htm");
+    std::filesystem::create_directory(results / "report.htm");
+    ordavo::testsupport::Press(report, wxID_OK);
+    Pump(200ms);
+    EXPECT_TRUE(report.PagePath().empty());
+    ASSERT_FALSE(m_messages.Texts().empty());
+    EXPECT_NE(m_messages.Texts().back().find("Unable to write the page " + (results / "report.htm").string()),
+              std::string::npos)
+        << m_messages.Texts().back();
+    std::vector<std::string> shown;
+    for (wxDocument* doc : m_manager->GetDocumentsVector())
+        shown.push_back(FromWx(doc->GetFilename()));
+    EXPECT_EQ(shown, (std::vector<std::string>{(results / "report.htm").string()}));
+    int windows = 0;
+    for (const wxWindow* child : m_frame->GetClientWindow()->GetChildren())
+        windows += dynamic_cast<const wxMDIChildFrame*>(child) != nullptr;
+    EXPECT_EQ(windows, 1);
+}
+
 TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
 {
     WriteFile(m_tmp / "page.htm", "<html></html>");
