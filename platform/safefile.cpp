@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,48 +117,6 @@ void removeLeftovers(const std::filesystem::path& target)
     }
 }
 
-// Runs the writer on file, then closes it: Done, WriterFailed, or WriteError
-// when the stream failed, flushing (and with sync, syncing to the disk) a
-// file written whole. Should the writer throw, the file is closed and
-// onThrow run before the exception goes on.
-FileReplace writeAndClose(std::FILE* file, const std::function<bool(std::FILE*)>& write, bool sync,
-                          const std::function<void()>& onThrow)
-{
-    FileReplace result;
-    try {
-        result = write(file) ? FileReplace::Done : FileReplace::WriterFailed;
-    } catch (...) {
-        std::fclose(file);
-        onThrow();
-        throw;
-    }
-    if (result == FileReplace::WriterFailed && std::ferror(file))
-        result = FileReplace::WriteError;
-    if (result == FileReplace::Done &&
-        (std::fflush(file) != 0 || std::ferror(file) || (sync && ::fsync(::fileno(file)) != 0)))
-        result = FileReplace::WriteError;
-    if (std::fclose(file) != 0 && result == FileReplace::Done)
-        result = FileReplace::WriteError;
-    return result;
-}
-
-// Writes straight into a target that is no regular file (a named pipe, a
-// device, standard output): there is nothing beside it to rename over it, and
-// renaming would put a plain file in the place of the pipe or device.
-FileReplace writeInto(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return FileReplace::CannotCreate;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        const ErrnoKeeper keep;
-        ::close(fd);
-        return FileReplace::CannotCreate;
-    }
-    return writeAndClose(file, write, false, [] {});
-}
-
 } // namespace
 
 std::optional<std::filesystem::path> ResolveFileLinks(const std::filesystem::path& path)
@@ -181,52 +140,109 @@ std::optional<std::filesystem::path> ResolveFileLinks(const std::filesystem::pat
     }
 }
 
-FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write)
+ReplacingFile::ReplacingFile(const std::filesystem::path& path)
 {
     ignoreFileSizeSignal();
     // The path itself is opened, not what its links spell: a link of /proc
-    // such as /dev/stdout names a pipe by a text that is no path.
+    // such as /dev/stdout names a pipe by a text that is no path. A target
+    // that is no regular file is written straight into: there is nothing
+    // beside it to rename over it, and renaming would put a plain file in
+    // the place of the pipe or device.
     if (struct stat named {};
-        ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
-        return writeInto(path, write);
+        ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        m_file = ::fdopen(fd, "wb");
+        if (!m_file) {
+            const ErrnoKeeper keep;
+            ::close(fd);
+        }
+        return;
+    }
     const std::optional<std::filesystem::path> resolved = ResolveFileLinks(path);
     if (!resolved)
-        return FileReplace::CannotCreate;
-    const std::filesystem::path& target = *resolved;
+        return;
+    m_target = *resolved;
     // The rename needs only the folder to be writable: a file the user may
     // not write is refused here, as opening it for writing would refuse it.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return FileReplace::CannotCreate;
-    removeLeftovers(target);
+    if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return;
+    removeLeftovers(m_target);
 
-    std::string temp = (target.parent_path() / tempPrefix(target)).string() + std::to_string(::getpid()) + "." +
+    std::string temp = (m_target.parent_path() / tempPrefix(m_target)).string() + std::to_string(::getpid()) + "." +
                        std::string(kTempTail);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return FileReplace::CannotCreate;
+        return;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(m_target.c_str(), &st) == 0) {
         ::fchmod(fd, st.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (!file) {
+    m_file = ::fdopen(fd, "w+b");
+    if (!m_file) {
         const ErrnoKeeper keep;
         ::close(fd);
         ::unlink(temp.c_str());
-        return FileReplace::CannotCreate;
+        return;
     }
-    FileReplace result = writeAndClose(file, write, true, [&temp] { ::unlink(temp.c_str()); });
-    if (result == FileReplace::Done && std::rename(temp.c_str(), target.c_str()) != 0)
+    m_temp = std::move(temp);
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    Abandon();
+}
+
+FileReplace ReplacingFile::Commit()
+{
+    if (!m_file)
+        return FileReplace::CannotCreate;
+    std::FILE* file = std::exchange(m_file, nullptr);
+    FileReplace result = FileReplace::Done;
+    if (std::fflush(file) != 0 || std::ferror(file) || (!m_temp.empty() && ::fsync(::fileno(file)) != 0))
+        result = FileReplace::WriteError;
+    if (std::fclose(file) != 0 && result == FileReplace::Done)
+        result = FileReplace::WriteError;
+    if (m_temp.empty())
+        return result;
+    if (result == FileReplace::Done && std::rename(m_temp.c_str(), m_target.c_str()) != 0)
         result = FileReplace::CannotReplace;
     if (result != FileReplace::Done) {
         const ErrnoKeeper keep;
-        ::unlink(temp.c_str());
+        ::unlink(m_temp.c_str());
     }
+    m_temp.clear();
     return result;
+}
+
+void ReplacingFile::Abandon()
+{
+    if (!m_file)
+        return;
+    const ErrnoKeeper keep;
+    std::fclose(std::exchange(m_file, nullptr));
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write)
+{
+    ReplacingFile out(path);
+    if (!out.File())
+        return FileReplace::CannotCreate;
+    // Should the writer throw, the file is abandoned as the exception goes on.
+    if (!write(out.File())) {
+        const FileReplace result = std::ferror(out.File()) ? FileReplace::WriteError : FileReplace::WriterFailed;
+        out.Abandon();
+        return result;
+    }
+    return out.Commit();
 }
 
 FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<const unsigned char> bytes)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <system_error>
 
 // How writing a file through a temporary file ended.
@@ -40,6 +41,41 @@ enum class FileReplace { Done, CannotCreate, WriterFailed, WriteError, CannotRep
 // host left when it died mid-save (killed, crashed). Those of a live process,
 // or of another host, stay.
 FileReplace WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write);
+
+// One replacing write held open, for content that is written piece by piece
+// over time rather than by one call: the file is opened as WriteFileReplacing
+// opens it (same temporary file, links, permissions, clearing of dead
+// temporaries, and a file that is no regular file written straight into),
+// written through File(), and takes the target's place only on Commit. Until
+// then the target is as it was; abandoned or destroyed without Commit, the
+// temporary file is removed. A process killed meanwhile leaves only its
+// temporary file, which the next save of the target clears.
+class ReplacingFile {
+public:
+    // Opens the file to write; File() is null when that failed (errno set).
+    explicit ReplacingFile(const std::filesystem::path& path);
+    // Abandons the writing unless it was committed.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // The stream to write into; null when the file could not be opened or
+    // the writing has ended.
+    std::FILE* File() const noexcept { return m_file; }
+    // Flushes the stream, puts every byte on the disk and renames the
+    // temporary file over the target. Done, CannotCreate when nothing was
+    // opened, WriteError when the stream failed, CannotReplace when the
+    // rename failed (errno set); the temporary file is gone either way.
+    FileReplace Commit();
+    // Closes and removes the temporary file; the target stays as it was.
+    // errno is kept. Nothing when the writing has already ended.
+    void Abandon();
+
+private:
+    std::filesystem::path m_target;
+    std::string m_temp; // empty when written straight into the target
+    std::FILE* m_file = nullptr;
+};
 
 // The same for bytes already in memory.
 FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<const unsigned char> bytes);

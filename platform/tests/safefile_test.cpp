@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,6 +171,33 @@ TEST_F(SafeFileTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile)
     EXPECT_EQ(unchecked, FileReplace::WriteError);
     EXPECT_EQ(read(path), "old");
     EXPECT_EQ(names(m_dir), std::vector<std::string>{"page.fim"}) << "no temporary file stays";
+}
+
+TEST_F(SafeFileTest, AWriteThatEndsWithoutCommitKeepsTheOldFile)
+{
+    const fs::path path = m_dir / "out.pdf";
+    put(path, "old");
+    {
+        ReplacingFile out(path);
+        ASSERT_NE(out.File(), nullptr);
+        std::fputs("half a file", out.File());
+        std::fflush(out.File());
+        EXPECT_EQ(read(path), "old") << "the target is untouched while the writing goes on";
+    } // dropped without Commit, as when the writer gives up
+    EXPECT_THROW(WriteFileReplacing(path,
+                                    [](std::FILE* f) -> bool {
+                                        std::fputs("half a file", f);
+                                        throw std::runtime_error("writer failed");
+                                    }),
+                 std::runtime_error);
+    EXPECT_EQ(read(path), "old");
+    EXPECT_EQ(names(m_dir), std::vector<std::string>{"out.pdf"}) << "no temporary file stays";
+
+    ReplacingFile out(path);
+    std::fputs("whole", out.File());
+    EXPECT_EQ(out.Commit(), FileReplace::Done);
+    EXPECT_EQ(read(path), "whole");
+    EXPECT_EQ(out.Commit(), FileReplace::CannotCreate) << "a write ends once";
 }
 
 TEST_F(SafeFileTest, TheNextSaveClearsWhatAKilledSaveLeftButNotALiveWritersFile)
