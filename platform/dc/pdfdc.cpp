@@ -1,7 +1,10 @@
 #include "platform/dc/pdfdc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -11,6 +14,7 @@
 #include "platform/cp1252.h"
 #include "platform/dc/dibread.h"
 #include "platform/dc/fontmatch.h"
+#include "platform/safefile.h"
 
 namespace {
 
@@ -33,10 +37,30 @@ std::string statusText(cairo_status_t status)
 
 // ---- the document ---------------------------------------------------------
 
-CPdfDocument::CPdfDocument(const std::filesystem::path& path) : m_path(path)
+// Where cairo's PDF goes: the replacing file, and the first error writing it
+// (cairo's own file output does not report every failed write).
+struct CPdfDocument::Output {
+    explicit Output(const std::filesystem::path& path) : file(path), error(file.File() ? 0 : errno != 0 ? errno : EIO) {}
+
+    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* out = static_cast<Output*>(closure);
+        if (out->error == 0 && std::fwrite(data, 1, length, out->file.File()) != length)
+            out->error = errno != 0 ? errno : EIO;
+        return out->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    }
+
+    ReplacingFile file;
+    int error;
+};
+
+CPdfDocument::CPdfDocument() = default;
+
+CPdfDocument::CPdfDocument(const std::filesystem::path& path) : m_path(path), m_output(std::make_unique<Output>(path))
 {
     // The first sheet gives the real size; letter until then.
-    m_surface = cairo_pdf_surface_create(path.c_str(), 8.5 * kPointsPerInch, 11 * kPointsPerInch);
+    m_surface =
+        cairo_pdf_surface_create_for_stream(&Output::Write, m_output.get(), 8.5 * kPointsPerInch, 11 * kPointsPerInch);
     CheckCreated();
 }
 
@@ -48,11 +72,20 @@ std::unique_ptr<CPdfDocument> CPdfDocument::ForMeasuring()
     return doc;
 }
 
+void CPdfDocument::NoteFailure(const std::string& cairoReason)
+{
+    if (!m_error.empty())
+        return;
+    const bool fileFailed = m_output && m_output->error != 0;
+    m_error = "Unable to write " + m_path.string() + ": " +
+              (fileFailed ? std::string(std::strerror(m_output->error)) : cairoReason);
+}
+
 void CPdfDocument::CheckCreated()
 {
     const cairo_status_t status = cairo_surface_status(m_surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        m_error = "Unable to write " + m_path.string() + ": " + statusText(status);
+    if (status != CAIRO_STATUS_SUCCESS || (m_output && m_output->error != 0))
+        NoteFailure(statusText(status));
 }
 
 CPdfDocument::~CPdfDocument()
@@ -104,8 +137,8 @@ void CPdfDocument::EndSheet()
     m_sheetOpen = false;
     ++m_sheets;
     const cairo_status_t status = cairo_status(m_cr);
-    if (status != CAIRO_STATUS_SUCCESS && m_error.empty())
-        m_error = "Unable to write " + m_path.string() + ": " + statusText(status);
+    if (status != CAIRO_STATUS_SUCCESS || (m_output && m_output->error != 0))
+        NoteFailure(statusText(status));
 }
 
 bool CPdfDocument::Finish()
@@ -120,8 +153,17 @@ bool CPdfDocument::Finish()
     }
     cairo_surface_finish(m_surface);
     const cairo_status_t status = cairo_surface_status(m_surface);
-    if (status != CAIRO_STATUS_SUCCESS && m_error.empty())
-        m_error = "Unable to write " + m_path.string() + ": " + statusText(status);
+    if (status != CAIRO_STATUS_SUCCESS || (m_output && m_output->error != 0))
+        NoteFailure(statusText(status));
+    if (m_output) {
+        // The file takes the path's place only when all of it was written.
+        if (!IsOk()) {
+            m_output->file.Abandon();
+        } else if (m_output->file.Commit() != FileReplace::Done) {
+            m_output->error = errno != 0 ? errno : EIO;
+            NoteFailure({});
+        }
+    }
     return IsOk();
 }
 

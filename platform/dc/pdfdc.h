@@ -24,7 +24,10 @@ class CPdfDocument {
 public:
     static constexpr double kDevicePerInch = 720.0;
 
-    // Opens the file for writing (created or truncated). Check IsOk.
+    // Opens the file for writing. Check IsOk. The sheets go to a temporary
+    // file beside it, which takes the file's place only when Finish has
+    // written the whole document; until then, and after any failure, a file
+    // already at the path stays as it was (platform/safefile.h).
     explicit CPdfDocument(const std::filesystem::path& path);
     // A document that writes nowhere, for measuring texts and items before
     // the real sheets are drawn.
@@ -50,7 +53,8 @@ public:
     int SheetCount() const noexcept { return m_sheets; }
 
     // Ends the open sheet and writes the end of the file. True when the whole
-    // file was written; afterwards no further sheet can be begun.
+    // file was written and has taken the path's place; afterwards no further
+    // sheet can be begun.
     bool Finish();
 
     // The drawing context of the open sheet, in device units (internal to the
@@ -58,10 +62,15 @@ public:
     _cairo* Context() const noexcept { return m_cr; }
 
 private:
-    CPdfDocument() = default;
+    struct Output;
+    CPdfDocument();
     void CheckCreated();
+    // Notes that writing failed, unless a failure is noted already: the
+    // error of the file when one came up, else cairo's reason.
+    void NoteFailure(const std::string& cairoReason);
 
     std::filesystem::path m_path;
+    std::unique_ptr<Output> m_output; // none when measuring
     _cairo_surface* m_surface = nullptr;
     _cairo* m_cr = nullptr;
     bool m_sheetOpen = false;

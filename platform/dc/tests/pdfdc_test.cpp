@@ -3,7 +3,14 @@
 // sink appends every job to the one file it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "platform/dc/pdfdc.h"
 #include "platform/dc/printsink.h"
@@ -100,6 +107,62 @@ TEST(PdfDevice, RefusesImpossibleSheetsAndUnwritableFiles)
     missing.BeginSheet(8.5, 11);
     EXPECT_FALSE(missing.Finish());
     EXPECT_FALSE(missing.Error().empty());
+}
+
+TEST(PdfDevice, AFileNotWrittenWholeIsReportedAndTheEarlierFileStays)
+{
+    TempFolder tmp;
+    const auto file = tmp / "out.pdf";
+    const std::string earlier = "%PDF-1.5 an earlier print, kept whole";
+    WriteFile(file, earlier);
+    const auto folderNames = [&tmp] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.Path()))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto printSheets = [](CPdfDocument& pdf, int sheets) {
+        for (int i = 0; i < sheets && pdf.BeginSheet(8.5, 11); ++i) {
+            CPdfDC dc(pdf);
+            DrawSample(dc);
+        }
+    };
+
+    // The disk "fills up" while the sheets are written: a file-size limit
+    // makes every write past 4 KB fail, as a full disk would.
+    {
+        CPdfDocument pdf(file);
+        ASSERT_TRUE(pdf.IsOk()) << pdf.Error();
+        struct sigaction ignore {}, oldSignal {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &oldSignal);
+        rlimit oldLimit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit small = oldLimit;
+        small.rlim_cur = 4 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        printSheets(pdf, 40);
+        const bool finished = pdf.Finish();
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        ::sigaction(SIGXFSZ, &oldSignal, nullptr);
+
+        EXPECT_FALSE(finished);
+        EXPECT_FALSE(pdf.IsOk());
+        EXPECT_EQ(pdf.Error(), "Unable to write " + file.string() + ": " + std::strerror(EFBIG));
+    }
+    EXPECT_EQ(ReadFile(file), earlier);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"out.pdf"}) << "no temporary file stays";
+
+    // A print that goes well replaces the earlier file, and only once it is complete.
+    {
+        CPdfDocument pdf(file);
+        printSheets(pdf, 2);
+        EXPECT_EQ(ReadFile(file), earlier) << "the earlier file is whole while the new one is written";
+        ASSERT_TRUE(pdf.Finish()) << pdf.Error();
+    }
+    EXPECT_EQ(pdftools::PageCount(file), 2);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"out.pdf"});
 }
 
 TEST(PrintToFileSink, EveryJobOfTheRunAppendsItsSheetsToTheOneFile)
