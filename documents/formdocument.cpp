@@ -75,6 +75,11 @@ bool CFormsWxDocument::OnSaveModified()
     return !doc.m_recordChanged;
 }
 
+bool CFormsWxDocument::SaveAs()
+{
+    return SaveDocumentAs(*this, "crf");
+}
+
 void CFormsWxDocument::LinkPage(wxDocument* page)
 {
     if (page && std::find(m_pages.begin(), m_pages.end(), page) == m_pages.end())

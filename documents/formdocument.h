@@ -50,6 +50,9 @@ public:
     // that then fails to save keeps the window open. A form in the designer
     // asks whether to save its changes (AskToSaveChanges).
     bool OnSaveModified() override;
+    // File > Save As (and Save of a form never saved): the form's save
+    // dialog, a name chosen without an extension saved with ".crf".
+    bool SaveAs() override;
     // Drops what is not saved (the entries still in the views' editors and
     // a changed record) and clears the modified mark, for a close that goes
     // without a question.

@@ -1,9 +1,12 @@
 #include "shell/docmanager.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/printdlg.h>
 
 #include <wx/weakref.h>
@@ -13,6 +16,7 @@
 #include "platform/services/profile.h"
 #include "platform/wxtext.h"
 #include "shell/doctemplates.h"
+#include "shell/imagefiledialog.h"
 
 namespace {
 
@@ -158,5 +162,36 @@ bool SaveAndCloseAll(wxDocManager& manager)
     if (!SaveAllModified(docs))
         return false;
     CloseWithoutQuestions(manager, docs);
+    return true;
+}
+
+bool SaveDocumentAs(wxDocument& doc, std::string_view extension)
+{
+    wxDocTemplate* docTemplate = doc.GetDocumentTemplate();
+    if (!docTemplate)
+        return false;
+    wxDocManager* manager = doc.GetDocumentManager();
+    wxString folder = docTemplate->GetDirectory();
+    if (folder.empty())
+        folder = wxPathOnly(doc.GetFilename());
+    if (folder.empty() && manager)
+        folder = manager->GetLastDirectory();
+    const wxString filter =
+        docTemplate->GetDescription() + " (" + docTemplate->GetFileFilter() + ")|" + docTemplate->GetFileFilter();
+    wxFileDialog dialog(doc.GetDocumentWindow(), "Save As", folder, wxFileNameFromPath(doc.GetFilename()), filter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+        return false;
+    // The name as the file system spells it, which program text may not hold.
+    std::filesystem::path path(dialog.GetPath().utf8_string());
+    if (!AddSaveExtension(path, extension))
+        return false;
+    const wxString name = wxString::FromUTF8(path.string());
+    if (!doc.OnSaveDocument(name))
+        return false;
+    doc.SetTitle(wxFileNameFromPath(name));
+    doc.SetFilename(name, true);
+    if (manager && docTemplate->FileMatchesTemplate(name))
+        manager->AddFileToHistory(name);
     return true;
 }

@@ -2,9 +2,11 @@
 // list of four entries kept in the settings profile. Its File > Print Setup
 // works on the run's printer settings (ApplicationPrintData), which every
 // print starts from. Closing several documents at once (Window > Close All,
-// quitting) asks about all of them before any closes.
+// quitting) asks about all of them before any closes. A document's Save As
+// gives a name typed without an extension its type's own.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include <wx/docview.h>
@@ -59,3 +61,12 @@ void CloseWithoutQuestions(wxDocManager& manager, const std::vector<wxDocument*>
 // Both steps over every open document (Window > Close All, quitting): false,
 // with nothing closed, when a question was cancelled or a save failed.
 bool SaveAndCloseAll(wxDocManager& manager);
+
+// File > Save As of a document: the save dialog of its template (its filter,
+// in its template's folder, else the document's own or the manager's last;
+// the document's file name proposed), asking before it replaces a file. A
+// name chosen without an extension gets extension (AddSaveExtension, which
+// asks when that names an existing file). The document is saved under the
+// name and takes it as its file name and title; a name its template's filter
+// matches joins the recent files. False when cancelled, kept or not saved.
+bool SaveDocumentAs(wxDocument& doc, std::string_view extension);
