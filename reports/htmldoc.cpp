@@ -10,6 +10,7 @@
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
+#include "shell/docmanager.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlDoc, wxDocument);
 
@@ -75,4 +76,9 @@ bool CHtmlDoc::DoSaveDocument(const wxString& path)
         return false;
     }
     return true;
+}
+
+bool CHtmlDoc::SaveAs()
+{
+    return SaveDocumentAs(*this, "htm");
 }

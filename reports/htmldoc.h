@@ -1,6 +1,7 @@
 // The document of the "HtmlReport" type: nothing but the path of the page it
 // shows (the view navigates there). It reads nothing, is never modified, and
-// saving it copies the page file to the new name.
+// saving it copies the page file to the new name (Save As gives a name typed
+// without an extension ".htm").
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ public:
     // Copies the shown page to path, replacing a file there. A copy that
     // fails is reported and the save fails.
     bool DoSaveDocument(const wxString& path) override;
+    // File > Save As: the report's save dialog, a name chosen without an
+    // extension saved with ".htm", as the program's own pages are.
+    bool SaveAs() override;
     bool IsModified() const override { return false; }
     bool OnSaveModified() override { return true; }
 

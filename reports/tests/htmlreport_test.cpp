@@ -829,6 +829,23 @@ TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
     EXPECT_EQ(FromWx(view->GetDocument()->GetFilename()), (m_tmp / "page.htm").string());
 }
 
+TEST_F(ReportWindow, SaveAsGivesANameTypedWithoutExtensionTheReportExtension)
+{
+    WriteFile(m_tmp / "page.htm", "<html></html>");
+    CHtmlReport* view = Open(m_tmp / "page.htm");
+    ASSERT_TRUE(view);
+    ordavo::testsupport::ModalDriver driver;
+    driver.Then([&](wxDialog& dialog) {
+        return ordavo::testsupport::ChooseFile(dialog, (m_tmp / "QRcopy").string());
+    });
+    EXPECT_TRUE(view->GetDocument()->SaveAs());
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(ReadFile(m_tmp / "QRcopy.htm"), "<html></html>");
+    EXPECT_FALSE(std::filesystem::exists(m_tmp / "QRcopy"));
+    EXPECT_EQ(FromWx(view->GetDocument()->GetFilename()), (m_tmp / "QRcopy.htm").string());
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
 // Saving over a file whose new content cannot be written whole (a full disk)
 // fails and leaves the file that was there, page or chart script, as it was.
 TEST_F(ProgramPages, ASaveThatCannotBeWrittenWholeKeepsTheFileItWouldReplace)
