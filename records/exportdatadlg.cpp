@@ -1,5 +1,6 @@
 #include "records/exportdatadlg.h"
 
+#include <filesystem>
 #include <span>
 
 #include <wx/button.h>
@@ -19,6 +20,7 @@
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
 #include "records/delimiterradios.h"
+#include "shell/imagefiledialog.h"
 
 namespace {
 
@@ -75,8 +77,12 @@ void CExportData::OnBrowse()
 {
     wxFileDialog dlg(this, "Export Data", ToWx(GetProgramFolder()), wxString(),
                      "Export Text File (*.txt)|*.txt|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dlg.ShowModal() == wxID_OK)
-        m_fileName->ChangeValue(dlg.GetPath());
+    if (dlg.ShowModal() != wxID_OK || dlg.GetPath().empty())
+        return;
+    // A name typed without an extension is the export file's, ".txt".
+    std::filesystem::path path(dlg.GetPath().utf8_string());
+    if (AddSaveExtension(path, "txt"))
+        m_fileName->ChangeValue(wxString::FromUTF8(path.string()));
 }
 
 bool CExportData::Export()

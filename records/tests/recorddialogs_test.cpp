@@ -129,6 +129,27 @@ TEST_F(RecordDialogs, ExportWritesTheChosenRecordsAndFieldsOfTheChosenForm)
     EXPECT_EQ(m_messages.Texts().back(), "Either there is no database with the database is not open.");
 }
 
+TEST_F(RecordDialogs, ExportBrowseGivesANameTypedWithoutExtensionTheTextExtension)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"expnoext", "expnoext.txt"},
+        {"exp.csv", "exp.csv"}, // an extension of its own stays
+    };
+    for (const auto& c : cases) {
+        CExportData dlg(nullptr, prompt);
+        ordavo::testsupport::ModalDriver driver;
+        driver.Then([&](wxDialog& dialog) {
+            return ordavo::testsupport::ChooseFile(dialog, (m_tmp / c.typed).string());
+        });
+        ordavo::testsupport::Press(dlg, CExportData::kBrowseId);
+        EXPECT_TRUE(driver.AllStepsTaken()) << c.typed;
+        EXPECT_EQ(dlg.FileNameEdit()->GetValue().utf8_string(), (m_tmp / c.shown).string()) << c.typed;
+    }
+}
+
 TEST_F(RecordDialogs, ImportReadsTheFilesDatabaseAndDelimiterAndAppendsItsRecords)
 {
     const auto file = m_tmp / "in.txt";
