@@ -1,7 +1,7 @@
 // The document of the "HtmlReport" type: nothing but the path of the page it
 // shows (the view navigates there). It reads nothing, is never modified, and
 // saving it copies the page file to the new name (Save As gives a name typed
-// without an extension ".htm").
+// without an extension ".html", the first of its type).
 #pragma once
 
 #include <string>
@@ -19,7 +19,7 @@ public:
     // fails is reported and the save fails.
     bool DoSaveDocument(const wxString& path) override;
     // File > Save As: the report's save dialog, a name chosen without an
-    // extension saved with ".htm", as the program's own pages are.
+    // extension saved with ".html", the first extension of the report type.
     bool SaveAs() override;
     bool IsModified() const override { return false; }
     bool OnSaveModified() override { return true; }

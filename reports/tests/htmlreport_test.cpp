@@ -840,9 +840,9 @@ TEST_F(ReportWindow, SaveAsGivesANameTypedWithoutExtensionTheReportExtension)
     });
     EXPECT_TRUE(view->GetDocument()->SaveAs());
     EXPECT_TRUE(driver.AllStepsTaken());
-    EXPECT_EQ(ReadFile(m_tmp / "QRcopy.htm"), "<html></html>");
+    EXPECT_EQ(ReadFile(m_tmp / "QRcopy.html"), "<html></html>");
     EXPECT_FALSE(std::filesystem::exists(m_tmp / "QRcopy"));
-    EXPECT_EQ(FromWx(view->GetDocument()->GetFilename()), (m_tmp / "QRcopy.htm").string());
+    EXPECT_EQ(FromWx(view->GetDocument()->GetFilename()), (m_tmp / "QRcopy.html").string());
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 
