@@ -341,6 +341,18 @@ TEST_F(PageViews, AMaximisedFrameIsNeverResizedByZooming)
     doc->DeleteAllViews();
 }
 
+// The X clipboard is shared with the tests that run beside this one on the
+// display: a step whose clipboard another test's copy replaced is taken
+// again, up to three times.
+template <class Step>
+bool TakenWithTheClipboard(Step step)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (step())
+            return true;
+    return false;
+}
+
 TEST_F(PageViews, CopyPutsTheOneBitPageOnTheClipboard)
 {
     const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
@@ -350,14 +362,13 @@ TEST_F(PageViews, CopyPutsTheOneBitPageOnTheClipboard)
         ASSERT_NE(view, nullptr);
         wxDocument* doc = view->GetDocument();
         EXPECT_TRUE(Enabled(*view, wxID_COPY));
-        ASSERT_TRUE(view->CopyToClipboard());
-
         wxCustomDataObject bmp{wxDataFormat("image/bmp")};
-        {
+        ASSERT_TRUE(TakenWithTheClipboard([&] {
+            if (!view->CopyToClipboard())
+                return false;
             wxClipboardLocker open;
-            ASSERT_FALSE(!open);
-            ASSERT_TRUE(wxTheClipboard->GetData(bmp));
-        }
+            return !!open && wxTheClipboard->GetData(bmp);
+        }));
         std::istringstream in(std::string(static_cast<const char*>(bmp.GetData()), bmp.GetSize()));
         GlobalHandle dib(ReadDibFile(in));
         ASSERT_TRUE(dib);
@@ -377,18 +388,6 @@ TEST_F(PageViews, CopyPutsTheOneBitPageOnTheClipboard)
     EXPECT_FALSE(Enabled(*empty->GetFirstView(), wxID_COPY));
     EXPECT_FALSE(dynamic_cast<CPageView*>(empty->GetFirstView())->CopyToClipboard());
     empty->DeleteAllViews();
-}
-
-// The X clipboard is shared with the tests that run beside this one on the
-// display: a step whose clipboard another test's copy replaced is taken
-// again, up to three times.
-template <class Step>
-bool TakenWithTheClipboard(Step step)
-{
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (step())
-            return true;
-    return false;
 }
 
 // Puts data on the clipboard; nothing for an empty clipboard.
