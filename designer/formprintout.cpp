@@ -61,7 +61,7 @@ std::unique_ptr<PrinterSettings> MakeFormPrinterSettings()
 }
 
 CFormPrintout::CFormPrintout(CFormsView& view)
-    : wxPrintout(view.GetDocument() ? view.GetDocument()->GetUserReadableName() : wxString("Form")), m_view(view)
+    : CPrintout(view.GetDocument() ? view.GetDocument()->GetUserReadableName() : wxString("Form")), m_view(view)
 {
 }
 

@@ -9,10 +9,12 @@
 
 #include <wx/print.h>
 
+#include "platform/dc/printout.h"
+
 class CFormsView;
 class PrinterSettings;
 
-class CFormPrintout : public wxPrintout {
+class CFormPrintout : public CPrintout {
 public:
     explicit CFormPrintout(CFormsView& view);
 

@@ -19,6 +19,7 @@
 #include "documents/viewcanvas.h"
 #include "documents/viewprint.h"
 #include "platform/dc/pdfdc.h"
+#include "platform/dc/printout.h"
 #include "platform/dc/wxdc.h"
 #include "platform/dib.h"
 #include "shell/commandids.h"
@@ -50,9 +51,9 @@ wxAcceleratorTable PageAccelerators()
 }
 
 // The page across the full width of the paper, its aspect kept in printer dots.
-class PagePrintout : public wxPrintout {
+class PagePrintout : public CPrintout {
 public:
-    explicit PagePrintout(const CPageView& view) : wxPrintout(view.GetDocument()->GetUserReadableName()), m_view(view)
+    explicit PagePrintout(const CPageView& view) : CPrintout(view.GetDocument()->GetUserReadableName()), m_view(view)
     {
     }
 

@@ -9,7 +9,7 @@
 namespace reports {
 
 CPageImagePrintout::CPageImagePrintout(const wxImage& page, double pixelsPerInch, const wxString& title)
-    : wxPrintout(title), m_page(page), m_pixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : 96)
+    : CPrintout(title), m_page(page), m_pixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : 96)
 {
 }
 

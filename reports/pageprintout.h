@@ -8,9 +8,11 @@
 #include <wx/image.h>
 #include <wx/prntbase.h>
 
+#include "platform/dc/printout.h"
+
 namespace reports {
 
-class CPageImagePrintout : public wxPrintout {
+class CPageImagePrintout : public CPrintout {
 public:
     CPageImagePrintout(const wxImage& page, double pixelsPerInch, const wxString& title);
 

@@ -25,6 +25,7 @@
 #include "imaging/page/imagezoom.h"
 #include "platform/dc/papercorner.h"
 #include "platform/dc/pdfdc.h"
+#include "platform/dc/printout.h"
 #include "platform/dc/printsink.h"
 #include "platform/dc/wxdc.h"
 #include "platform/services/messagebox.h"
@@ -157,10 +158,10 @@ void FramedRect(CDC& dc, int style, int width, COLORREF color, const RECT& r)
 
 // The record printed onto its form through the framework's printing and
 // print preview.
-class ValPrintout final : public wxPrintout {
+class ValPrintout final : public CPrintout {
 public:
     explicit ValPrintout(CFormsValView& view)
-        : wxPrintout(view.GetDocument() ? view.GetDocument()->GetUserReadableName() : wxString("Record")),
+        : CPrintout(view.GetDocument() ? view.GetDocument()->GetUserReadableName() : wxString("Record")),
           m_view(view)
     {
     }
