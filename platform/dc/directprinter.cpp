@@ -5,6 +5,7 @@
 
 #include <gtk/gtkunixprint.h>
 #include <wx/cmndata.h>
+#include <wx/utils.h>
 
 #include "platform/services/messagebox.h"
 
@@ -50,6 +51,12 @@ std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait)
     std::list<Lookup>& pending = Pending();
     std::erase_if(pending, [](const Lookup& l) { return l.done; });
     Lookup& lookup = pending.emplace_back();
+    // The loop turns below so GTK can hear from the print service; the
+    // windows still draw then but take no key, click or close until the
+    // look-up ends, as under a modal step: a command run there could close
+    // the form being printed or quit the program under the print.
+    wxWindowDisabler disabled;
+    wxBusyCursor busy;
     gtk_enumerate_printers(OnPrinter, &lookup, OnListDone, FALSE);
     const auto until = std::chrono::steady_clock::now() + wait;
     while (!lookup.done && !lookup.name && std::chrono::steady_clock::now() < until) {
