@@ -12,6 +12,7 @@
 namespace {
 
 struct Lookup {
+    std::string wanted; // the printer looked for; empty: the default printer
     std::optional<std::string> name;
     bool done = false;
 };
@@ -26,9 +27,15 @@ std::list<Lookup>& Pending()
 
 gboolean OnPrinter(GtkPrinter* printer, gpointer data)
 {
-    if (!gtk_printer_is_default(printer))
+    auto* lookup = static_cast<Lookup*>(data);
+    // A print without the dialog passes over virtual printers (Print to File)
+    // whatever their name, and then waits on every print backend.
+    const bool found = lookup->wanted.empty()
+                           ? gtk_printer_is_default(printer)
+                           : !gtk_printer_is_virtual(printer) && lookup->wanted == gtk_printer_get_name(printer);
+    if (!found)
         return FALSE;
-    static_cast<Lookup*>(data)->name = gtk_printer_get_name(printer);
+    lookup->name = gtk_printer_get_name(printer);
     return TRUE; // no further printers
 }
 
@@ -68,10 +75,40 @@ std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait)
     return name;
 }
 
+namespace {
+
+// True when the print system lists the printer name, one a print without the
+// dialog can go to, within wait. GTK's print without the dialog looks for the
+// printer it is given until every print backend has listed its printers, which
+// never ends while the desktop's print service does not answer.
+bool IsDirectPrinterListed(const std::string& name, std::chrono::milliseconds wait)
+{
+    std::list<Lookup>& pending = Pending();
+    std::erase_if(pending, [](const Lookup& l) { return l.done; });
+    Lookup& lookup = pending.emplace_back();
+    lookup.wanted = name;
+    gtk_enumerate_printers(OnPrinter, &lookup, OnListDone, FALSE);
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!lookup.done && !lookup.name && std::chrono::steady_clock::now() < until) {
+        if (!g_main_context_iteration(nullptr, FALSE))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return lookup.name.has_value();
+}
+
+} // namespace
+
 bool ChooseDirectPrinter(wxPrintData& data, std::chrono::milliseconds wait)
 {
-    if (!data.GetPrinterName().empty())
-        return true;
+    if (const wxString named = data.GetPrinterName(); !named.empty()) {
+        if (IsDirectPrinterListed(named.utf8_string(), wait))
+            return true;
+        ShowMessage("The printer \"" + named.utf8_string() +
+                        "\" cannot be printed on without the print dialog, or the desktop's print service does "
+                        "not answer.\nChoose a printer with File > Print.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (const std::optional<std::string> name = FindDefaultPrinter(wait)) {
         data.SetPrinterName(wxString::FromUTF8(*name));
         return true;

@@ -2,8 +2,9 @@
 // dialog goes to. GTK's own print operation, asked to print on the default
 // printer, waits until its print backends have named one; when the desktop's
 // print service does not answer (no CUPS service running) it waits for ever
-// and the program hangs. The default printer is looked up here with a time
-// limit instead.
+// and the program hangs; so it does for a named printer none of its backends
+// lists. The default printer, and a named printer, are looked up here with a
+// time limit instead.
 //
 // The two printer lookups run the toolkit's main loop while they wait (as
 // the print operation itself does), so they belong to the GUI thread.
@@ -26,6 +27,8 @@ wxPrintData& ApplicationPrintData();
 std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait);
 
 // True when data names a printer to print on without a dialog: the one it
-// names already, else the default printer, which it then names. Otherwise
-// says so through the message service and returns false.
+// names, when the print system lists that one within wait (a virtual printer
+// such as Print to File does not count); when it names none, the default
+// printer, which it then names. Otherwise says so through the message service
+// and returns false.
 bool ChooseDirectPrinter(wxPrintData& data, std::chrono::milliseconds wait = std::chrono::seconds(15));

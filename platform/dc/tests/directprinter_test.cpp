@@ -112,18 +112,29 @@ TEST(DirectPrinter, WhileTheLookUpWaitsTheWindowsTakeNoKeysAndNoClose)
     frame->Destroy();
 }
 
-TEST(DirectPrinter, ANamedPrinterIsKeptAndNoPrinterEndsWithAMessageInsteadOfWaiting)
+TEST(DirectPrinter, APrinterNotListedAndNoPrinterEndMessagesInsteadOfWaiting)
 {
-    // CUPS at an address where nothing listens: no default printer appears.
+    // CUPS at an address where nothing listens: it lists no printer, and no
+    // default printer appears.
     setenv("CUPS_SERVER", "/nonexistent/ordavo-cups.sock", 1);
     MessageRecorder messages;
 
-    wxPrintData named;
-    named.SetPrinterName("Office");
-    EXPECT_TRUE(ChooseDirectPrinter(named, std::chrono::milliseconds(300)));
-    EXPECT_EQ(named.GetPrinterName(), "Office");
-    EXPECT_TRUE(messages.Texts().empty());
+    // GTK's print without the dialog cannot go to either: it looks for one no
+    // backend lists until every backend has listed its printers (for ever
+    // while the print service is silent), and passes over the virtual one.
+    for (const char* printer : {"Office", "Print to File"}) {
+        SCOPED_TRACE(printer);
+        messages.Clear();
+        wxPrintData named;
+        named.SetPrinterName(printer);
+        EXPECT_FALSE(ChooseDirectPrinter(named, std::chrono::milliseconds(300)));
+        EXPECT_EQ(named.GetPrinterName(), printer);
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        EXPECT_NE(messages.Texts()[0].find(std::string("\"") + printer + "\" cannot be printed on"), std::string::npos);
+        EXPECT_NE(messages.Texts()[0].find("File > Print"), std::string::npos);
+    }
 
+    messages.Clear();
     wxPrintData none;
     EXPECT_FALSE(ChooseDirectPrinter(none, std::chrono::milliseconds(300)));
     EXPECT_TRUE(none.GetPrinterName().empty());
