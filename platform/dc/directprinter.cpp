@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "platform/services/messagebox.h"
+#include "platform/wxtext.h"
 
 namespace {
 
@@ -53,15 +54,20 @@ wxPrintData& ApplicationPrintData()
     return data;
 }
 
-std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait)
+namespace {
+
+// Looks for the printer wanted (empty: the default printer) among those GTK's
+// print backends list, for at most wait; the name of the printer found. The
+// loop turns meanwhile so GTK can hear from the print service; the windows
+// still draw then but take no key, click or close until the look-up ends, as
+// under a modal step: a command run there could close the form being printed
+// or quit the program under the print.
+std::optional<std::string> LookUpPrinter(const std::string& wanted, std::chrono::milliseconds wait)
 {
     std::list<Lookup>& pending = Pending();
     std::erase_if(pending, [](const Lookup& l) { return l.done; });
     Lookup& lookup = pending.emplace_back();
-    // The loop turns below so GTK can hear from the print service; the
-    // windows still draw then but take no key, click or close until the
-    // look-up ends, as under a modal step: a command run there could close
-    // the form being printed or quit the program under the print.
+    lookup.wanted = wanted;
     wxWindowDisabler disabled;
     wxBusyCursor busy;
     gtk_enumerate_printers(OnPrinter, &lookup, OnListDone, FALSE);
@@ -70,40 +76,26 @@ std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait)
         if (!g_main_context_iteration(nullptr, FALSE))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::optional<std::string> name = lookup.name;
     // The entry itself is dropped once GTK is done with it (next lookup).
-    return name;
-}
-
-namespace {
-
-// True when the print system lists the printer name, one a print without the
-// dialog can go to, within wait. GTK's print without the dialog looks for the
-// printer it is given until every print backend has listed its printers, which
-// never ends while the desktop's print service does not answer.
-bool IsDirectPrinterListed(const std::string& name, std::chrono::milliseconds wait)
-{
-    std::list<Lookup>& pending = Pending();
-    std::erase_if(pending, [](const Lookup& l) { return l.done; });
-    Lookup& lookup = pending.emplace_back();
-    lookup.wanted = name;
-    gtk_enumerate_printers(OnPrinter, &lookup, OnListDone, FALSE);
-    const auto until = std::chrono::steady_clock::now() + wait;
-    while (!lookup.done && !lookup.name && std::chrono::steady_clock::now() < until) {
-        if (!g_main_context_iteration(nullptr, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return lookup.name.has_value();
+    return lookup.name;
 }
 
 } // namespace
 
+std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait)
+{
+    return LookUpPrinter(std::string(), wait);
+}
+
 bool ChooseDirectPrinter(wxPrintData& data, std::chrono::milliseconds wait)
 {
     if (const wxString named = data.GetPrinterName(); !named.empty()) {
-        if (IsDirectPrinterListed(named.utf8_string(), wait))
+        // GTK's print without the dialog looks for the printer it is given until
+        // every print backend has listed its printers, which never ends while the
+        // desktop's print service does not answer.
+        if (LookUpPrinter(named.utf8_string(), wait))
             return true;
-        ShowMessage("The printer \"" + named.utf8_string() +
+        ShowMessage("The printer \"" + FromWx(named) +
                         "\" cannot be printed on without the print dialog, or the desktop's print service does "
                         "not answer.\nChoose a printer with File > Print.",
                     MB_OK | MB_ICONEXCLAMATION);

@@ -29,6 +29,7 @@ std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait);
 // True when data names a printer to print on without a dialog: the one it
 // names, when the print system lists that one within wait (a virtual printer
 // such as Print to File does not count); when it names none, the default
-// printer, which it then names. Otherwise says so through the message service
-// and returns false.
+// printer, which it then names. While it looks, the windows take no input as
+// under FindDefaultPrinter. Otherwise says so through the message service and
+// returns false.
 bool ChooseDirectPrinter(wxPrintData& data, std::chrono::milliseconds wait = std::chrono::seconds(15));
