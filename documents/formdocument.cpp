@@ -77,7 +77,7 @@ bool CFormsWxDocument::OnSaveModified()
 
 bool CFormsWxDocument::SaveAs()
 {
-    return SaveDocumentAs(*this, "crf");
+    return SaveDocumentAs(*this);
 }
 
 void CFormsWxDocument::LinkPage(wxDocument* page)

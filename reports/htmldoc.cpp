@@ -80,5 +80,5 @@ bool CHtmlDoc::DoSaveDocument(const wxString& path)
 
 bool CHtmlDoc::SaveAs()
 {
-    return SaveDocumentAs(*this, "html");
+    return SaveDocumentAs(*this);
 }

@@ -165,7 +165,7 @@ bool SaveAndCloseAll(wxDocManager& manager)
     return true;
 }
 
-bool SaveDocumentAs(wxDocument& doc, std::string_view extension)
+bool SaveDocumentAs(wxDocument& doc)
 {
     wxDocTemplate* docTemplate = doc.GetDocumentTemplate();
     if (!docTemplate)
@@ -184,7 +184,8 @@ bool SaveDocumentAs(wxDocument& doc, std::string_view extension)
         return false;
     // The name as the file system spells it, which program text may not hold.
     std::filesystem::path path(dialog.GetPath().utf8_string());
-    if (!AddSaveExtension(path, extension))
+    if (const std::string extension = docTemplate->GetDefaultExtension().utf8_string();
+        !extension.empty() && !AddSaveExtension(path, extension))
         return false;
     const wxString name = wxString::FromUTF8(path.string());
     if (!doc.OnSaveDocument(name))

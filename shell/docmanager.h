@@ -6,7 +6,6 @@
 // gives a name typed without an extension its type's own.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include <wx/docview.h>
@@ -65,8 +64,9 @@ bool SaveAndCloseAll(wxDocManager& manager);
 // File > Save As of a document: the save dialog of its template (its filter,
 // in its template's folder, else the document's own or the manager's last;
 // the document's file name proposed), asking before it replaces a file. A
-// name chosen without an extension gets extension (AddSaveExtension, which
-// asks when that names an existing file). The document is saved under the
+// name chosen without an extension gets the template's default extension, the
+// first of its type (AddSaveExtension, which asks when that names an existing
+// file). The document is saved under the
 // name and takes it as its file name and title; a name its template's filter
 // matches joins the recent files. False when cancelled, kept or not saved.
-bool SaveDocumentAs(wxDocument& doc, std::string_view extension);
+bool SaveDocumentAs(wxDocument& doc);

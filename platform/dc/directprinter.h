@@ -23,7 +23,8 @@ wxPrintData& ApplicationPrintData();
 
 // The desktop's default printer; none when there is none, or when the print
 // system has not named one within wait. While it waits the program's windows
-// take no input (they still draw) and show the busy cursor.
+// take no input (they still draw) and show the busy cursor; what the program
+// itself posted (timers, queued events) still runs then.
 std::optional<std::string> FindDefaultPrinter(std::chrono::milliseconds wait);
 
 // True when data names a printer to print on without a dialog: the one it

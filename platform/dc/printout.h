@@ -6,7 +6,10 @@
 // nothing. Once the framework has set that count, the printout gives the
 // operation the document's own page count back, so GTK picks the range's
 // pages out of the whole document. A print of all pages, of the current
-// page, and the print preview are left as the framework makes them.
+// page, and the print preview are left as the framework makes them. The
+// framework begins and ends the document (OnBeginDocument, OnEndDocument)
+// around the first range only, so a printout does nothing there that later
+// ranges' pages rely on.
 #pragma once
 
 #include <wx/prntbase.h>

@@ -1,10 +1,13 @@
 // The run's print-to-file sink: when the environment variable
 // ORDAVO_PRINT_TO_FILE names a file, every print job of the run (blank forms, pages,
 // records) draws its sheets into that one PDF file instead of a printer, with
-// no printer, dialog or display involved. The file is created by the first
-// job, each job appends its sheets, and the file is finished when the run
-// ends (FinishPrintToFile, called by the application on its way out; a run
-// that never calls it has the file finished when the process exits).
+// no printer, dialog or display involved. The first job opens the document,
+// each job adds its sheets, and the document is finished when the run ends
+// (FinishPrintToFile, called by the application on its way out; a run that
+// never calls it has it finished when the process exits). The sheets go to a
+// temporary file beside the named one, which takes its name only once the
+// document is finished whole: until then a file already there stays as it
+// was, and a run that fails or is killed leaves it so.
 #pragma once
 
 #include <filesystem>
