@@ -1,13 +1,15 @@
 # Small helpers shared by every folder's CMakeLists.
 
-# ordavo_add_test(NAME SOURCES src... LIBS lib... [SET_ENV NAME=VALUE])
+# ordavo_add_test(NAME SOURCES src... LIBS lib... [SET_ENV NAME=VALUE]
+#                 [RESOURCE_LOCK NAME])
 # A GoogleTest program whose cases are each registered with CTest. SET_ENV
-# sets one more environment variable for every case.
+# sets one more environment variable for every case; RESOURCE_LOCK names
+# something its cases share and take in turn (CTest runs no two at once).
 function(ordavo_add_test name)
   if(NOT ORDAVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "SET_ENV" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SET_ENV;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ordavo::testdisplay GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -18,6 +20,9 @@ function(ordavo_add_test name)
     # (a second ENVIRONMENT entry would not survive test discovery)
     string(REGEX REPLACE "^([^=]*)=(.*)$" "\\1=set:\\2" modification "${T_SET_ENV}")
     set(more ENVIRONMENT_MODIFICATION "${modification}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND more RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ORDAVO_UNATTENDED=1" ${more})
