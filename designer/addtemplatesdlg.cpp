@@ -144,8 +144,5 @@ std::filesystem::path AskTemplateSavePath(wxWindow* parent)
     if (dialog.ShowModal() != wxID_OK)
         return {};
     // The name as typed, in any letters: the dialog asked about that very file.
-    std::filesystem::path path(dialog.GetPath().utf8_string());
-    if (path.empty() || !AddSaveExtension(path, "fit"))
-        return {};
-    return path;
+    return SaveDialogPath(dialog, "fit").value_or(std::filesystem::path());
 }

@@ -77,12 +77,11 @@ void CExportData::OnBrowse()
 {
     wxFileDialog dlg(this, "Export Data", ToWx(GetProgramFolder()), wxString(),
                      "Export Text File (*.txt)|*.txt|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dlg.ShowModal() != wxID_OK || dlg.GetPath().empty())
+    if (dlg.ShowModal() != wxID_OK)
         return;
     // A name typed without an extension is the export file's, ".txt".
-    std::filesystem::path path(dlg.GetPath().utf8_string());
-    if (AddSaveExtension(path, "txt"))
-        m_fileName->ChangeValue(wxString::FromUTF8(path.string()));
+    if (const std::optional<std::filesystem::path> path = SaveDialogPath(dlg, "txt"))
+        m_fileName->ChangeValue(wxString::FromUTF8(path->string()));
 }
 
 bool CExportData::Export()

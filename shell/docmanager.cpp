@@ -180,14 +180,14 @@ bool SaveDocumentAs(wxDocument& doc)
         docTemplate->GetDescription() + " (" + docTemplate->GetFileFilter() + ")|" + docTemplate->GetFileFilter();
     wxFileDialog dialog(doc.GetDocumentWindow(), "Save As", folder, wxFileNameFromPath(doc.GetFilename()), filter,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+    if (dialog.ShowModal() != wxID_OK)
         return false;
     // The name as the file system spells it, which program text may not hold.
-    std::filesystem::path path(dialog.GetPath().utf8_string());
-    if (const std::string extension = docTemplate->GetDefaultExtension().utf8_string();
-        !extension.empty() && !AddSaveExtension(path, extension))
+    const std::optional<std::filesystem::path> path =
+        SaveDialogPath(dialog, docTemplate->GetDefaultExtension().utf8_string());
+    if (!path)
         return false;
-    const wxString name = wxString::FromUTF8(path.string());
+    const wxString name = wxString::FromUTF8(path->string());
     if (!doc.OnSaveDocument(name))
         return false;
     doc.SetTitle(wxFileNameFromPath(name));

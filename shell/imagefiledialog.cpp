@@ -158,6 +158,14 @@ bool AddSaveExtension(std::filesystem::path& name, std::string_view extension)
     return true;
 }
 
+std::optional<std::filesystem::path> SaveDialogPath(const wxFileDialog& dialog, std::string_view extension)
+{
+    std::filesystem::path path(dialog.GetPath().utf8_string());
+    if (path.empty() || (!extension.empty() && !AddSaveExtension(path, extension)))
+        return std::nullopt;
+    return path;
+}
+
 bool AddSaveExtension(std::string& name, std::string_view extension)
 {
     std::filesystem::path path = PathFromText(name);

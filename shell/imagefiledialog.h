@@ -8,10 +8,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class wxFileDialog;
 class wxWindow;
 
 // Shows the dialog "Open image file" with every row of the table that can be
@@ -54,6 +56,11 @@ bool MayReplaceCompletedName(std::string_view typed, std::string_view completed)
 bool AddSaveExtension(std::string& name, std::string_view extension);
 // The same for a path kept as the file system spells it.
 bool AddSaveExtension(std::filesystem::path& name, std::string_view extension);
+// The file a save dialog that was answered with OK is to write: its path as
+// the file system spells it, with extension added as AddSaveExtension adds
+// it (an empty extension adds nothing). None when the dialog gave no name or
+// the user keeps the existing file.
+std::optional<std::filesystem::path> SaveDialogPath(const wxFileDialog& dialog, std::string_view extension);
 
 // The wildcard "description|patterns|description|patterns..." as the file
 // dialogs are handed it, so that they list a file whatever the case of its
