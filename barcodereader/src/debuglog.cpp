@@ -2,12 +2,32 @@
 
 #include <cstdarg>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace stavik {
 
 bool DebugLog::Open(const char* path)
 {
     Close();
-    m_file = std::fopen(path, "a");
+    // Appends to a regular file, made when missing. A named pipe or a device
+    // is refused without waiting for its other end, as a log that cannot be
+    // opened.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_file = ::fdopen(fd, "a");
+    if (!m_file)
+        ::close(fd);
     return m_file != nullptr;
 }
 

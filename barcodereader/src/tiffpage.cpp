@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "bitmap.h"
 #include "pipeline.h"
@@ -25,6 +28,29 @@ struct TiffCloser {
     }
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// Every TIFF the library reads is opened here. Only a regular file is read:
+// a named pipe, a device or a socket is refused at once, as a file that
+// cannot be opened, where opening it could wait for ever for a writer. The
+// check is made on the descriptor that is then read, not on the name.
+TIFF* OpenRegularTiff(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    TIFF* tif = TIFFFdOpen(fd, path, "r");
+    if (!tif)
+        ::close(fd); // TIFFClose closes it once the handle exists
+    return tif;
+}
 
 void QuietWarnings(const Session& s)
 {
@@ -222,7 +248,7 @@ bool SameFile(const char* a, const std::string& b)
 TIFF* OpenTiffAtPage(Session& s, const char* path, int page)
 {
     QuietWarnings(s);
-    TIFF* tif = TIFFOpen(path, "r");
+    TIFF* tif = OpenRegularTiff(path);
     if (!tif)
         return nullptr;
     // A directory that fails partway leaves the handle on a half-read page:
@@ -254,7 +280,7 @@ int ReadTiff(Session& s, const char* path)
 
     const std::string pattern(s.params.pattern.data());
     const bool splitting = IsOutputPatternUsable(pattern.c_str());
-    TiffHandle copy(splitting ? TIFFOpen(path, "r") : nullptr);
+    TiffHandle copy(splitting ? OpenRegularTiff(path) : nullptr);
     TiffHandle output;
     int previous = 0;
     int fileNumber = 0;
@@ -406,7 +432,7 @@ bool CopyTiffPage(TIFF* src, TIFF* dst)
 
 int CountTiffPages(const char* path)
 {
-    TiffHandle tif(TIFFOpen(path, "r"));
+    TiffHandle tif(OpenRegularTiff(path));
     if (!tif)
         return 0;
     int count = 1;

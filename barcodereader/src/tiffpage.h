@@ -41,7 +41,9 @@ int ReadTiff(Session& s, const char* path);
 // strips or tiles). False when a read or write fails.
 bool CopyTiffPage(TIFF* src, TIFF* dst);
 
-// Number of pages, 0 when the file cannot be opened.
+// Number of pages, 0 when the file cannot be opened. Here and in
+// OpenTiffAtPage only a regular file is opened: a named pipe or a device is
+// refused at once, without waiting for a writer.
 int CountTiffPages(const char* path);
 
 // Opens path for reading and steps to page (1 or 0 is the first; past the

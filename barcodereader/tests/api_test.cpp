@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <tiffio.h>
@@ -378,6 +380,43 @@ TEST_F(StavikApi, SeparatePlanesAreRefusedWithTheLayoutCode)
     TIFFClose(tif);
     EXPECT_EQ(ReadFile(dir / "p.tif").count, STAVIK_ERR_LAYOUT);
     EXPECT_EQ(LoadTIFImage((dir / "p.tif").c_str(), 1, nullptr), nullptr);
+}
+
+TEST_F(StavikApi, ANamedPipeIsRefusedLikeAnUnreadableFileWithoutWaitingForAWriter)
+{
+    // Nobody ever writes to these pipes: a call that waits for a writer
+    // hangs, so the calls run in a child that the watchdog ends.
+    TempDir dir("fifo");
+    const std::string page = dir / "page.tif", log = dir / "log.txt";
+    ASSERT_EQ(::mkfifo(page.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int wrong = 0;
+        wrong |= ReadFile(page).count != STAVIK_ERR_OPEN ? 1 : 0;
+        wrong |= GetTIFPageCount(page.c_str()) != 0 ? 2 : 0;
+        wrong |= LoadTIFImage(page.c_str(), 1, nullptr) != nullptr ? 4 : 0;
+        SetBarCodeParam(12, log.c_str());
+        const char* opened = nullptr;
+        GetBarCodeParam(12, &opened);
+        wrong |= (opened && *opened) ? 8 : 0;
+        _exit(wrong);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int k = 0; k < 300 && !ended; ++k) { // 30 s
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "a call waited for a writer on the pipe";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 read, 2 page count, 4 load, 8 debug log";
 }
 
 TEST_F(StavikApi, LoadTifImageGivesTheChosenPageBottomRowFirst)
