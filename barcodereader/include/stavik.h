@@ -98,8 +98,10 @@ STAVIK_API int InitBarCodeDLL(void);
 
 /* One page (1 is the first; past the last gives the last) as a new bitmap,
  * bits bottom row first in their own block. Free bmBits, then the record,
- * with StavikFree. *photometric receives the page's TIFF photometric value.
- * Null on failure. */
+ * with StavikFree. 1-, 4- and 8-bit grey pages keep their depth; every other
+ * page comes as 24-bit blue-green-red. *photometric receives the page's TIFF
+ * photometric value, or 1 (min-is-black) for a grey page of another depth or
+ * with an alpha sample. Null on failure. */
 STAVIK_API StavikBitmap* LoadTIFImage(const char* path, short page, short* photometric);
 STAVIK_API short GetTIFPageCount(const char* path);
 STAVIK_API int StavikFree(void* block);

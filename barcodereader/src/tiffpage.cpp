@@ -161,12 +161,16 @@ int LoadTiffPage(Session& s, TIFF* tif, TiffPage& page)
         height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         return s.read.error = STAVIK_ERR_MEMORY;
 
-    const bool colour = photometric > 1;
-    int bitsPixel = colour ? 24 : bps;
-    if (!colour && bps != 1 && bps != 4 && bps != 8) {
-        bitsPixel = 1;
-        page.photometric = 0;
-    }
+    // Grey pages of 1, 4 or 8 bits and one sample are kept as they are;
+    // every other page (colour, palette, grey of another depth or with an
+    // alpha sample) becomes blue-green-red through libtiff's RGBA reader.
+    uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool colour = photometric > 1 || samples != 1 || (bps != 1 && bps != 4 && bps != 8);
+    const int bitsPixel = colour ? 24 : bps;
+    // Such a grey page's values are brightness now, whatever its photometric.
+    if (colour && photometric <= 1)
+        page.photometric = PHOTOMETRIC_MINISBLACK;
     const tmsize_t scanline = TIFFScanlineSize(tif);
     log.Printf("TIFFSCanLineSize = %ld\n", static_cast<long>(scanline));
     const std::int64_t rowBytes = ((colour ? static_cast<std::int64_t>(width) * 3 : static_cast<std::int64_t>(scanline)) + 3) / 4 * 4;

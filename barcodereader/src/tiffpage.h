@@ -25,7 +25,7 @@ struct TiffPage {
     StavikBitmap bitmap{};
     std::unique_ptr<std::uint8_t, FreeDeleter> bits;
     float dpi = 300.0f; // 300 when the page has no resolution or 0
-    short photometric = 0;
+    short photometric = 0; // the page's, or 1 for grey that became 24-bit colour
 };
 
 // Loads the current directory. Returns 0, or STAVIK_ERR_OPEN (a compression

@@ -362,6 +362,84 @@ TEST_F(StavikApi, TiffPagesReadWithEveryCompressionLibtiffDecodes)
     EXPECT_EQ(GetTIFPageCount((dir / "missing.tif").c_str()), 0);
 }
 
+TEST_F(StavikApi, GreyPagesOfOtherDepthsOrWithAlphaReadAsTheir8BitPage)
+{
+    // The 8-bit page saved as 16-bit, 2-bit and grey with alpha pages; each
+    // loads as 24-bit blue-green-red with the 8-bit page's values (2-bit:
+    // to within its step) and reads the same symbol.
+    TempDir dir("depths");
+    const auto page = PageWith(kit::Symbology::Code39, "DEPTH-8", 3, 1.5, 300);
+    kit::TiffOptions grey;
+    grey.oneBit = false;
+    ASSERT_TRUE(kit::WriteTiff(dir / "g8.tif", {page}, grey));
+    const auto reference = ReadFile(dir / "g8.tif").texts;
+    ASSERT_EQ(reference, std::vector<std::string>{"DEPTH-8"});
+    const struct {
+        const char* name;
+        uint16_t bits, samples, photometric;
+        int tolerance;
+    } cases[] = {
+        {"g16.tif", 16, 1, PHOTOMETRIC_MINISBLACK, 0},
+        {"g2.tif", 2, 1, PHOTOMETRIC_MINISWHITE, 64},
+        {"ga.tif", 8, 2, PHOTOMETRIC_MINISBLACK, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+        if (c.samples == 2) {
+            const uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
+        }
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+        for (int y = 0; y < page.height; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < page.width; ++x) {
+                const unsigned v = c.photometric == PHOTOMETRIC_MINISWHITE ? 255u - page.At(x, y) : page.At(x, y);
+                if (c.bits == 16) {
+                    const auto wide = static_cast<uint16_t>(v * 257);
+                    std::memcpy(&row[2 * static_cast<std::size_t>(x)], &wide, 2);
+                } else if (c.bits == 2) {
+                    row[static_cast<std::size_t>(x) / 4] |= static_cast<std::uint8_t>((v >> 6) << (6 - 2 * (x % 4)));
+                } else {
+                    row[2 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(v);
+                    row[2 * static_cast<std::size_t>(x) + 1] = 255;
+                }
+            }
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0), 0);
+        }
+        TIFFClose(tif);
+
+        EXPECT_EQ(ReadFile(path).texts, reference) << c.name;
+        short photometric = -1;
+        StavikBitmap* loaded = LoadTIFImage(path.c_str(), 1, &photometric);
+        ASSERT_NE(loaded, nullptr) << c.name;
+        EXPECT_EQ(photometric, PHOTOMETRIC_MINISBLACK) << c.name; // the values are brightness, 0 black
+        ASSERT_EQ(loaded->bmBitsPixel, 24) << c.name;
+        ASSERT_EQ(loaded->bmWidthBytes, (3 * page.width + 3) / 4 * 4) << c.name;
+        ASSERT_EQ(loaded->bmHeight, page.height);
+        int differing = 0;
+        for (int y = 0; y < page.height; ++y) {
+            const auto* at = static_cast<const std::uint8_t*>(loaded->bmBits) +
+                             static_cast<std::size_t>(page.height - 1 - y) * static_cast<std::size_t>(loaded->bmWidthBytes);
+            for (int x = 0; x < page.width; ++x, at += 3)
+                for (int k = 0; k < 3; ++k)
+                    differing += std::abs(at[k] - page.At(x, y)) > c.tolerance;
+        }
+        EXPECT_EQ(differing, 0) << c.name;
+        StavikFree(loaded->bmBits);
+        StavikFree(loaded);
+    }
+}
+
 TEST_F(StavikApi, SeparatePlanesAreRefusedWithTheLayoutCode)
 {
     TempDir dir("planar");
