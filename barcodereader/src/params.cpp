@@ -21,10 +21,11 @@ void Store(void* into, const T& from)
 }
 
 // Copies at most 259 characters and always terminates; returns the length.
+// text may point into buffer itself (a caller cutting the string it read back).
 std::size_t CopyString(std::array<char, kStringParamSize>& buffer, const char* text)
 {
     std::size_t n = ::strnlen(text, kStringParamSize - 1);
-    std::memcpy(buffer.data(), text, n);
+    std::memmove(buffer.data(), text, n);
     buffer[n] = '\0';
     return n;
 }

@@ -157,6 +157,29 @@ TEST(StavikParams, StringsLongerThan259CharactersAreCut)
     EXPECT_EQ(std::strlen(p.logPath.data()), 259u);
 }
 
+TEST(StavikParams, AStringSetFromTheOneItReadsBackKeepsItsText)
+{
+    // A caller that drops a prefix passes a pointer into the library's own
+    // copy, which the new text overlaps (AddressSanitizer sees a copy that does
+    // not allow for it).
+    Params p;
+    DebugLog log;
+    const struct {
+        short number;
+        const char* text;
+        std::size_t skip;
+        const char* copy;
+    } cases[] = {
+        {14, "a/out%d.tif", 2, p.pattern.data()},
+        {12, "/nonexistent/debug.log", 1, p.logPath.data()}, // does not open: read the copy itself
+    };
+    for (const auto& c : cases) {
+        SetParameter(p, log, c.number, c.text);
+        SetParameter(p, log, c.number, c.copy + c.skip);
+        EXPECT_STREQ(c.copy, c.text + c.skip) << c.number;
+    }
+}
+
 TEST(StavikParams, OutputPatternNeedsExactlyOneIntegerConversion)
 {
     const struct {
