@@ -29,9 +29,10 @@
  *  11 short quiet zone in pixels, 0: 0.05 x dpi
  *  12 char* debug log path ("")         13 short page to read from 1, 0 all (0)
  *  14 char* output TIFF name pattern with one integer conversion ("")
- *  16 Code 39 (1)  17 EAN-13 (1)  18 EAN-8 (1)  19 UPC-A (0)  20 UPC-E (1)
+ *  16 short Code 39 (1)   17 short EAN-13 (1)   18 short EAN-8 (1)
+ *  19 short UPC-A (0)     20 short UPC-E (1)
  *  21 short keep EAN-13/UPC check digit (0)  22 short Code 39 start/stop (1)
- *  23 Code 128 (1)  24 interleaved 2 of 5 (1)
+ *  23 short Code 128 (1)  24 short interleaved 2 of 5 (1)
  *  25 unsigned short grey threshold 0-255 (128)
  *  26 int32[5] scan region left, top, right, bottom, spare (-1,-1,-1,-1,0)
  *  27 short patch codes (0)  28 short direction mask 1|2|4|8 (15)
@@ -64,13 +65,16 @@ enum {
 
 /* A bitmap as it crosses the interface, laid out as a Windows BITMAP record:
  * rows bottom row first, each padded to a multiple of 4 bytes; 1, 4, 8, 16,
- * 24 or 32 bits per pixel. In a 1-bit bitmap a set bit is white paper; deeper
+ * 24 or 32 bits per pixel. As in that record, a bmWidthBytes that is not a
+ * multiple of 4 is rounded up to one: rows start (bmWidthBytes + 3) / 4 x 4
+ * bytes apart and bmBits must hold bmHeight times that many bytes (rows of
+ * 78 bytes must be stored 80 bytes apart). In a 1-bit bitmap a set bit is white paper; deeper
  * bitmaps are grey or blue-green-red with 0 black. */
 typedef struct StavikBitmap {
     int32_t bmType;       /* no meaning here */
     int32_t bmWidth;      /* pixels */
     int32_t bmHeight;     /* rows */
-    int32_t bmWidthBytes; /* bytes per row */
+    int32_t bmWidthBytes; /* bytes per row, taken rounded up to a multiple of 4 */
     uint16_t bmPlanes;    /* must be 1 */
     uint16_t bmBitsPixel;
     void* bmBits;
