@@ -3,7 +3,6 @@
 #include <cstdarg>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stavik {
@@ -11,17 +10,12 @@ namespace stavik {
 bool DebugLog::Open(const char* path)
 {
     Close();
-    // Appends to a regular file, made when missing. A named pipe or a device
-    // is refused without waiting for its other end, as a log that cannot be
-    // opened.
+    // Appends to the file, made when missing. Opening does not wait: a named
+    // pipe nobody reads is refused at once, as a log that cannot be opened;
+    // a terminal, /dev/stderr or a pipe with a reader is written as a file.
     const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

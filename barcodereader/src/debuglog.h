@@ -1,5 +1,6 @@
-// The optional debug log: a regular text file named by parameter 12, opened
-// for appending (a pipe or a device is refused without waiting). Every write is a no-op while no log is open.
+// The optional debug log: a text file named by parameter 12, opened for
+// appending without waiting (a named pipe nobody reads is refused at once).
+// Every write is a no-op while no log is open.
 #pragma once
 
 #include <cstdio>
