@@ -1,10 +1,13 @@
 #include "platform/dc/directprinter.h"
 
 #include <list>
+#include <string_view>
 #include <thread>
 
 #include <gtk/gtkunixprint.h>
 #include <wx/cmndata.h>
+#include <wx/gtk/print.h>
+#include <wx/print.h>
 #include <wx/utils.h>
 
 #include "platform/services/messagebox.h"
@@ -46,11 +49,39 @@ void OnListDone(gpointer data)
     lookup->done = true;
 }
 
+// GTK's print dialog, opened on Print to File with Postscript as the format
+// the last print left, reads memory its format buttons have just freed (the
+// Postscript button, being turned on, first passes the choice through PDF).
+// Such settings go on as PDF instead, and the file's extension follows as the
+// dialog itself changes it when the format changes; PDF and SVG go on as they
+// are.
+void LeavePostscriptFileFormat(wxPrintData& data)
+{
+    auto* native = wxDynamicCast(data.GetNativeData(), wxGtkPrintNativeData);
+    GtkPrintSettings* settings = native ? native->GetPrintConfig() : nullptr;
+    if (!settings)
+        return;
+    const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+    if (!format || std::string_view(format) != "ps")
+        return;
+    gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+    if (const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+        std::string file = uri;
+        if (file.ends_with(".ps")) {
+            file.replace(file.size() - 2, 2, "pdf");
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, file.c_str());
+        }
+    }
+}
+
 } // namespace
 
 wxPrintData& ApplicationPrintData()
 {
     static wxPrintData data;
+    // The prints store what their dialog leaves straight into data, so it is
+    // looked over each time it is handed out.
+    LeavePostscriptFileFormat(data);
     return data;
 }
 

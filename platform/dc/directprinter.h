@@ -18,7 +18,9 @@ class wxPrintData;
 
 // The printer settings of the run (printer, paper, orientation), which File >
 // Print Setup and every print dialog change and every print starts from.
-// Kept for the run only.
+// Kept for the run only. A print to a Postscript file is kept as one to a PDF
+// file of the same name with .pdf: the toolkit's print dialog cannot open
+// safely on Postscript.
 wxPrintData& ApplicationPrintData();
 
 // The desktop's default printer; none when there is none, or when the print

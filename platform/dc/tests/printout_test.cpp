@@ -1,7 +1,10 @@
 // The program's printouts printed through the framework's printer and GTK's
 // print dialog, answered by the test with a page range and "Print to File",
-// into a PDF read back with poppler-utils: the pages asked for are printed.
+// into a PDF read back with poppler-utils: the pages asked for are printed;
+// and what the dialog leaves, kept as the run's settings, opens it again.
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,7 @@
 #include <wx/gtk/print.h>
 #include <wx/print.h>
 
+#include "platform/dc/directprinter.h"
 #include "platform/dc/printout.h"
 #include "testsupport/guienv.h"
 #include "testsupport/pdftools.h"
@@ -50,12 +54,15 @@ private:
 };
 
 // Answers the print dialog while it lives as a person would: the page
-// ranges typed in (none: all pages), then Print once the file printer the
-// settings name is chosen.
+// ranges typed in (none: all pages), or what choose does in it, then Print
+// once the file printer the settings name is chosen.
 class PrintDialogAnswer {
 public:
-    explicit PrintDialogAnswer(std::vector<GtkPageRange> ranges)
-        : m_ranges(std::move(ranges)), m_source(g_timeout_add(20, &PrintDialogAnswer::Check, this))
+    using Choice = std::function<void(GtkPrintUnixDialog*)>;
+
+    explicit PrintDialogAnswer(std::vector<GtkPageRange> ranges, Choice choose = {})
+        : m_ranges(std::move(ranges)), m_choose(std::move(choose)),
+          m_source(g_timeout_add(20, &PrintDialogAnswer::Check, this))
     {
     }
     ~PrintDialogAnswer() { g_source_remove(m_source); }
@@ -83,6 +90,8 @@ private:
                 gtk_print_unix_dialog_set_settings(dialog, settings);
                 g_object_unref(settings);
             }
+            if (self->m_choose)
+                self->m_choose(dialog);
             gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         }
         g_list_free(windows);
@@ -90,6 +99,7 @@ private:
     }
 
     std::vector<GtkPageRange> m_ranges;
+    Choice m_choose;
     guint m_source;
 };
 
@@ -109,6 +119,22 @@ bool PrintToPdf(SheetsPrintout& printout, const std::vector<GtkPageRange>& range
     wxPrinter printer(&dialogData);
     PrintDialogAnswer answer(ranges);
     return printer.Print(nullptr, &printout, true);
+}
+
+// The radio button of the dialog labelled label, or null.
+GtkToggleButton* FindRadio(GtkWidget* widget, std::string_view label)
+{
+    if (GTK_IS_RADIO_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) &&
+        label == gtk_button_get_label(GTK_BUTTON(widget)))
+        return GTK_TOGGLE_BUTTON(widget);
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkToggleButton* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c && !found; c = c->next)
+        found = FindRadio(GTK_WIDGET(c->data), label);
+    g_list_free(children);
+    return found;
 }
 
 // The sheet numbers on the PDF's pages, in order.
@@ -155,4 +181,59 @@ TEST(Printout, ThePagesOfTheRangeChosenInThePrintDialogAreThePagesPrinted)
         ASSERT_TRUE(std::filesystem::exists(pdf));
         EXPECT_EQ(SheetsIn(pdf), c.expected);
     }
+}
+
+TEST(Printout, AfterPrintingToAPostscriptFileThePrintDialogOpensAgain)
+{
+    // Opened on Postscript, the toolkit's dialog reads memory its format
+    // buttons have just freed; the run's settings carry such a print on as
+    // one to a PDF of the same name, as the dialog renames the file when the
+    // format changes.
+    TempFolder folder;
+    const wxPrintData before = ApplicationPrintData();
+    ApplicationPrintData() = wxPrintData();
+    ApplicationPrintData().SetPrinterName("Print to File");
+    ApplicationPrintData().ConvertToNative();
+    gchar* uri = g_filename_to_uri((folder / "sheets.pdf").c_str(), nullptr, nullptr);
+    gtk_print_settings_set(static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig(),
+                           GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+
+    // Each print as the program's: from the run's settings, which keep what
+    // the dialog leaves.
+    const auto print = [](const PrintDialogAnswer::Choice& choose) {
+        SheetsPrintout printout(1);
+        wxPrintDialogData dialogData(ApplicationPrintData());
+        wxPrinter printer(&dialogData);
+        PrintDialogAnswer answer({}, choose);
+        const bool printed = printer.Print(nullptr, &printout, true);
+        if (printed)
+            ApplicationPrintData() = printer.GetPrintDialogData().GetPrintData();
+        return printed;
+    };
+    ASSERT_TRUE(print([](GtkPrintUnixDialog* dialog) {
+        GtkToggleButton* postscript = FindRadio(GTK_WIDGET(dialog), "Postscript");
+        ASSERT_NE(postscript, nullptr);
+        gtk_toggle_button_set_active(postscript, TRUE);
+    }));
+    std::string head(4, '\0');
+    std::ifstream(folder / "sheets.ps", std::ios::binary).read(head.data(), 4);
+    EXPECT_EQ(head, "%!PS");
+
+    std::string format;
+    std::string file;
+    ASSERT_TRUE(print([&](GtkPrintUnixDialog* dialog) {
+        GtkPrintSettings* shown = gtk_print_unix_dialog_get_settings(dialog);
+        const char* f = gtk_print_settings_get(shown, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+        format = f ? f : "";
+        gchar* path =
+            g_filename_from_uri(gtk_print_settings_get(shown, GTK_PRINT_SETTINGS_OUTPUT_URI), nullptr, nullptr);
+        file = path ? path : "";
+        g_free(path);
+        g_object_unref(shown);
+    }));
+    EXPECT_EQ(format, "pdf");
+    EXPECT_EQ(file, (folder / "sheets.pdf").string());
+    EXPECT_EQ(pdftools::PageCount(folder / "sheets.pdf"), 1);
+    ApplicationPrintData() = before;
 }
