@@ -513,12 +513,20 @@ int CFormsApp::OnExit()
     return wxApp::OnExit();
 }
 
-int OrdavoMain(int argc, char** argv)
+void TakeLocaleFromEnvironment()
 {
     // Dates are shown, written and read in the user's order: the time
-    // settings (LC_TIME) come from the environment. Every other category
-    // stays "C", so numbers in files keep one form for every user.
+    // settings (LC_TIME) come from the environment. So does the paper
+    // (LC_PAPER, read by nothing but the toolkit's default paper), so prints
+    // start from the user's paper, letter or A4. Every other category stays
+    // "C", so numbers in files keep one form for every user.
     std::setlocale(LC_TIME, "");
+    std::setlocale(LC_PAPER, "");
+}
+
+int OrdavoMain(int argc, char** argv)
+{
+    TakeLocaleFromEnvironment();
     // The arguments as the window's start reads them.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

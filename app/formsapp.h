@@ -173,6 +173,13 @@ private:
 
 wxDECLARE_APP(CFormsApp);
 
+// Sets the parts of the process locale the program takes from the
+// environment: the date order (LC_TIME) and the paper (LC_PAPER), which the
+// toolkit's print settings start from. Every other category stays "C", so
+// numbers and texts in files keep one form for every user. Done once at the
+// start of the run, before the framework starts any thread.
+void TakeLocaleFromEnvironment();
+
 // The program's entry: prints the options for a lone --help (no display
 // needed), otherwise runs the application.
 int OrdavoMain(int argc, char** argv);

@@ -25,6 +25,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick libtiff-tools sqlite3 sqlcipher
   # reading printed PDF files back in tests (pdftotext, pdftoppm, pdfinfo)
   poppler-utils
+  # the locale sources the tests build their locales from (with localedef)
+  locales
   # the report pages' check (html.parser)
   python3
 )

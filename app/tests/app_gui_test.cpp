@@ -1,14 +1,19 @@
 // Start-up and shutdown of the application under a (virtual) display.
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -18,6 +23,7 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/gtk/print.h>
 #include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
@@ -66,6 +72,7 @@
 #include "app/sourcedialog.h"
 #include "app/scancommands.h"
 #include "imaging/scanner/twainscanner.h"
+#include "testsupport/builtlocales.h"
 #include "testsupport/displaywait.h"
 #include "shell/mainframe.h"
 #include "shell/itemsettingsdlgs.h"
@@ -2552,6 +2559,74 @@ TEST_F(AppTest, PrintSetupChoosesThePrinterSettingsLaterPrintsStartFrom)
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Set printer page orientation to Portrait?"});
     EXPECT_EQ(ApplicationPrintData().GetOrientation(), wxLANDSCAPE) << "answered No";
     ApplicationPrintData() = wxPrintData();
+}
+
+TEST_F(AppTest, UnderALetterLocaleTheDesignersPrintDialogPrintsALetterFormOnLetter)
+{
+    // The print settings start from the paper of the user's locale; numbers
+    // and texts keep the "C" forms.
+    BuiltLocales locales;
+    const std::optional<std::string> us = locales.Build("en_US");
+    if (!us)
+        GTEST_SKIP() << "the en_US locale cannot be built here (localedef or the locale sources are missing)";
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    {
+        ScopedEnv all("LC_ALL", std::nullopt);
+        ScopedEnv paper("LC_PAPER", *us);
+        TakeLocaleFromEnvironment();
+    }
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+    app.frame->ProcessWindowEvent(fileNew);
+    Drain();
+    ASSERT_EQ(App().DocManager()->GetDocumentsVector().size(), 1u);
+    auto* view = dynamic_cast<CFormsView*>(App().DocManager()->GetDocumentsVector()[0]->GetFirstView());
+    ASSERT_NE(view, nullptr);
+
+    // Print to File, as the print dialog offers it, with the paper untouched.
+    const fs::path pdf = m_dir / "letter.pdf";
+    ApplicationPrintData() = wxPrintData();
+    ApplicationPrintData().SetPrinterName("Print to File");
+    ApplicationPrintData().ConvertToNative();
+    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig(),
+                           GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    // Print, once the dialog has chosen the file printer.
+    const guint answer = g_timeout_add(
+        20,
+        [](gpointer) -> gboolean {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w; w = w->next) {
+                if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) != "GtkPrintUnixDialog" ||
+                    !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                    continue;
+                GObject* printer = nullptr;
+                g_object_get(w->data, "selected-printer", &printer, nullptr);
+                gchar* name = nullptr;
+                if (printer)
+                    g_object_get(printer, "name", &name, nullptr);
+                if (name && std::string_view(name) == "Print to File")
+                    gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+                g_free(name);
+                if (printer)
+                    g_object_unref(printer);
+            }
+            g_list_free(windows);
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+    const bool printed = view->PrintForm(true);
+    g_source_remove(answer);
+    ApplicationPrintData() = wxPrintData();
+    std::setlocale(LC_ALL, before.c_str());
+    ASSERT_TRUE(printed);
+    const std::string info = pdftools::Capture("pdfinfo " + pdftools::Quote(pdf.string()) + " 2>/dev/null");
+    EXPECT_NE(info.find(" 612 x 792 pts"), std::string::npos) << info;
 }
 
 // A scan report names each page by its full path, wherever the page was
