@@ -72,6 +72,28 @@ TEST_F(Migration, RebuiltTableKeepsEveryValueThatStillFits)
     EXPECT_FALSE(doc.m_itemsChanged);
 }
 
+// A form grown past the values one statement of the engine takes (999)
+// still has its rows copied whole into the rebuilt table.
+TEST_F(Migration, AFormOfMoreFieldsThanOneStatementTakesKeepsItsRows)
+{
+    for (int i = 1; i <= 1000; ++i)
+        Text("Extra" + std::to_string(i), FF_TEXT);
+    m_messages.Answer(IDYES);
+    Save();
+    ASSERT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (LONG n = 1; n <= 3; ++n) {
+        const auto& row = rows[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(row.size(), 1005u);
+        EXPECT_EQ(TextIn(row, "Name"), "P" + std::to_string(n));
+        EXPECT_EQ(TextIn(row, "Notes"), "note " + std::to_string(n));
+        EXPECT_EQ(TextIn(row, "Extra1"), "");
+        EXPECT_EQ(TextIn(row, "Extra1000"), "");
+    }
+    EXPECT_FALSE(doc.m_itemsChanged);
+}
+
 TEST_F(Migration, ARebuildKeepsTheRecordAnotherProgramStandsOn)
 {
     // Record 2 was deleted and record 4 added: the rows are not numbered 1..n.

@@ -428,56 +428,104 @@ void Recordset::Edit()
     m_mode = dbEditInProgress;
 }
 
+// The engine takes a bounded number of values in one statement, fewer than
+// the columns a table may have: a row beyond it is written in parts, the new
+// row's first part by INSERT and the rest by UPDATEs of it, inside one
+// savepoint, so that a part that fails takes back those before it and the
+// row is written whole or not at all. Columns that must hold a value go into
+// the first part. A row within the bound is one statement, as ever.
 void Recordset::Update()
 {
     if (m_mode == dbEditNone)
         throw Error("Update or CancelUpdate without AddNew or Edit.");
     m_db.RequireFileUnchanged();
-    if (m_mode == dbEditAdd) {
-        std::string names = m_newKey ? m_key : "", marks = m_newKey ? "?" : "";
-        for (const auto& [index, value] : m_pending) {
-            names += (names.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name);
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        const std::string table = QuoteIdentifier(m_table);
-        Statement st(m_db.Handle(), names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                                  : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
-        int i = 0;
-        if (m_newKey)
-            st.BindInt(++i, *m_newKey);
-        for (const auto& [index, value] : m_pending)
-            st.Bind(++i, value);
+    sqlite3* handle = m_db.Handle();
+    const std::size_t most = static_cast<std::size_t>(std::max(2, sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
+    std::vector<std::pair<std::size_t, const Value*>> values;
+    for (const auto& [index, value] : m_pending)
+        values.emplace_back(index, &value);
+    std::ranges::stable_partition(values, [&](const auto& v) { return m_fields[v.first].required; });
+    const std::string table = QuoteIdentifier(m_table);
+    // Sets values [from, to) of the row under the key; false when no row has it.
+    auto updatePart = [&](std::size_t from, std::size_t to, std::int64_t key) {
+        std::string sets;
+        for (std::size_t i = from; i < to; ++i)
+            sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[values[i].first].name) + " = ?";
+        Statement st(handle, "UPDATE " + table + " SET " + sets + " WHERE " + m_key + " = ?");
+        int n = 0;
+        for (std::size_t i = from; i < to; ++i)
+            st.Bind(++n, *values[i].second);
+        st.BindInt(++n, key);
         st.Run();
-        m_keys.push_back(sqlite3_last_insert_rowid(m_db.Handle()));
+        return sqlite3_changes(handle) != 0;
+    };
+    // Runs the statements of a row; in parts inside a savepoint when there
+    // are several. Gives the number of statements run.
+    auto write = [&](std::size_t parts, const auto& statements) -> std::int64_t {
+        if (parts <= 1) {
+            statements();
+            return 1;
+        }
+        m_db.Exec("SAVEPOINT record_parts");
+        try {
+            statements();
+            m_db.Exec("RELEASE record_parts"); // commits, outside a transaction
+        } catch (...) {
+            // Nothing to take back when the engine already ended the
+            // transaction after its failure.
+            sqlite3_exec(handle, "ROLLBACK TO record_parts; RELEASE record_parts", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return static_cast<std::int64_t>(parts);
+    };
+    if (m_mode == dbEditAdd) {
+        const std::size_t first = std::min(values.size(), most - (m_newKey ? 1 : 0)); // in the INSERT
+        const std::size_t parts = 1 + (values.size() - first + most - 2) / (most - 1);
+        std::int64_t key = 0;
+        const std::int64_t statements = write(parts, [&] {
+            std::string names = m_newKey ? m_key : "", marks = m_newKey ? "?" : "";
+            for (std::size_t i = 0; i < first; ++i) {
+                names += (names.empty() ? "" : ", ") + QuoteIdentifier(m_fields[values[i].first].name);
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            Statement st(handle, names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                               : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
+            int n = 0;
+            if (m_newKey)
+                st.BindInt(++n, *m_newKey);
+            for (std::size_t i = 0; i < first; ++i)
+                st.Bind(++n, *values[i].second);
+            st.Run();
+            key = sqlite3_last_insert_rowid(handle);
+            for (std::size_t from = first; from < values.size(); from += most - 1)
+                updatePart(from, std::min(values.size(), from + most - 1), key);
+        });
+        m_keys.push_back(key);
         if (m_positionsValid)
             m_positions.emplace(m_keys.back(), m_keys.size() - 1);
         const std::size_t n = m_keys.size();
-        NoteOwnChange(m_orderBy.empty() && (n == 1 || m_keys[n - 2] < m_keys[n - 1]));
+        NoteOwnChange(m_orderBy.empty() && (n == 1 || m_keys[n - 2] < m_keys[n - 1]), statements);
     } else {
         RequireRow();
-        if (!m_pending.empty()) {
-            std::string sets;
-            for (const auto& [index, value] : m_pending)
-                sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(m_fields[index].name) + " = ?";
-            Statement st(m_db.Handle(), "UPDATE " + QuoteIdentifier(m_table) + " SET " + sets + " WHERE " + m_key + " = ?");
-            int i = 0;
-            for (const auto& [index, value] : m_pending)
-                st.Bind(++i, value);
-            st.BindInt(++i, m_keys[static_cast<std::size_t>(m_pos)]);
-            st.Run();
-            if (sqlite3_changes(m_db.Handle()) == 0) // another connection deleted it
-                throw Error("Record is deleted.");
-            NoteOwnChange(m_orderBy.empty());
+        if (!values.empty()) {
+            const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
+            const std::size_t parts = (values.size() + most - 2) / (most - 1);
+            const std::int64_t statements = write(parts, [&] {
+                for (std::size_t from = 0; from < values.size(); from += most - 1)
+                    if (!updatePart(from, std::min(values.size(), from + most - 1), key))
+                        throw Error("Record is deleted."); // another connection deleted it
+            });
+            NoteOwnChange(m_orderBy.empty(), statements);
         }
         m_rowKey = -1;
     }
     CancelUpdate();
 }
 
-void Recordset::NoteOwnChange(bool keysAsRead) noexcept
+void Recordset::NoteOwnChange(bool keysAsRead, std::int64_t statements) noexcept
 {
     const std::int64_t changes = sqlite3_total_changes(m_db.Handle());
-    if (m_readAt && keysAsRead && changes == m_readAt->rowChanges + 1)
+    if (m_readAt && keysAsRead && changes == m_readAt->rowChanges + statements)
         m_readAt->rowChanges = changes;
     else
         m_readAt.reset();

@@ -106,10 +106,10 @@ private:
     // Where each row key stands in m_keys, so that a find costs what its
     // matches cost, not the length of the set.
     const std::unordered_map<std::int64_t, std::size_t>& Positions() const;
-    // After this set changed one row: the rows stay as a read gives them
-    // when keysAsRead and that row is the only change since they were read;
-    // otherwise the next requery reads them.
-    void NoteOwnChange(bool keysAsRead) noexcept;
+    // After this set changed one row by that many statements: the rows stay
+    // as a read gives them when keysAsRead and that row is the only change
+    // since they were read; otherwise the next requery reads them.
+    void NoteOwnChange(bool keysAsRead, std::int64_t statements) noexcept;
 
     Database& m_db;
     std::string m_table;

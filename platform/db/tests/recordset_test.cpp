@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/db/statement.h"
 #include "platform/db/tests/dbfixture.h"
 
 namespace {
@@ -421,6 +422,136 @@ TEST_F(RecordsetTest, ValuesAColumnCannotHoldAreRefused)
     rs->SetFieldValue("Number", 7.0);
     rs->SetFieldValue("Amount", LONG{3});
     rs->Update();
+}
+
+// The engine takes a bounded number of values in one statement (999 as
+// linked), while a table may have up to 2,000 columns: a row with more
+// values than one statement takes is written in parts, whole or not at all.
+// The bound is lowered here so that a small table shows it.
+class WideRowTest : public DbTest {
+protected:
+    WideRowTest()
+    {
+        m_db.Create(File(), "");
+        // C7 must hold a value and C8 refuses one, so a part of the row can
+        // fail after another part was written.
+        std::string sql = "CREATE TABLE Wide (";
+        for (int i = 1; i <= 8; ++i)
+            sql += (i > 1 ? ", C" : "C") + std::to_string(i) + " TEXT(10)" + (i == 7 ? " NOT NULL" : "") +
+                   (i == 8 ? " CHECK (C8 <> 'refused')" : "");
+        m_db.Exec((sql + ")").c_str());
+        sqlite3_limit(m_db.Handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 3);
+    }
+    // Sets every column to its name followed by the tag.
+    static void SetAll(db::Recordset& rs, const std::string& tag, const std::string& last = {})
+    {
+        for (int i = 1; i <= 8; ++i)
+            rs.SetFieldValue("C" + std::to_string(i), i == 8 && !last.empty() ? last : "C" + std::to_string(i) + tag);
+    }
+    // Every value of the row under the key, read by a statement of its own.
+    std::vector<std::string> Stored(std::int64_t key)
+    {
+        db::Statement st(m_db.Handle(), "SELECT C1, C2, C3, C4, C5, C6, C7, C8 FROM Wide WHERE rowid = ?");
+        st.BindInt(1, key);
+        std::vector<std::string> values;
+        if (st.Step())
+            for (int i = 0; i < 8; ++i)
+                values.push_back(st.ColumnUtf8(i));
+        return values;
+    }
+    static std::vector<std::string> Tagged(const std::string& tag)
+    {
+        std::vector<std::string> values;
+        for (int i = 1; i <= 8; ++i)
+            values.push_back("C" + std::to_string(i) + tag);
+        return values;
+    }
+    std::int64_t Rows()
+    {
+        db::Statement st(m_db.Handle(), "SELECT count(*) FROM Wide");
+        st.Step();
+        return st.ColumnInt(0);
+    }
+    Database m_db;
+};
+
+TEST_F(WideRowTest, ANewOrEditedRowKeepsEveryValue)
+{
+    auto rs = m_db.OpenRecordset("Wide");
+    rs->AddNew();
+    SetAll(*rs, "a");
+    rs->Update();
+    rs->AddNew(40); // the key takes a place of its own
+    SetAll(*rs, "b");
+    rs->Update();
+    rs->Requery();
+    ASSERT_EQ(rs->RecordCount(), 2u);
+    const std::int64_t first = rs->Key();
+    EXPECT_EQ(Stored(first), Tagged("a"));
+    EXPECT_EQ(Stored(40), Tagged("b"));
+    rs->Edit();
+    SetAll(*rs, "c");
+    rs->Update();
+    EXPECT_EQ(Stored(first), Tagged("c"));
+    EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("C8")), "C8c");
+    EXPECT_EQ(Stored(40), Tagged("b"));
+}
+
+TEST_F(WideRowTest, APartThatFailsLeavesNoHalfRow)
+{
+    auto rs = m_db.OpenRecordset("Wide");
+    rs->AddNew();
+    SetAll(*rs, "a");
+    rs->Update();
+    rs->MoveFirst();
+    const std::int64_t first = rs->Key();
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction)
+            m_db.BeginTrans();
+        rs->AddNew();
+        SetAll(*rs, "n", "refused"); // the last part fails
+        EXPECT_THROW(rs->Update(), db::Error);
+        EXPECT_EQ(rs->GetEditMode(), db::dbEditAdd); // still pending
+        EXPECT_EQ(Rows(), 1);
+        rs->CancelUpdate();
+        rs->MoveFirst();
+        rs->Edit();
+        SetAll(*rs, "e", "refused");
+        EXPECT_THROW(rs->Update(), db::Error);
+        EXPECT_EQ(Stored(first), Tagged("a"));
+        rs->CancelUpdate();
+        if (inTransaction) {
+            // The transaction goes on, and keeps what it wrote before.
+            ASSERT_TRUE(m_db.InTransaction());
+            rs->AddNew();
+            SetAll(*rs, "t");
+            rs->Update();
+            m_db.CommitTrans();
+            EXPECT_EQ(Rows(), 2);
+        }
+        EXPECT_FALSE(m_db.InTransaction());
+    }
+}
+
+// A row deleted by another connection is not written back in parts either.
+TEST_F(WideRowTest, AnEditOfADeletedRowIsRefused)
+{
+    auto rs = m_db.OpenRecordset("Wide");
+    rs->AddNew();
+    SetAll(*rs, "a");
+    rs->Update();
+    rs->Requery();
+    rs->Edit();
+    SetAll(*rs, "e");
+    m_db.Exec("DELETE FROM Wide");
+    try {
+        rs->Update();
+        ADD_FAILURE() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "Record is deleted.");
+    }
+    EXPECT_EQ(Rows(), 0);
 }
 
 } // namespace
