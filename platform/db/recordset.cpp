@@ -326,17 +326,20 @@ std::optional<Recordset::Fetched> Recordset::Fetch(std::int64_t key) const
     auto read = [&](const std::vector<bool>& present) -> std::optional<Fetched> {
         // Named with the table: SQLite reads a quoted name that no column has
         // as a text, unless the name is qualified.
+        // The key is read only when no column is: a table may have as many
+        // columns as a result may.
         const std::string table = QuoteIdentifier(m_table);
-        std::string sql = "SELECT " + m_key;
+        std::string columns;
         for (std::size_t i = 0; i < m_fields.size(); ++i)
             if (present[i])
-                sql += ", " + table + "." + QuoteIdentifier(m_fields[i].name);
-        Statement st(m_db.Handle(), sql + " FROM " + table + " WHERE " + m_key + " = ?");
+                columns += (columns.empty() ? "" : ", ") + table + "." + QuoteIdentifier(m_fields[i].name);
+        Statement st(m_db.Handle(), "SELECT " + (columns.empty() ? m_key : columns) + " FROM " + table + " WHERE " +
+                                        m_key + " = ?");
         st.BindInt(1, key);
         if (!st.Step())
             return std::nullopt;
         Fetched row{{}, present};
-        int column = 1;
+        int column = 0;
         for (std::size_t i = 0; i < m_fields.size(); ++i)
             row.values.push_back(present[i] ? ReadColumn(st, column++, m_fields[i].type) : Value{});
         return row;

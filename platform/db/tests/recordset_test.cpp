@@ -554,4 +554,19 @@ TEST_F(WideRowTest, AnEditOfADeletedRowIsRefused)
     EXPECT_EQ(Rows(), 0);
 }
 
+// A row of a table with as many columns as the engine gives in one result
+// reads back (the bound is lowered here to this table's 8 columns).
+TEST_F(WideRowTest, ARowOfAsManyColumnsAsAResultTakesReadsBack)
+{
+    sqlite3_limit(m_db.Handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 999);
+    sqlite3_limit(m_db.Handle(), SQLITE_LIMIT_COLUMN, 8);
+    auto rs = m_db.OpenRecordset("Wide");
+    rs->AddNew();
+    SetAll(*rs, "a");
+    rs->Update();
+    rs->Requery();
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("C" + std::to_string(i))), "C" + std::to_string(i) + "a");
+}
+
 } // namespace
