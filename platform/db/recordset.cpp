@@ -333,8 +333,8 @@ std::optional<Recordset::Fetched> Recordset::Fetch(std::int64_t key) const
         for (std::size_t i = 0; i < m_fields.size(); ++i)
             if (present[i])
                 columns += (columns.empty() ? "" : ", ") + table + "." + QuoteIdentifier(m_fields[i].name);
-        Statement st(m_db.Handle(), "SELECT " + (columns.empty() ? m_key : columns) + " FROM " + table + " WHERE " +
-                                        m_key + " = ?");
+        Statement st(m_db.Handle(),
+                     "SELECT " + (columns.empty() ? m_key : columns) + " FROM " + table + " WHERE " + m_key + " = ?");
         st.BindInt(1, key);
         if (!st.Step())
             return std::nullopt;
@@ -443,7 +443,8 @@ void Recordset::Update()
         throw Error("Update or CancelUpdate without AddNew or Edit.");
     m_db.RequireFileUnchanged();
     sqlite3* handle = m_db.Handle();
-    const std::size_t most = static_cast<std::size_t>(std::max(2, sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
+    const std::size_t most =
+        static_cast<std::size_t>(std::max(2, sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
     std::vector<std::pair<std::size_t, const Value*>> values;
     for (const auto& [index, value] : m_pending)
         values.emplace_back(index, &value);
