@@ -79,8 +79,6 @@ std::string DelimitedNullLine(std::string_view name, char d)
 
 DelimitedReader::DelimitedReader(std::string_view content, LineCut cut) : m_content(content)
 {
-    if (cut == LineCut::EachLine)
-        return;
     // The first line that holds anything declares the delimiter when it is
     // the "DatabaseName" line.
     std::size_t pos = 0;
@@ -95,6 +93,8 @@ DelimitedReader::DelimitedReader(std::string_view content, LineCut cut) : m_cont
             m_declared = line[key.size()];
         break;
     }
+    if (cut == LineCut::DeclaredTabOrBlank && m_declared == ',')
+        m_declared = 0;
 }
 
 std::size_t DelimitedReader::CutKey(std::string_view line, std::string& key) const

@@ -46,15 +46,16 @@ struct DelimitedEntry {
 
 // Where a line is cut.
 enum class LineCut {
-    Declared, // at the delimiter the file declares, when it declares one
-    EachLine, // at the line's own first comma, else tab, else blank
+    Declared,           // at the delimiter the file declares, when it declares one
+    DeclaredTabOrBlank, // at the tab or blank the file declares, else at the
+                        // line's own first comma, else tab, else blank
 };
 
 // Reads the lines of a whole file. Each line is trimmed of white space at
-// both ends and cut at its delimiter: with LineCut::Declared the one the file
-// declares in its "DatabaseName" line when it starts with one, otherwise (and
-// always with LineCut::EachLine), line by line, the first comma, else the
-// first tab, else the first blank. Lines may be of any length. A value is
+// both ends and cut at its delimiter: the one the file declares in its
+// "DatabaseName" line when it starts with one (with
+// LineCut::DeclaredTabOrBlank only a tab or a blank), otherwise, line by
+// line, the first comma, else the first tab, else the first blank. Lines may be of any length. A value is
 // unquoted only when it stands as the export writes it: re-quoted, its text
 // gives back exactly what the file holds, and its closing quote ends a line.
 // Such a value may run on over several lines, but never over a line that
@@ -69,7 +70,8 @@ public:
     explicit DelimitedReader(std::string_view content, LineCut cut = LineCut::Declared);
 
     // The delimiter the file declares; 0 when it declares none (and with
-    // LineCut::EachLine, whose lines are cut by their own delimiters).
+    // LineCut::DeclaredTabOrBlank when it declares a comma: its lines are cut
+    // by their own delimiters).
     char Declared() const noexcept { return m_declared; }
     // The next line; false at the end of the content.
     bool Next(DelimitedEntry& entry);

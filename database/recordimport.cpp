@@ -232,7 +232,8 @@ ImportResult ImportRecordsText(db::Database& database, std::string_view content,
                 next = static_cast<long long>(*n) + 1;
         }
         bool open = false;
-        DelimitedReader reader(content, rules == ImportRules::UnattendedJob ? LineCut::EachLine : LineCut::Declared);
+        DelimitedReader reader(content,
+                               rules == ImportRules::UnattendedJob ? LineCut::DeclaredTabOrBlank : LineCut::Declared);
         DelimitedEntry entry;
         while (reader.Next(entry)) {
             line = entry.lineNumber;

@@ -62,10 +62,11 @@ std::optional<LONG> LeadingWholeNumber(std::string_view text) noexcept;
 std::optional<double> LeadingDouble(std::string_view text) noexcept;
 
 // Whose rules a file is read by. The Import Data dialog's are those above.
-// The unattended job's differ: every line is cut at its first comma, else its
-// first tab, else its first blank, whatever delimiter the file declares; an
-// empty value sets a whole-number or decimal column to 0, and an empty date
-// is reported as a date that cannot be read.
+// The unattended job's differ: a file that declares a tab or a blank is cut
+// at it, and in any other every line is cut at its first comma, else its
+// first tab, else its first blank; an empty value sets a whole-number or
+// decimal column to 0, and an empty date is reported as a date that cannot be
+// read.
 enum class ImportRules { Dialog, UnattendedJob };
 
 struct ImportResult {

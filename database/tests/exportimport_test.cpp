@@ -217,16 +217,16 @@ TEST_F(ExportImport, AnUnreadableDateIsReportedAndLeftUnset)
     EXPECT_EQ(TextIn(rows[0], "Name"), "Still here");
 }
 
-// The unattended job reads a line by its own rules: cut at its first comma,
-// else tab, else blank, whatever the file declares; an empty number is 0 and
-// an empty date is reported. The dialog reads the same lines as the format
-// says.
+// The unattended job reads a line by its own rules: in a file that declares a
+// tab or a blank, cut at it; otherwise cut at its first comma, else tab, else
+// blank; an empty number is 0 and an empty date is reported. The dialog reads
+// the same lines as the format says.
 TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
 {
     Open();
     const struct {
         const char* lines; // after the record's "RecordNumber" line
-        char declared;     // the delimiter of the file's "DatabaseName" line
+        char declared;     // the delimiter of the file's "DatabaseName" line; 0: no such line
         const char* column;
         const char* dialog; // the column afterwards
         const char* job;
@@ -234,7 +234,12 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
     } cases[] = {
         {"Name Smith", ',', "Name", "<null>", "Smith", false, false},
         {"Name\tSmith", ',', "Name", "<null>", "Smith", false, false},
-        {"Name\tSmith, Jo", '\t', "Name", "Smith, Jo", "<null>", false, false},
+        {"Name\tSmith, Jo", '\t', "Name", "Smith, Jo", "Smith, Jo", false, false},
+        {"Name Smith, Jo\tJr", ' ', "Name", "Smith, Jo\tJr", "Smith, Jo\tJr", false, false},
+        {"Name Smith", '\t', "Name", "<null>", "<null>", false, false},
+        {"Name\tSmith, Jo", 0, "Name", "<null>", "<null>", false, false},
+        {"Name\tSmith Jo", 0, "Name", "Smith Jo", "Smith Jo", false, false},
+        {"Name Smith", 0, "Name", "Smith", "Smith", false, false},
         {"Name,\"Smith, Jo\"", ',', "Name", "Smith, Jo", "Smith, Jo", false, false},
         {"Name,\"OK\"", ',', "Name", "\"OK\"", "\"OK\"", false, false},
         {"Age,", ',', "Age", "<null>", "0", false, false},
@@ -253,12 +258,12 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
         for (const formdb::ImportRules rules : {formdb::ImportRules::Dialog, formdb::ImportRules::UnattendedJob}) {
             const bool job = rules == formdb::ImportRules::UnattendedJob;
             SCOPED_TRACE(std::string(c.lines) + (job ? " (job)" : " (dialog)"));
-            const std::string d(1, c.declared);
+            const std::string d(1, c.declared ? c.declared : ',');
+            const std::string header = c.declared ? "DatabaseName" + d + "People\r\n\r\n" : "";
             m_messages.Clear();
             fdb.Recordset()->Requery();
             const formdb::ImportResult result = formdb::ImportRecordsText(
-                *fdb.Database(), "DatabaseName" + d + "People\r\n\r\nRecordNumber" + d + "1\r\n" + c.lines + "\r\n",
-                "in.txt", rules);
+                *fdb.Database(), header + "RecordNumber" + d + "1\r\n" + c.lines + "\r\n", "in.txt", rules);
             EXPECT_EQ(result.added, 1);
             EXPECT_EQ(TextIn(Rows().back(), c.column), job ? c.job : c.dialog);
             const bool reported = job ? c.jobReports : c.dialogReports;
@@ -267,6 +272,40 @@ TEST_F(ExportImport, TheUnattendedJobReadsLinesByItsOwnRules)
             if (reported)
                 messages.push_back("Invalid Date entered from file:\nin.txt\nfield: Born!");
             EXPECT_EQ(m_messages.Texts(), messages);
+        }
+    }
+}
+
+// What the export writes with any delimiter the job reads back exactly, names
+// and values holding commas, tabs and blanks included.
+TEST_F(ExportImport, TheUnattendedJobReadsBackEveryExport)
+{
+    Text("Last,First", FF_TEXT, 20);
+    Text("Tab\tName", FF_TEXT, 20);
+    Open();
+    Store(5, {{"Name", std::string("Smith, John")},
+              {"Last,First", std::string("he said \"hi\", ok")},
+              {"Tab\tName", std::string("comma,semi;tab\tx and blank")},
+              {"Age", LONG{42}},
+              {"Amount", 12.5},
+              {"Born", COleDateTime::FromParts(1950, 7, 4, 13, 45, 30)},
+              {"Seen", COleDateTime::FromParts(1899, 12, 30, 8, 30, 0)},
+              {"Colour", std::string("Red;Blue")}});
+    const auto original = Rows().front();
+
+    for (const char d : {',', '\t', ' '}) {
+        SCOPED_TRACE("delimiter " + std::to_string(int(d)));
+        const std::string file = Export({5}, {}, d);
+        fdb.Recordset()->Requery();
+        const formdb::ImportResult result =
+            formdb::ImportRecordsText(*fdb.Database(), file, "in.txt", formdb::ImportRules::UnattendedJob);
+        EXPECT_EQ(result.added, 1);
+        EXPECT_EQ(result.refused, 0);
+        const auto copy = Rows().back();
+        for (const auto& [column, value] : original) {
+            if (column != "RecordNumber") {
+                EXPECT_EQ(TextIn(copy, column), TextIn(original, column)) << column;
+            }
         }
     }
 }
