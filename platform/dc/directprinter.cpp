@@ -7,6 +7,7 @@
 #include <gtk/gtkunixprint.h>
 #include <wx/cmndata.h>
 #include <wx/gtk/print.h>
+#include <wx/math.h>
 #include <wx/print.h>
 #include <wx/utils.h>
 
@@ -74,6 +75,26 @@ void LeavePostscriptFileFormat(wxPrintData& data)
     }
 }
 
+// A paper of the user's own (no standard paper) comes back from the
+// toolkit's dialogs as a size in tenths of a millimetre, which the toolkit
+// hands to the next dialog or print as millimetres: the paper grew tenfold
+// at each pass. Such a size is taken again, in millimetres, from the paper
+// the settings hold; a standard paper and the unset starting paper keep what
+// they have.
+void KeepCustomPaperInMillimetres(wxPrintData& data)
+{
+    if (data.GetPaperId() != wxPAPER_NONE || data.GetPaperSize().x <= 0 || data.GetPaperSize().y <= 0)
+        return;
+    auto* native = wxDynamicCast(data.GetNativeData(), wxGtkPrintNativeData);
+    GtkPrintSettings* settings = native ? native->GetPrintConfig() : nullptr;
+    GtkPaperSize* paper = settings ? gtk_print_settings_get_paper_size(settings) : nullptr;
+    if (!paper)
+        return;
+    data.SetPaperSize(wxSize(wxRound(gtk_paper_size_get_width(paper, GTK_UNIT_MM)),
+                             wxRound(gtk_paper_size_get_height(paper, GTK_UNIT_MM))));
+    gtk_paper_size_free(paper);
+}
+
 } // namespace
 
 wxPrintData& ApplicationPrintData()
@@ -82,6 +103,7 @@ wxPrintData& ApplicationPrintData()
     // The prints store what their dialog leaves straight into data, so it is
     // looked over each time it is handed out.
     LeavePostscriptFileFormat(data);
+    KeepCustomPaperInMillimetres(data);
     return data;
 }
 

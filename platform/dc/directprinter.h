@@ -20,7 +20,8 @@ class wxPrintData;
 // Print Setup and every print dialog change and every print starts from.
 // Kept for the run only. A print to a Postscript file is kept as one to a PDF
 // file of the same name with .pdf: the toolkit's print dialog cannot open
-// safely on Postscript.
+// safely on Postscript. A paper of the user's own keeps its size however
+// often it passes through Print Setup and the print dialog.
 wxPrintData& ApplicationPrintData();
 
 // The desktop's default printer; none when there is none, or when the print

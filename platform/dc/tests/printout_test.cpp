@@ -1,12 +1,14 @@
 // The program's printouts printed through the framework's printer and GTK's
 // print dialog, answered by the test with a page range and "Print to File",
 // into a PDF read back with poppler-utils: the pages asked for are printed;
-// and what the dialog leaves, kept as the run's settings, opens it again.
+// and what the dialogs leave, kept as the run's settings, opens them again.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -16,6 +18,7 @@
 #include <wx/dc.h>
 #include <wx/gtk/print.h>
 #include <wx/print.h>
+#include <wx/printdlg.h>
 
 #include "platform/dc/directprinter.h"
 #include "platform/dc/printout.h"
@@ -102,6 +105,46 @@ private:
     Choice m_choose;
     guint m_source;
 };
+
+// Closes the page setup dialog with Apply once it shows, after look has
+// seen it.
+class PageSetupAnswer {
+public:
+    using Look = std::function<void(GtkPageSetupUnixDialog*)>;
+
+    explicit PageSetupAnswer(Look look)
+        : m_look(std::move(look)), m_source(g_timeout_add(20, &PageSetupAnswer::Check, this))
+    {
+    }
+    ~PageSetupAnswer() { g_source_remove(m_source); }
+    PageSetupAnswer(const PageSetupAnswer&) = delete;
+    PageSetupAnswer& operator=(const PageSetupAnswer&) = delete;
+
+private:
+    static gboolean Check(gpointer data)
+    {
+        auto* self = static_cast<PageSetupAnswer*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+            if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) != "GtkPageSetupUnixDialog" ||
+                !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                continue;
+            self->m_look(GTK_PAGE_SETUP_UNIX_DIALOG(w->data));
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+    }
+
+    Look m_look;
+    guint m_source;
+};
+
+// The width and height of setup's paper in millimetres.
+std::pair<double, double> PaperMM(GtkPageSetup* setup)
+{
+    return {gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM), gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM)};
+}
 
 // Prints printout through the print dialog, answered with ranges (pages
 // from 0), on GTK's file printer into pdf.
@@ -235,5 +278,65 @@ TEST(Printout, AfterPrintingToAPostscriptFileThePrintDialogOpensAgain)
     EXPECT_EQ(format, "pdf");
     EXPECT_EQ(file, (folder / "sheets.pdf").string());
     EXPECT_EQ(pdftools::PageCount(folder / "sheets.pdf"), 1);
+    ApplicationPrintData() = before;
+}
+
+TEST(Printout, ACustomPaperKeepsItsSizeThroughPrintSetupThePrintDialogAndThePrint)
+{
+    // Read back from the settings, the toolkit keeps a custom paper in tenths
+    // of a millimetre but puts it into the next dialog as millimetres: each
+    // pass through a dialog made the paper ten times larger.
+    TempFolder folder;
+    const wxPrintData before = ApplicationPrintData();
+    ApplicationPrintData() = wxPrintData();
+    ApplicationPrintData().SetPrinterName("Print to File");
+    ApplicationPrintData().ConvertToNative();
+    GtkPrintSettings* settings =
+        static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig();
+    gchar* uri = g_filename_to_uri((folder / "sheets.pdf").c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    g_free(uri);
+    // As Print Setup leaves a paper of the user's own picked there.
+    GtkPaperSize* tiny = gtk_paper_size_new_custom("Tiny", "Tiny", 100, 120, GTK_UNIT_MM);
+    gtk_print_settings_set_paper_size(settings, tiny);
+    gtk_paper_size_free(tiny);
+    ApplicationPrintData().ConvertFromNative();
+
+    // Print Setup opened twice more and applied, as File > Print Setup does.
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(testing::Message() << "Print Setup " << pass);
+        std::pair<double, double> shown;
+        wxPageSetupDialogData data(ApplicationPrintData());
+        wxPageSetupDialog dialog(nullptr, &data);
+        PageSetupAnswer answer([&](GtkPageSetupUnixDialog* d) {
+            GtkPageSetup* setup = gtk_page_setup_unix_dialog_get_page_setup(d);
+            shown = PaperMM(setup);
+            g_object_unref(setup);
+        });
+        ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+        ApplicationPrintData() = dialog.GetPageSetupDialogData().GetPrintData();
+        EXPECT_NEAR(shown.first, 100, 0.5);
+        EXPECT_NEAR(shown.second, 120, 0.5);
+    }
+
+    std::pair<double, double> shown;
+    SheetsPrintout printout(1);
+    wxPrintDialogData dialogData(ApplicationPrintData());
+    wxPrinter printer(&dialogData);
+    PrintDialogAnswer answer({},
+                             [&](GtkPrintUnixDialog* d) { shown = PaperMM(gtk_print_unix_dialog_get_page_setup(d)); });
+    ASSERT_TRUE(printer.Print(nullptr, &printout, true));
+    ApplicationPrintData() = printer.GetPrintDialogData().GetPrintData();
+    EXPECT_NEAR(shown.first, 100, 0.5);
+    EXPECT_NEAR(shown.second, 120, 0.5);
+    const std::string info = pdftools::Capture("pdfinfo " + pdftools::Quote((folder / "sheets.pdf").string()));
+    const auto at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    double width = 0;
+    double height = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+    EXPECT_NEAR(width, 283.5, 0.1);
+    EXPECT_NEAR(height, 340.2, 0.1);
     ApplicationPrintData() = before;
 }
