@@ -281,62 +281,83 @@ TEST(Printout, AfterPrintingToAPostscriptFileThePrintDialogOpensAgain)
     ApplicationPrintData() = before;
 }
 
-TEST(Printout, ACustomPaperKeepsItsSizeThroughPrintSetupThePrintDialogAndThePrint)
+TEST(Printout, ThePaperKeepsItsSizeThroughPrintSetupThePrintDialogAndThePrint)
 {
-    // Read back from the settings, the toolkit keeps a custom paper in tenths
-    // of a millimetre but puts it into the next dialog as millimetres: each
-    // pass through a dialog made the paper ten times larger.
-    TempFolder folder;
+    // Read back from the settings, the toolkit keeps a paper of the user's own
+    // in tenths of a millimetre but put it into the next dialog as
+    // millimetres: each pass through a dialog made it ten times larger. The
+    // standard papers must come through as they are.
+    struct Case {
+        const char* paper;
+        const char* name; // the toolkit's name; null: the user's own paper
+        GtkPageOrientation orientation;
+        double width; // of the page as printed, in millimetres
+        double height;
+    };
+    const Case cases[] = {
+        {"user's own", nullptr, GTK_PAGE_ORIENTATION_PORTRAIT, 100, 120},
+        {"user's own, landscape", nullptr, GTK_PAGE_ORIENTATION_LANDSCAPE, 120, 100},
+        {"A4", GTK_PAPER_NAME_A4, GTK_PAGE_ORIENTATION_PORTRAIT, 210, 297},
+        {"Letter", GTK_PAPER_NAME_LETTER, GTK_PAGE_ORIENTATION_PORTRAIT, 215.9, 279.4},
+        {"Legal", GTK_PAPER_NAME_LEGAL, GTK_PAGE_ORIENTATION_PORTRAIT, 215.9, 355.6},
+        {"A3, landscape", GTK_PAPER_NAME_A3, GTK_PAGE_ORIENTATION_LANDSCAPE, 420, 297},
+    };
     const wxPrintData before = ApplicationPrintData();
-    ApplicationPrintData() = wxPrintData();
-    ApplicationPrintData().SetPrinterName("Print to File");
-    ApplicationPrintData().ConvertToNative();
-    GtkPrintSettings* settings =
-        static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig();
-    gchar* uri = g_filename_to_uri((folder / "sheets.pdf").c_str(), nullptr, nullptr);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    g_free(uri);
-    // As Print Setup leaves a paper of the user's own picked there.
-    GtkPaperSize* tiny = gtk_paper_size_new_custom("Tiny", "Tiny", 100, 120, GTK_UNIT_MM);
-    gtk_print_settings_set_paper_size(settings, tiny);
-    gtk_paper_size_free(tiny);
-    ApplicationPrintData().ConvertFromNative();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        TempFolder folder;
+        ApplicationPrintData() = wxPrintData();
+        ApplicationPrintData().SetPrinterName("Print to File");
+        ApplicationPrintData().ConvertToNative();
+        GtkPrintSettings* settings =
+            static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig();
+        gchar* uri = g_filename_to_uri((folder / "sheets.pdf").c_str(), nullptr, nullptr);
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        g_free(uri);
+        // As Print Setup leaves the paper picked there.
+        GtkPaperSize* paper =
+            c.name ? gtk_paper_size_new(c.name) : gtk_paper_size_new_custom("Tiny", "Tiny", 100, 120, GTK_UNIT_MM);
+        gtk_print_settings_set_paper_size(settings, paper);
+        gtk_paper_size_free(paper);
+        gtk_print_settings_set_orientation(settings, c.orientation);
+        ApplicationPrintData().ConvertFromNative();
 
-    // Print Setup opened twice more and applied, as File > Print Setup does.
-    for (int pass = 1; pass <= 2; ++pass) {
-        SCOPED_TRACE(testing::Message() << "Print Setup " << pass);
+        // Print Setup opened twice more and applied, as File > Print Setup does.
+        for (int pass = 1; pass <= 2; ++pass) {
+            SCOPED_TRACE(testing::Message() << "Print Setup " << pass);
+            std::pair<double, double> shown;
+            wxPageSetupDialogData data(ApplicationPrintData());
+            wxPageSetupDialog dialog(nullptr, &data);
+            PageSetupAnswer answer([&](GtkPageSetupUnixDialog* d) {
+                GtkPageSetup* setup = gtk_page_setup_unix_dialog_get_page_setup(d);
+                shown = PaperMM(setup);
+                g_object_unref(setup);
+            });
+            ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+            ApplicationPrintData() = dialog.GetPageSetupDialogData().GetPrintData();
+            EXPECT_NEAR(shown.first, c.width, 0.5);
+            EXPECT_NEAR(shown.second, c.height, 0.5);
+        }
+
         std::pair<double, double> shown;
-        wxPageSetupDialogData data(ApplicationPrintData());
-        wxPageSetupDialog dialog(nullptr, &data);
-        PageSetupAnswer answer([&](GtkPageSetupUnixDialog* d) {
-            GtkPageSetup* setup = gtk_page_setup_unix_dialog_get_page_setup(d);
-            shown = PaperMM(setup);
-            g_object_unref(setup);
-        });
-        ASSERT_EQ(dialog.ShowModal(), wxID_OK);
-        ApplicationPrintData() = dialog.GetPageSetupDialogData().GetPrintData();
-        EXPECT_NEAR(shown.first, 100, 0.5);
-        EXPECT_NEAR(shown.second, 120, 0.5);
+        SheetsPrintout printout(1);
+        wxPrintDialogData dialogData(ApplicationPrintData());
+        wxPrinter printer(&dialogData);
+        PrintDialogAnswer answer(
+            {}, [&](GtkPrintUnixDialog* d) { shown = PaperMM(gtk_print_unix_dialog_get_page_setup(d)); });
+        ASSERT_TRUE(printer.Print(nullptr, &printout, true));
+        ApplicationPrintData() = printer.GetPrintDialogData().GetPrintData();
+        EXPECT_NEAR(shown.first, c.width, 0.5);
+        EXPECT_NEAR(shown.second, c.height, 0.5);
+        const std::string info = pdftools::Capture("pdfinfo " + pdftools::Quote((folder / "sheets.pdf").string()));
+        const auto at = info.find("Page size:");
+        ASSERT_NE(at, std::string::npos) << info;
+        double width = 0;
+        double height = 0;
+        ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+        EXPECT_NEAR(width, c.width * 72 / 25.4, 0.1);
+        EXPECT_NEAR(height, c.height * 72 / 25.4, 0.1);
     }
-
-    std::pair<double, double> shown;
-    SheetsPrintout printout(1);
-    wxPrintDialogData dialogData(ApplicationPrintData());
-    wxPrinter printer(&dialogData);
-    PrintDialogAnswer answer({},
-                             [&](GtkPrintUnixDialog* d) { shown = PaperMM(gtk_print_unix_dialog_get_page_setup(d)); });
-    ASSERT_TRUE(printer.Print(nullptr, &printout, true));
-    ApplicationPrintData() = printer.GetPrintDialogData().GetPrintData();
-    EXPECT_NEAR(shown.first, 100, 0.5);
-    EXPECT_NEAR(shown.second, 120, 0.5);
-    const std::string info = pdftools::Capture("pdfinfo " + pdftools::Quote((folder / "sheets.pdf").string()));
-    const auto at = info.find("Page size:");
-    ASSERT_NE(at, std::string::npos) << info;
-    double width = 0;
-    double height = 0;
-    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
-    EXPECT_NEAR(width, 283.5, 0.1);
-    EXPECT_NEAR(height, 340.2, 0.1);
     ApplicationPrintData() = before;
 }
