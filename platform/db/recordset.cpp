@@ -470,14 +470,21 @@ void Recordset::Update()
             statements();
             return 1;
         }
+        // Outside a transaction the savepoint is the transaction, and its
+        // release the commit, which another connection's read can refuse.
+        const bool outermost = sqlite3_get_autocommit(handle) != 0;
         m_db.Exec("SAVEPOINT record_parts");
         try {
             statements();
-            m_db.Exec("RELEASE record_parts"); // commits, outside a transaction
+            m_db.Exec("RELEASE record_parts");
         } catch (...) {
-            // Nothing to take back when the engine already ended the
-            // transaction after its failure.
-            sqlite3_exec(handle, "ROLLBACK TO record_parts; RELEASE record_parts", nullptr, nullptr, nullptr);
+            // A refused commit leaves the transaction open: roll it back whole
+            // rather than release it, which would be that commit again.
+            // Nothing to take back when the engine already ended it.
+            if (!outermost)
+                sqlite3_exec(handle, "ROLLBACK TO record_parts; RELEASE record_parts", nullptr, nullptr, nullptr);
+            else if (sqlite3_get_autocommit(handle) == 0)
+                sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
         return static_cast<std::int64_t>(parts);

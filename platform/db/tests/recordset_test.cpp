@@ -534,6 +534,36 @@ TEST_F(WideRowTest, APartThatFailsLeavesNoHalfRow)
     }
 }
 
+// A row whose commit another connection's read refuses leaves no
+// transaction open behind it: the next row is stored for good.
+TEST_F(WideRowTest, ARowWhoseCommitIsRefusedLeavesNoTransactionOpen)
+{
+    auto rs = m_db.OpenRecordset("Wide");
+    {
+        Database reader;
+        reader.Open(File(), "");
+        reader.Exec("BEGIN"); // a read, which takes no lock to write
+        db::Statement read(reader.Handle(), "SELECT count(*) FROM Wide");
+        ASSERT_TRUE(read.Step()); // holds its read until the end of the scope
+        rs->AddNew();
+        SetAll(*rs, "a");
+        EXPECT_THROW(rs->Update(), db::Error);
+        EXPECT_FALSE(m_db.InTransaction());
+        read.Reset();
+        reader.Exec("COMMIT");
+    }
+    rs->CancelUpdate();
+    rs->AddNew();
+    SetAll(*rs, "b");
+    rs->Update();
+    EXPECT_FALSE(m_db.InTransaction());
+    Database other;
+    other.Open(File(), "");
+    db::Statement st(other.Handle(), "SELECT count(*) FROM Wide");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnInt(0), 1);
+}
+
 // A row deleted by another connection is not written back in parts either.
 TEST_F(WideRowTest, AnEditOfADeletedRowIsRefused)
 {
