@@ -16,7 +16,7 @@ constexpr std::string_view kScanPrefs = "Scan Control Prefs";
 using T = SettingType;
 using S = Setting;
 
-// A threshold on a byte of a pixel or of the scanner.
+// A byte: a threshold of a pixel or of the scanner, a component of a colour.
 constexpr SettingRange kByte{0, 255};
 
 constexpr std::array kSettings = {
@@ -24,12 +24,12 @@ constexpr std::array kSettings = {
     SettingInfo{S::DatabaseDirectory, kFormPrefs, "DatabaseDirectory", T::Folder, 0, "Databases"},
     SettingInfo{S::DictionaryDirectory, kFormPrefs, "DictionaryDirectory", T::Folder, 0, "Dictionary"},
     SettingInfo{S::TemplateDirectory, kFormPrefs, "TemplateDirectory", T::Folder, 0, "Templates"},
-    SettingInfo{S::DropoutColorRed, kFormPrefs, "DropoutColorRed", T::Int, 205, {}},
-    SettingInfo{S::DropoutColorGreen, kFormPrefs, "DropoutColorGreen", T::Int, 255, {}},
-    SettingInfo{S::DropoutColorBlue, kFormPrefs, "DropoutColorBlue", T::Int, 255, {}},
-    SettingInfo{S::RegmarkColorRed, kFormPrefs, "RegmarkColorRed", T::Int, 0, {}},
-    SettingInfo{S::RegmarkColorGreen, kFormPrefs, "RegmarkColorGreen", T::Int, 0, {}},
-    SettingInfo{S::RegmarkColorBlue, kFormPrefs, "RegmarkColorBlue", T::Int, 0, {}},
+    SettingInfo{S::DropoutColorRed, kFormPrefs, "DropoutColorRed", T::Int, 205, {}, kByte},
+    SettingInfo{S::DropoutColorGreen, kFormPrefs, "DropoutColorGreen", T::Int, 255, {}, kByte},
+    SettingInfo{S::DropoutColorBlue, kFormPrefs, "DropoutColorBlue", T::Int, 255, {}, kByte},
+    SettingInfo{S::RegmarkColorRed, kFormPrefs, "RegmarkColorRed", T::Int, 0, {}, kByte},
+    SettingInfo{S::RegmarkColorGreen, kFormPrefs, "RegmarkColorGreen", T::Int, 0, {}, kByte},
+    SettingInfo{S::RegmarkColorBlue, kFormPrefs, "RegmarkColorBlue", T::Int, 0, {}, kByte},
 
     SettingInfo{S::Source, kScanPrefs, "Source", T::Text, 0, ""},
     SettingInfo{S::ShowScannerUI, kScanPrefs, "ShowScannerUI", T::Int, 0, {}},

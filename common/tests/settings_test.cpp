@@ -123,7 +123,7 @@ TEST_F(Settings, ReadersWithADefaultOfTheirOwnGetItOnlyWhileTheValueIsAbsent)
     EXPECT_EQ(GetSettingInt(Setting::ShowProcessWarnings), 0);
 }
 
-TEST_F(Settings, AThresholdOutsideItsRangeReadsAsTheDefault)
+TEST_F(Settings, AThresholdOrColourOutsideItsRangeReadsAsTheDefault)
 {
     // A hand-edited or damaged profile may hold any number; the preferences
     // only ever write 0 to 255.
@@ -137,6 +137,15 @@ TEST_F(Settings, AThresholdOutsideItsRangeReadsAsTheDefault)
             ASSERT_TRUE(WriteSettingInt(s, c.stored));
             EXPECT_EQ(GetSettingInt(s), c.read);
             EXPECT_EQ(GetProfileInt(InfoOf(s).section, InfoOf(s).key, -7), c.stored) << "a read rewrote the value";
+        }
+    // A colour's component outside a byte would wrap into another colour (the
+    // drop-out colour -1, 99999999, 2147483648 read as white).
+    for (const Setting s : {Setting::DropoutColorRed, Setting::DropoutColorGreen, Setting::DropoutColorBlue,
+                            Setting::RegmarkColorRed, Setting::RegmarkColorGreen, Setting::RegmarkColorBlue})
+        for (const int stored : {-1, 256, 99999999, 17}) {
+            SCOPED_TRACE(std::string(InfoOf(s).key) + " = " + std::to_string(stored));
+            ASSERT_TRUE(WriteSettingInt(s, stored));
+            EXPECT_EQ(GetSettingInt(s), stored == 17 ? 17 : InfoOf(s).intDefault);
         }
     // A number beyond the integers never wraps into one that reads as valid.
     const struct {
