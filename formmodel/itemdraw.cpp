@@ -751,14 +751,14 @@ std::vector<Piece> piecesFor(int type, int n, int q)
     }
 }
 
-// Whether a text box can be drawn, and its cells listed, in form units of u
-// per inch without any coordinate overflowing: besides its place, sizes and
+// Whether a text box can be drawn, and its cells listed, at any plausible
+// form units without any coordinate overflowing: besides its place, sizes and
 // counts, a line of cells with the marks between them (never more than
 // twelve cells and gaps beyond its two counts), and its lines, span at most
 // kMaxInches.
-bool drawable(const CTextBox& box, double u) noexcept
+bool drawableAtAnyUnits(const CTextBox& box) noexcept
 {
-    if (!plausibleUnits(u) || !plausible({box.m_x, box.m_y, box.m_cellWidth, box.m_cellHeight, box.m_cellGap})
+    if (!plausible({box.m_x, box.m_y, box.m_cellWidth, box.m_cellHeight, box.m_cellGap})
         || !plausibleCount(box.m_boxCount) || !plausibleCount(box.m_boxCount2) || !plausibleCount(box.m_lineCount)
         || !plausibleWidth(box.m_lineWidth) || !plausibleWidth(box.m_borderWidth))
         return false;
@@ -767,6 +767,12 @@ bool drawable(const CTextBox& box, double u) noexcept
     const double gap = std::fabs(box.m_cellGap);
     return (box.m_boxCount + box.m_boxCount2 + 12) * (along + gap) <= kMaxInches
            && std::max(box.m_lineCount, 1) * (across + gap) <= kMaxInches;
+}
+
+// The same in form units of u per inch.
+bool drawable(const CTextBox& box, double u) noexcept
+{
+    return plausibleUnits(u) && drawableAtAnyUnits(box);
 }
 
 // Geometry of one line of a text box's cells with its marks, in form units
@@ -1276,6 +1282,16 @@ std::optional<RECT> PrintedCaptureArea(const CCaptureItem& item, double unitsPer
     const double u = unitsPerInch;
     return RECT{static_cast<LONG>(u * item.m_x), static_cast<LONG>(u * item.m_y),
                 static_cast<LONG>(u * (item.m_width + item.m_x)), static_cast<LONG>(u * (item.m_y + item.m_height))};
+}
+
+bool CTextBox::DrawableCount(int n) noexcept
+{
+    return plausibleCount(n);
+}
+
+bool CTextBox::Drawable() const noexcept
+{
+    return drawableAtAnyUnits(*this);
 }
 
 std::vector<RECT> CTextBox::CellRects(double unitsPerInch) const

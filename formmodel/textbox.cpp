@@ -340,6 +340,10 @@ void CTextBox::Load(CArchive& ar)
         m_boxShape = 0;
         m_verify = TRUE;
     }
+    // Every reading of the box works through its cells one by one.
+    for (const int n : {m_boxCount, m_boxCount2, m_lineCount})
+        if (!DrawableCount(n))
+            throw ArchiveError(ArchiveError::Kind::Malformed, "impossible count of cells or lines " + std::to_string(n));
     if (s >= 17)
         m_engineMask = ar.ReadInt();
     else if (s >= 12)

@@ -136,6 +136,12 @@ public:
     // (the marks between the parts of a field type are no cells). Empty for
     // a box whose geometry cannot be drawn.
     std::vector<RECT> CellRects(double unitsPerInch) const;
+    // Whether n cells or lines is a count the form draws (0 to 100, the
+    // range the designer gives); the form file refuses a box with another.
+    static bool DrawableCount(int n) noexcept;
+    // Whether the form draws the box, at any units per inch it draws (1 to
+    // 10000): its place, sizes, counts and widths all fit on a form.
+    bool Drawable() const noexcept;
     // Width and height in form units of the area the cells and their
     // separators cover, from the first cell's top-left corner.
     void GetCellExtent(const CItemHost* host, int& width, int& height, BOOL vertical) const;

@@ -228,6 +228,41 @@ TEST(FormFile, OnlyValuesTheArithmeticCannotUseAreRefused)
     EXPECT_THROW(LoadDoc(nan), ArchiveError);
 }
 
+// A text box is read with counts of cells and lines the form can draw (0 to
+// 100, as the designer makes them); any other count, which every reading of
+// the box would work through cell by cell, refuses the file.
+TEST(FormFile, TextBoxCountsBeyondWhatTheFormDrawsAreRefused)
+{
+    ProfileSandbox profile;
+    const auto withBox = [](auto change) {
+        CFormsDoc doc;
+        doc.SetCatalogue(nullptr);
+        TextBoxAttributes a = TextBoxAttributes::NewField();
+        a.m_fieldName = "Keys";
+        change(a);
+        doc.AddTextBox(a, 1);
+        return doc.SaveToBytes();
+    };
+    const auto load = [](const std::vector<BYTE>& bytes) {
+        CFormsDoc doc;
+        doc.SetCatalogue(nullptr);
+        doc.LoadFromBytes(bytes);
+    };
+    EXPECT_NO_THROW(load(withBox([](TextBoxAttributes& a) { a.m_boxCount = a.m_boxCount2 = a.m_lineCount = 100; })));
+    EXPECT_NO_THROW(load(withBox([](TextBoxAttributes& a) { a.m_boxCount = a.m_boxCount2 = a.m_lineCount = 0; })));
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+    } cases[] = {
+        {"cells", withBox([](TextBoxAttributes& a) { a.m_boxCount = 100000000; })},
+        {"second cells", withBox([](TextBoxAttributes& a) { a.m_boxCount2 = 101; })},
+        {"lines", withBox([](TextBoxAttributes& a) { a.m_lineCount = 100000000; })},
+        {"negative cells", withBox([](TextBoxAttributes& a) { a.m_boxCount = -5; })},
+    };
+    for (const Case& c : cases)
+        EXPECT_THROW(load(c.bytes), ArchiveError) << c.what;
+}
+
 // A file that breaks off is refused, and the document keeps what stood before
 // the break: the header fields and the items read whole.
 TEST(FormFile, DamagedFilesAreRefusedWithWhatWasReadKept)
