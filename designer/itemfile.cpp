@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "formmodel/textbox.h"
 #include "platform/safefile.h"
 #include "platform/userfolders.h"
 
@@ -47,6 +48,9 @@ ItemFile LoadItemFile(std::span<const BYTE> bytes)
     for (const LONG v : {file.rect.left, file.rect.top, file.rect.right, file.rect.bottom})
         if (v < -kFarthestCorner || v > kFarthestCorner)
             throw ArchiveError(ArchiveError::Kind::Malformed, "the rectangle of its items lies outside any form");
+    for (const auto& item : file.items)
+        if (const auto* box = dynamic_cast<const CTextBox*>(item.get()); box && !box->Drawable())
+            throw ArchiveError(ArchiveError::Kind::Malformed, "the text box " + box->m_name + " lies outside any form");
     return file;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -51,6 +52,40 @@ TEST(ItemFile, FilesThatAreNoItemFilesAreRefusedWithAReason)
                                       {"far.fit", std::string(far.begin(), far.end())}}) {
         WriteFile(tmp / name, bytes);
         error.clear();
+        EXPECT_FALSE(designer::ReadItemFile(tmp / name, error)) << name;
+        EXPECT_NE(error.find("not a valid item file"), std::string::npos) << name;
+    }
+}
+
+// A template from elsewhere whose items the form cannot draw (a count beyond
+// any form, a place far off it or no number at all) is refused as a whole
+// rather than inserting items no one can see or select.
+TEST(ItemFile, TemplatesWithItemsTheFormCannotDrawAreRefused)
+{
+    TempFolder tmp;
+    ProfileSandbox profile;
+    const auto withBox = [](auto change) {
+        TextBoxAttributes a = TextBoxAttributes::NewField();
+        a.m_fieldName = "Keys";
+        change(a);
+        ItemList items = SampleItems();
+        items.push_back(std::make_unique<CTextBox>(a, 1));
+        return designer::StoreItemFile(items, RECT{250, 250, 3000, 3000});
+    };
+    const auto sound = withBox([](TextBoxAttributes&) {});
+    EXPECT_EQ(designer::LoadItemFile(sound).items.size(), SampleItems().size() + 1);
+    const std::pair<const char*, std::vector<BYTE>> cases[] = {
+        {"count100M.fit", withBox([](TextBoxAttributes& a) { a.m_boxCount = 100000000; })},
+        {"countneg.fit", withBox([](TextBoxAttributes& a) { a.m_boxCount = -5; })},
+        {"far.fit", withBox([](TextBoxAttributes& a) { a.m_x = 1e300; })},
+        {"nan.fit", withBox([](TextBoxAttributes& a) {
+             a.m_x = std::numeric_limits<double>::quiet_NaN();
+             a.m_y = std::numeric_limits<double>::infinity();
+         })},
+    };
+    for (const auto& [name, bytes] : cases) {
+        WriteFile(tmp / name, std::string(bytes.begin(), bytes.end()));
+        std::string error;
         EXPECT_FALSE(designer::ReadItemFile(tmp / name, error)) << name;
         EXPECT_NE(error.find("not a valid item file"), std::string::npos) << name;
     }
