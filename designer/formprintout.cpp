@@ -88,11 +88,7 @@ bool CFormPrintout::OnPrintPage(int page)
     GetPageSizePixels(&pageW, &pageH);
     if (ppiX <= 0 || ppiY <= 0 || pageW <= 0 || pageH <= 0)
         return false;
-    // Drawing is in printer pixels; a preview's DC is smaller and scales them.
-    int dcW = 0, dcH = 0;
-    dc->GetSize(&dcW, &dcH);
-    const double scale = static_cast<double>(dcW) / pageW;
-    dc->SetUserScale(scale, scale);
+    UsePrinterPixels();
 
     const double u = doc.m_unitsPerInch > 0 ? doc.m_unitsPerInch : 1000;
     const wxPoint paper = PaperCornerPixels(*this); // from the printable area's corner

@@ -71,11 +71,11 @@ public:
         int dotsAcross = 0, dotsDown = 0, ppiX = 0, ppiY = 0;
         GetPageSizePixels(&dotsAcross, &dotsDown);
         GetPPIPrinter(&ppiX, &ppiY);
-        if (dotsAcross <= 0 || ppiX <= 0 || ppiY <= 0)
+        if (dotsAcross <= 0 || ppiX <= 0 || ppiY <= 0 || !UsePrinterPixels())
             return false;
         const double height = std::trunc(static_cast<double>(page.y) * ppiY * dotsAcross /
                                          (static_cast<double>(page.x) * ppiX));
-        // One logical unit per printer dot.
+        // One logical unit per printer dot, on a preview as on paper.
         CWxDC cdc(*dc, CDC::kUnitsPerInch, CDC::kUnitsPerInch, true);
         m_view.DrawPage(cdc, 0, 0, dotsAcross, static_cast<long>(std::min(height, 1e9)));
         return true;

@@ -174,14 +174,12 @@ public:
     bool OnPrintPage(int page) override
     {
         wxDC* dc = GetDC();
-        int ppiX = 0, ppiY = 0, pageW = 0, pageH = 0, dcW = 0, dcH = 0;
+        int ppiX = 0, ppiY = 0, pageW = 0, pageH = 0;
         GetPPIPrinter(&ppiX, &ppiY);
         GetPageSizePixels(&pageW, &pageH);
         if (!dc || ppiX <= 0 || ppiY <= 0 || pageW <= 0 || pageH <= 0)
             return false;
-        // Drawing is in printer pixels; a preview's DC is smaller and scales them.
-        dc->GetSize(&dcW, &dcH);
-        dc->SetUserScale(static_cast<double>(dcW) / pageW, static_cast<double>(dcW) / pageW);
+        UsePrinterPixels();
         const double u = m_view.Doc().m_unitsPerInch > 0 ? m_view.Doc().m_unitsPerInch : 1000;
         const wxPoint paper = PaperCornerPixels(*this); // from the printable area's corner
         CWxDC cdc(*dc, ppiX * CDC::kUnitsPerInch / u, ppiY * CDC::kUnitsPerInch / u, true);

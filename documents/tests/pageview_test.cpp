@@ -15,6 +15,7 @@
 #include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/print.h>
 #include <wx/scrolwin.h>
 
 #include "documents/imagedoc.h"
@@ -541,6 +542,43 @@ TEST_F(PageViews, PrintingToAFileGivesEachPageOneSheetAcrossItsWidth)
     EXPECT_NEAR(sheet.height, 170, 1);
     EXPECT_LT(sheet.At(85, 51), 64) << "ink";
     EXPECT_GT(sheet.At(20, 20), 192) << "paper";
+}
+
+TEST_F(PageViews, ThePrintoutPutsTheWholePageAcrossThePaperOnAPreviewAsOnThePrinter)
+{
+    // A letter sheet of 850 x 1100 printer dots (100 to the inch), drawn on
+    // the printer's own context and on a preview's five times smaller one:
+    // the page lies across the sheet's width, 8.5 x 4.25 inches, on both.
+    const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
+    CPageView* view = Open(*m_xFormImage, file);
+    ASSERT_NE(view, nullptr);
+    for (const double scale : {1.0, 0.2}) {
+        SCOPED_TRACE(testing::Message() << "context of " << scale << " of the printer's size");
+        const wxSize sheet(wxRound(850 * scale), wxRound(1100 * scale));
+        wxBitmap bitmap(sheet.x, sheet.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxRED_BRUSH);
+            dc.Clear();
+            const std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+            printout->SetDC(&dc);
+            printout->SetPageSizePixels(850, 1100);
+            printout->SetPPIPrinter(100, 100);
+            printout->SetPaperRectPixels(wxRect(0, 0, 850, 1100));
+            EXPECT_TRUE(printout->OnPrintPage(1));
+            printout->SetDC(nullptr);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        const auto at = [&](double x, double y) { return wxPoint(wxRound(x * scale), wxRound(y * scale)); };
+        // The square's centre, pixel (50, 30) of 200 x 100.
+        const wxPoint ink = at(212.5, 127.5);
+        EXPECT_TRUE(Black(image, ink.x, ink.y)) << "the square";
+        const wxPoint corner = at(835, 415); // within the page's bottom-right corner
+        EXPECT_EQ(image.GetRed(corner.x, corner.y), 255);
+        EXPECT_EQ(image.GetGreen(corner.x, corner.y), 255) << "the page's white reaches its corner";
+        const wxPoint below = at(835, 450);
+        EXPECT_EQ(image.GetGreen(below.x, below.y), 0) << "nothing drawn below the page";
+    }
 }
 
 TEST_F(PageViews, TheResolutionQuestionTakesAnyWholeResolutionAPageMayHave)

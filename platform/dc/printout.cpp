@@ -1,6 +1,7 @@
 #include "platform/dc/printout.h"
 
 #include <gtk/gtk.h>
+#include <wx/dc.h>
 #include <wx/dcprint.h>
 #include <wx/gtk/print.h>
 
@@ -47,4 +48,19 @@ void CPrintout::OnBeginPrinting()
     if (maxPage < minPage)
         return;
     g_signal_connect(operation, "paginate", G_CALLBACK(OnPaginate), GINT_TO_POINTER(maxPage - minPage + 1));
+}
+
+bool CPrintout::UsePrinterPixels()
+{
+    wxDC* dc = GetDC();
+    int pageW = 0, pageH = 0;
+    GetPageSizePixels(&pageW, &pageH);
+    if (!dc || pageW <= 0 || pageH <= 0)
+        return false;
+    // The printer's context is the page's size; a preview's is smaller.
+    int dcW = 0, dcH = 0;
+    dc->GetSize(&dcW, &dcH);
+    const double scale = static_cast<double>(dcW) / pageW;
+    dc->SetUserScale(scale, scale);
+    return true;
 }

@@ -10,6 +10,10 @@
 // framework begins and ends the document (OnBeginDocument, OnEndDocument)
 // around the first range only, so a printout does nothing there that later
 // ranges' pages rely on.
+//
+// A printout draws its page in printer pixels (GetPageSizePixels) on the
+// context it is given: UsePrinterPixels scales a preview's smaller context
+// so the page lands where it does on paper.
 #pragma once
 
 #include <wx/prntbase.h>
@@ -20,4 +24,10 @@ public:
 
     // A printout that overrides this calls it first.
     void OnBeginPrinting() override;
+
+protected:
+    // Scales the printout's context (the printer's, or a preview's) to the
+    // page's printer pixels across the paper's width. False when there is no
+    // context or no page size.
+    bool UsePrinterPixels();
 };
