@@ -8,6 +8,7 @@
 #include <wx/cmndata.h>
 #include <wx/gtk/print.h>
 #include <wx/math.h>
+#include <wx/paper.h>
 #include <wx/print.h>
 #include <wx/utils.h>
 
@@ -95,6 +96,26 @@ void KeepCustomPaperInMillimetres(wxPrintData& data)
     gtk_paper_size_free(paper);
 }
 
+// Settings that hold no paper yet take the paper of the user's locale
+// (LC_PAPER), which the toolkit's print dialog would start from anyway: the
+// framework's print preview knows a paper by its id alone and otherwise
+// showed an A4 sheet while the print went on letter.
+void StartFromLocalePaper(wxPrintData& data)
+{
+    const wxSize size = data.GetPaperSize();
+    if (data.GetPaperId() != wxPAPER_NONE || (size.x > 0 && size.y > 0) || !wxThePrintPaperDatabase)
+        return;
+    GtkPaperSize* paper = gtk_paper_size_new(gtk_paper_size_get_default());
+    if (!paper)
+        return;
+    // The database's sizes are in tenths of a millimetre.
+    const wxSize tenths(wxRound(gtk_paper_size_get_width(paper, GTK_UNIT_MM) * 10),
+                        wxRound(gtk_paper_size_get_height(paper, GTK_UNIT_MM) * 10));
+    gtk_paper_size_free(paper);
+    if (const wxPrintPaperType* type = wxThePrintPaperDatabase->FindPaperType(tenths))
+        data.SetPaperId(type->GetId());
+}
+
 } // namespace
 
 wxPrintData& ApplicationPrintData()
@@ -104,6 +125,7 @@ wxPrintData& ApplicationPrintData()
     // looked over each time it is handed out.
     LeavePostscriptFileFormat(data);
     KeepCustomPaperInMillimetres(data);
+    StartFromLocalePaper(data);
     return data;
 }
 

@@ -21,7 +21,9 @@ class wxPrintData;
 // Kept for the run only. A print to a Postscript file is kept as one to a PDF
 // file of the same name with .pdf: the toolkit's print dialog cannot open
 // safely on Postscript. A paper of the user's own keeps its size however
-// often it passes through Print Setup and the print dialog.
+// often it passes through Print Setup and the print dialog. Until a paper
+// is chosen the settings hold the paper of the user's locale, so the print
+// preview, the print dialog and a print without it start from the same one.
 wxPrintData& ApplicationPrintData();
 
 // The desktop's default printer; none when there is none, or when the print

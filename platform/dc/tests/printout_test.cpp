@@ -2,10 +2,12 @@
 // print dialog, answered by the test with a page range and "Print to File",
 // into a PDF read back with poppler-utils: the pages asked for are printed;
 // and what the dialogs leave, kept as the run's settings, opens them again.
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +24,7 @@
 
 #include "platform/dc/directprinter.h"
 #include "platform/dc/printout.h"
+#include "testsupport/builtlocales.h"
 #include "testsupport/guienv.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/testfolder.h"
@@ -360,4 +363,48 @@ TEST(Printout, ThePaperKeepsItsSizeThroughPrintSetupThePrintDialogAndThePrint)
         EXPECT_NEAR(height, c.height * 72 / 25.4, 0.1);
     }
     ApplicationPrintData() = before;
+}
+
+TEST(Printout, TheRunsSettingsStartFromThePaperOfTheUsersLocale)
+{
+    // The print dialog starts from the locale's paper; so must the settings
+    // themselves, which the preview and a print without the dialog go by.
+    struct Case {
+        const char* locale; // the source built; null: "C"
+        wxPaperSize paper;
+        double heightByWidth;
+    };
+    const Case cases[] = {
+        {nullptr, wxPAPER_A4, 297 / 210.0},
+        {"en_US", wxPAPER_LETTER, 11 / 8.5},
+    };
+    const BuiltLocales locales;
+    const std::string before = std::setlocale(LC_PAPER, nullptr);
+    const wxPrintData settings = ApplicationPrintData();
+    std::string missing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale ? c.locale : "C");
+        std::optional<std::string> name = "C";
+        if (c.locale)
+            name = locales.Build(c.locale);
+        if (!name) {
+            missing += std::string(missing.empty() ? "" : ", ") + c.locale;
+            continue;
+        }
+        ASSERT_NE(std::setlocale(LC_PAPER, name->c_str()), nullptr);
+        ApplicationPrintData() = wxPrintData();
+        EXPECT_EQ(ApplicationPrintData().GetPaperId(), c.paper);
+
+        wxPrintDialogData data(ApplicationPrintData());
+        wxPrintPreview preview(new SheetsPrintout(1), nullptr, &data);
+        ASSERT_TRUE(preview.IsOk());
+        int width = 0, height = 0;
+        preview.GetPrintout()->GetPageSizeMM(&width, &height);
+        ASSERT_GT(width, 0);
+        EXPECT_NEAR(static_cast<double>(height) / width, c.heightByWidth, 0.01) << width << " x " << height;
+    }
+    std::setlocale(LC_PAPER, before.c_str());
+    ApplicationPrintData() = settings;
+    if (!missing.empty())
+        GTEST_SKIP() << "the " << missing << " locale cannot be built here (localedef or the locale sources are missing)";
 }
