@@ -342,7 +342,8 @@ void CPageView::BindSharedCommands()
     }
     on(wxID_PRINT, [this] { Print(true); });
     on(cmd::PrintDirect, [this] { Print(false); });
-    for (int id : {int(wxID_PRINT), cmd::PrintDirect})
+    on(wxID_PREVIEW, [this] { PreviewView(*this); }); // from the run's settings, as the print
+    for (int id : {int(wxID_PRINT), cmd::PrintDirect, int(wxID_PREVIEW)})
         when(id, [this] { return PageSize().x > 0; });
     on(wxID_COPY, [this] { CopyToClipboard(); });
     when(wxID_COPY, [this] { return PageSize().x > 0; });

@@ -33,6 +33,7 @@
 #include "shell/imagefiledialog.h"
 #include "shell/mainframe.h"
 #include "testsupport/guienv.h"
+#include "platform/dc/directprinter.h"
 #include "platform/dc/printsink.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/pdftools.h"
@@ -579,6 +580,33 @@ TEST_F(PageViews, ThePrintoutPutsTheWholePageAcrossThePaperOnAPreviewAsOnThePrin
         const wxPoint below = at(835, 450);
         EXPECT_EQ(image.GetGreen(below.x, below.y), 0) << "nothing drawn below the page";
     }
+}
+
+TEST_F(PageViews, PrintPreviewStartsFromTheRunsPrinterSettingsAsThePrintDoes)
+{
+    const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
+    CPageView* view = Open(*m_xFormImage, file);
+    ASSERT_NE(view, nullptr);
+    const wxPrintData before = ApplicationPrintData();
+    ApplicationPrintData().SetPaperId(wxPAPER_LEGAL);
+    ApplicationPrintData().SetOrientation(wxLANDSCAPE);
+    EXPECT_TRUE(Enabled(*view, wxID_PREVIEW));
+    Command(*view, wxID_PREVIEW);
+    Drain();
+    std::vector<std::pair<wxPaperSize, wxPrintOrientation>> previews;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<wxPreviewFrame*>(window)) {
+            for (wxWindow* child : window->GetChildren())
+                if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child)) {
+                    const wxPrintData& data = bar->GetPrintPreview()->GetPrintDialogData().GetPrintData();
+                    previews.emplace_back(data.GetPaperId(), data.GetOrientation());
+                }
+            window->Close(true);
+        }
+    Drain();
+    ApplicationPrintData() = before;
+    const std::vector<std::pair<wxPaperSize, wxPrintOrientation>> expected{{wxPAPER_LEGAL, wxLANDSCAPE}};
+    EXPECT_EQ(previews, expected);
 }
 
 TEST_F(PageViews, TheResolutionQuestionTakesAnyWholeResolutionAPageMayHave)
