@@ -59,6 +59,30 @@ private:
     std::vector<int> m_printed;
 };
 
+// Calls answer with each shown top-level window of GTK type typeName.
+void ForEachShownDialog(std::string_view typeName, const std::function<void(GtkWidget*)>& answer)
+{
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) == typeName && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            answer(GTK_WIDGET(w->data));
+    g_list_free(windows);
+}
+
+// Sets data to print on GTK's file printer into a PDF at pdf; gives the
+// toolkit's settings it holds.
+GtkPrintSettings* PrintToFileInto(wxPrintData& data, const std::filesystem::path& pdf)
+{
+    data.SetPrinterName("Print to File");
+    data.ConvertToNative();
+    GtkPrintSettings* settings = static_cast<wxGtkPrintNativeData*>(data.GetNativeData())->GetPrintConfig();
+    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    g_free(uri);
+    return settings;
+}
+
 // Answers the print dialog while it lives as a person would: the page
 // ranges typed in (none: all pages), or what choose does in it, then Print
 // once the file printer the settings name is chosen.
@@ -79,15 +103,11 @@ private:
     static gboolean Check(gpointer data)
     {
         auto* self = static_cast<PrintDialogAnswer*>(data);
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next) {
-            if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) != "GtkPrintUnixDialog" ||
-                !gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                continue;
-            auto* dialog = GTK_PRINT_UNIX_DIALOG(w->data);
+        ForEachShownDialog("GtkPrintUnixDialog", [self](GtkWidget* widget) {
+            auto* dialog = GTK_PRINT_UNIX_DIALOG(widget);
             GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
             if (!printer || std::string_view(gtk_printer_get_name(printer)) != "Print to File")
-                continue;
+                return;
             if (!self->m_ranges.empty()) {
                 GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
                 gtk_print_settings_set_print_pages(settings, GTK_PRINT_PAGES_RANGES);
@@ -99,8 +119,7 @@ private:
             if (self->m_choose)
                 self->m_choose(dialog);
             gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        }
-        g_list_free(windows);
+        });
         return G_SOURCE_CONTINUE;
     }
 
@@ -127,15 +146,10 @@ private:
     static gboolean Check(gpointer data)
     {
         auto* self = static_cast<PageSetupAnswer*>(data);
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next) {
-            if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) != "GtkPageSetupUnixDialog" ||
-                !gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                continue;
-            self->m_look(GTK_PAGE_SETUP_UNIX_DIALOG(w->data));
-            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
-        }
-        g_list_free(windows);
+        ForEachShownDialog("GtkPageSetupUnixDialog", [self](GtkWidget* dialog) {
+            self->m_look(GTK_PAGE_SETUP_UNIX_DIALOG(dialog));
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        });
         return G_SOURCE_CONTINUE;
     }
 
@@ -154,13 +168,7 @@ std::pair<double, double> PaperMM(GtkPageSetup* setup)
 bool PrintToPdf(SheetsPrintout& printout, const std::vector<GtkPageRange>& ranges, const std::filesystem::path& pdf)
 {
     wxPrintData data;
-    data.SetPrinterName("Print to File");
-    data.ConvertToNative();
-    GtkPrintSettings* settings = static_cast<wxGtkPrintNativeData*>(data.GetNativeData())->GetPrintConfig();
-    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    g_free(uri);
+    PrintToFileInto(data, pdf);
     wxPrintDialogData dialogData(data);
     wxPrinter printer(&dialogData);
     PrintDialogAnswer answer(ranges);
@@ -238,12 +246,7 @@ TEST(Printout, AfterPrintingToAPostscriptFileThePrintDialogOpensAgain)
     TempFolder folder;
     const wxPrintData before = ApplicationPrintData();
     ApplicationPrintData() = wxPrintData();
-    ApplicationPrintData().SetPrinterName("Print to File");
-    ApplicationPrintData().ConvertToNative();
-    gchar* uri = g_filename_to_uri((folder / "sheets.pdf").c_str(), nullptr, nullptr);
-    gtk_print_settings_set(static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig(),
-                           GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
+    PrintToFileInto(ApplicationPrintData(), folder / "sheets.pdf");
 
     // Each print as the program's: from the run's settings, which keep what
     // the dialog leaves.
@@ -310,14 +313,7 @@ TEST(Printout, ThePaperKeepsItsSizeThroughPrintSetupThePrintDialogAndThePrint)
         SCOPED_TRACE(c.paper);
         TempFolder folder;
         ApplicationPrintData() = wxPrintData();
-        ApplicationPrintData().SetPrinterName("Print to File");
-        ApplicationPrintData().ConvertToNative();
-        GtkPrintSettings* settings =
-            static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig();
-        gchar* uri = g_filename_to_uri((folder / "sheets.pdf").c_str(), nullptr, nullptr);
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        g_free(uri);
+        GtkPrintSettings* settings = PrintToFileInto(ApplicationPrintData(), folder / "sheets.pdf");
         // As Print Setup leaves the paper picked there.
         GtkPaperSize* paper =
             c.name ? gtk_paper_size_new(c.name) : gtk_paper_size_new_custom("Tiny", "Tiny", 100, 120, GTK_UNIT_MM);
