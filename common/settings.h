@@ -9,7 +9,8 @@
 // reads as the default. Colours are three values, one per 8-bit component.
 // Text values are cp1252 like all program text.
 //
-// An integer setting may have a range (the thresholds 0-255): a stored value
+// An integer setting may have a range (the thresholds and the colour
+// components, 0-255): a stored value
 // outside it, which only a hand-edited or damaged profile holds, reads as an
 // absent value does.
 //

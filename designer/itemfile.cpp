@@ -50,7 +50,7 @@ ItemFile LoadItemFile(std::span<const BYTE> bytes)
             throw ArchiveError(ArchiveError::Kind::Malformed, "the rectangle of its items lies outside any form");
     for (const auto& item : file.items)
         if (const auto* box = dynamic_cast<const CTextBox*>(item.get()); box && !box->Drawable())
-            throw ArchiveError(ArchiveError::Kind::Malformed, "the text box " + box->m_name + " lies outside any form");
+            throw ArchiveError(ArchiveError::Kind::Malformed, "the text box " + box->m_name + " cannot be drawn on any form");
     return file;
 }
 

@@ -22,7 +22,8 @@ struct ItemFile {
 
 // The bytes of an item file.
 std::vector<BYTE> StoreItemFile(const ItemList& items, const RECT& rect);
-// Reads an item file; throws ArchiveError when the bytes are not one.
+// Reads an item file; throws ArchiveError when the bytes are not one, or hold
+// a text box no form can draw.
 ItemFile LoadItemFile(std::span<const BYTE> bytes);
 
 // Writes the file (through a temporary file beside it); false with the

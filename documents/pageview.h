@@ -4,8 +4,9 @@
 // Ctrl+Home and Ctrl+End, reports the page pixel under the cursor to the main
 // frame's status bar, copies the page to the clipboard as a 1-bit image (and
 // reads a page back from it for a view that pastes) and
-// prints it across the full width of the paper (print preview is the
-// framework's, over OnCreatePrintout). Each view says how its
+// prints it across the full width of the paper (its print preview, over
+// OnCreatePrintout, starts from the run's printer settings as a print does;
+// viewprint.h). Each view says how its
 // document holds the page and how a zoom command takes effect.
 //
 // Sizes and positions are pixels: page pixels for the page, canvas pixels for

@@ -483,8 +483,8 @@ void Recordset::Update()
             // Nothing to take back when the engine already ended it.
             if (!outermost)
                 sqlite3_exec(handle, "ROLLBACK TO record_parts; RELEASE record_parts", nullptr, nullptr, nullptr);
-            else if (sqlite3_get_autocommit(handle) == 0)
-                sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            else
+                m_db.Rollback();
             throw;
         }
         return static_cast<std::int64_t>(parts);

@@ -387,17 +387,21 @@ TEST(Printout, TheRunsSettingsStartFromThePaperOfTheUsersLocale)
             missing += std::string(missing.empty() ? "" : ", ") + c.locale;
             continue;
         }
-        ASSERT_NE(std::setlocale(LC_PAPER, name->c_str()), nullptr);
-        ApplicationPrintData() = wxPrintData();
-        EXPECT_EQ(ApplicationPrintData().GetPaperId(), c.paper);
+        // A failed check ends the case only: the locale and the settings are
+        // put back after the loop.
+        [&] {
+            ASSERT_NE(std::setlocale(LC_PAPER, name->c_str()), nullptr);
+            ApplicationPrintData() = wxPrintData();
+            EXPECT_EQ(ApplicationPrintData().GetPaperId(), c.paper);
 
-        wxPrintDialogData data(ApplicationPrintData());
-        wxPrintPreview preview(new SheetsPrintout(1), nullptr, &data);
-        ASSERT_TRUE(preview.IsOk());
-        int width = 0, height = 0;
-        preview.GetPrintout()->GetPageSizeMM(&width, &height);
-        ASSERT_GT(width, 0);
-        EXPECT_NEAR(static_cast<double>(height) / width, c.heightByWidth, 0.01) << width << " x " << height;
+            wxPrintDialogData data(ApplicationPrintData());
+            wxPrintPreview preview(new SheetsPrintout(1), nullptr, &data);
+            ASSERT_TRUE(preview.IsOk());
+            int width = 0, height = 0;
+            preview.GetPrintout()->GetPageSizeMM(&width, &height);
+            ASSERT_GT(width, 0);
+            EXPECT_NEAR(static_cast<double>(height) / width, c.heightByWidth, 0.01) << width << " x " << height;
+        }();
     }
     std::setlocale(LC_PAPER, before.c_str());
     ApplicationPrintData() = settings;
