@@ -82,6 +82,7 @@
 #include "testsupport/modaldriver.h"
 #include "testsupport/pagekit.h"
 #include "testsupport/pdftools.h"
+#include "testsupport/printdialogs.h"
 #include "testsupport/saneconfig.h"
 #include "testsupport/testfolder.h"
 #include "testsupport/toolkitinput.h"
@@ -2590,38 +2591,12 @@ TEST_F(AppTest, UnderALetterLocaleTheDesignersPrintDialogPrintsALetterFormOnLett
     // Print to File, as the print dialog offers it, with the paper untouched.
     const fs::path pdf = m_dir / "letter.pdf";
     ApplicationPrintData() = wxPrintData();
-    ApplicationPrintData().SetPrinterName("Print to File");
-    ApplicationPrintData().ConvertToNative();
-    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
-    gtk_print_settings_set(static_cast<wxGtkPrintNativeData*>(ApplicationPrintData().GetNativeData())->GetPrintConfig(),
-                           GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
-    // Print, once the dialog has chosen the file printer.
-    const guint answer = g_timeout_add(
-        20,
-        [](gpointer) -> gboolean {
-            GList* windows = gtk_window_list_toplevels();
-            for (GList* w = windows; w; w = w->next) {
-                if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) != "GtkPrintUnixDialog" ||
-                    !gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                    continue;
-                GObject* printer = nullptr;
-                g_object_get(w->data, "selected-printer", &printer, nullptr);
-                gchar* name = nullptr;
-                if (printer)
-                    g_object_get(printer, "name", &name, nullptr);
-                if (name && std::string_view(name) == "Print to File")
-                    gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
-                g_free(name);
-                if (printer)
-                    g_object_unref(printer);
-            }
-            g_list_free(windows);
-            return G_SOURCE_CONTINUE;
-        },
-        nullptr);
-    const bool printed = view->PrintForm(true);
-    g_source_remove(answer);
+    printdialogs::PrintToFileInto(ApplicationPrintData(), pdf);
+    bool printed = false;
+    {
+        printdialogs::PrintDialogAnswer answer;
+        printed = view->PrintForm(true);
+    }
     ApplicationPrintData() = wxPrintData();
     std::setlocale(LC_ALL, before.c_str());
     ASSERT_TRUE(printed);

@@ -45,6 +45,7 @@
 #include "testsupport/filesizelimit.h"
 #include "testsupport/guienv.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/printdialogs.h"
 #include "testsupport/toolkitinput.h"
 #include "testsupport/testfolder.h"
 
@@ -344,14 +345,10 @@ private:
     static gboolean Check(gpointer data)
     {
         auto* self = static_cast<DesktopPrintDialogs*>(data);
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next)
-            if (std::string_view(G_OBJECT_TYPE_NAME(w->data)) == "GtkPrintUnixDialog" &&
-                gtk_widget_get_visible(GTK_WIDGET(w->data))) {
-                ++self->m_count;
-                gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
-            }
-        g_list_free(windows);
+        printdialogs::ForEachShownDialog("GtkPrintUnixDialog", [self](GtkWidget* dialog) {
+            ++self->m_count;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        });
         return G_SOURCE_CONTINUE;
     }
     guint m_source;
