@@ -132,19 +132,22 @@ CAttribDialog::CAttribDialog(wxWindow* parent, const wxString& title, double scr
 
 void CAttribDialog::KeepLengths(bool metric, std::initializer_list<std::pair<int, double>> lengths)
 {
-    if (!metric)
-        return;
     for (const auto& [id, inches] : lengths)
-        m_keptLengths[id] = KeptLength{ControlText(Control(id)), inches};
+        m_keptLengths[id] = KeptLength{ControlText(Control(id)), inches, metric};
+}
+
+std::optional<double> CAttribDialog::KeptInches(int id, bool metric) const
+{
+    const auto kept = m_keptLengths.find(id);
+    if (kept == m_keptLengths.end() || kept->second.metric != metric ||
+        ControlText(Control(id)) != kept->second.text)
+        return std::nullopt;
+    return kept->second.inches;
 }
 
 double CAttribDialog::StoredLength(int id, double shown, bool metric) const
 {
-    if (metric)
-        if (const auto kept = m_keptLengths.find(id);
-            kept != m_keptLengths.end() && ControlText(Control(id)) == kept->second.text)
-            return kept->second.inches;
-    return Stored(shown, metric);
+    return KeptInches(id, metric).value_or(Stored(shown, metric));
 }
 
 void CAttribDialog::OnOkButton(wxCommandEvent&)

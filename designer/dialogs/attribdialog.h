@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,13 +95,16 @@ protected:
 
     wxWindow* Control(int id) const { return FindWindow(id); }
 
-    // Length controls (id, inches) as they show now. In a metric form
-    // StoredLength gives such a control's inches back on OK while its text is
-    // still the one noted, since centimetres read back from their text may
-    // fall a hair short of the inches they came from; any other text, and
-    // every length of an inches form, is the number shown in the form's unit.
+    // Length controls (id, inches) as they show now, in centimetres when
+    // metric. StoredLength gives such a control's inches back on OK while its
+    // text is still the one noted in the unit shown, since a number read back
+    // from its text may fall a hair short of the inches it came from; any
+    // other text is the number shown in the form's unit. KeptInches are the
+    // inches of a control still showing its noted text in that unit: a dialog
+    // that switches the unit shows them anew and notes them again.
     void KeepLengths(bool metric, std::initializer_list<std::pair<int, double>> lengths);
     double StoredLength(int id, double shown, bool metric) const;
+    std::optional<double> KeptInches(int id, bool metric) const;
 
     double m_ppi;
 
@@ -110,6 +114,7 @@ private:
     struct KeptLength {
         std::string text;
         double inches;
+        bool metric;
     };
     std::map<int, KeptLength> m_keptLengths;
 };

@@ -141,15 +141,27 @@ void CFormAttribDlg::OnMetric()
     const bool metric = Metric();
     if (metric == m_shownMetric)
         return;
+    // A length left as shown is shown anew from its inches and stays exact;
+    // one typed is converted from its text.
     const double factor = metric ? kToCm : kToInch;
     for (int id : kLengthIds)
-        if (const std::optional<double> v = ParseDouble(ControlText(Control(id))))
+        if (const std::optional<double> inches = KeptInches(id, m_shownMetric)) {
+            SetControlText(Control(id), FormatTrimmed(Shown(*inches, metric)));
+            KeepLengths(metric, {{id, *inches}});
+        } else if (const std::optional<double> v = ParseDouble(ControlText(Control(id)))) {
             SetControlText(Control(id), FormatTrimmed(*v * factor));
+        }
     // A grid size that is no number stays as typed, for OK to refuse.
+    const std::optional<double> keptGrid = KeptInches(kGridSize, m_shownMetric);
     const std::string typed = ControlText(Control(kGridSize));
     const std::optional<double> grid = ParseDouble(typed);
     m_shownMetric = metric;
-    FillGridList(metric, grid ? FormatTrimmed(*grid * factor) : typed);
+    if (keptGrid) {
+        FillGridList(metric, FormatTrimmed(Shown(*keptGrid, metric)));
+        KeepLengths(metric, {{kGridSize, *keptGrid}});
+    } else {
+        FillGridList(metric, grid ? FormatTrimmed(*grid * factor) : typed);
+    }
 }
 
 void CFormAttribDlg::OnFont()

@@ -254,6 +254,44 @@ TEST_F(DialogsTest, MetricUnitsConvertsEveryLengthAndTheGridListBothWays)
     EXPECT_EQ(view->Doc().m_metricUnits, 1);
 }
 
+TEST_F(DialogsTest, LengthsLeftAsShownKeepTheirInchesExactlyWhenTheUnitIsSwitched)
+{
+    struct Case {
+        const char* what;
+        bool metric;              // the unit the form shows
+        std::vector<bool> clicks; // Metric Units ticked or unticked, in turn
+    };
+    // 0.01 in and 0.25 in read back from their centimetres a hair short.
+    for (const Case& c : {Case{"inches to cm", false, {true}}, Case{"cm to inches", true, {false}},
+                          Case{"inches to cm and back and to cm", false, {true, false, true}},
+                          Case{"cm to inches and back", true, {false, true}}}) {
+        CFormsView* view = NewForm();
+        CFormsDoc& doc = view->Doc();
+        doc.m_metricUnits = c.metric;
+        doc.m_leftMargin = 0.25;
+        doc.m_topMargin = 1.0 / 3; // more decimals than shown
+        doc.m_rightMargin = 1.0;
+        doc.m_bottomMargin = 0.275;
+        doc.m_gridSize = 0.01;
+        FormAttributes(view, [&](wxDialog& d) {
+            for (bool metric : c.clicks) {
+                static_cast<wxCheckBox*>(d.FindWindow(Id::kMetric))->SetValue(metric);
+                static_cast<CFormAttribDlg&>(d).OnMetric();
+            }
+            // A length typed anew in the unit now shown is read in that unit.
+            Type(d, Id::kRight, c.clicks.back() ? "1.27" : "0.5");
+            return PressOK(d);
+        });
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(doc.m_metricUnits, c.clicks.back() ? 1 : 0);
+        EXPECT_EQ(doc.m_leftMargin, 0.25);
+        EXPECT_EQ(doc.m_topMargin, 1.0 / 3);
+        EXPECT_EQ(doc.m_bottomMargin, 0.275);
+        EXPECT_EQ(doc.m_gridSize, 0.01);
+        EXPECT_NEAR(doc.m_rightMargin, 0.5, 1e-9);
+    }
+}
+
 TEST_F(DialogsTest, ReducingThePagesAsksDeletesTheirItemsAndUndoBringsThemBack)
 {
     CFormsView* view = NewForm();
