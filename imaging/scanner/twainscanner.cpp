@@ -654,8 +654,10 @@ void CTwainScanner::FinishFormDocument()
     const bool batch = m_host && m_host->IsBatchScan();
     scan::ScannedForm* form = m_currentForm;
     bool saved = batch || autoSaveToDB;
+    bool saveFailed = false;
     if (saved && form->InDatabaseMode() && !form->SaveRecord()) {
         saved = false;
+        saveFailed = true;
         KeepRunLoss("a record could not be saved");
     }
     if (m_reportFlag && m_report.IsOpen() && form->InDatabaseMode()) {
@@ -665,7 +667,10 @@ void CTwainScanner::FinishFormDocument()
         }
     }
     m_savedImageNames.clear();
-    if ((batch || autoCloseForm) && form->InDatabaseMode())
+    // In the window a form whose record could not be saved stays open with
+    // its pages, to be saved once its database can be written; the
+    // unattended run has no one to do that and stops on the failure.
+    if ((batch || (autoCloseForm && !saveFailed)) && form->InDatabaseMode())
         form->Close();
     m_currentForm = nullptr;
 }

@@ -147,6 +147,10 @@ public:
     void ScanNewImage();
     bool TransferImages();
     void HandOverImage(HGLOBAL dib);
+    // Finishes the current form: saves its record (always in the batch run,
+    // else with AutoSaveToDB), writes its block of the report and closes it
+    // (always in the batch run, else with AutoCloseForm, but not when its
+    // record was to be saved and could not be: it stays open to be saved).
     void FinishFormDocument();
     std::string GetBatchPassword() const { return m_batchPassword; }
 

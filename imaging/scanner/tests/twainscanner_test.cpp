@@ -455,6 +455,40 @@ TEST_F(TwainScannerTest, WhatCouldNotBeKeptIsSaidOnceAndDoesNotCountAsAStop)
     }
 }
 
+// In the window a form whose record was to be saved and was not stays open
+// with its pages, for the operator to save it once the database can be
+// written; AutoCloseForm closes every other form, and the unattended run
+// closes them all.
+TEST_F(TwainScannerTest, AFormWhoseRecordCouldNotBeSavedStaysOpenInTheWindow)
+{
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    WriteSettingText(Setting::Source, "pnm:0");
+    UsePnmPage();
+    const struct {
+        const char* what;
+        bool batch, autoSave, saveFails;
+        int closed;
+    } cases[] = {
+        {"window, record saved", false, true, false, 1},
+        {"window, record not saved", false, true, true, 0},
+        {"window, no saving asked for", false, false, false, 1},
+        {"unattended run, record not saved", true, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettingInt(Setting::AutoSaveToDB, c.autoSave ? 1 : 0);
+        m_host.batch = c.batch;
+        m_host.form.recordSaveFails = c.saveFails;
+        m_host.form.closed = 0;
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&m_host);
+        scanner.ScanNewImage();
+        EXPECT_EQ(scanner.LastRunPages(), 1);
+        EXPECT_EQ(m_host.form.closed, c.closed);
+        EXPECT_EQ(scanner.LastRunError(), c.saveFails ? "a record could not be saved" : "");
+    }
+}
+
 TEST_F(TwainScannerTest, AFeederRunTakesEveryPageAndPagesOfOneFormShareItsBlock)
 {
     WriteSettingInt(Setting::AutoSaveImage, 1);
