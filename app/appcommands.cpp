@@ -224,8 +224,12 @@ void CFormsApp::SaveAllScannedImagesTo(const std::string& folder)
             path = UniqueImageFileName(folder, "Image_" + page->CreationTime());
         }
         // A copy: the page stays on its own file. A page that cannot be
-        // written says so; the others are still saved.
-        page->WriteCopy(path);
+        // written says so, and gives back the name it took; the others are
+        // still saved.
+        if (!page->WriteCopy(path)) {
+            std::error_code ec;
+            std::filesystem::remove(PathFromText(path), ec);
+        }
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/programfolder.h"
 #include "common/settings.h"
@@ -106,10 +110,19 @@ std::string UniqueImageFileName(const std::string& imageDirectory, const std::st
 {
     const std::string base = imageDirectory + "/" + stem;
     std::string name = base + ".fim";
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(PathFromText(name), ec); ++n)
+    for (int n = 2;; ++n) {
+        // Taken by creating it, so that another run picking a name at the
+        // same moment passes on to the next one.
+        const int fd = ::open(PathFromText(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        std::error_code ec;
+        if (errno != EEXIST && !std::filesystem::exists(PathFromText(name), ec))
+            return name; // cannot be held here (no such folder, say): the save will say why
         name = base + "_" + std::to_string(n) + ".fim";
-    return name;
+    }
 }
 
 std::vector<std::size_t> SourcesToTry(const std::vector<scan::SourceInfo>& sources, const std::string& stored,
@@ -633,6 +646,7 @@ void CTwainScanner::HandOverImage(HGLOBAL dib)
                 if (page->SaveAs(name)) {
                     m_savedImageNames.push_back(name);
                 } else {
+                    std::filesystem::remove(PathFromText(name), ec); // the name it held
                     ShowMessage("Unable to save the scanned page as " + name, MB_OK | MB_ICONEXCLAMATION);
                     KeepRunLoss("a scanned page could not be saved");
                 }

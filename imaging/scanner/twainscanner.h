@@ -53,7 +53,8 @@ double MapOntoRange(double value, double fromMin, double fromMax, double toMin, 
 // the parts of the form's save name ("[Form Name]", "[Current Date Time]",
 // "[None]" or a field name) joined by "_", then ".fim". A field value never
 // takes the name out of the folder: separators, control characters and ".."
-// become "_". A name already taken gets "_2", "_3", ... before ".fim".
+// become "_". A name already taken gets "_2", "_3", ... before ".fim"; the
+// name is taken as UniqueImageFileName takes it.
 std::string AutoSaveImageName(const std::string& imageDirectory, const std::string& title,
                               const std::string& parts, const std::string& creationTime,
                               const scan::ScannedForm& form);
@@ -65,7 +66,10 @@ std::string AutoSaveImageName(const std::string& imageDirectory, const std::stri
                               const std::string& parts, const std::string& creationTime,
                               const FieldValueLookup& fieldValue);
 // imageDirectory, "/", the stem (taken as it is) and ".fim"; a name already
-// taken gets "_2", "_3", ... before ".fim".
+// taken gets "_2", "_3", ... before ".fim". The name is taken at once as an
+// empty file, so that another run picking one at the same moment gets
+// another; the save replaces it, and the caller removes it when the save
+// fails. In a folder where no file can be made the name is given untaken.
 std::string UniqueImageFileName(const std::string& imageDirectory, const std::string& stem);
 
 // The installed sources a stored selection opens, as indexes in the order

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "common/settings.h"
@@ -184,6 +185,24 @@ TEST_F(TwainScannerTest, AutoSaveNamesJoinTheirPartsAndNeverLeaveTheImageFolder)
     WriteFile(second, "x");
     EXPECT_EQ(AutoSaveImageName(dir, "Patient Intake", parts, "13122026014500", form),
               dir + "/Patient Intake_Smith_13122026014500_3.fim");
+}
+
+// Two runs sharing the image folder may pick a name in the same second, each
+// before the other has saved: the name is taken when it is picked, so the
+// second gets a name of its own and neither page replaces the other.
+TEST_F(TwainScannerTest, APickedNameIsTakenAtOnceSoTwoPicksBeforeAnySaveDiffer)
+{
+    const std::string dir = (m_tmp / "Images").string();
+    std::filesystem::create_directories(dir);
+    const std::string first = UniqueImageFileName(dir, "Alpha_16122026172633");
+    const std::string second = UniqueImageFileName(dir, "Alpha_16122026172633");
+    EXPECT_EQ(first, dir + "/Alpha_16122026172633.fim");
+    EXPECT_EQ(second, dir + "/Alpha_16122026172633_2.fim");
+    // Held as empty files until the saves replace them.
+    EXPECT_EQ(ReadFile(first), "");
+    EXPECT_EQ(ReadFile(second), "");
+    // A folder that is not there takes no reservation; its name is still given.
+    EXPECT_EQ(UniqueImageFileName(dir + "/missing", "Alpha"), dir + "/missing/Alpha.fim");
 }
 
 TEST_F(TwainScannerTest, SelectionOpensTheNamedSourceAndStoresIt)
@@ -446,12 +465,17 @@ TEST_F(TwainScannerTest, WhatCouldNotBeKeptIsSaidOnceAndDoesNotCountAsAStop)
         SCOPED_TRACE(c.error);
         m_host.form.recordSaveFails = c.record;
         m_host.form.imageSaveFails = c.image;
+        std::filesystem::remove_all(Home("Images"));
         CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
         scanner.SetHost(&m_host);
         scanner.ScanNewImage();
         EXPECT_EQ(scanner.LastRunPages(), 10); // every page came
         EXPECT_EQ(scanner.LastRunError(), c.error);
         EXPECT_TRUE(scanner.LastRunStopShown());
+        // A page that could not be saved leaves no empty file under its name.
+        if (c.image) {
+            EXPECT_TRUE(std::filesystem::is_empty(Home("Images")));
+        }
     }
 }
 
