@@ -1928,6 +1928,61 @@ TEST_F(AppTest, AScannedPageSavedAndClosedAtOnceLeavesTheWindowInFrontWithItsMen
     EXPECT_EQ(database.OpenRecordset("FormDataTable", "RecordNumber")->RecordCount(), 1u);
 }
 
+// A record that cannot be written (another run holds the database) keeps its
+// form open with its scanned page, also with Auto close processed forms: the
+// page is not lost, and the record is saved once the database is free. The
+// next page of the form opens a form window of its own.
+TEST_F(AppTest, AScannedFormWhoseRecordCouldNotBeSavedStaysOpenWithItsPageToBeSavedLater)
+{
+    SaneConfig sane; // SANE's "test" and "pnm" devices only
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    ASSERT_TRUE(ScanTheRoadFormPage(m_dir));
+    WriteSettingInt(Setting::ShowImage, 1);
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    const fs::path file = m_dir / "home" / "Databases" / "road.mdb";
+    auto stored = [&] {
+        db::Database database;
+        database.Open(file, "");
+        return database.OpenRecordset("FormDataTable", "RecordNumber")->RecordCount();
+    };
+    ScanNewImage(*app.frame); // makes the database, with one record
+    ASSERT_TRUE(ValidationDocuments().empty());
+    ASSERT_EQ(stored(), 1u);
+    messages.Clear();
+
+    {
+        db::Database other;
+        other.Open(file, "");
+        other.Exec("BEGIN IMMEDIATE"); // held for writing until the commit
+        ScanNewImage(*app.frame);
+        ScanNewImage(*app.frame);
+        other.Exec("COMMIT");
+    }
+    ASSERT_EQ(messages.Texts().size(), 2u) << testing::PrintToString(messages.Texts());
+    for (const std::string& text : messages.Texts())
+        EXPECT_EQ(text.rfind("Problem committing record to the database.", 0), 0u) << text;
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 2u);
+    for (CFormsWxDocument* form : forms) {
+        int pages = 0;
+        for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+            if (auto* page = dynamic_cast<CXImageDoc*>(doc); page && page->FormDocument() == form)
+                ++pages;
+        EXPECT_EQ(pages, 1);
+    }
+    EXPECT_EQ(stored(), 1u);
+
+    messages.Clear();
+    wxCommandEvent saveAll(wxEVT_MENU, cmd::SaveAllProcessedForms);
+    app.frame->ProcessWindowEvent(saveAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(stored(), 3u);
+}
+
 TEST_F(AppTest, AScanningRunAsksItsBatchPasswordOnceAndItsFormsOpenWithIt)
 {
     using ordavo::testsupport::ModalDriver;
