@@ -9,7 +9,7 @@
 #include "workflow/openform.h"
 
 CFormCopies::CFormCopies(bool batch, ScanReport* report, CloseForm close)
-    : m_save(batch || GetSettingInt(Setting::AutoSaveToDB) != 0),
+    : m_batch(batch), m_save(batch || GetSettingInt(Setting::AutoSaveToDB) != 0),
       m_close(batch || GetSettingInt(Setting::AutoCloseForm) != 0), m_report(report), m_closeForm(std::move(close))
 {
 }
@@ -59,6 +59,8 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
         }))
         ++m_failures;
     m_pagePaths.clear();
-    if (m_close && m_closeForm)
+    // In the window a copy whose record was to be saved and was not stays
+    // open with its pages, to be saved once its database can be written.
+    if (m_close && m_closeForm && (m_batch || saved || !m_save))
         m_closeForm(form);
 }

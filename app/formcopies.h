@@ -9,8 +9,10 @@
 //     left open: every page of its form counts as processed;
 //   - writes the record's table with the paths of its pages into the scan
 //     report, when one is open;
-//   - closes the form (always in a batch run, else when AutoCloseForm is set),
-//     through the closer the caller gives (which closes its pages with it).
+//   - closes the form (always in a batch run, else when AutoCloseForm is set
+//     and the record was saved or not to be saved: in the window a copy whose
+//     save failed stays open to be saved later), through the closer the
+//     caller gives (which closes its pages with it).
 // A record that was not saved, or a report that cannot be written, is said
 // through the message service and counted; the run goes on (a report that
 // failed is closed). Nothing here needs a window.
@@ -50,6 +52,7 @@ public:
 private:
     void AfterFormProcessed(workflow::OpenForm& form);
 
+    bool m_batch;
     bool m_save;
     bool m_close;
     ScanReport* m_report;

@@ -2856,6 +2856,52 @@ TEST_F(AppTest, ProcessAllWithAutoCloseAndNoAutoSaveClosesTheFormsWithoutAQuesti
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
 }
 
+// With the automatic close, a copy whose record was to be saved and could
+// not be stays open with its page, to be saved once the database is free.
+TEST_F(AppTest, ProcessAllWithAutoCloseKeepsACopyWhoseRecordCouldNotBeSavedOpen)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    ASSERT_TRUE(SaveAlphaAndBetaPages(m_dir));
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::GenScanReport, 0);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    const fs::path page = m_dir / "a.png";
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(page.string())), nullptr);
+    app.frame->ProcessWindowEvent(processAll); // makes the database, with one record
+    Drain();
+    ASSERT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+    const fs::path home = m_dir / "home";
+    ASSERT_EQ(StoredDigits(home, "alpha").size(), 1u);
+    messages.Clear();
+
+    ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(page.string())), nullptr);
+    {
+        db::Database other;
+        other.Open(home / "Databases" / "alpha.mdb", "");
+        other.Exec("BEGIN IMMEDIATE"); // held for writing until the commit
+        app.frame->ProcessWindowEvent(processAll);
+        Drain();
+        other.Exec("COMMIT");
+    }
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().front().rfind("Problem committing record to the database.", 0), 0u)
+        << messages.Texts().front();
+    const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0]->LinkedPages().size(), 1u);
+    EXPECT_EQ(StoredDigits(home, "alpha").size(), 1u);
+
+    messages.Clear();
+    wxCommandEvent saveAll(wxEVT_MENU, cmd::SaveAllProcessedForms);
+    app.frame->ProcessWindowEvent(saveAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(StoredDigits(home, "alpha").size(), 2u);
+}
+
 // A scanning run closes a finished form the same way: nobody is asked in the
 // middle of the run, nothing is stored, and no form window is left.
 TEST_F(AppTest, AScanWithAutoCloseAndNoAutoSaveClosesTheFormWithoutAQuestion)
