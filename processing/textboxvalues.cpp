@@ -179,10 +179,16 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
         const bool boxed = !t.IsUnlimitedLength();
         std::string joined;
         int lines = 0;
+        // The field shows its least certain line: a doubtful line is never
+        // hidden behind a sure one read after it.
+        int level = 3;
         for (int k = 0; k < t.m_lineCount; ++k) {
             const double shift = t.m_vertical ? k * (t.m_cellWidth + t.m_cellGap) : k * (t.m_cellHeight + t.m_cellGap);
             std::string line;
-            if (auto text = r.Read("", n, 0, 1, Handover::All, &line, false, shift)) {
+            const std::optional<std::string> text = r.Read("", n, 0, 1, Handover::All, &line, false, shift);
+            level = std::min(level, t.m_confidence1);
+            t.m_confidence1 = level;
+            if (text) {
                 if (IsTextMask(t.m_recognitionMask)) {
                     const std::size_t start = static_cast<std::size_t>(k) * static_cast<std::size_t>(std::max(n, 0));
                     if (!boxed)

@@ -287,6 +287,43 @@ TEST(ItemValues, BoxedTextLinesAreReadIntoTheCellsTheyWereWrittenIn)
     }
 }
 
+// A field of several lines shows the level of its least certain line, so a
+// doubtful reading (a dictionary's correction, say) is never hidden behind
+// a sure line after it.
+TEST(ItemValues, AFieldOfSeveralLinesTakesTheConfidenceOfItsLeastCertainLine)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> confidences; // of each line
+        int level;
+    } cases[] = {
+        {"doubtful first line", {"0.99 0.32 0.32", "0.90 0.90"}, 1},
+        {"doubtful last line", {"0.90 0.90", "0.99 0.50"}, 2},
+        {"sure lines", {"0.90 0.90", "0.99 0.99"}, 3},
+        {"an empty line after a doubtful one", {"0.50", ""}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFormsDoc doc;
+        CTextBox* box = AddField(doc, "F", FF_TEXT, 4, CM_UPPER_BOXED);
+        box->m_lineCount = static_cast<int>(c.confidences.size());
+        std::size_t line = 0;
+        CFormProcessing processing(doc);
+        processing.SetFieldReader([&](CFormImageProcessor&, const FieldRequest&, std::string*,
+                                      std::vector<std::string>*) {
+            FieldReading reading;
+            reading.confidences = c.confidences[line++];
+            reading.text = std::string((reading.confidences.size() + 1) / 5, 'A');
+            return reading;
+        });
+        CFormImageProcessor page;
+        page.m_page = "1";
+        int cells = 0, misses = 0;
+        processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+        EXPECT_EQ(box->m_confidence1, c.level);
+    }
+}
+
 // The cells of a page read in training mode take their characters from the
 // text box's character names, which the cell reader finds through the form
 // the page is read into.
