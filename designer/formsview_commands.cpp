@@ -145,7 +145,10 @@ void CFormsView::DuplicateGroup()
     CloseItemEditors();
     CFormsDoc& doc = Doc();
     auto step = designer::NewStep(designer::Step::Delete);
-    doc.DuplicateGroup(step.get(), 1, TRUE);
+    // Nothing added (no group, or no room for the copy): the form and its
+    // step to undo stay as they were.
+    if (!doc.DuplicateGroup(step.get(), 1, TRUE))
+        return;
     doc.PushUndo(std::move(step));
     doc.SetModifiedFlag(TRUE);
     doc.UpdateAllViews();

@@ -224,6 +224,9 @@ public:
     std::string MakeGroupName() const;
     BOOL GroupSelected();
     void DeleteItemOrGroup(CUndoRecord* record, CFormItem* item);
+    // Adds copies of the bottom group, each below the one before, selected;
+    // a copy any member of which the form refuses its place is not added,
+    // and stops the copying. TRUE when a copy was added.
     BOOL DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFirst);
     void RebuildGroupList();
     // Each group record counts as selected when any of its members is, so

@@ -518,6 +518,7 @@ BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFir
     }
     if (deselectFirst)
         DeselectAll();
+    BOOL added = FALSE;
     for (int c = 0; c < copies; ++c) {
         CItemGroup* source = FindGroup(GetBottomGroupName());
         if (!source || source->m_members.empty())
@@ -530,30 +531,41 @@ BOOL CFormsDoc::DuplicateGroup(CUndoRecord* record, int copies, BOOL deselectFir
             break;
         const int h = static_cast<int>(height);
         const std::string name = MakeGroupName();
-        CItemGroup* group = nullptr;
-        const CFormItem* handledBefore = nullptr;
-        const std::vector<CFormItem*> members = source->m_members;
-        for (CFormItem* m : members) {
+        // The whole copy is placed before any of it is added: a member the
+        // form refuses its place (the message says why) drops the copy, and
+        // the next copies would find the same place.
+        ItemList clones;
+        bool refused = false;
+        for (const CFormItem* m : source->m_members) {
             std::unique_ptr<CFormItem> clone = m->Clone();
             clone->SetGroupName(name);
             clone->SetSelected(TRUE);
             clone->m_recalc = TRUE;
-            clone->Move(this, 0, h);
-            CFormItem* added = clone.get();
+            if (!clone->Move(this, 0, h)) {
+                refused = true;
+                break;
+            }
+            clones.push_back(std::move(clone));
+        }
+        if (refused)
+            break;
+        CItemGroup* group = AddGroup(name);
+        const CFormItem* handledBefore = nullptr;
+        for (auto& clone : clones) {
+            CFormItem* item = clone.get();
             const std::string neighbour =
                 handledBefore ? handledBefore->GetDisplayName() : PrevName(m_items.empty() ? nullptr : m_items.back().get());
             m_items.push_back(std::move(clone));
-            if (!group)
-                group = AddGroup(name);
-            group->m_members.push_back(added);
+            group->m_members.push_back(item);
             if (record)
-                record->Append(neighbour, added, added->GetDisplayName());
-            handledBefore = added;
+                record->Append(neighbour, item, item->GetDisplayName());
+            handledBefore = item;
         }
+        added = TRUE;
     }
     MarkSelectedGroups();
     UpdateAllViews();
-    return TRUE;
+    return added;
 }
 
 void CFormsDoc::RebuildGroupList()

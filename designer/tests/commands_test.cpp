@@ -290,6 +290,43 @@ TEST_F(DesignerTest, GroupsAreMadeOnceCopiedBelowAndUngroupedUnderNamesOfTheirOw
     EXPECT_EQ(again->m_fieldName, "Field2");
 }
 
+// A copy the form-ID box stands in the way of is not added: the form stays
+// as it was, unmodified, and the step before it can still be undone.
+TEST_F(DesignerTest, AGroupCopyRefusedByTheFormIdBoxAddsNothing)
+{
+    CFormsView* view = NewForm();
+    CFormsDoc& doc = view->Doc();
+    // The form-ID box moved down, a field just above it.
+    view->MeasureItems();
+    ASSERT_TRUE(doc.FindItem("FormIDNumber1")->Move(&doc, 0, 3000));
+    view->MeasureItems();
+    const RECT id = doc.FindItem("FormIDNumber1")->m_rect;
+    const double u = doc.UnitsPerInch();
+    AddField(doc, "Field", id.left / u - 1, id.top / u - 0.45);
+    view->MeasureItems();
+    Select(doc, {"Field"});
+    Command(view, cmd::GroupSelectedItems);
+    auto* field = dynamic_cast<CTextBox*>(doc.FindItem("Field:0"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_LT(field->m_rect.bottom, id.top);
+    const double x = field->m_x;
+    ASSERT_TRUE(view->MoveSelection(-100, 0)); // a step to undo afterwards
+    view->MeasureItems();
+    const Strings before = Names(doc);
+    doc.SetModifiedFlag(FALSE);
+    m_messages.Clear();
+
+    Command(view, cmd::DuplicateGroup);
+    EXPECT_EQ(m_messages.Texts(), Strings{"Items can not overlap the form identification number!"});
+    EXPECT_EQ(Names(doc), before);
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+    EXPECT_FALSE(doc.IsModified());
+    Command(view, cmd::Undo);
+    field = dynamic_cast<CTextBox*>(doc.FindItem("Field:0"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_DOUBLE_EQ(field->m_x, x) << "the move before it is still the step to undo";
+}
+
 // Grouping and ungrouping take no undo step: an earlier step undone after
 // them would merge groups or take the grouping away, so they drop it.
 TEST_F(DesignerTest, GroupingAndUngroupingLeaveNothingToUndo)

@@ -255,6 +255,49 @@ TEST_F(GroupTest, DuplicatingTheBottomGroupTwice)
     EXPECT_EQ(doc.m_groups.size(), 1u);
 }
 
+// A copy that would stand on the form-ID box is refused whole: none of its
+// members is added, not even those moved before the refused one, and it
+// leaves nothing to undo; copies made before it in the same call stay.
+TEST_F(GroupTest, ACopyRefusedItsPlaceIsNotAdded)
+{
+    // Static texts carry their rectangles along as they move, so each copy
+    // is checked at its own place.
+    const auto text = [&](const char* name, double x, double y) {
+        CText* t = doc.AddText({.name = name, .text = "x", .x = x, .y = y});
+        t->m_rect = RECT{static_cast<LONG>(x * 1000), static_cast<LONG>(y * 1000), static_cast<LONG>(x * 1000 + 1000),
+                         static_cast<LONG>(y * 1000 + 1000)};
+        t->m_recalc = FALSE;
+    };
+    text("Qty", 1, 2);
+    text("Price", 3, 2);
+    Group({"Qty", "Price"});
+    CBox* id = Box("FormIDNumber1", 3.2, 4.2); // in the way of Price's second copy only
+    id->m_editable = FALSE;
+    const Strings before = Names(doc);
+
+    auto record = std::make_unique<CUndoRecord>(UndoKind::Delete);
+    messages.Clear();
+    EXPECT_TRUE(doc.DuplicateGroup(record.get(), 2, TRUE));
+    Strings once = before;
+    once.insert(once.end(), {"Qty:1", "Price:1"});
+    EXPECT_EQ(Names(doc), once);
+    EXPECT_EQ(doc.m_groups.size(), 2u);
+    EXPECT_EQ(record->m_itemNames, (Strings{"Qty:1", "Price:1"}));
+    EXPECT_EQ(messages.Texts(), Strings{"Items can not overlap the form identification number!"});
+
+    // The next copy finds the box in its way at once: nothing is added.
+    auto refused = std::make_unique<CUndoRecord>(UndoKind::Delete);
+    EXPECT_FALSE(doc.DuplicateGroup(refused.get(), 1, TRUE));
+    EXPECT_EQ(Names(doc), once);
+    EXPECT_EQ(doc.m_groups.size(), 2u);
+    EXPECT_TRUE(refused->m_itemNames.empty());
+    EXPECT_EQ(doc.MakeGroupName(), "2");
+
+    doc.PushUndo(std::move(record));
+    doc.Undo();
+    EXPECT_EQ(Names(doc), before);
+}
+
 TEST_F(GroupTest, GroupingRefusalsAndSelection)
 {
     Box("A", 1, 1);
