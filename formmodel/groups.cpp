@@ -584,9 +584,15 @@ void CFormsDoc::RebuildGroupList()
                 case 2: case 22: t->m_textValue = FormatDate(t->m_dateValue, 'm'); break;
                 case 3: case 23: t->m_textValue = FormatDate(t->m_dateValue, 'd'); break;
                 case 4: t->m_textValue = FormatDate(t->m_dateValue, 't'); break;
-                case 1: t->m_textValue = std::to_string(t->m_longValue); break;
+                // A number of 0 with no text is no value at all: none was
+                // typed, or the user cleared it.
+                case 1:
+                    if (t->m_longValue != 0)
+                        t->m_textValue = std::to_string(t->m_longValue);
+                    break;
                 case 5: case 6: case 12: case 13: case 14: case 15: case 21:
-                    t->m_textValue = FormatFixed(t->m_numberValue, 6);
+                    if (t->m_numberValue != 0)
+                        t->m_textValue = FormatFixed(t->m_numberValue, 6);
                     break;
                 default: break;
                 }

@@ -331,18 +331,30 @@ TEST_F(GroupTest, GroupingRefusalsAndSelection)
 
 TEST_F(GroupTest, RebuildingCountsScorePointsAndFillsValueTexts)
 {
+    // An empty value text is filled from the typed value an older file
+    // stored; a number of 0 with an empty text is a value nobody typed or
+    // one the user cleared, and stays empty.
     const struct {
+        const char* name;
         int fieldFormat;
         const char* text;
-    } rows[] = {{1, "42"}, {2, "03/15/2024"}, {3, "15/03/2024"}, {4, "13:45:30"}, {5, "2.500000"}, {0, ""}};
+        int number;
+        const char* filled;
+    } rows[] = {
+        {"Long", 1, "", 42, "42"},       {"Month", 2, "", 42, "03/15/2024"}, {"Day", 3, "", 42, "15/03/2024"},
+        {"Time", 4, "", 42, "13:45:30"}, {"Fixed", 5, "", 42, "42.000000"},  {"Money", 21, "", 42, "42.000000"},
+        {"Plain", 0, "", 42, ""},        {"LongCleared", 1, "", 0, ""},      {"FixedCleared", 5, "", 0, ""},
+        {"MoneyCleared", 21, "", 0, ""}, {"LongTypedZero", 1, "0", 0, "0"},  {"FixedTypedZero", 6, "0", 0, "0"},
+    };
     for (const auto& r : rows) {
         TextBoxAttributes a;
-        a.m_fieldName = "F" + std::to_string(r.fieldFormat);
+        a.m_fieldName = r.name;
         a.m_fieldFormat = r.fieldFormat;
         CTextBox* box = doc.AddTextBox(a, 1);
         box->m_points = 2;
-        box->m_longValue = 42;
-        box->m_numberValue = 2.5;
+        box->m_textValue = r.text;
+        box->m_longValue = r.number;
+        box->m_numberValue = r.number;
         box->m_dateValue = COleDateTime::FromParts(2024, 3, 15, 13, 45, 30);
     }
     CheckBoxAttributes c;
@@ -350,10 +362,9 @@ TEST_F(GroupTest, RebuildingCountsScorePointsAndFillsValueTexts)
     doc.AddCheckBox(c, 1)->m_points = 5;
     doc.RebuildGroupList();
     EXPECT_TRUE(doc.m_groups.empty());
-    EXPECT_EQ(doc.m_scoreTotal, 17);
+    EXPECT_EQ(doc.m_scoreTotal, static_cast<int>(2 * std::size(rows) + 5));
     for (const auto& r : rows)
-        EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem("F" + std::to_string(r.fieldFormat)))->m_textValue, r.text)
-            << r.fieldFormat;
+        EXPECT_EQ(dynamic_cast<CTextBox*>(doc.FindItem(r.name))->m_textValue, r.filled) << r.name;
 }
 
 TEST_F(GroupTest, AnEditUndoneUnderANameTakenMeanwhileGetsANameOfItsOwn)
