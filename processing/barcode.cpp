@@ -4,7 +4,9 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/cp1252.h"
@@ -115,6 +117,45 @@ void BlankSymbol(GreyPicture& picture, const ZXing::Position& position)
             picture.Blank(x, y);
 }
 
+// Whether a linear symbol is cut by the picture's border at either end of
+// the line it was read along. The reader takes the border for a quiet zone,
+// so a cut symbol whose last bars happen to look like an end pattern reads
+// as a shorter, wrong text; between those bars and the border then lies at
+// most a space of the symbol. So a symbol with no more paper between an end
+// and the border than its widest space (and at least a couple of pixels) is
+// not wholly in the picture. The position's left and right corners are the
+// ends along the reading direction, whichever way the symbol is turned; bars
+// running up to the border across that direction do no harm.
+bool LinearSymbolIsCut(const GreyPicture& picture, const ZXing::Result& result)
+{
+    if (!ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(result.format()))
+        return false;
+    const ZXing::Position& p = result.position();
+    const double ax = (p.topLeft().x + p.bottomLeft().x) / 2.0, ay = (p.topLeft().y + p.bottomLeft().y) / 2.0;
+    const double bx = (p.topRight().x + p.bottomRight().x) / 2.0, by = (p.topRight().y + p.bottomRight().y) / 2.0;
+    const bool horizontal = std::abs(bx - ax) >= std::abs(by - ay);
+    const int steps = static_cast<int>(std::max(std::abs(bx - ax), std::abs(by - ay)));
+    int widestSpace = 0, run = 0;
+    bool ink = false;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = steps > 0 ? static_cast<double>(i) / steps : 0;
+        const int x = std::clamp(static_cast<int>(std::lround(ax + t * (bx - ax))), 0, picture.width - 1);
+        const int y = std::clamp(static_cast<int>(std::lround(ay + t * (by - ay))), 0, picture.height - 1);
+        if (run > 0 && picture.Ink(x, y) != ink) {
+            if (!ink)
+                widestSpace = std::max(widestSpace, run);
+            run = 0;
+        }
+        ink = picture.Ink(x, y);
+        ++run;
+    }
+    const double low = horizontal ? std::min(ax, bx) : std::min(ay, by);
+    const double high = horizontal ? std::max(ax, bx) : std::max(ay, by);
+    const int size = horizontal ? picture.width : picture.height;
+    const int margin = std::max(2, widestSpace + 1);
+    return low <= margin || high >= size - 1 - margin;
+}
+
 } // namespace
 
 BarcodeReading ReadBarcodes(HGLOBAL dib)
@@ -129,12 +170,18 @@ BarcodeReading ReadBarcodes(HGLOBAL dib)
     hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     // One symbol at a time: a second one is all that is needed to know that
     // the box does not hold exactly one.
+    // A linear symbol cut by the picture's border is no symbol of the box:
+    // it is blanked and the box searched again, a few times at most.
     ZXing::Result first;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 4 && reading.count < 2; ++attempt) {
         const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum);
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);
         if (!result.isValid())
             break;
+        if (LinearSymbolIsCut(picture, result)) {
+            BlankSymbol(picture, result.position());
+            continue;
+        }
         // The same text, symbology and place again is the first symbol, left
         // in the picture because its place could not be blanked (a MaxiCode
         // symbol comes back with all four corners at the picture's origin).

@@ -25,13 +25,13 @@ GlobalHandle LoadDib(const std::filesystem::path& path)
     return GlobalHandle(image.CopyToGlobalDib());
 }
 
-// The fixture, or its left half (one of its two symbols), turned clockwise
-// by quarter turns.
-GlobalHandle Turned(const std::filesystem::path& path, bool leftHalf, int quarterTurns)
+// The fixture's first columns (all of them when columns is negative), turned
+// clockwise by quarter turns.
+GlobalHandle FirstColumnsTurned(const std::filesystem::path& path, long columns, int quarterTurns)
 {
     CRasterImage image;
     EXPECT_TRUE(image.LoadFromFile(path, RASTER_FORMAT_BMP));
-    const long w = leftHalf ? image.Width() / 2 : image.Width(), h = image.Height();
+    const long w = columns < 0 ? image.Width() : columns, h = image.Height();
     const bool across = quarterTurns % 2 == 1;
     CRasterImage turned(across ? h : w, across ? w : h, 1);
     turned.LoadPalette(image.PaletteEntries(), 2);
@@ -46,6 +46,14 @@ GlobalHandle Turned(const std::filesystem::path& path, bool leftHalf, int quarte
             }
         }
     return GlobalHandle(turned.CopyToGlobalDib());
+}
+
+// The fixture, or its left half (one of its two symbols), turned.
+GlobalHandle Turned(const std::filesystem::path& path, bool leftHalf, int quarterTurns)
+{
+    CRasterImage image;
+    EXPECT_TRUE(image.LoadFromFile(path, RASTER_FORMAT_BMP));
+    return FirstColumnsTurned(path, leftHalf ? image.Width() / 2 : -1L, quarterTurns);
 }
 
 GlobalHandle LeftHalf(const std::filesystem::path& path)
@@ -167,5 +175,32 @@ TEST(Barcode, ATextLongerThanTheBoxCanKeepIsAnInvalidBarcode)
         EXPECT_EQ(box->m_symbology, c.symbology);
         EXPECT_EQ(messages.Texts(), *c.text ? std::vector<std::string>{}
                                             : std::vector<std::string>{"Invalid barcode image for barcode BC1"});
+    }
+}
+
+// An Interleaved 2 of 5 symbol of 12345678901234, 4 pixels a module, with its
+// quiet zones: the bars run from x 40 to 580 of 620. Cut inside the symbol,
+// where the last bars read are taken for its stop pattern, it read as a
+// shorter text; a linear symbol that reaches the border along its line is
+// not wholly in the box and reads as nothing, whichever way it is turned.
+TEST(Barcode, ALinearSymbolCutByTheBoxsEdgeIsNoSymbol)
+{
+    const auto itf = kData / "itf_12345678901234.bmp";
+    for (int turns = 0; turns < 4; ++turns) {
+        SCOPED_TRACE(turns * 90);
+        const GlobalHandle whole = FirstColumnsTurned(itf, -1, turns);
+        const processing::BarcodeReading reading = processing::ReadBarcodes(whole.get());
+        EXPECT_EQ(reading.count, 1);
+        EXPECT_EQ(reading.text, "12345678901234");
+        EXPECT_EQ(reading.symbology, "ITF");
+        // Cuts that read 8, 10 and 12 digits, and one through the last bar.
+        for (const long columns : {356L, 440L, 510L, 578L}) {
+            SCOPED_TRACE(columns);
+            const GlobalHandle cut = FirstColumnsTurned(itf, columns, turns);
+            const processing::BarcodeReading none = processing::ReadBarcodes(cut.get());
+            EXPECT_EQ(none.count, 0);
+            EXPECT_EQ(none.text, "");
+            EXPECT_EQ(none.symbology, "");
+        }
     }
 }
