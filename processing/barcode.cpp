@@ -117,18 +117,22 @@ void BlankSymbol(GreyPicture& picture, const ZXing::Position& position)
             picture.Blank(x, y);
 }
 
-// Whether a linear symbol is cut by the picture's border at either end of
-// the line it was read along. The reader takes the border for a quiet zone,
-// so a cut symbol whose last bars happen to look like an end pattern reads
-// as a shorter, wrong text; between those bars and the border then lies at
-// most a space of the symbol. So a symbol with no more paper between an end
-// and the border than its widest space (and at least a couple of pixels) is
-// not wholly in the picture. The position's left and right corners are the
-// ends along the reading direction, whichever way the symbol is turned; bars
-// running up to the border across that direction do no harm.
-bool LinearSymbolIsCut(const GreyPicture& picture, const ZXing::Result& result)
+// Whether an Interleaved 2 of 5 symbol is cut by the picture's border at
+// either end of the line it was read along. The reader takes the border for
+// a quiet zone, and that symbology has neither a check character nor an end
+// pattern that its data bars cannot form, so a cut symbol whose last bars
+// happen to look like its end pattern reads as a shorter, wrong text (the
+// other linear symbologies read here end in a pattern of their own or check
+// their text, so a cut one reads as nothing). Between those bars and the
+// border then lies at most a space of the symbol: a symbol with no more
+// paper between an end and the border than its widest space (and at least a
+// couple of pixels) is not wholly in the picture. The position's left and
+// right corners are the ends along the reading direction, whichever way the
+// symbol is turned; bars running up to the border across that direction do
+// no harm.
+bool CutInterleavedSymbol(const GreyPicture& picture, const ZXing::Result& result)
 {
-    if (!ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(result.format()))
+    if (result.format() != ZXing::BarcodeFormat::ITF)
         return false;
     const ZXing::Position& p = result.position();
     const double ax = (p.topLeft().x + p.bottomLeft().x) / 2.0, ay = (p.topLeft().y + p.bottomLeft().y) / 2.0;
@@ -170,15 +174,16 @@ BarcodeReading ReadBarcodes(HGLOBAL dib)
     hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     // One symbol at a time: a second one is all that is needed to know that
     // the box does not hold exactly one.
-    // A linear symbol cut by the picture's border is no symbol of the box:
-    // it is blanked and the box searched again, a few times at most.
+    // An Interleaved 2 of 5 symbol cut by the picture's border is no symbol
+    // of the box: it is blanked and the box searched again, a few times at
+    // most.
     ZXing::Result first;
     for (int attempt = 0; attempt < 4 && reading.count < 2; ++attempt) {
         const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum);
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);
         if (!result.isValid())
             break;
-        if (LinearSymbolIsCut(picture, result)) {
+        if (CutInterleavedSymbol(picture, result)) {
             BlankSymbol(picture, result.position());
             continue;
         }

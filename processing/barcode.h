@@ -5,12 +5,12 @@
 // symbol at a time: it reads one, blanks the bars it found and reads again;
 // a second reading with the first one's text, symbology and place is that
 // symbol again, not another.
-// A symbol counts only when it lies wholly in the box. A linear symbol
-// (Code 128, ITF, EAN, ...) is wholly in when at both ends of the line it is
-// read along more paper lies between its bars and the box's edge than its
-// widest space, for a symbol cut by the edge can read as a shorter text; one
-// that comes nearer is blanked and the box searched again, as if it were not
-// there. Two-dimensional symbols are taken as read.
+// An Interleaved 2 of 5 symbol counts only when it lies wholly in the box:
+// when at both ends of the line it is read along more paper lies between its
+// bars and the box's edge than its widest space, for such a symbol cut by
+// the edge can read as a shorter text (it has no check character). One that
+// comes nearer is blanked and the box searched again, as if it were not
+// there. Other symbologies are taken as read: a cut one reads as nothing.
 // (zxing-cpp 1.4 ends the process when asked for all symbols of a picture
 // that holds several identical linear symbols side by side; reading one at
 // a time never takes that path.)

@@ -183,7 +183,7 @@ TEST(Barcode, ATextLongerThanTheBoxCanKeepIsAnInvalidBarcode)
 // where the last bars read are taken for its stop pattern, it read as a
 // shorter text; a linear symbol that reaches the border along its line is
 // not wholly in the box and reads as nothing, whichever way it is turned.
-TEST(Barcode, ALinearSymbolCutByTheBoxsEdgeIsNoSymbol)
+TEST(Barcode, AnInterleavedTwoOfFiveSymbolCutByTheBoxsEdgeIsNoSymbol)
 {
     const auto itf = kData / "itf_12345678901234.bmp";
     for (int turns = 0; turns < 4; ++turns) {
