@@ -181,7 +181,7 @@ TEST(Barcode, ATextLongerThanTheBoxCanKeepIsAnInvalidBarcode)
 // An Interleaved 2 of 5 symbol of 12345678901234, 4 pixels a module, with its
 // quiet zones: the bars run from x 40 to 580 of 620. Cut inside the symbol,
 // where the last bars read are taken for its stop pattern, it read as a
-// shorter text; a linear symbol that reaches the border along its line is
+// shorter text; such a symbol that reaches the border along its line is
 // not wholly in the box and reads as nothing, whichever way it is turned.
 TEST(Barcode, AnInterleavedTwoOfFiveSymbolCutByTheBoxsEdgeIsNoSymbol)
 {
