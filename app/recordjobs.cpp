@@ -63,10 +63,11 @@ int Fail(const std::string& message, const std::string& summary = {})
 }
 
 // Opens the form's database by the job's form name; the message on failure.
-std::string OpenJobDatabase(const CommandOptions& options, bool allowEmpty, formdb::OpenedFormDatabase& opened)
+std::string OpenJobDatabase(const CommandOptions& options, const std::string& formName, bool allowEmpty,
+                            formdb::OpenedFormDatabase& opened)
 {
-    return formdb::OpenFormDatabaseByName(formdb::FormFolderCatalogue(), options.formName, Password(options),
-                                          allowEmpty, opened);
+    return formdb::OpenFormDatabaseByName(formdb::FormFolderCatalogue(), formName, Password(options), allowEmpty,
+                                          opened);
 }
 
 // A suggested-value entry "Name=text" (or "Name") applied to its item: a
@@ -117,9 +118,9 @@ bool PdfRecordFormPrinter::PrintForm(CFormsDoc& doc)
     return false;
 }
 
-std::string RecordJobSummary(const CommandOptions& options)
+std::string RecordJobSummary(const CommandOptions& options, const std::string& formName)
 {
-    return "\n\nForm Name: " + options.formName + "\nExport File: " + Utf8ToCp1252(options.exportFile) +
+    return "\n\nForm Name: " + formName + "\nExport File: " + Utf8ToCp1252(options.exportFile) +
            "\nFields: " + options.fields +
            "\nRecords: " + options.records + "\nDatabase Password: " + PasswordNote(options) +
            "\nCopies: " + FormatInt(options.copies) + "\nSuggested Values: " + options.suggestedValues + "\n";
@@ -127,13 +128,13 @@ std::string RecordJobSummary(const CommandOptions& options)
 
 std::string ImportJobSummary(const CommandOptions& options)
 {
-    return "\n\nForm Name: " + options.formName + "\nImport File: " + Utf8ToCp1252(options.importFile) +
+    return "\n\nForm Name: " + options.importDataForm + "\nImport File: " + Utf8ToCp1252(options.importFile) +
            "\nDatabase Password: " + PasswordNote(options) + "\n";
 }
 
 int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& printer)
 {
-    const std::string summary = RecordJobSummary(options);
+    const std::string summary = RecordJobSummary(options, options.printRecordsForm);
     const std::vector<std::string> suggested = ListOption(options.suggestedValues, ",:");
     const std::vector<LONG> records = RecordList(options);
     if (records.empty())
@@ -141,7 +142,7 @@ int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& 
     std::vector<std::string> fields = ListOption(options.fields, ";,:");
 
     formdb::OpenedFormDatabase opened;
-    if (std::string message = OpenJobDatabase(options, false, opened); !message.empty())
+    if (std::string message = OpenJobDatabase(options, options.printRecordsForm, false, opened); !message.empty())
         return Fail(message, summary);
 
     CFormsDoc* form = printer.OpenForm(opened.form.path);
@@ -166,14 +167,14 @@ int BatchPrintRecords(const CommandOptions& options, formdb::RecordFormPrinter& 
 
 int BatchExportData(const CommandOptions& options)
 {
-    const std::string summary = RecordJobSummary(options);
+    const std::string summary = RecordJobSummary(options, options.exportDataForm);
     const std::vector<LONG> records = RecordList(options);
     if (records.empty())
         return Fail(kNoRecords, summary);
     std::vector<std::string> fields = ListOption(options.fields, ";,:");
 
     formdb::OpenedFormDatabase opened;
-    if (std::string message = OpenJobDatabase(options, false, opened); !message.empty())
+    if (std::string message = OpenJobDatabase(options, options.exportDataForm, false, opened); !message.empty())
         return Fail(message, summary);
     if (fields.empty())
         fields = formdb::ExportableColumns(*opened.records);
@@ -206,7 +207,7 @@ int BatchImportData(const CommandOptions& options)
 {
     const std::string summary = ImportJobSummary(options);
     formdb::OpenedFormDatabase opened;
-    if (std::string message = OpenJobDatabase(options, true, opened); !message.empty())
+    if (std::string message = OpenJobDatabase(options, options.importDataForm, true, opened); !message.empty())
         return Fail(message, summary);
     opened.records.reset();
 

@@ -1,11 +1,12 @@
 // The unattended jobs on a form's records: -printrecords prints chosen
 // records onto the form, -exportdata writes them to a delimited text file,
 // -importdata adds the records of such a file. Each finds the form in the
-// form folder by its name, opens its database and works without any dialog
-// or window; every failure is shown through the message service (standard
-// error in an unattended run) followed by the job's option summary, and the
-// job returns the program's exit status (0 when everything asked for was
-// done).
+// form folder by the name given with its own option (several jobs of one run
+// may work on different forms), opens its database and works without any
+// dialog or window; every failure is shown through the message service
+// (standard error in an unattended run) followed by the job's option summary,
+// and the job returns the program's exit status (0 when everything asked for
+// was done).
 //
 // The database password comes from -dbpassword, else from the environment
 // variable ORDAVO_DB_PASSWORD. It is never shown: the option summary says
@@ -33,8 +34,9 @@ private:
     std::unique_ptr<CFormsDoc> m_doc;
 };
 
-// The summary appended to every message of the print and export jobs.
-std::string RecordJobSummary(const CommandOptions& options);
+// The summary appended to every message of the print and export jobs, for
+// the form the job works on.
+std::string RecordJobSummary(const CommandOptions& options, const std::string& formName);
 // The summary of the import job.
 std::string ImportJobSummary(const CommandOptions& options);
 

@@ -25,7 +25,10 @@ struct CommandOptions {
     bool printRecords = false;
     bool exportData = false;
     bool importData = false;
-    std::string formName;      // printrecords, exportdata, importdata
+    std::string formName;      // printrecords, exportdata, importdata: the last of them given
+    std::string printRecordsForm; // printrecords
+    std::string exportDataForm;   // exportdata
+    std::string importDataForm;   // importdata
     std::string dbPassword;    // dbpassword
     std::string records;       // records
     std::string fields;        // fields

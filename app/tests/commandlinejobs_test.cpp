@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/tests/programrun.h"
 #include "common/programfolder.h"
@@ -52,11 +55,15 @@ std::string BmpPage(int width, int height)
 // its database with records 1 and 2.
 class CommandLineJobs : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { std::tie(m_form, m_db) = MakeForm("Single", {"Ash", "Birch"}); }
+    // A form NAME.crf with one text field "Name" and its database NAME, whose
+    // records 1, 2, ... hold the names given; the form's file and the database's.
+    std::pair<std::filesystem::path, std::filesystem::path> MakeForm(const std::string& name,
+                                                                     const std::vector<std::string>& names)
     {
         CFormsDoc doc;
         doc.PrepareBlankForm();
-        doc.m_databaseName = "Single";
+        doc.m_databaseName = name;
         TextBoxAttributes t = TextBoxAttributes::NewField();
         t.m_fieldName = "Name";
         t.m_fieldFormat = FF_TEXT;
@@ -69,20 +76,22 @@ protected:
         t.m_y = 2.0;
         doc.AddTextBox(t, 1);
         std::filesystem::create_directories(PathFromText(FormFolder()));
-        m_form = PathFromText(JoinPath(FormFolder(), "Single.crf"));
-        doc.SaveFile(m_form.string());
+        const std::filesystem::path form = PathFromText(JoinPath(FormFolder(), name + ".crf"));
+        doc.SaveFile(form.string());
         CFormDatabase fdb(doc);
-        ASSERT_TRUE(fdb.CreateUserDatabase());
-        m_db = *fdb.DatabasePath();
+        EXPECT_TRUE(fdb.CreateUserDatabase());
+        const std::filesystem::path database = fdb.DatabasePath().value_or(std::filesystem::path());
         db::Database d;
-        d.Open(m_db, "");
+        d.Open(database, "");
         auto rs = d.OpenRecordset("FormDataTable");
-        for (LONG n : {1, 2}) {
+        LONG n = 0;
+        for (const std::string& value : names) {
             rs->AddNew();
-            rs->SetFieldValue("RecordNumber", n);
-            rs->SetFieldValue("Name", std::string(n == 1 ? "Ash" : "Birch"));
+            rs->SetFieldValue("RecordNumber", ++n);
+            rs->SetFieldValue("Name", value);
             rs->Update();
         }
+        return {form, database};
     }
     ProgramRun Run(const std::string& args, const std::string& env, bool withDisplay = false) const
     {
@@ -90,9 +99,10 @@ protected:
                           "LC_ALL=C ORDAVO_HOME=" + Q(m_tmp.Path() / "home") +
                               " ORDAVO_PROFILE=" + Q(m_tmp.Path() / "child.conf") + " " + env);
     }
-    std::string Sql(const std::string& query) const
+    std::string Sql(const std::string& query) const { return Sql(m_db, query); }
+    static std::string Sql(const std::filesystem::path& database, const std::string& query)
     {
-        return pdftools::Capture("sqlite3 " + Q(m_db) + " " + pdftools::Quote(query) + " 2>&1");
+        return pdftools::Capture("sqlite3 " + Q(database) + " " + pdftools::Quote(query) + " 2>&1");
     }
     static std::string Q(const std::filesystem::path& p) { return pdftools::Quote(p.string()); }
     // Whether the test itself runs under a display, for the runs that compare.
@@ -124,6 +134,46 @@ TEST_F(CommandLineJobs, PrintRecordsRunsBeforeImportAsWithADisplay)
         EXPECT_EQ(Sql("SELECT RecordNumber, Name FROM FormDataTable ORDER BY RecordNumber;"),
                   "1|Ash\n2|Birch\n3|Ash\n")
             << "the import ran after the print";
+    }
+}
+
+// Each job works on the form named after its own option, whatever the order
+// of the options and whichever job names its form last.
+TEST_F(CommandLineJobs, EachJobWorksOnTheFormNamedForIt)
+{
+    const auto otherDb = MakeForm("Other", {"Oak"}).second;
+    const auto single = m_tmp.Path() / "single.txt";
+    ASSERT_EQ(Run("-exportdata Single -records 2 -exportfile " + Q(single), "").status, 0);
+    for (const bool withDisplay : {false, true}) {
+        if (withDisplay && !HasDisplay())
+            continue;
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        const auto out = m_tmp.Path() / "out.txt";
+        const auto pdf = m_tmp.Path() / "records.pdf";
+        const std::string env = "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf);
+        const std::string importIntoOther = "-importdata Other -importfile " + Q(single);
+        const std::string exportSingle = "-exportdata Single -records 1 -exportfile " + Q(out);
+        for (const std::string& args : {importIntoOther + " " + exportSingle, exportSingle + " " + importIntoOther}) {
+            SCOPED_TRACE(args);
+            std::filesystem::remove(out);
+            Sql(otherDb, "DELETE FROM FormDataTable WHERE RecordNumber > 1;");
+            const ProgramRun run = Run(args, env, withDisplay);
+            EXPECT_EQ(run.status, 0) << run.out;
+            EXPECT_NE(pdftools::Capture("cat " + Q(out)).find("Ash"), std::string::npos);
+            EXPECT_EQ(Sql(otherDb, "SELECT RecordNumber, Name FROM FormDataTable ORDER BY RecordNumber;"),
+                      "1|Oak\n2|Birch\n");
+            EXPECT_EQ(Sql("SELECT RecordNumber, Name FROM FormDataTable ORDER BY RecordNumber;"), "1|Ash\n2|Birch\n");
+        }
+        // Records printed from one form, exported from the other.
+        std::filesystem::remove(out);
+        std::filesystem::remove(pdf);
+        const ProgramRun run =
+            Run("-printrecords Single -records 1 -exportdata Other -exportfile " + Q(out), env, withDisplay);
+        EXPECT_EQ(run.status, 0) << run.out;
+        std::string printed = pdftools::Text(pdf);
+        std::erase(printed, ' ');
+        EXPECT_NE(printed.find("Ash"), std::string::npos) << printed;
+        EXPECT_NE(pdftools::Capture("cat " + Q(out)).find("Oak"), std::string::npos);
     }
 }
 

@@ -90,6 +90,7 @@ TEST(CommandLine, FileListAccumulatesOtherValuesKeepTheLast)
     o = Parse({"-records", "1", "-records", "7", "-importdata", "A", "-importdata", "B"});
     EXPECT_EQ(o.records, "7");
     EXPECT_EQ(o.formName, "B");
+    EXPECT_EQ(o.importDataForm, "B");
     // Files keep the system's spelling, which the code page cannot always
     // hold; the other values become program text.
     o = Parse({"-filelist", "/in/\xC5\x81\xC3\xB3" "d\xC5\xBA.tif", "-exportdata", "Caf\xC3\xA9", "-exportfile",
@@ -98,6 +99,20 @@ TEST(CommandLine, FileListAccumulatesOtherValuesKeepTheLast)
     EXPECT_EQ(o.exportFile, "/out/\xC5\x81\xC3\xB3" "d\xC5\xBA.txt");
     EXPECT_EQ(o.importFile, "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv");
     EXPECT_EQ(o.formName, "Caf\xE9");
+}
+
+// Each of the three jobs keeps the form named after its own option; the
+// others stay empty.
+TEST(CommandLine, EachJobKeepsItsOwnForm)
+{
+    CommandOptions o = Parse({"-importdata", "Flat", "-exportdata", "Plain", "/PrintRecords", "Third"});
+    EXPECT_EQ(o.importDataForm, "Flat");
+    EXPECT_EQ(o.exportDataForm, "Plain");
+    EXPECT_EQ(o.printRecordsForm, "Third");
+    o = Parse({"-exportdata", "Plain", "-records", "1", "-importdata"});
+    EXPECT_EQ(o.exportDataForm, "Plain");
+    EXPECT_EQ(o.importDataForm, "");
+    EXPECT_EQ(o.printRecordsForm, "");
 }
 
 TEST(CommandLine, BatchStartsAndScan)
