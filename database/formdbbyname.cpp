@@ -26,11 +26,17 @@ std::optional<CatalogueEntry> FindCatalogueForm(const std::vector<CatalogueEntry
     const std::string_view fileName = slash == std::string_view::npos ? formName : formName.substr(slash + 1);
     if (fileName.empty())
         return std::nullopt;
+    // A title spelt as the name is spelt first: the form folder may hold both
+    // "Plain" and "plain". Case is ignored only when no title matches exactly.
     auto find = [&catalogue](auto matches) -> std::optional<CatalogueEntry> {
-        for (const CatalogueEntry& entry : catalogue)
-            if (!entry.title.empty() && matches(entry.title))
-                return entry;
+        for (const bool exact : {true, false})
+            for (const CatalogueEntry& entry : catalogue)
+                if (!entry.title.empty() && matches(entry.title, exact))
+                    return entry;
         return std::nullopt;
+    };
+    auto equal = [](std::string_view title, std::string_view name, bool exact) {
+        return exact ? title == name : Cp1252EqualNoCase(title, name);
     };
     // A whole title first: "Staff.v2" is the form Staff.v2 even where a form
     // Staff stands before it.
@@ -38,11 +44,11 @@ std::optional<CatalogueEntry> FindCatalogueForm(const std::vector<CatalogueEntry
     const bool hasExtension = fileName.size() > extension.size() &&
                               Cp1252EqualNoCase(fileName.substr(fileName.size() - extension.size()), extension);
     const std::string_view bare = hasExtension ? fileName.substr(0, fileName.size() - extension.size()) : fileName;
-    auto whole = [&](const std::string& t) { return Cp1252EqualNoCase(t, fileName) || Cp1252EqualNoCase(t, bare); };
+    auto whole = [&](const std::string& t, bool exact) { return equal(t, fileName, exact) || equal(t, bare, exact); };
     if (std::optional<CatalogueEntry> entry = find(whole))
         return entry;
     const std::string title = FileTitleFromPath(formName, true);
-    return find([&](const std::string& t) { return Cp1252EqualNoCase(t, title); });
+    return find([&](const std::string& t, bool exact) { return equal(t, title, exact); });
 }
 
 std::string OpenFormDatabaseByName(const std::vector<CatalogueEntry>& catalogue, std::string_view formName,

@@ -28,11 +28,13 @@ struct CatalogueEntry {
 // order (GetFormIdCatalogue, which reports the others by name).
 std::vector<CatalogueEntry> FormFolderCatalogue();
 
-// The form a name means, letter case ignored; the name may carry a folder
-// and the ".crf" extension. The first form whose title is the whole file
-// name, or the file name without ".crf", is taken; only when there is none,
-// the first whose title is the name's file title (the text up to its last
-// dot). A title may hold dots: "Form.v2" is found by "form.v2" and by
+// The form a name means; the name may carry a folder and the ".crf"
+// extension. The first form whose title is the whole file name, or the file
+// name without ".crf", is taken; only when there is none, the first whose
+// title is the name's file title (the text up to its last dot). In each step
+// a title spelt as the name is spelt wins; letter case is ignored only when
+// there is none, so "plain" is the form plain where the folder holds Plain
+// too. A title may hold dots: "Form.v2" is found by "form.v2" and by
 // "Form.v2.crf", also where a form "Form" stands before it.
 std::optional<CatalogueEntry> FindCatalogueForm(const std::vector<CatalogueEntry>& catalogue, std::string_view formName);
 

@@ -333,6 +333,36 @@ TEST(FindCatalogueForm, AWholeTitleWinsOverTheTitleBeforeItsLastDot)
     }
 }
 
+// Forms whose titles differ only in case: the title as typed wins, and case
+// is ignored only when no title matches exactly, in either step.
+TEST(FindCatalogueForm, ATitleAsTypedWinsOverOneDifferingInCase)
+{
+    const std::vector<formdb::CatalogueEntry> catalogue = {{"Plain", "Upper", "/forms/Plain.crf"},
+                                                           {"plain", "lower", "/forms/plain.crf"},
+                                                           {"Staff.V2", "StaffUpper", "/forms/Staff.V2.crf"},
+                                                           {"staff.v2", "staffLower", "/forms/staff.v2.crf"}};
+    const struct {
+        const char* name;
+        const char* database;
+    } cases[] = {
+        {"plain", "lower"},
+        {"Plain", "Upper"},
+        {"plain.crf", "lower"},
+        {"/forms/plain.CRF", "lower"},
+        {"PLAIN", "Upper"}, // no exact title: the first ignoring case
+        {"staff.v2", "staffLower"},
+        {"Staff.V2.crf", "StaffUpper"},
+        {"STAFF.v2", "StaffUpper"},
+        {"plain.v3", "lower"}, // the title before the last dot
+        {"Plain.v3", "Upper"},
+        {"PLAIN.v3", "Upper"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<formdb::CatalogueEntry> found = formdb::FindCatalogueForm(catalogue, c.name);
+        EXPECT_EQ(found ? found->databaseName : std::string(), c.database) << c.name;
+    }
+}
+
 TEST(DbPassword, ComesFromTheEnvironmentAsProgramText)
 {
     {
