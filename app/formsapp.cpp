@@ -378,9 +378,11 @@ bool CFormsApp::StartUp(const std::vector<std::string>& args)
     splashLine("Process Command Options");
     const ShellCommand shell = ParseShellCommand(m_options.shellParams);
     if (shell.kind == ShellCommand::Kind::FilePrint || shell.kind == ShellCommand::Kind::FilePrintTo) {
-        // /p and /pt print the file and end the run; the main window stays hidden.
+        // /p and /pt print the file and end the run; the main window stays
+        // hidden, and batch jobs named beside them are not run.
         endSplash();
-        SetExitCode(PrintFromShell(shell) ? 0 : 1);
+        const bool printed = PrintFromShell(shell);
+        SetExitCode(ReportJobsBesidePrint(m_options) || !printed ? 1 : 0);
         m_startUpFinished = true;
         wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
         return true;

@@ -143,6 +143,15 @@ const Job kJobs[] = {
 
 } // namespace
 
+bool ReportJobsBesidePrint(const CommandOptions& options)
+{
+    if (!options.IsBatchStart())
+        return false;
+    ShowMessage("The jobs given beside /p or /pt were not run: printing a file ends the run.",
+                MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 bool RunsWithoutDisplay(const CommandOptions& options)
 {
     if (IsPrintCommand(ParseShellCommand(options.shellParams)) && PrintToFilePath())
@@ -174,13 +183,14 @@ int RunWithoutDisplay(const CommandOptions& options)
     RemoveOldCalibrationForms();
     MigrateEngineMask();
     // /p and /pt print the form and end the run, as a start with a display
-    // does: the batch jobs beside them are not run.
+    // does: the batch jobs beside them are not run, and the run says so.
     if (IsPrintCommand(ParseShellCommand(options.shellParams))) {
-        if (!PrintToFilePath()) {
+        int status = 1;
+        if (!PrintToFilePath())
             ShowMessage("This job needs a display.");
-            return 1;
-        }
-        return PrintFormToFile(options);
+        else
+            status = PrintFormToFile(options);
+        return ReportJobsBesidePrint(options) ? 1 : status;
     }
     // Every job asked for runs, in order; the run fails when any of them failed.
     PageReaders readers;

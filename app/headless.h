@@ -12,7 +12,7 @@
 // - printing the form named with /p or /pt while the run prints to a file
 //   (ORDAVO_PRINT_TO_FILE): the blank form into that PDF (a page image is
 //   refused: it prints from its window); this ends the run, and the batch
-//   jobs below do not run;
+//   jobs below do not run: the run says so and fails when any was named;
 // otherwise, in this order:
 // - -batchscan: one scanning run (batchscan.h);
 // - -batchprocess: the page images of the file list into the forms' databases;
@@ -23,6 +23,11 @@
 #pragma once
 
 #include "shell/commandline.h"
+
+// /p and /pt end the run, with or without a display: the batch jobs named
+// beside them are not run. When any was named, says so through the message
+// service and returns true; the run then fails.
+bool ReportJobsBesidePrint(const CommandOptions& options);
 
 // Whether the options ask for a job that runs here when there is no display.
 bool RunsWithoutDisplay(const CommandOptions& options);

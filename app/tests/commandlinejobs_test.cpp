@@ -178,8 +178,8 @@ TEST_F(CommandLineJobs, EachJobWorksOnTheFormNamedForIt)
 }
 
 // /p prints the form and ends the run, also when batch jobs are named beside
-// it: they do not run. Without a file to print into and without a display,
-// the print cannot run, and the jobs still do not.
+// it: they do not run, and the run says so and fails. Without a file to print
+// into and without a display, the print cannot run, and the jobs still do not.
 TEST_F(CommandLineJobs, PrintingAFormWithTheShellCommandEndsTheRunBeforeTheBatchJobs)
 {
     for (const bool withDisplay : {false, true}) {
@@ -188,11 +188,19 @@ TEST_F(CommandLineJobs, PrintingAFormWithTheShellCommandEndsTheRunBeforeTheBatch
         SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
         const auto out = m_tmp.Path() / (withDisplay ? "display.txt" : "plain.txt");
         const auto pdf = m_tmp.Path() / (withDisplay ? "display.pdf" : "plain.pdf");
-        const ProgramRun run = Run("-exportdata Single -records 1 -exportfile " + Q(out) + " /p " + Q(m_form),
-                                   "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf), withDisplay);
-        EXPECT_EQ(run.status, 0) << run.out;
+        const std::string env = "ORDAVO_UNATTENDED=1 ORDAVO_PRINT_TO_FILE=" + Q(pdf);
+        ProgramRun run = Run("-exportdata Single -records 1 -exportfile " + Q(out) + " /p " + Q(m_form), env,
+                             withDisplay);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("The jobs given beside /p"), std::string::npos) << run.out;
         EXPECT_EQ(pdftools::PageCount(pdf), 1);
         EXPECT_FALSE(std::filesystem::exists(out)) << "the export ran";
+        // A print on its own is done and says nothing.
+        std::filesystem::remove(pdf);
+        run = Run("/p " + Q(m_form), env, withDisplay);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out.find("The jobs given beside"), std::string::npos) << run.out;
+        EXPECT_EQ(pdftools::PageCount(pdf), 1);
     }
     const auto out = m_tmp.Path() / "nowhere.txt";
     const ProgramRun run = Run("-exportdata Single -records 1 -exportfile " + Q(out) + " /p " + Q(m_form), "");
