@@ -131,9 +131,9 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args)
         const std::string& raw = args[++i];
         const std::string value = Utf8ToCp1252(raw);
         switch (option->opt) {
-        case Opt::PrintRecords: o.formName = o.printRecordsForm = value; break;
-        case Opt::ExportData: o.formName = o.exportDataForm = value; break;
-        case Opt::ImportData: o.formName = o.importDataForm = value; break;
+        case Opt::PrintRecords: o.printRecordsForm = value; break;
+        case Opt::ExportData: o.exportDataForm = value; break;
+        case Opt::ImportData: o.importDataForm = value; break;
         case Opt::FileList:
         case Opt::DirList: AppendToList(o.fileList, raw); break;
         case Opt::ExportFile: o.exportFile = raw; break;

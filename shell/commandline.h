@@ -25,7 +25,6 @@ struct CommandOptions {
     bool printRecords = false;
     bool exportData = false;
     bool importData = false;
-    std::string formName;      // printrecords, exportdata, importdata: the last of them given
     std::string printRecordsForm; // printrecords
     std::string exportDataForm;   // exportdata
     std::string importDataForm;   // importdata

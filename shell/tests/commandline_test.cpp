@@ -38,7 +38,7 @@ TEST(CommandLine, EveryValueOptionStoresItsValue)
                                     "in.csv", "-usesugvalues", "Yes", "-dbpassword", "S3cret", "-fields",
                                     "Name,Age", "-records", "1-5", "-copies", "3"});
     EXPECT_TRUE(o.exportData);
-    EXPECT_EQ(o.formName, "Survey Form");
+    EXPECT_EQ(o.exportDataForm, "Survey Form");
     EXPECT_EQ(o.exportFile, "/tmp/Out.txt");
     EXPECT_EQ(o.importFile, "in.csv");
     EXPECT_EQ(o.suggestedValues, "Yes");
@@ -57,7 +57,7 @@ TEST(CommandLine, ValuesAreTakenVerbatimAndNeverParsedAsOptions)
     EXPECT_EQ(o.fields, "-scan");
     EXPECT_FALSE(o.scan);
     o = Parse({"-printrecords", "/batchscan"});
-    EXPECT_EQ(o.formName, "/batchscan");
+    EXPECT_EQ(o.printRecordsForm, "/batchscan");
     EXPECT_FALSE(o.batchScan);
 }
 
@@ -78,7 +78,7 @@ TEST(CommandLine, OptionWithoutValueAtTheEnd)
     for (const auto& j : jobs) {
         o = Parse({j.arg});
         EXPECT_TRUE(o.*j.flag) << j.arg;
-        EXPECT_EQ(o.formName, "") << j.arg;
+        EXPECT_EQ(o.printRecordsForm + o.exportDataForm + o.importDataForm, "") << j.arg;
         EXPECT_TRUE(o.IsBatchStart()) << j.arg;
     }
 }
@@ -89,7 +89,6 @@ TEST(CommandLine, FileListAccumulatesOtherValuesKeepTheLast)
     EXPECT_EQ(o.fileList, "a.tif;c:\\scans;b.png");
     o = Parse({"-records", "1", "-records", "7", "-importdata", "A", "-importdata", "B"});
     EXPECT_EQ(o.records, "7");
-    EXPECT_EQ(o.formName, "B");
     EXPECT_EQ(o.importDataForm, "B");
     // Files keep the system's spelling, which the code page cannot always
     // hold; the other values become program text.
@@ -98,7 +97,7 @@ TEST(CommandLine, FileListAccumulatesOtherValuesKeepTheLast)
     EXPECT_EQ(o.fileList, "/in/\xC5\x81\xC3\xB3" "d\xC5\xBA.tif");
     EXPECT_EQ(o.exportFile, "/out/\xC5\x81\xC3\xB3" "d\xC5\xBA.txt");
     EXPECT_EQ(o.importFile, "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv");
-    EXPECT_EQ(o.formName, "Caf\xE9");
+    EXPECT_EQ(o.exportDataForm, "Caf\xE9");
 }
 
 // Each of the three jobs keeps the form named after its own option; the
@@ -189,7 +188,7 @@ TEST(CommandLine, HelpCountsOnlyAsTheOnlyArgument)
     const CommandOptions job = Parse({"-exportdata", "Staff", "-records", "1", "-exportfile", "out.txt", "--help"});
     EXPECT_FALSE(job.help);
     EXPECT_TRUE(job.exportData);
-    EXPECT_EQ(job.formName, "Staff");
+    EXPECT_EQ(job.exportDataForm, "Staff");
     EXPECT_EQ(job.exportFile, "out.txt");
     EXPECT_EQ(job.shellParams, (std::vector<ShellParam>{{"-help", true, true}}));
     EXPECT_EQ(ParseShellCommand(job.shellParams).kind, ShellCommand::Kind::FileNew);
