@@ -464,20 +464,24 @@ bool CPrefsPropSht::Apply()
             GetBookCtrl()->SetSelection(static_cast<std::size_t>(GetBookCtrl()->FindPage(page)));
             return false;
         }
+    bool saved = true;
     for (CPrefsPage* page : pages)
         if (!page->Save()) {
             GetBookCtrl()->SetSelection(static_cast<std::size_t>(GetBookCtrl()->FindPage(page)));
-            return false;
+            saved = false;
+            break;
         }
-    return true;
+    // The scan page opened the source with the settings stored then; closed,
+    // it is opened again with what was written at the next scan.
+    if (m_host.closeScanner)
+        m_host.closeScanner();
+    return saved;
 }
 
 void CPrefsPropSht::OnOK(wxCommandEvent&)
 {
     if (!Apply())
         return;
-    if (m_host.closeScanner)
-        m_host.closeScanner();
     SetReturnCode(wxID_OK);
     if (IsModal())
         EndModal(wxID_OK);

@@ -16,7 +16,8 @@
 // message and that folder keeps its old value.
 //
 // The scan page has the scanner controller select the stored source and
-// offers that source's resolutions; OK closes the source again.
+// offers that source's resolutions; Apply and OK close the source again, so
+// the next scan opens it with the settings they wrote.
 //
 // What the sheet needs of the rest of the program comes in through
 // PreferencesHost; a missing callback is skipped (no scanner, nothing to
@@ -153,7 +154,8 @@ public:
     CPrefsScanCtrlPage* ScanPage() const noexcept { return m_scan; }
     CPrefsFormPage* FormPage() const noexcept { return m_form; }
     CPrefsReportPage* ReportPage() const noexcept { return m_report; }
-    // Apply: every page writes its settings; false when one refused a value.
+    // Apply: every page writes its settings, then the scanner is closed;
+    // false when one refused a value.
     bool Apply();
 
 private:

@@ -1631,6 +1631,37 @@ TEST_F(AppTest, PreferencesOfferTheChosenScannersResolutionsAndKeepItsOwn)
     App().OnExit();
 }
 
+// The sheet opened the source with the stored resolution; after Apply it is
+// closed, so Cancel leaves no source whose old values the next scan would use.
+TEST_F(AppTest, PreferencesAppliedThenCancelledLeaveTheNextScanToOpenTheSourceWithTheNewValues)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    SaneConfig sane;
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    Drain();
+    WriteSettingText(Setting::Source, "test:0");
+    WriteSettingInt(Setting::ScannerResolution, 300);
+
+    ModalDriver driver;
+    driver.Then([&](wxDialog& sheet) -> int {
+        EXPECT_TRUE(Scanner() && Scanner()->IsSourceOpen());
+        SetControlText(sheet.FindWindow(CPrefsScanCtrlPage::kResolution), "600");
+        Press(sheet, wxID_APPLY);
+        return wxID_CANCEL;
+    });
+    RunScannerCommand(*frame, cmd::ApplicationPreferences);
+
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(GetSettingInt(Setting::ScannerResolution), 600);
+    EXPECT_FALSE(Scanner() && Scanner()->IsSourceOpen());
+    frame->Close(true);
+    Drain();
+    App().OnExit();
+}
+
 TEST_F(AppTest, AFormsFolderMoveWithAFormWhoseSaveIsCancelledMovesNothing)
 {
     using ordavo::testsupport::ModalDriver;

@@ -121,6 +121,33 @@ TEST_F(PrefsTest, TheScanPageOffersWhatTheStoredSourceSupports)
     }
 }
 
+// Building the page opened the stored source with the values stored then.
+// Once the pages have written their settings the source is closed, so the
+// next scan opens it again with what was written, also when the sheet is then
+// cancelled, or when a later page refused a folder after the scan page wrote.
+TEST_F(PrefsTest, ApplyClosesTheSourceOpenedWithTheOldValuesSoTheNextScanTakesTheNewOnes)
+{
+    WriteSettingText(Setting::Source, "test:0");
+    bool open = false;
+    m_host.selectSource = [&open](const std::string&) {
+        open = true;
+        return std::optional<PreferencesHost::OpenedSource>(PreferencesHost::OpenedSource{{300, 600}, 300, 128});
+    };
+    m_host.closeScanner = [&open] { open = false; };
+    for (const char* formFolder : {"", "/proc/forms"}) {
+        SCOPED_TRACE(*formFolder ? "a later page refused its folder" : "applied");
+        WriteSettingInt(Setting::ScannerResolution, 300);
+        auto sheet = Sheet();
+        ASSERT_TRUE(open);
+        SetControlText(sheet->ScanPage()->FindWindow(CPrefsScanCtrlPage::kResolution), "600");
+        if (*formFolder)
+            SetControlText(sheet->FormPage()->FindWindow(CPrefsFormPage::kFormDirectory), formFolder);
+        EXPECT_EQ(sheet->Apply(), !*formFolder);
+        EXPECT_EQ(GetSettingInt(Setting::ScannerResolution), 600);
+        EXPECT_FALSE(open);
+    }
+}
+
 TEST_F(PrefsTest, TheScannerInterfaceBoxIsTickedOnlyForTheOneValueTheScannerTakesAsOn)
 {
     std::vector<bool> told;
