@@ -2569,6 +2569,12 @@ TEST_F(AppTest, WithTheScannerUiTheSourcesOptionsAreSetInItsDialogBeforeTheScan)
     const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
     ASSERT_EQ(forms.size(), 1u);
     EXPECT_EQ(TextValue(forms[0]->Model(), "Digits"), "40213");
+
+    // The source stays open with what was set in its dialog until the
+    // scanner is deselected.
+    EXPECT_TRUE(Scanner() && Scanner()->IsSourceOpen());
+    RunScannerCommand(*app.frame, cmd::DeselectScanner);
+    EXPECT_FALSE(Scanner() && Scanner()->IsSourceOpen());
 }
 
 TEST_F(AppTest, RecordsImportedWhileTheFormsDatabaseWindowIsOpenAreReachedThere)

@@ -554,7 +554,8 @@ bool CTwainScanner::TransferImages()
     ApplyScannerOptions();
     // With ShowScannerUI the user sets the source up and starts the scan in
     // its dialog; a cancelled dialog ends the run without pages or message.
-    if (m_showUI && m_host && !IsUnattended() && !m_host->IsBatchScan() && !m_host->ShowSourceDialog(*m_source)) {
+    const bool withDialog = m_showUI && m_host && !IsUnattended() && !m_host->IsBatchScan();
+    if (withDialog && !m_host->ShowSourceDialog(*m_source)) {
         DisableSource();
         CloseSource();
         return false;
@@ -608,7 +609,11 @@ bool CTwainScanner::TransferImages()
 
     FinishFormDocument();
     DisableSource();
-    CloseSource();
+    // A source set up in its dialog stays open with what the user chose
+    // there, for the next run's dialog; without it the next run opens the
+    // source again with the stored settings.
+    if (!withDialog)
+        CloseSource();
     m_batchPassword.clear();
     if (m_report.IsOpen() && !m_report.Close())
         m_reportPath.clear();

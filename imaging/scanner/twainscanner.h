@@ -21,7 +21,10 @@
 //   dialog of ours, where the user starts the scan or cancels it. Scan New
 //   Image enables the source and transfers its pages at once, in the same
 //   call, until the source has no more (one page from a flatbed, every page
-//   of a feeder);
+//   of a feeder). After a run without the dialog the source is closed and
+//   the next run opens it with the stored settings; after one its dialog
+//   started, the source stays open with what the user set there, for the
+//   next run's dialog, until the scanner is closed;
 // - every page carries the resolution the source reports for it.
 //
 // Messages go through the message service; nothing blocks an unattended run.

@@ -94,6 +94,10 @@ public:
         for (const scan::OptionInfo& o : source.Options())
             if (o.name == "filename")
                 dialogFile = o.value;
+            else if (o.name == "resolution" || o.name == "source")
+                dialogShown[o.name] = o.value;
+        for (const auto& [option, value] : dialogChoices)
+            source.SetFromText(option, value);
         return startInDialog;
     }
 
@@ -104,6 +108,8 @@ public:
     std::vector<scan::SourceInfo> offered;   // what the chooser was given last
     std::optional<std::size_t> offeredInUse; // and the source it started at
     std::string dialogFile;
+    std::map<std::string, std::string> dialogShown;   // resolution and source as the dialog showed them
+    std::map<std::string, std::string> dialogChoices; // what the user sets in it
     std::vector<BITMAPINFOHEADER> dibs;
 };
 
@@ -411,7 +417,7 @@ TEST_F(TwainScannerTest, WithTheScannerUiTheSourcesDialogStartsTheScanOrCancelsI
         EXPECT_EQ(m_host.dialogFile, (m_tmp / "page.pbm").string()); // the options as the run set them
         EXPECT_EQ(scanner.LastRunPages(), start ? 1 : 0);
         EXPECT_EQ(scanner.LastRunError(), "");
-        EXPECT_FALSE(scanner.IsSourceOpen());
+        EXPECT_EQ(scanner.IsSourceOpen(), start); // kept for the next run's dialog
     }
     EXPECT_EQ(m_host.dibs.size(), 1u);
     // Without the setting, or in the unattended batch run, no dialog.
@@ -422,8 +428,53 @@ TEST_F(TwainScannerTest, WithTheScannerUiTheSourcesDialogStartsTheScanOrCancelsI
         scanner.SetHost(&m_host);
         scanner.SetShowUI(batch ? 1 : 0);
         scanner.ScanNewImage();
+        EXPECT_FALSE(scanner.IsSourceOpen());
     }
     EXPECT_EQ(m_host.dialogs, 0);
+    SetUnattended(unattended);
+}
+
+// What the user set in the source's dialog stays with the open source: the
+// next run's dialog starts from it and scans with it. Closed (Deselect,
+// Preferences), the source is opened again with the stored settings.
+TEST_F(TwainScannerTest, TheSourceStaysOpenAfterARunWithItsDialogSoTheUsersChoicesCarryOver)
+{
+    const bool unattended = IsUnattended();
+    SetUnattended(false);
+    WriteSettingText(Setting::Source, "test:0");
+    WriteSettingInt(Setting::ScannerResolution, 300);
+    m_host.batch = false;
+    CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+    scanner.SetHost(&m_host);
+    scanner.SetShowUI(1);
+    m_host.dialogChoices = {{"resolution", "250"}, {"source", "Automatic Document Feeder"}};
+    scanner.ScanNewImage();
+    EXPECT_EQ(m_host.dialogShown["resolution"], "300");
+    EXPECT_EQ(m_host.dialogShown["source"], "Flatbed");
+    EXPECT_EQ(scanner.LastRunError(), "");
+    const std::size_t fed = m_host.dibs.size();
+    EXPECT_GT(fed, 1u) << "the feeder chosen in the dialog";
+    EXPECT_TRUE(scanner.IsSourceOpen());
+
+    m_host.dialogChoices.clear();
+    m_host.dialogShown.clear();
+    scanner.ScanNewImage();
+    EXPECT_EQ(m_host.dialogShown["resolution"], "250");
+    EXPECT_EQ(m_host.dialogShown["source"], "Automatic Document Feeder");
+    EXPECT_EQ(scanner.LastRunError(), "");
+    ASSERT_EQ(m_host.dibs.size(), 2 * fed);
+    EXPECT_EQ(m_host.dibs.back().biXPelsPerMeter, static_cast<LONG>(250 * 39.4));
+
+    // The dialog turned off and the scanner closed, as Preferences does.
+    scanner.CloseAll();
+    EXPECT_FALSE(scanner.IsSourceOpen());
+    scanner.SetShowUI(0);
+    m_host.dialogShown.clear();
+    scanner.ScanNewImage();
+    EXPECT_TRUE(m_host.dialogShown.empty());
+    ASSERT_EQ(m_host.dibs.size(), 2 * fed + 1);
+    EXPECT_EQ(m_host.dibs.back().biXPelsPerMeter, static_cast<LONG>(300 * 39.4));
+    EXPECT_FALSE(scanner.IsSourceOpen());
     SetUnattended(unattended);
 }
 
