@@ -571,9 +571,11 @@ bool CTwainScanner::TransferImages()
         m_reportPath = m_report.Path();
 
     bool lastDone = false;
+    bool sourceFailed = false;
     for (bool pending = true; pending;) {
         scan::PageResult page = m_source->ScanPage();
         if (page.status != scan::TransferStatus::Done) {
+            sourceFailed = page.status == scan::TransferStatus::Failed;
             // An empty feeder after pages is the normal end of a feeder run.
             if (!(page.status == scan::TransferStatus::NoPages && m_runPages > 0)) {
                 m_runError = page.status == scan::TransferStatus::NoPages     ? "the scanner has no pages"
@@ -610,9 +612,10 @@ bool CTwainScanner::TransferImages()
     FinishFormDocument();
     DisableSource();
     // A source set up in its dialog stays open with what the user chose
-    // there, for the next run's dialog; without it the next run opens the
-    // source again with the stored settings.
-    if (!withDialog)
+    // there, for the next run's dialog; without it, and after the source
+    // failed (a device gone, or plugged in again under another name), the
+    // next run opens the source again with the stored settings.
+    if (!withDialog || sourceFailed)
         CloseSource();
     m_batchPassword.clear();
     if (m_report.IsOpen() && !m_report.Close())

@@ -14,8 +14,8 @@
 //   document feeder (a duplex feeder is chosen through ScannerOptions). A
 //   capability the source lacks is skipped, as a refused one would be;
 // - "ScannerOptions" of "Scan Control Prefs" holds name=value pairs separated
-//   by ";" that are set on the opened source before every run, so any option
-//   of a device is reachable;
+//   by ";" that are set on the opened source before every run (over what its
+//   dialog set in an earlier run), so any option of a device is reachable;
 // - SANE sources have no dialog of their own and send no events: there is no
 //   message hook. With ShowScannerUI the host shows the source's options in a
 //   dialog of ours, where the user starts the scan or cancels it. Scan New
@@ -23,8 +23,9 @@
 //   call, until the source has no more (one page from a flatbed, every page
 //   of a feeder). After a run without the dialog the source is closed and
 //   the next run opens it with the stored settings; after one its dialog
-//   started, the source stays open with what the user set there, for the
-//   next run's dialog, until the scanner is closed;
+//   started, the source stays open (held by this program) with what the user
+//   set there, for the next run's dialog, until the scanner is closed, the
+//   dialog is cancelled or the source fails;
 // - every page carries the resolution the source reports for it.
 //
 // Messages go through the message service; nothing blocks an unattended run.

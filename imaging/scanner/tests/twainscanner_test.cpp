@@ -475,6 +475,14 @@ TEST_F(TwainScannerTest, TheSourceStaysOpenAfterARunWithItsDialogSoTheUsersChoic
     ASSERT_EQ(m_host.dibs.size(), 2 * fed + 1);
     EXPECT_EQ(m_host.dibs.back().biXPelsPerMeter, static_cast<LONG>(300 * 39.4));
     EXPECT_FALSE(scanner.IsSourceOpen());
+
+    // A source that failed in a run its dialog started is opened afresh by
+    // the next run, which may find the device again.
+    scanner.SetShowUI(1);
+    WriteSettingText(Setting::ScannerOptions, "read-return-value=SANE_STATUS_JAMMED");
+    scanner.ScanNewImage();
+    EXPECT_NE(scanner.LastRunError().find("the scan failed"), std::string::npos) << scanner.LastRunError();
+    EXPECT_FALSE(scanner.IsSourceOpen());
     SetUnattended(unattended);
 }
 
