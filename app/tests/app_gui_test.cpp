@@ -1987,10 +1987,10 @@ TEST_F(AppTest, AScannedFormWhoseRecordCouldNotBeSavedStaysOpenWithItsPageToBeSa
     {
         db::Database other;
         other.Open(file, "");
-        other.Exec("BEGIN IMMEDIATE"); // held for writing until the commit
+        other.BeginTrans(); // holds the database for writing until the commit
         ScanNewImage(*app.frame);
         ScanNewImage(*app.frame);
-        other.Exec("COMMIT");
+        other.CommitTrans();
     }
     ASSERT_EQ(messages.Texts().size(), 2u) << testing::PrintToString(messages.Texts());
     for (const std::string& text : messages.Texts())
@@ -2918,10 +2918,10 @@ TEST_F(AppTest, ProcessAllWithAutoCloseKeepsACopyWhoseRecordCouldNotBeSavedOpen)
     {
         db::Database other;
         other.Open(home / "Databases" / "alpha.mdb", "");
-        other.Exec("BEGIN IMMEDIATE"); // held for writing until the commit
+        other.BeginTrans(); // holds the database for writing until the commit
         app.frame->ProcessWindowEvent(processAll);
         Drain();
-        other.Exec("COMMIT");
+        other.CommitTrans();
     }
     ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().front().rfind("Problem committing record to the database.", 0), 0u)
