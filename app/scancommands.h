@@ -28,5 +28,5 @@ CTwainScanner* Scanner();
 // selecting the stored source when the sheet opens (what it supports, its
 // current resolution and threshold), Select choosing among the installed
 // sources (the chosen name, or nothing), the "show the scanner's interface"
-// switch, and closing the source at OK.
+// switch, and closing the source at Apply and OK.
 void ConnectScannerPreferences(PreferencesHost& host, wxWindow& parent);

@@ -676,10 +676,8 @@ void CTwainScanner::FinishFormDocument()
     const bool batch = m_host && m_host->IsBatchScan();
     scan::ScannedForm* form = m_currentForm;
     bool saved = batch || autoSaveToDB;
-    bool saveFailed = false;
     if (saved && form->InDatabaseMode() && !form->SaveRecord()) {
         saved = false;
-        saveFailed = true;
         KeepRunLoss("a record could not be saved");
     }
     if (m_reportFlag && m_report.IsOpen() && form->InDatabaseMode()) {
@@ -692,7 +690,7 @@ void CTwainScanner::FinishFormDocument()
     // In the window a form whose record could not be saved stays open with
     // its pages, to be saved once its database can be written; the
     // unattended run has no one to do that and stops on the failure.
-    if ((batch || (autoCloseForm && !saveFailed)) && form->InDatabaseMode())
+    if ((batch || (autoCloseForm && (saved || !autoSaveToDB))) && form->InDatabaseMode())
         form->Close();
     m_currentForm = nullptr;
 }
