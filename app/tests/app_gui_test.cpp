@@ -1973,12 +1973,8 @@ TEST_F(AppTest, AScannedFormWhoseRecordCouldNotBeSavedStaysOpenWithItsPageToBeSa
     WriteSettingInt(Setting::ShowImage, 1);
     WriteSettingInt(Setting::AutoSaveToDB, 1);
     WriteSettingInt(Setting::AutoCloseForm, 1);
-    const fs::path file = m_dir / "home" / "Databases" / "road.mdb";
-    auto stored = [&] {
-        db::Database database;
-        database.Open(file, "");
-        return database.OpenRecordset("FormDataTable", "RecordNumber")->RecordCount();
-    };
+    const fs::path home = m_dir / "home";
+    auto stored = [&] { return StoredDigits(home, "road").size(); };
     ScanNewImage(*app.frame); // makes the database, with one record
     ASSERT_TRUE(ValidationDocuments().empty());
     ASSERT_EQ(stored(), 1u);
@@ -1986,7 +1982,7 @@ TEST_F(AppTest, AScannedFormWhoseRecordCouldNotBeSavedStaysOpenWithItsPageToBeSa
 
     {
         db::Database other;
-        other.Open(file, "");
+        other.Open(home / "Databases" / "road.mdb", "");
         other.BeginTrans(); // holds the database for writing until the commit
         ScanNewImage(*app.frame);
         ScanNewImage(*app.frame);
@@ -1997,13 +1993,8 @@ TEST_F(AppTest, AScannedFormWhoseRecordCouldNotBeSavedStaysOpenWithItsPageToBeSa
         EXPECT_EQ(text.rfind("Problem committing record to the database.", 0), 0u) << text;
     const std::vector<CFormsWxDocument*> forms = ValidationDocuments();
     ASSERT_EQ(forms.size(), 2u);
-    for (CFormsWxDocument* form : forms) {
-        int pages = 0;
-        for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
-            if (auto* page = dynamic_cast<CXImageDoc*>(doc); page && page->FormDocument() == form)
-                ++pages;
-        EXPECT_EQ(pages, 1);
-    }
+    for (CFormsWxDocument* form : forms)
+        EXPECT_EQ(form->LinkedPages().size(), 1u);
     EXPECT_EQ(stored(), 1u);
 
     messages.Clear();
