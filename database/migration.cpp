@@ -288,10 +288,13 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
     const std::optional<std::pair<std::string, std::string>> fileBefore = m_fileSettings;
     const std::string nameAsked = m_doc.m_databaseName, passwordAsked = m_doc.m_password;
     std::error_code ec;
-    // The question about the changed items is asked before the database file
-    // is renamed or re-keyed: while it waits, the file and the form file on
-    // disk still agree, so a job storing meanwhile stores into the file that
-    // is then renamed, rebuilt or moved aside with its records.
+    // The warnings about items and the question about the changed items
+    // come before the database file is renamed or re-keyed: while they wait,
+    // the file and the form file on disk still agree, so a job storing
+    // meanwhile stores into the file that is then renamed, rebuilt or moved
+    // aside with its records, and a window ended meanwhile leaves them
+    // agreeing.
+    m_doc.WarnItemsOutsideForm();
     auto existing = [&](const std::optional<std::filesystem::path>& f) { return f && std::filesystem::exists(*f, ec); };
     std::optional<int> answer;
     if (m_doc.m_itemsChanged &&
@@ -338,7 +341,7 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
     if (tableFits)
         m_doc.m_itemsChanged = 0;
     try {
-        m_doc.SaveFile(file);
+        m_doc.WriteFile(file);
     } catch (const std::exception& e) {
         ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
         // The form file still has the old items and names the old database:

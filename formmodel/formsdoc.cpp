@@ -275,6 +275,11 @@ void CFormsDoc::SaveFile(const std::string& path)
 void CFormsDoc::SaveFile(const std::filesystem::path& file)
 {
     WarnItemsOutsideForm();
+    WriteFile(file);
+}
+
+void CFormsDoc::WriteFile(const std::filesystem::path& file)
+{
     WriteArchiveFile(file, SaveToBytes());
     m_pathName = TextFromPath(file);
     SetModifiedFlag(FALSE);

@@ -168,6 +168,9 @@ public:
     // larger than kLargestFormFile is refused unread.
     void SaveFile(const std::filesystem::path& file);
     void LoadFile(const std::filesystem::path& file);
+    // Writes the form file as SaveFile does, without the warnings: for a
+    // caller that has shown them before changing what the file must match.
+    void WriteFile(const std::filesystem::path& file);
 
     // ---- item list ----
     CFormItem* FindItem(std::string_view displayName) const;

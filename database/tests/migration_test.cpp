@@ -407,6 +407,58 @@ TEST_F(Migration, ANewPasswordReKeysTheDatabaseAndBack)
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 
+// The warning about items outside the form waits before the database is
+// re-keyed or renamed: a window ended while it is shown leaves the database
+// as the form file on disk names it.
+TEST_F(Migration, TheOutsideItemsWarningWaitsBeforeTheDatabaseChanges)
+{
+    doc.m_itemsChanged = 0;
+    const std::string form = Save();
+    notes->m_rect.right = doc.m_width + 100;
+    struct Change {
+        const char* name;
+        const char* password;
+    };
+    for (const Change change : {Change{"People", "n3w key"}, Change{"Clients", ""}}) {
+        SCOPED_TRACE(change.name);
+        fdb.ChangeDatabaseSettings(change.name, change.password);
+        {
+            struct SeesTheFilesWhileWarned final : MessageRecorder {
+                std::filesystem::path file;
+                std::string form, seen;
+                int Show(const MessageRequest& request) override
+                {
+                    if (request.text.find("outside of the form") != std::string::npos) {
+                        CFormsDoc onDisk;
+                        onDisk.LoadFile(form);
+                        seen = "form names " + onDisk.m_databaseName + " keyed \"" + onDisk.m_password + "\"";
+                        db::Database d;
+                        d.Open(file, "");
+                        seen +=
+                            ", opens with " + std::to_string(d.OpenRecordset("FormDataTable")->RecordCount()) + " rows";
+                    }
+                    return MessageRecorder::Show(request);
+                }
+            } box;
+            box.file = DbFile();
+            box.form = form;
+            Save();
+            EXPECT_EQ(box.seen, "form names People keyed \"\", opens with 3 rows");
+            CFormsDoc reread;
+            reread.LoadFile(form);
+            EXPECT_EQ(reread.m_databaseName, change.name);
+            EXPECT_EQ(reread.m_password, change.password);
+            {
+                db::Database d;
+                d.Open(DbFile(change.name), change.password);
+                EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 3u);
+            }
+        }
+        fdb.ChangeDatabaseSettings("People", "");
+        Save();
+    }
+}
+
 // The form "People.crf" of the form folder owns the database "People". A
 // form saved under another name with a new database name (a new form that
 // had kept the default name, or Save As) leaves that database to its owner;
