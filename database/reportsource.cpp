@@ -53,7 +53,7 @@ std::string ReportDateText(const COleDateTime& value)
     const auto parts = value.GetParts();
     if (!parts)
         return {};
-    if (parts->year == 1899)
+    if (parts->year == 1899 && parts->month == 12 && parts->day == 30)
         return value.Format("%H:%M:%S");
     return ShortDateText(value);
 }

@@ -51,8 +51,9 @@ private:
 // The names of the columns.
 std::vector<std::string> ColumnNames(const std::vector<db::FieldInfo>& columns);
 
-// A date as the reports show it: "%H:%M:%S" for a time without a date (the
-// year 1899), otherwise the short date of the locale.
+// A date as the reports show it: "%H:%M:%S" for a time without a date (on
+// the zero date, 12/30/1899), otherwise the short date of the locale, so a
+// date of 1899 shows as a date.
 std::string ReportDateText(const COleDateTime& value);
 
 } // namespace formdb

@@ -12,6 +12,7 @@
 #include "database/chartpage.h"
 #include "database/reportsource.h"
 #include "database/tablereport.h"
+#include "platform/datetext.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "testsupport/testfolder.h"
@@ -132,6 +133,24 @@ TEST_F(ReportPages, AWholeNumberColumnTotalsTheNumbersItShows)
                              "<td><b>Totals</b></td>\n<td><b>5000000004</b></td>",
                              "<td><b>Averages</b></td>\n<td><b>1666666667.8</b></td>"})
         EXPECT_NE(html.find(cell), std::string::npos) << cell << "\n" << html;
+}
+
+// A time is stored on the zero date, 12/30/1899: that day shows as a time
+// of day, every other day (of 1899 too) as the date it is, as the export and
+// the record lists show them.
+TEST_F(ReportPages, OnlyTheZeroDateShowsAsATime)
+{
+    struct Case {
+        int year, month, day, hour, minute;
+        bool time;
+    };
+    for (const Case c : {Case{1899, 12, 30, 13, 45, true}, Case{1899, 12, 30, 0, 0, true},
+                         Case{1899, 6, 15, 0, 0, false}, Case{1899, 12, 31, 0, 0, false},
+                         Case{1900, 1, 1, 0, 0, false}, Case{2024, 2, 29, 0, 0, false}}) {
+        const COleDateTime value = COleDateTime::FromParts(c.year, c.month, c.day, c.hour, c.minute, 0);
+        EXPECT_EQ(formdb::ReportDateText(value), c.time ? value.Format("%H:%M:%S") : ShortDateText(value))
+            << c.year << "-" << c.month << "-" << c.day;
+    }
 }
 
 TEST_F(ReportPages, ChartsFollowTheMapOrder)
