@@ -193,12 +193,17 @@ private:
     // Whether the record set stands on the row whose values the items hold:
     // only that row may be edited with them.
     bool OnShownRow() const noexcept;
+    // Puts the record set back on the row whose values the items hold by
+    // steps through the rows it has, which read nothing from the file;
+    // false when it has no such row.
+    bool StepToShownRow() noexcept;
     void ShowEngineError(const std::string& action, const db::Error& e) const;
     bool MoveToRecordNumber(LONG number);
     // Reads the rows again and goes back to record `number` with the pending
     // edit or new row; a record no longer there (another window deleted it)
     // leaves the items' values as a new record, never as an edit of the row
-    // the set stands on.
+    // the set stands on. When the rows cannot be read, the error is thrown
+    // with the pending edit back on the row the items show.
     void ReturnToRecord(LONG number, db::EditMode pending);
     bool ApplyDatabaseSettings();
     // Puts the database file back to the name and password it had before

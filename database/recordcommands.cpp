@@ -56,17 +56,27 @@ void CFormDatabase::ShowCurrentRow()
     // there and the next move starts from there. The rows are read again
     // where the file allows it, dropping a row that is gone; the way back
     // goes by steps, which read nothing from the file.
-    db::Recordset& rs = *m_recordset;
     try {
-        rs.Requery();
+        m_recordset->Requery();
     } catch (const db::Error&) {
     }
+    StepToShownRow();
+}
+
+bool CFormDatabase::StepToShownRow() noexcept
+{
+    if (OnShownRow())
+        return true;
+    if (!m_recordset || !m_shownKey)
+        return false;
+    db::Recordset& rs = *m_recordset;
     try {
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
             if (rs.Key() == *m_shownKey)
-                return;
+                return true;
     } catch (const db::Error&) {
     }
+    return false;
 }
 
 bool CFormDatabase::OnShownRow() const noexcept
@@ -513,8 +523,22 @@ void CFormDatabase::RequeryRecord()
 void CFormDatabase::ReturnToRecord(LONG number, db::EditMode pending)
 {
     db::Recordset& rs = *m_recordset;
-    rs.Requery();
-    const bool found = MoveToRecordNumber(number);
+    bool found = false;
+    try {
+        rs.Requery();
+        found = MoveToRecordNumber(number);
+    } catch (const db::Error&) {
+        // The rows could not be read (the file is held, or the engine has
+        // yet to take a failed write back out of it). The edit goes on on the
+        // row the items show, which the set still has and steps back to
+        // without reading: a save tried again writes into that row and never
+        // stores the record a second time.
+        if (pending == db::dbEditAdd)
+            rs.AddNew();
+        else if (pending == db::dbEditInProgress && StepToShownRow())
+            rs.Edit();
+        throw;
+    }
     if (pending == db::dbEditAdd)
         rs.AddNew();
     else if (found && pending == db::dbEditInProgress && OnShownRow())

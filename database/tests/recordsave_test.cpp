@@ -1,8 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "database/tests/formfixture.h"
 
 namespace {
+
+// Sets or clears the file's immutable attribute, under which even a file
+// already open refuses every write (the engine's "disk I/O error"); false
+// where the rights or the file system do not allow it.
+bool SetImmutable(const std::filesystem::path& file, bool on)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
 
 // Three groups of (Name, Age) and an ungrouped Clinic, over records 1 to 5.
 class RecordSave : public FormDbTest {
@@ -292,6 +317,76 @@ TEST_F(RecordSave, AnEditOfARowAnotherWindowDeletedIsRefusedAndThenSavedAsANewRe
     expected.push_back("6 Typed 2 Then");
     EXPECT_EQ(Summary(), expected);
     EXPECT_EQ(m_messages.Texts().size(), 1u);
+}
+
+// Saving a correction of record 2 fails with the engine's message while the
+// file cannot be written (block); once it can be again (unblock), saving
+// again writes the correction into record 2 and adds no record.
+class RecordSaveRetry : public RecordSave {
+protected:
+    void SaveFailsThenSucceeds(const std::function<void()>& block, const std::function<void()>& unblock,
+                               const std::string& engineMessage)
+    {
+        Fill();
+        fdb.OnFirstRecord();
+        fdb.OnNextRecord(); // record 2
+        names[0]->m_textValue = "Typed";
+        fdb.BeginRecordChange(*names[0]);
+        block();
+        fdb.OnSaveRecord();
+        unblock();
+        EXPECT_EQ(Summary(), before);
+        ASSERT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+        EXPECT_EQ(m_messages.Texts()[0],
+                  "Problem committing record to the database.\n\nDatabase Message: " + engineMessage);
+        EXPECT_TRUE(doc.m_recordChanged);
+        EXPECT_EQ(doc.m_recordNumber, 2);
+
+        fdb.OnSaveRecord();
+        auto expected = before;
+        expected[1] = "2 Typed 2 Then";
+        EXPECT_EQ(Summary(), expected);
+        EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+        EXPECT_FALSE(doc.m_recordChanged);
+        EXPECT_EQ(doc.m_recordNumber, 2);
+    }
+};
+
+// Another connection holds the file alone: neither the save nor the reading
+// of the rows after it gets through.
+TEST_F(RecordSaveRetry, AfterTheFileWasHeldByAnotherRun)
+{
+    db::Database other;
+    SaveFailsThenSucceeds(
+        [&] {
+            other.Open(DbFile(), "");
+            other.Exec("BEGIN EXCLUSIVE");
+        },
+        [&] {
+            other.Rollback();
+            other.Close();
+        },
+        "database is locked");
+}
+
+// A commit refused by the file itself leaves the engine's journal beside it,
+// which nothing can take back into the file until it is writable again.
+TEST_F(RecordSaveRetry, AfterTheFileRefusedTheWrite)
+{
+    std::filesystem::create_directories(Home("Databases"));
+    const std::filesystem::path probe = Home("Databases") / "probe";
+    std::ofstream{probe};
+    const bool settable = SetImmutable(probe, true);
+    SetImmutable(probe, false);
+    std::filesystem::remove(probe);
+    if (!settable)
+        GTEST_SKIP() << "the immutable attribute cannot be set here";
+    struct Writable {
+        std::filesystem::path file;
+        ~Writable() { SetImmutable(file, false); }
+    } writable{DbFile()};
+    SaveFailsThenSucceeds([&] { ASSERT_TRUE(SetImmutable(DbFile(), true)); },
+                          [&] { ASSERT_TRUE(SetImmutable(DbFile(), false)); }, "disk I/O error");
 }
 
 TEST_F(RecordSave, SavingWithoutADatabaseSaysSo)
