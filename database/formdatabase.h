@@ -232,8 +232,9 @@ private:
     DatabasePasswordPrompt* m_prompt = nullptr;
     std::string m_batchPassword;
     std::function<void()> m_savedNotice;
-    // The rows the last save wrote (after it, the items show only the last).
-    std::vector<ReportRow> m_savedRows;
+    // The rows the last save wrote (after it, the items show only the last);
+    // none when the last save found no change, or failed.
+    std::optional<std::vector<ReportRow>> m_savedRows;
     // The name and password the database file has while the form's differ.
     std::optional<std::pair<std::string, std::string>> m_fileSettings;
 };

@@ -1,4 +1,5 @@
 // The record commands of the Database menu and the record save.
+#include <algorithm>
 #include <cstdio>
 
 #include "database/formdatabase.h"
@@ -31,6 +32,15 @@ bool HoldsValue(const CFormItem& item)
     if (const auto* b = dynamic_cast<const CBarCodeBox*>(&item))
         return !b->m_decodedText.empty();
     return false;
+}
+
+// Whether a row's item holds anything a save would keep: a value, or the
+// picture an image box took from the page.
+bool CarriesValue(const CFormItem* item)
+{
+    if (const auto* image = dynamic_cast<const CImageBox*>(item))
+        return static_cast<bool>(image->m_image);
+    return HoldsValue(*item);
 }
 
 } // namespace
@@ -162,7 +172,8 @@ std::vector<const CItemGroup*> CFormDatabase::GroupsToSave() const
 // per group that carried ink; one row without groups. When no group is left
 // (every one blank on the page, or typed values whose group an earlier page
 // marked blank) the first group to save gives the row, so the other values
-// are kept as on a form without groups.
+// are kept as on a form without groups; not so for a scanned copy that
+// holds nothing at all (a blank back fed on its own): it has no row.
 std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
 {
     std::vector<CFormItem*> ungrouped;
@@ -184,8 +195,11 @@ std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
     for (const CItemGroup* group : groups)
         if (!group->m_empty)
             rows.push_back(rowOf(*group));
-    if (rows.empty())
-        rows.push_back(rowOf(*groups.front()));
+    if (rows.empty()) {
+        std::vector<CFormItem*> row = rowOf(*groups.front());
+        if (!m_doc.m_fromScannedPage || std::ranges::any_of(row, CarriesValue))
+            rows.push_back(std::move(row));
+    }
     return rows;
 }
 
@@ -195,10 +209,23 @@ void CFormDatabase::OnSaveRecord()
         ShowMessage("Database not open", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_savedRows.clear();
+    m_savedRows.reset();
     if (!m_doc.m_recordChanged)
         return;
     db::Recordset& rs = *m_recordset;
+    const std::vector<std::vector<CFormItem*>> rows = RowsToSave();
+    if (rows.empty()) {
+        // A scanned copy on which nothing was read: there is nothing to
+        // store, and its (blank) values are done with as after a save. The
+        // items hold no stored row, and no row is left pending to take them.
+        rs.CancelUpdate();
+        m_savedRows.emplace();
+        m_shownKey.reset();
+        m_doc.m_fromScannedPage = FALSE;
+        m_doc.m_newRecord = 0;
+        m_doc.m_recordChanged = 0;
+        return;
+    }
     // A scanned page, and any values that form a new record, go into new
     // rows: they never overwrite the row that was being edited.
     const bool newRows = m_doc.m_newRecord || m_doc.m_fromScannedPage;
@@ -219,8 +246,9 @@ void CFormDatabase::OnSaveRecord()
     MessageHold held;
     try {
         m_database->BeginTrans();
+        m_savedRows.emplace();
         bool first = true;
-        for (const std::vector<CFormItem*>& row : RowsToSave()) {
+        for (const std::vector<CFormItem*>& row : rows) {
             if (first && newRows)
                 rs.CancelUpdate();
             first = false;
@@ -250,7 +278,7 @@ void CFormDatabase::OnSaveRecord()
                 ShowEngineError("Problem committing record to the database.", e);
                 throw SaveAbandoned{};
             }
-            m_savedRows.push_back(ReportRowOf(row));
+            m_savedRows->push_back(ReportRowOf(row));
         }
         m_database->CommitTrans();
         saved = true;
@@ -260,7 +288,7 @@ void CFormDatabase::OnSaveRecord()
         // reported where it happened
     }
     if (!saved) {
-        m_savedRows.clear();
+        m_savedRows.reset();
         // The table is as it was; so are the record set's row and its
         // pending edit or new row, for the next try.
         m_database->Rollback();

@@ -33,8 +33,8 @@ BOOL CFormDatabase::WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::
     }
 
     std::vector<ReportRow> rows;
-    if (saved && !m_savedRows.empty())
-        rows = m_savedRows;
+    if (saved && m_savedRows)
+        rows = *m_savedRows;
     else
         for (const std::vector<CFormItem*>& items : RowsToSave())
             rows.push_back(ReportRowOf(items));

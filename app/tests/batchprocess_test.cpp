@@ -590,3 +590,61 @@ TEST_F(BatchProcessRun, EveryLineOfATwoPageOrderFormIsStoredWithTheValuesOfBothP
     EXPECT_LT(report.find("<td>40213</td>", row2), row3);
     EXPECT_NE(report.find("<td>12340</td>", row3), std::string::npos);
 }
+
+// A two-page form whose lines (groups) are on page 2, its Name on page 1. A
+// copy in one file gives a row per written line, each with the values of
+// page 1. A front and a back in files of their own are copies of their own:
+// the front keeps its values in a row although no line of it was written,
+// and a blank back, on which nothing at all was read, stores no row.
+TEST_F(BatchProcessRun, AGroupedFormStoresEachLineWithPageOneAndNoRowForABlankPageOnItsOwn)
+{
+    auto form = pagekit::MakeRoadForm("0042", 2);
+    form->m_formTitle = form->m_databaseName = "Lines";
+    ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 2, 100)); // lays the items out, as the designer's view does
+    form->SelectItem(form->FindItem("Digits2"), TRUE);
+    ASSERT_TRUE(form->GroupSelected());
+    ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
+    ASSERT_EQ(form->m_groups.size(), 2u);
+    form->DeselectAll();
+    SaveForm(*form, "Lines.crf");
+    const auto* line = dynamic_cast<const CTextBox*>(form->m_groups[0]->m_members.front());
+    ASSERT_TRUE(line);
+    // Page 1 with its digits; page 2 with the digits on its first line ("":
+    // blank).
+    auto front = [&](const std::string& digits) {
+        Filling filling;
+        filling.digits = digits;
+        return FilledPage(*form, 1, 300, filling);
+    };
+    auto back = [&](const std::string& digits) {
+        auto printed = pagekit::SyntheticPage::Render(*form, 2, 300, roadtest::kPrintedInk);
+        if (!printed)
+            return std::unique_ptr<CRasterImage>();
+        for (std::size_t i = 0; i < digits.size(); ++i)
+            printed->WriteCharacter(*line, static_cast<int>(i), pagekit::GlyphImage::Digit(digits[i] - '0'));
+        return printed->Scan({});
+    };
+    const fs::path in = m_tmp / "in";
+    fs::create_directories(in);
+    std::string error;
+    const auto copy1 = front("11111"), copy2 = back("22222"), alone1 = front("44444"), alone2 = back("");
+    ASSERT_TRUE(copy1 && copy2 && alone1 && alone2);
+    ASSERT_TRUE(pagekit::SavePages({copy1.get(), copy2.get()}, in / "copy.tif", &error)) << error;
+    ASSERT_TRUE(pagekit::SavePage(*alone1, in / "front.tif", RASTER_FORMAT_TIF, &error)) << error;
+    ASSERT_TRUE(pagekit::SavePage(*alone2, in / "back.tif", RASTER_FORMAT_TIF, &error)) << error;
+    WriteSettingInt(Setting::GenScanReport, 1);
+
+    const ShellRun run = Program("-batchprocess -filelist " +
+                                 Quote((in / "copy.tif").string() + ";" + (in / "front.tif").string() + ";" +
+                                       (in / "back.tif").string()));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("Problem"), std::string::npos) << run.out;
+    EXPECT_EQ(Rows("Lines", "RecordNumber, Digits1, Name, Answer, Digits2"),
+              (std::vector<std::string>{"1|11111|ZENITH|No|22222", "2|44444|ZENITH|No|"}));
+    // The blank back is in the report, with no row stored for it.
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Count(reports[0], "<caption>"), 3) << reports[0];
+    EXPECT_EQ(Count(reports[0], "ordcommand:Find Record,Lines.crf,RecordNumber,"), 2) << reports[0];
+    EXPECT_EQ(Count(reports[0], "Not Saved Yet"), 0) << reports[0];
+}

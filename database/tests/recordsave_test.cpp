@@ -194,6 +194,57 @@ TEST_F(RecordSave, APageWhoseDateIsNoDayOfItsMonthIsStoredWithoutTheDate)
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 
+// A page on which no line carried ink: its other values still make a row;
+// one on which nothing at all was read (a blank back fed on its own) makes
+// none, says nothing, and leaves its blank values shown, not another row's.
+// A value typed in afterwards is a new record.
+TEST_F(RecordSave, AScannedPageOnWhichNothingWasReadAddsNoRow)
+{
+    const struct {
+        const char* name;
+        bool stored; // records 1 to 5 in the table
+        const char* clinic;
+        std::vector<std::string> added;
+    } cases[] = {
+        {"an ungrouped value", true, "North", {"6  <null> North"}},
+        {"nothing", true, "", {}},
+        {"nothing, into an empty table", false, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(DbFile());
+        if (c.stored) {
+            Fill();
+        } else {
+            Open();
+        }
+        ScanPage();
+        for (std::size_t i = 0; i < 3; ++i) {
+            doc.m_groups[i]->m_empty = 1;
+            names[i]->m_textValue.clear();
+            ages[i]->m_textValue.clear();
+        }
+        clinic->m_textValue = c.clinic;
+        EXPECT_TRUE(fdb.OnSaveDocument());
+        auto expected = c.stored ? before : std::vector<std::string>{};
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(Summary(), expected);
+        EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+        EXPECT_FALSE(doc.m_recordChanged);
+        EXPECT_FALSE(doc.m_fromScannedPage);
+        EXPECT_EQ(names[0]->m_textValue, "");
+        if (c.added.empty()) {
+            clinic->m_textValue = "South";
+            fdb.BeginRecordChange(*clinic);
+            fdb.OnSaveRecord();
+            expected.push_back(std::to_string(expected.size() + 1) + "  <null> South");
+            EXPECT_EQ(Summary(), expected);
+        }
+        fdb.CloseDatabase();
+        m_messages.Clear();
+    }
+}
+
 TEST_F(RecordSave, TypedValuesGoIntoTheEditedRowFromTheFirstGroup)
 {
     Fill();
