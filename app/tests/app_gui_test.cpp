@@ -3088,6 +3088,82 @@ TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
     }
 }
 
+// A form whose lines (groups) are on page 2: a copy gives a row per written
+// line, each with the values of page 1, or, with no line written, one row of
+// page 1's values; a blank back on its own stores nothing. Process All Open
+// Images, and Process Form Image with the automatic save, which stores page 1
+// at once and a written back's line anew.
+TEST_F(AppTest, AGroupedFormsLinesKeepPageOneAndABlankBackAloneStoresNothing)
+{
+    struct Case {
+        const char* name;
+        // f: page 1 (11111), b: a blank page 2, g: page 2 with 22222 on its
+        // first line, opened and processed with Process Form Image; F, B, G:
+        // opened only; a: Process All Open Images
+        const char* steps;
+        std::vector<std::string> rows; // Digits1|Digits2 of each stored row
+    };
+    const Case cases[] = {
+        {"Process All, blank back", "FBa", {"11111|<null>"}},
+        {"blank back alone", "b", {}},
+        {"Process All, blank back alone", "Ba", {}},
+        {"Process All, written back", "FGa", {"11111|22222"}},
+        {"page by page, written back", "fg", {"11111|<null>", "11111|22222"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = m_dir / c.steps;
+        const fs::path home = dir / "home";
+        setenv("ORDAVO_HOME", home.c_str(), 1);
+        MessageRecorder messages;
+        RunningApp app;
+        ASSERT_TRUE(app.ok && app.frame);
+        auto form = pagekit::MakeRoadForm("0042", 2);
+        form->m_databaseName = "lines";
+        ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 2, 100)); // lays the items out
+        form->SelectItem(form->FindItem("Digits2"), TRUE);
+        ASSERT_TRUE(form->GroupSelected());
+        ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
+        form->DeselectAll();
+        fs::create_directories(home / "Forms");
+        form->SaveFile((home / "Forms" / "lines.crf").string());
+        WriteSettingInt(Setting::AutoSaveToDB, 1);
+        WriteSettingInt(Setting::AutoCloseForm, 0);
+        WriteSettingInt(Setting::GenScanReport, 0);
+        messages.Clear();
+        for (const char* step = c.steps; *step; ++step) {
+            const char s = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
+            if (s == 'a') {
+                wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+                app.frame->ProcessWindowEvent(processAll);
+                Drain();
+                continue;
+            }
+            const auto image = s == 'f' ? RoadPage(*form, 1, "11111")
+                                        : RoadPage(*form, 2, s == 'g' ? "22222" : "",
+                                                   form->m_groups[0]->m_members.front());
+            const fs::path file = dir / (std::string(1, s) + ".png");
+            ASSERT_TRUE(image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+            auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
+            ASSERT_NE(page, nullptr);
+            if (s != *step)
+                continue;
+            wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+            page->ProcessEvent(process);
+            Drain();
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        std::vector<std::string> rows;
+        if (fs::exists(home / "Databases" / "lines.mdb")) {
+            const auto d1 = StoredColumn(home, "lines", "Digits1");
+            const auto d2 = StoredColumn(home, "lines", "Digits2");
+            for (std::size_t i = 0; i < d1.size(); ++i)
+                rows.push_back(d1[i] + "|" + d2[i]);
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 // A page already read into its form is not read again by a later Process All
 // Open Images or Process Form Image: its copy is not stored a second time,
 // and a correction made in the verification view stays.
