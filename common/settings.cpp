@@ -139,8 +139,9 @@ std::string GetSettingText(Setting setting)
     if (!ProfileHasValue(info.section, info.key))
         return DefaultSettingText(setting);
     std::string value = GetProfileString(info.section, info.key);
-    // An empty folder would be the folder the program was started from.
-    if (info.type == SettingType::Folder && TrimWhiteSpace(value).empty())
+    // An empty or relative folder would be taken from the folder the program
+    // was started from; folders are full paths.
+    if (info.type == SettingType::Folder && (TrimWhiteSpace(value).empty() || value.front() != '/'))
         return DefaultSettingText(setting);
     return value;
 }

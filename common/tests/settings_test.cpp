@@ -167,14 +167,16 @@ TEST_F(Settings, AThresholdOrColourOutsideItsRangeReadsAsTheDefault)
     EXPECT_EQ(GetSettingInt(Setting::UseEngine, -1), 3);
 }
 
-TEST_F(Settings, AnEmptyFolderReadsAsItsDefault)
+TEST_F(Settings, AnEmptyOrRelativeFolderReadsAsItsDefault)
 {
-    // An empty folder would put databases, reports and images into whatever
-    // folder the program was started from, or into "/".
+    // An empty or relative folder (one edited by hand: the preferences take
+    // full paths only, and "$HOME" is kept as written) would put databases,
+    // reports and images into whatever folder the program was started from,
+    // or into "/".
     for (const SettingInfo& info : AllSettings()) {
         if (info.type != SettingType::Folder)
             continue;
-        for (const char* blank : {"", " ", " \t "}) {
+        for (const char* blank : {"", " ", " \t ", "rp2", "$HOME/rp2", "./x", "~/x"}) {
             SCOPED_TRACE(std::string(info.key) + " = \"" + blank + "\"");
             ASSERT_TRUE(WriteSettingText(info.id, blank));
             EXPECT_TRUE(HasSetting(info.id));
