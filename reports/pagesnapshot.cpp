@@ -119,6 +119,10 @@ constexpr const char* kShowStrip = R"js((function (top, rows) {
     "overflow-y": "clip", "box-sizing": "border-box", "min-height": "0", "max-height": "none",
     "height": Math.max(0, Math.min(page.bodyHeight, top + rows - page.bodyTop + page.bodyBorder)) + "px"
   });
+  // WebKit sizes the image asked for next by the page's last layout, which
+  // a page drawn through the compositor makes only at its next frame: reading
+  // the height lays the strip out now.
+  void document.scrollingElement.scrollHeight;
   return rows;
 }))js";
 

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
@@ -157,6 +158,18 @@ protected:
             if (done && done())
                 return;
             wxMilliSleep(10);
+        }
+    }
+
+    // As Pump, but as the program's own loop runs: each of WebKit's answers
+    // is handed on as soon as it comes, with no pause in which WebKit could
+    // do what it has put off until its next frame.
+    static void PumpWithoutPause(std::chrono::milliseconds time, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end && !done()) {
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessPendingEvents();
         }
     }
 
@@ -468,6 +481,83 @@ TEST_F(ReportWindow, PrintPreviewShowsThePageOnAsManySheetsAsItNeeds)
         m_manager->CloseDocuments(true);
         Pump(200ms);
     }
+}
+
+// The table report dialog opens its window empty and gives it the page once
+// written: a report taller than one image of the screen can be is previewed
+// on as many sheets as it needs too, each with its part of the table.
+TEST_F(ReportWindow, ATallReportFromTheDialogIsPreviewedWhole)
+{
+    std::filesystem::create_directories(Home("Databases"));
+    {
+        db::Database database;
+        database.Create(Home("Databases/Tall.mdb"), "");
+        database.CreateTable("FormDataTable",
+                             {db::Field("RecordNumber", db::dbLong, 4), db::Field("Amount", db::dbDouble, 8)});
+        database.BeginTrans();
+        auto records = database.OpenRecordset("FormDataTable");
+        for (LONG n = 1; n <= 2000; ++n) {
+            records->AddNew();
+            records->SetFieldValue("RecordNumber", n);
+            records->SetFieldValue("Amount", n * 1.5);
+            records->Update();
+        }
+        database.CommitTrans();
+    }
+    // As large as a full-screen window: the larger the page's screen, the
+    // later WebKit's next frame, before which it lays out no change to a
+    // page it draws through its compositor.
+    m_frame->SetSize(0, 0, 1600, 1200);
+    ordavo::testsupport::ModalDriver driver;
+    NoPassword prompt;
+    CReportDlg dialog(m_frame, prompt);
+    auto* columns = dynamic_cast<wxListBox*>(dialog.FindWindow(CReportDlg::kColumns));
+    ASSERT_TRUE(columns);
+    columns->SetSelection(0);
+    columns->SetSelection(1);
+    ordavo::testsupport::Press(dialog, wxID_OK);
+    ASSERT_FALSE(dialog.PagePath().empty());
+    CHtmlReport* report = nullptr;
+    for (wxDocument* doc : m_manager->GetDocumentsVector())
+        if (auto* html = dynamic_cast<CHtmlDoc*>(doc); html && html->PagePath() == dialog.PagePath())
+            report = dynamic_cast<CHtmlReport*>(html->GetFirstView());
+    ASSERT_TRUE(report);
+    WaitLoaded(report, "report.htm");
+    const int height = std::stoi(Script(report, "String(document.scrollingElement.scrollHeight)"));
+    ASSERT_GT(height, 32767);
+
+    // Each strip's image is asked for as soon as WebKit has answered the
+    // step before, so whether WebKit has drawn it by then depends on the
+    // moment: the image is asked for several times over.
+    reports::PageSnapshot page;
+    for (int time = 1; time <= 5; ++time) {
+        bool done = false;
+        reports::SnapshotWholePage(*report->WebView(), [&](reports::PageSnapshot taken) {
+            page = std::move(taken);
+            done = true;
+        });
+        PumpWithoutPause(60s, [&] { return done; });
+        ASSERT_TRUE(page.image.IsOk()) << "time " << time;
+        EXPECT_EQ(page.image.GetHeight(), height * static_cast<int>(page.pixelsPerInch / 96)) << "time " << time;
+    }
+
+    // A letter sheet's 7.5 by 10 inches inside its margins hold 960 rows
+    // of the page at 96 to the inch, more where the page is made narrower.
+    const double rowsPerSheet = std::max(960.0, page.image.GetWidth() * 96 / page.pixelsPerInch * 4.0 / 3.0);
+    wxCommandEvent preview(wxEVT_MENU, wxID_PREVIEW);
+    preview.SetEventObject(report->GetFrame());
+    report->GetFrame()->ProcessWindowEvent(preview);
+    wxPreviewFrame* frame = nullptr;
+    PumpWithoutPause(60s, [&] { return (frame = OpenPreviewFrame()) != nullptr || !m_messages.Texts().empty(); });
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{});
+    ASSERT_TRUE(frame) << "no print preview window";
+    wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+    ASSERT_TRUE(shown && shown->GetPrintout());
+    const std::vector<long> inks = InkOnSheets(*shown->GetPrintout());
+    EXPECT_GE(inks.size(), static_cast<std::size_t>(height / rowsPerSheet));
+    for (std::size_t sheet = 0; sheet < inks.size(); ++sheet)
+        EXPECT_GT(inks[sheet], 0) << "sheet " << sheet + 1;
+    frame->Close(true);
 }
 
 // The image of a page taller than one image of the screen can be is put
