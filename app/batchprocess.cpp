@@ -127,7 +127,7 @@ void CBatchProcessor::ProcessFile(const fs::path& file)
         m_copies.PageProcessed(*form, file);
     }
     // Pages of one form copy from different files make separate records.
-    m_copies.FinishCurrent();
+    m_copies.FinishAll();
 }
 
 int BatchProcessFiles(std::string_view fileList, std::string password, const processing::Recognisers* recognisers,

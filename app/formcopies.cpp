@@ -1,9 +1,13 @@
 #include "app/formcopies.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "common/scanreport.h"
 #include "common/settings.h"
+#include "common/strings.h"
 #include "formmodel/formsdoc.h"
 #include "platform/services/messagebox.h"
 #include "workflow/openform.h"
@@ -14,27 +18,44 @@ CFormCopies::CFormCopies(bool batch, ScanReport* report, CloseForm close)
 {
 }
 
+namespace {
+
+// Whether two open copies are of one form: the same form file, as a page
+// joining a copy is matched.
+bool SameForm(const CFormsDoc& a, const CFormsDoc& b)
+{
+    return FileTitleFromPath(a.m_pathName, true) == FileTitleFromPath(b.m_pathName, true);
+}
+
+} // namespace
+
 void CFormCopies::PageProcessed(workflow::OpenForm& form, std::filesystem::path pagePath)
 {
-    // A page of another form (or of another copy of the same form) finishes
-    // the copy before it.
-    if (m_current && m_current != &form)
-        FinishCurrent();
-    m_pagePaths.push_back(std::move(pagePath));
-    m_current = &form;
-    if (form.Doc().m_pageCount == 1)
-        FinishCurrent();
+    // A page of another form finishes the copies before it. The copies of one
+    // form stay open, as a later page may still join any of them.
+    if (!m_open.empty() && !SameForm(m_open.front().form->Doc(), form.Doc()))
+        FinishAll();
+    auto copy =
+        std::find_if(m_open.begin(), m_open.end(), [&form](const OpenCopy& open) { return open.form == &form; });
+    if (copy == m_open.end())
+        copy = m_open.insert(m_open.end(), OpenCopy{&form, {}});
+    copy->pagePaths.push_back(std::move(pagePath));
+    if (form.Doc().m_pageCount == 1) {
+        OpenCopy finished = std::move(*copy);
+        m_open.erase(copy);
+        AfterFormProcessed(*finished.form, finished.pagePaths);
+    }
 }
 
-void CFormCopies::FinishCurrent()
+void CFormCopies::FinishAll()
 {
-    if (m_current)
-        AfterFormProcessed(*m_current);
-    m_current = nullptr;
-    m_pagePaths.clear();
+    // Taken out first: a copy's finishing may close it.
+    std::vector<OpenCopy> copies = std::exchange(m_open, {});
+    for (const OpenCopy& copy : copies)
+        AfterFormProcessed(*copy.form, copy.pagePaths);
 }
 
-void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
+void CFormCopies::AfterFormProcessed(workflow::OpenForm& form, const std::vector<std::filesystem::path>& pagePaths)
 {
     CFormDatabase& database = form.Database();
     if (!database.IsOpen())
@@ -45,20 +66,19 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form)
         // this run or a later one, starts a copy of its own.
         saved = form.StoreCopy();
         if (saved) {
-            m_pagesStored += static_cast<int>(m_pagePaths.size());
+            m_pagesStored += static_cast<int>(pagePaths.size());
         } else {
             ++m_failures;
             ShowMessage("The record of " +
-                            (m_pagePaths.empty() ? form.Doc().m_pathName : TextFromPath(m_pagePaths.front())) +
+                            (pagePaths.empty() ? form.Doc().m_pathName : TextFromPath(pagePaths.front())) +
                             " was not saved.",
                         MB_OK | MB_ICONEXCLAMATION);
         }
     }
     if (m_report && m_report->IsOpen() && !m_report->WritePart([&](CHtmlWriter& writer) {
-            database.WriteRecordHtml(writer, m_pagePaths, saved ? TRUE : FALSE);
+            database.WriteRecordHtml(writer, pagePaths, saved ? TRUE : FALSE);
         }))
         ++m_failures;
-    m_pagePaths.clear();
     // In the window a copy whose record was to be saved and was not stays
     // open with its pages, to be saved once its database can be written.
     if (m_close && m_closeForm && (m_batch || saved || !m_save))

@@ -1,9 +1,11 @@
 // The filled form copies of a run of processed pages: Process All Open
 // Images in the window and -batchprocess without one. Pages are given in
-// processing order, each with the form it filled. A copy is finished
-// (AfterFormProcessed) when a page of another form follows, at once when its
-// form has a single page, and at the end of the run. Finishing a copy whose
-// form has its database open:
+// processing order, each with the form it filled. The copies of one form
+// stay open together, so that copies fed fronts first and backs after each
+// get all their pages; they are finished (AfterFormProcessed), oldest first,
+// when a page of another form follows and at the end of the run; a copy of a
+// form with a single page at once. Finishing a copy whose form has its
+// database open:
 //   - saves the record through the form's save (always in a batch run, else
 //     when AutoSaveToDB is set); a stored copy takes no further page, even
 //     left open: every page of its form counts as processed;
@@ -41,24 +43,30 @@ public:
 
     // The page read from the file pagePath was processed into form.
     void PageProcessed(workflow::OpenForm& form, std::filesystem::path pagePath);
-    // Finishes the current copy, if any (the end of the run, or a page that
-    // breaks the run of a copy).
-    void FinishCurrent();
+    // Finishes every open copy, oldest first (the end of the run, or of the
+    // pages that are to make copies of their own).
+    void FinishAll();
 
     // Pages whose copies were saved, and the failures said so far.
     int PagesStored() const noexcept { return m_pagesStored; }
     int Failures() const noexcept { return m_failures; }
 
 private:
-    void AfterFormProcessed(workflow::OpenForm& form);
+    // A copy begun and not finished yet, with the files of its pages.
+    struct OpenCopy {
+        workflow::OpenForm* form;
+        std::vector<std::filesystem::path> pagePaths;
+    };
+
+    void AfterFormProcessed(workflow::OpenForm& form, const std::vector<std::filesystem::path>& pagePaths);
 
     bool m_batch;
     bool m_save;
     bool m_close;
     ScanReport* m_report;
     CloseForm m_closeForm;
-    workflow::OpenForm* m_current = nullptr;
-    std::vector<std::filesystem::path> m_pagePaths;
+    // Oldest first; all of one form.
+    std::vector<OpenCopy> m_open;
     int m_pagesStored = 0;
     int m_failures = 0;
 };

@@ -132,7 +132,7 @@ void ProcessOpenImages(ScanReport* report)
         if (CFormsWxDocument* form = page->FormDocument())
             copies.PageProcessed(form->Form(), PagePath(*page));
     }
-    copies.FinishCurrent();
+    copies.FinishAll();
 }
 
 void BindPageHandOver(CMainFrame& frame)

@@ -1025,15 +1025,17 @@ bool SaveTwoAndSinglePages(const fs::path& dir)
     return second && pagekit::SavePage(*second, dir / "p2.png", RASTER_FORMAT_PNG);
 }
 
-// The "Digits" of every record of the database, in record order.
-std::vector<std::string> StoredDigits(const fs::path& home, const std::string& database)
+// The "Digits" (or another field) of every record of the database, in record
+// order.
+std::vector<std::string> StoredDigits(const fs::path& home, const std::string& database,
+                                      const std::string& field = "Digits")
 {
     std::vector<std::string> digits;
     db::Database file;
     file.Open(home / "Databases" / (database + ".mdb"), "");
     auto rows = file.OpenRecordset("FormDataTable", "RecordNumber");
     for (; !rows->IsEOF(); rows->MoveNext()) {
-        const db::Value value = rows->GetFieldValue("Digits");
+        const db::Value value = rows->GetFieldValue(field);
         if (const auto* number = std::get_if<LONG>(&value))
             digits.push_back(std::to_string(*number));
         else if (const auto* text = std::get_if<std::string>(&value))
@@ -2928,6 +2930,45 @@ TEST_F(AppTest, ProcessAllWithAutoCloseKeepsACopyWhoseRecordCouldNotBeSavedOpen)
     Drain();
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     EXPECT_EQ(StoredDigits(home, "alpha").size(), 2u);
+}
+
+// Two copies of a three-page form fed as a feeder gives them, fronts first
+// and backs after, in one file: with the automatic save and close each copy
+// is stored with its own pages, one record per paper copy, and closed.
+TEST_F(AppTest, ProcessAllStoresCopiesFedFrontsFirstAndBacksAfterOneRecordEach)
+{
+    MessageRecorder messages; // answers the question for the further pages with OK
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    auto form = pagekit::MakeRoadForm("0042", 3);
+    form->m_databaseName = "three";
+    fs::create_directories(home / "Forms");
+    form->SaveFile((home / "Forms" / "three.crf").string());
+    std::vector<std::unique_ptr<CRasterImage>> images;
+    std::vector<CRasterImage*> pages;
+    for (const auto& [p, digits] : std::vector<std::pair<int, std::string>>{
+             {1, "11111"}, {1, "21212"}, {2, "12121"}, {2, "22222"}, {3, "13131"}, {3, "23232"}}) {
+        images.push_back(RoadPage(*form, p, digits));
+        ASSERT_TRUE(images.back());
+        pages.push_back(images.back().get());
+    }
+    const fs::path file = m_dir / "fed.tif";
+    ASSERT_TRUE(pagekit::SavePages(pages, file));
+    WriteSettingInt(Setting::AutoSaveToDB, 1);
+    WriteSettingInt(Setting::GenScanReport, 0);
+    WriteSettingInt(Setting::AutoCloseForm, 1);
+    ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(file.string())), nullptr);
+    messages.Clear();
+
+    wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+    app.frame->ProcessWindowEvent(processAll);
+    Drain();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(StoredDigits(home, "three", "Digits1"), (std::vector<std::string>{"11111", "21212"}));
+    EXPECT_EQ(StoredDigits(home, "three", "Digits2"), (std::vector<std::string>{"12121", "22222"}));
+    EXPECT_EQ(StoredDigits(home, "three", "Digits3"), (std::vector<std::string>{"13131", "23232"}));
+    EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
 }
 
 // A scanning run closes a finished form the same way: nobody is asked in the

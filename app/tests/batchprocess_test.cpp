@@ -648,3 +648,58 @@ TEST_F(BatchProcessRun, AGroupedFormStoresEachLineWithPageOneAndNoRowForABlankPa
     EXPECT_EQ(Count(reports[0], "ordcommand:Find Record,Lines.crf,RecordNumber,"), 2) << reports[0];
     EXPECT_EQ(Count(reports[0], "Not Saved Yet"), 0) << reports[0];
 }
+
+// Two copies of a three-page form fed as a feeder gives them, fronts first
+// and backs after, in one file: each copy gets its own pages, one record per
+// paper copy. A page of another form finishes the copies before it, so a
+// later page of the form starts a copy of its own.
+TEST_F(BatchProcessRun, CopiesFedFrontsFirstAndBacksAfterAreStoredOneRecordEach)
+{
+    auto tri = SaveRoadForm("0042", 3, "Tri");
+    auto alpha = SaveRoadForm("0107", 1, "Alpha");
+    // Page p of the form, with these digits; page 1 also with the name.
+    auto page = [](const CFormsDoc& form, int p, const std::string& digits) {
+        Filling filling;
+        filling.digits = digits;
+        return FilledPage(form, p, 300, filling, static_cast<std::uint32_t>(std::stoi(digits)));
+    };
+    auto save = [](const std::vector<std::unique_ptr<CRasterImage>>& images, const fs::path& file) {
+        std::vector<CRasterImage*> pages;
+        for (const auto& image : images) {
+            ASSERT_TRUE(image);
+            pages.push_back(image.get());
+        }
+        std::string error;
+        ASSERT_TRUE(pagekit::SavePages(pages, file, &error)) << error;
+    };
+    const fs::path in = m_tmp / "in";
+    fs::create_directories(in);
+    std::vector<std::unique_ptr<CRasterImage>> fed;
+    for (const auto& [p, digits] : std::vector<std::pair<int, std::string>>{
+             {1, "11111"}, {1, "21212"}, {2, "12121"}, {2, "22222"}, {3, "13131"}, {3, "23232"}})
+        fed.push_back(page(*tri, p, digits));
+    save(fed, in / "fed.tif");
+    std::vector<std::unique_ptr<CRasterImage>> broken;
+    broken.push_back(page(*tri, 1, "31313"));
+    broken.push_back(page(*alpha, 1, "55555"));
+    broken.push_back(page(*tri, 2, "32323"));
+    save(broken, in / "broken.tif");
+    WriteSettingInt(Setting::GenScanReport, 1);
+
+    const ShellRun run =
+        Program("-batchprocess -filelist " + Quote((in / "fed.tif").string() + ";" + (in / "broken.tif").string()));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Rows("Tri", "RecordNumber, Digits1, Name, Digits2, Digits3"),
+              (std::vector<std::string>{"1|11111|ZENITH|12121|13131", "2|21212|ZENITH|22222|23232",
+                                        "3|31313|ZENITH||", "4|||32323|"}));
+    EXPECT_EQ(Rows("Alpha", "RecordNumber, Digits"), std::vector<std::string>{"1|55555"});
+    // The report lists each copy with its record, in the order they were
+    // finished.
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Count(reports[0], "<caption>"), 5) << reports[0];
+    const std::size_t first = reports[0].find("Tri.crf,RecordNumber,1\""),
+                      second = reports[0].find("Tri.crf,RecordNumber,2\"");
+    ASSERT_NE(second, std::string::npos) << reports[0];
+    EXPECT_LT(first, second);
+}
