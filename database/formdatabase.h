@@ -141,6 +141,28 @@ public:
     // hold it (ShowsRecord), so that the next save writes them into that row.
     // False otherwise, and after a message when the row could not be opened.
     bool EditShownRecord(LONG number);
+    // A row a save wrote: its record number and the group whose values it
+    // holds (empty on a form without groups).
+    struct SavedRow {
+        LONG number = 0;
+        std::string group;
+    };
+    // The rows the last save wrote, in order; none when it found no change,
+    // or failed.
+    std::vector<SavedRow> SavedRows() const;
+    // Takes up again a scanned copy of a form with groups whose earlier pages
+    // a save wrote as `rows` (its SavedRows): each row is read back into the
+    // members of its group and into the items outside groups, and the items
+    // hold the copy's scanned values again, so that a further page adds to
+    // them. The next save of the copy replaces those rows by the copy's
+    // rows, in its one transaction, the first rows keeping their numbers;
+    // when the copy's values are dropped or deleted, or the items go to a
+    // stored record, before that save, the rows stay as they are. A change
+    // to the record shown that was not saved is dropped. False, with the
+    // items as they were, when a row
+    // is no longer in the table; a column that cannot be read is reported,
+    // and its item keeps what it had, as in a record's read.
+    bool ResumeScannedCopy(const std::vector<SavedRow>& rows);
     // The document's save in database mode: saves the record, writes no form
     // file. TRUE when the record is stored (or had no changes to store);
     // FALSE when no record set is open or the save gave up, after its message.
@@ -219,6 +241,7 @@ private:
     // display name, value text and confidence text.
     struct ReportRow {
         LONG number = 0;
+        std::string group; // the group the row was written from
         std::vector<std::array<std::string, 3>> fields;
     };
     ReportRow ReportRowOf(const std::vector<CFormItem*>& items) const;
@@ -235,6 +258,9 @@ private:
     // The rows the last save wrote (after it, the items show only the last);
     // none when the last save found no change, or failed.
     std::optional<std::vector<ReportRow>> m_savedRows;
+    // The rows of a scanned copy that its next save replaces
+    // (ResumeScannedCopy).
+    std::vector<LONG> m_replacedRows;
     // The name and password the database file has while the form's differ.
     std::optional<std::pair<std::string, std::string>> m_fileSettings;
 };

@@ -122,6 +122,7 @@ void CFormDatabase::DropChangedRecord()
     m_doc.m_recordChanged = 0;
     m_doc.m_fromScannedPage = FALSE;
     m_doc.m_newRecord = 0;
+    m_replacedRows.clear();
     m_doc.ClearTextBoxValues();
 }
 
@@ -148,6 +149,59 @@ bool CFormDatabase::EditShownRecord(LONG number)
         ShowEngineError("Unable to edit the record.", e);
         return false;
     }
+    return true;
+}
+
+std::vector<CFormDatabase::SavedRow> CFormDatabase::SavedRows() const
+{
+    std::vector<SavedRow> rows;
+    if (m_savedRows)
+        for (const ReportRow& row : *m_savedRows)
+            rows.push_back({row.number, row.group});
+    return rows;
+}
+
+bool CFormDatabase::ResumeScannedCopy(const std::vector<SavedRow>& rows)
+{
+    if (!m_recordset || rows.empty())
+        return false;
+    const ColumnFailure report = [](const std::string& column, const db::Error& e) {
+        ShowMessage("Problem reading field value for field: " + column + ", is database out of date?\n\nDatabase Message: " +
+                        e.Description(),
+                    MB_OK | MB_ICONEXCLAMATION);
+    };
+    try {
+        // Every row is found before any item takes a value.
+        for (const SavedRow& row : rows) {
+            if (!MoveToRecordNumber(row.number)) {
+                StepToShownRow();
+                return false;
+            }
+        }
+        m_recordset->CancelUpdate();
+        for (const SavedRow& row : rows) {
+            if (!MoveToRecordNumber(row.number))
+                continue;
+            for (const auto& owned : m_doc.m_items) {
+                CFormItem* item = owned.get();
+                const bool ofRow = !item->HasGroup() || (!row.group.empty() && item->GetGroupName() == row.group);
+                if (ofRow && item->m_editable && !IsFormIdItem(item))
+                    ReadItemFromRow(*m_recordset, *item, report);
+            }
+        }
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to find the saved record.", e);
+        StepToShownRow();
+        return false;
+    }
+    // The items hold no stored row now, but the copy, which its next save
+    // writes as new rows in place of these.
+    m_shownKey.reset();
+    m_replacedRows.clear();
+    for (const SavedRow& row : rows)
+        m_replacedRows.push_back(row.number);
+    m_doc.m_fromScannedPage = TRUE;
+    m_doc.UpdateAllViews();
     return true;
 }
 
@@ -221,6 +275,7 @@ void CFormDatabase::OnSaveRecord()
         rs.CancelUpdate();
         m_savedRows.emplace();
         m_shownKey.reset();
+        m_replacedRows.clear();
         m_doc.m_fromScannedPage = FALSE;
         m_doc.m_newRecord = 0;
         m_doc.m_recordChanged = 0;
@@ -247,14 +302,23 @@ void CFormDatabase::OnSaveRecord()
     try {
         m_database->BeginTrans();
         m_savedRows.emplace();
-        bool first = true;
+        // A copy taken up again after its earlier pages were saved: their
+        // rows give way to the copy's, which take their numbers first.
+        std::vector<LONG> numbers;
+        if (newRows) {
+            rs.CancelUpdate();
+            if (m_doc.m_fromScannedPage)
+                for (const LONG number : m_replacedRows)
+                    if (MoveToRecordNumber(number)) {
+                        rs.Delete();
+                        numbers.push_back(number);
+                    }
+        }
+        std::size_t reused = 0;
         for (const std::vector<CFormItem*>& row : rows) {
-            if (first && newRows)
-                rs.CancelUpdate();
-            first = false;
             if (rs.GetEditMode() == db::dbEditNone) {
                 rs.AddNew();
-                m_doc.m_recordNumber = GetNextRecordNumber();
+                m_doc.m_recordNumber = reused < numbers.size() ? numbers[reused++] : GetNextRecordNumber();
             } else if (rs.GetEditMode() == db::dbEditAdd &&
                        RecordNumberTaken(*m_database, rs.Table(), m_doc.m_recordNumber)) {
                 // Records stored since the new row was started (an import)
@@ -279,6 +343,9 @@ void CFormDatabase::OnSaveRecord()
                 throw SaveAbandoned{};
             }
             m_savedRows->push_back(ReportRowOf(row));
+            const auto grouped = std::ranges::find_if(row, [](const CFormItem* item) { return item->HasGroup(); });
+            if (grouped != row.end())
+                m_savedRows->back().group = (*grouped)->GetGroupName();
         }
         m_database->CommitTrans();
         saved = true;
@@ -302,6 +369,7 @@ void CFormDatabase::OnSaveRecord()
     }
     held.Release();
 
+    m_replacedRows.clear();
     m_doc.m_fromScannedPage = FALSE;
     m_doc.m_newRecord = 0;
     if (m_savedNotice)
@@ -388,6 +456,7 @@ void CFormDatabase::OnDeleteRecord()
     m_doc.m_recordChanged = 0;
     m_doc.m_fromScannedPage = FALSE;
     m_doc.m_newRecord = 0;
+    m_replacedRows.clear();
     if (rs.IsBOF() || rs.IsEOF()) {
         m_doc.m_recordNumber = 0;
         m_doc.ShowRecordNumber(0);

@@ -255,6 +255,8 @@ BOOL CFormDatabase::LoadRecordIntoItems()
     m_doc.UpdateAllViews();
     m_doc.m_recordChanged = 0;
     m_doc.m_newRecord = 0;
+    // The items show a stored row: a copy taken up again is done with.
+    m_replacedRows.clear();
     return TRUE;
 }
 

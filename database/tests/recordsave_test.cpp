@@ -117,6 +117,58 @@ TEST_F(RecordSave, AFailureAtAnyGroupLeavesTheTableAsItWas)
     EXPECT_EQ(Summary().size(), 8u);
 }
 
+// A copy saved page by page: its first page's rows are read back into their
+// groups, and the save after its second page replaces them by the rows of the
+// whole copy, each with the copy's values outside the groups; a save refused
+// on the way leaves the first page's rows in place.
+TEST_F(RecordSave, ACopyTakenUpAgainReplacesTheRowsItsEarlierPageStored)
+{
+    Fill();
+    ScanPage(); // page 1: lines 0 and 1, line 2 on the back left blank
+    doc.m_groups[2]->m_empty = 1;
+    names[2]->m_textValue.clear();
+    ages[2]->m_textValue.clear();
+    ASSERT_TRUE(fdb.OnSaveDocument());
+    const auto rows = fdb.SavedRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].number, 6);
+    EXPECT_EQ(rows[0].group, "0");
+    EXPECT_EQ(rows[1].group, "1");
+    ASSERT_EQ(names[0]->m_textValue, "Page1"); // the items show the last row
+
+    ASSERT_TRUE(fdb.ResumeScannedCopy(rows));
+    EXPECT_TRUE(doc.m_fromScannedPage);
+    EXPECT_EQ(names[0]->m_textValue, "Page0");
+    EXPECT_EQ(names[1]->m_textValue, "Page1");
+    // The back: line 2 and the clinic written there.
+    names[2]->m_textValue = "Back";
+    ages[2]->m_textValue = "22";
+    ages[2]->m_longValue = 22;
+    doc.m_groups[2]->m_empty = 0;
+    clinic->m_textValue = "South";
+    doc.m_newRecord = 1;
+    doc.m_recordNumber = 0;
+    doc.m_recordChanged = 1;
+    auto firstPage = before;
+    firstPage.insert(firstPage.end(), {"6 Page0 20 North", "7 Page1 21 North"});
+    names[2]->m_fieldName = "Nickname"; // a column the table lacks
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Summary(), firstPage);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    names[2]->m_fieldName = "Name";
+    EXPECT_TRUE(fdb.OnSaveDocument());
+    auto whole = before;
+    whole.insert(whole.end(), {"6 Page0 20 South", "7 Page1 21 South", "8 Back 22 South"});
+    EXPECT_EQ(Summary(), whole);
+    EXPECT_EQ(doc.m_recordNumber, 8);
+
+    // Rows no longer there are not taken up: the items still show record 8.
+    EXPECT_FALSE(fdb.ResumeScannedCopy({{6, "0"}, {42, "1"}}));
+    EXPECT_FALSE(doc.m_fromScannedPage);
+    EXPECT_EQ(names[0]->m_textValue, "Back");
+    EXPECT_TRUE(fdb.ShowsRecord(8));
+}
+
 // A page reader's number longer than the column holds (twelve digits in a
 // number field) was stored as 2147483647; it is refused until put right.
 TEST_F(RecordSave, ANumberReadLongerThanItsColumnIsRefusedNotStoredAsAnother)
