@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/formdatabase.h"
 #include "formmodel/formsdoc.h"
@@ -37,32 +38,47 @@ public:
     // Saves the record after one page of the copy was read (File > Process
     // Form Image with the automatic save). The copy's later pages then go
     // into the record stored now (ContinueStoredCopy), so that one paper copy
-    // is one record. Not so for a form with groups: its copy is stored as a
-    // row per group that carries ink, which no later page can replace, so
-    // each of its pages goes into new rows. False when the record was not
-    // saved.
+    // is one record. A form with groups stores its copy as a row per group
+    // that carries ink: a later page takes the copy up again from those rows
+    // (PrepareForPage), and its save replaces them by the rows of the whole
+    // copy, as a save of the finished copy would have written them. False
+    // when the record was not saved.
     bool StorePage();
 
     // Before a page is read into the form. A page that starts a copy (no
     // page of the form read yet) ends the copy StorePage stored; so does a
     // page that comes while the form shows another record, one the operator
     // went to, without changes: the page then starts a copy of its own, and
-    // that record's values take no part in it.
+    // that record's values take no part in it. On a form with groups, a page
+    // that continues the stored copy gets the copy's values back from its
+    // rows, with the groups its earlier pages left blank still blank.
     void PrepareForPage();
 
     // After a page was read into the form in database mode: when the form
     // still shows the record StorePage stored for this copy, its row is
     // opened for editing and the record marked changed, so that the next
     // save writes the whole copy into that row. False otherwise: the page's
-    // values are to make a new record.
+    // values are to make a new record (always on a form with groups, whose
+    // copy's save replaces its earlier rows).
     bool ContinueStoredCopy();
 
 private:
+    // Reads the stored copy's rows back into the items (a form with groups);
+    // false when they could not be read.
+    bool ResumeCopy();
+
     std::unique_ptr<CFormsDoc> m_doc;
     CFormProcessing m_processing;
     CFormDatabase m_database;
-    // The record StorePage stored the current copy's pages in (0: none).
+    // The record StorePage stored the current copy's pages in (0: none); on
+    // a form with groups the last of its rows.
     LONG m_copyRecord = 0;
+    // On a form with groups: the rows of the stored copy, and which groups
+    // its pages had left blank then.
+    std::vector<CFormDatabase::SavedRow> m_copyRows;
+    std::vector<BYTE> m_copyBlank;
+    // The items hold the stored copy again, for its next save to replace.
+    bool m_resumed = false;
 };
 
 } // namespace workflow

@@ -3133,7 +3133,7 @@ TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
 // line, each with the values of page 1, or, with no line written, one row of
 // page 1's values; a blank back on its own stores nothing. Process All Open
 // Images, and Process Form Image with the automatic save, which stores page 1
-// at once and a written back's line anew.
+// at once and replaces that row once the back is in.
 TEST_F(AppTest, AGroupedFormsLinesKeepPageOneAndABlankBackAloneStoresNothing)
 {
     struct Case {
@@ -3149,7 +3149,8 @@ TEST_F(AppTest, AGroupedFormsLinesKeepPageOneAndABlankBackAloneStoresNothing)
         {"blank back alone", "b", {}},
         {"Process All, blank back alone", "Ba", {}},
         {"Process All, written back", "FGa", {"11111|22222"}},
-        {"page by page, written back", "fg", {"11111|<null>", "11111|22222"}},
+        {"page by page, written back", "fg", {"11111|22222"}},
+        {"page by page, blank back", "fb", {"11111|<null>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -3198,6 +3199,112 @@ TEST_F(AppTest, AGroupedFormsLinesKeepPageOneAndABlankBackAloneStoresNothing)
         if (fs::exists(home / "Databases" / "lines.mdb")) {
             const auto d1 = StoredColumn(home, "lines", "Digits1");
             const auto d2 = StoredColumn(home, "lines", "Digits2");
+            for (std::size_t i = 0; i < d1.size(); ++i)
+                rows.push_back(d1[i] + "|" + d2[i]);
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// A form with lines on both pages (Digits1 twice on page 1 and once on page
+// 2, beside the ungrouped Digits2): saved page by page, the copy's rows come
+// out as Process All Open Images stores them, no line lost, none doubled,
+// none with another line's value, each with the values of both pages.
+TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
+{
+    struct Case {
+        const char* name;
+        // f: page 1 with 11111 and 33333 on its lines; g: page 2 with 22222
+        // on its line and 44444 in Digits2; b: a blank page 2; lower case:
+        // Process Form Image, upper case: opened only; a: Process All Open
+        // Images
+        const char* steps;
+        std::vector<std::string> rows; // Digits1|Digits2 of each stored row
+    };
+    const std::vector<std::string> whole{"11111|44444", "33333|44444", "22222|44444"};
+    const Case cases[] = {
+        {"Process All", "FGa", whole},
+        {"page by page", "fg", whole},
+        {"page by page, blank back", "fb", {"11111|<null>", "33333|<null>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = m_dir / (std::string("both") + c.steps);
+        const fs::path home = dir / "home";
+        setenv("ORDAVO_HOME", home.c_str(), 1);
+        MessageRecorder messages;
+        RunningApp app;
+        ASSERT_TRUE(app.ok && app.frame);
+        auto form = pagekit::MakeRoadForm("0042", 2);
+        form->m_databaseName = "both";
+        for (int p = 1; p <= 2; ++p)
+            ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, p, 100)); // lays the items out
+        // Page 1's second line goes above Name, the third line onto page 2.
+        ASSERT_TRUE(form->FindItem("Name")->Move(form.get(), 0, 250));
+        form->SelectItem(form->FindItem("Digits1"), TRUE);
+        ASSERT_TRUE(form->GroupSelected());
+        ASSERT_TRUE(form->DuplicateGroup(nullptr, 2, TRUE));
+        form->DeselectAll();
+        ASSERT_EQ(form->m_groups.size(), 3u);
+        CFormItem* third = form->m_groups[2]->m_members.front();
+        const double y = dynamic_cast<CTextBox&>(*third).m_y;
+        ASSERT_TRUE(third->Move(form.get(), 0, static_cast<int>(std::lround((form->PageTop(2) + 2.0 - y) * 1000))));
+        fs::create_directories(home / "Forms");
+        form->SaveFile((home / "Forms" / "both.crf").string());
+        WriteSettingInt(Setting::AutoSaveToDB, 1);
+        WriteSettingInt(Setting::AutoCloseForm, 0);
+        WriteSettingInt(Setting::GenScanReport, 0);
+        const auto lineOf = [&](std::size_t line) {
+            return dynamic_cast<const CTextBox*>(form->m_groups[line]->m_members.front());
+        };
+        messages.Clear();
+        for (const char* step = c.steps; *step; ++step) {
+            const char s = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
+            if (s == 'a') {
+                wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+                app.frame->ProcessWindowEvent(processAll);
+                Drain();
+                continue;
+            }
+            const int pageNo = s == 'f' ? 1 : 2;
+            auto printed = pagekit::SyntheticPage::Render(*form, pageNo, 300, 192);
+            ASSERT_TRUE(printed);
+            const auto write = [&](const CTextBox* field, const std::string& digits) {
+                ASSERT_NE(field, nullptr);
+                for (std::size_t i = 0; i < digits.size(); ++i)
+                    printed->WriteCharacter(*field, static_cast<int>(i), pagekit::GlyphImage::Digit(digits[i] - '0'));
+            };
+            if (s == 'f') {
+                write(lineOf(0), "11111");
+                write(lineOf(1), "33333");
+                if (auto* answer = dynamic_cast<const CCheckBox*>(form->FindItem("Answer")))
+                    printed->TickCheckBox(*answer, 2);
+                if (auto* code = dynamic_cast<const CBarCodeBox*>(form->FindItem("Code")))
+                    printed->PlaceBarcode({code->m_x + 0.2, code->m_y + 0.1, code->m_x + 2.8, code->m_y + 0.7}, 20,
+                                          "ORD-7");
+            } else if (s == 'g') {
+                write(lineOf(2), "22222");
+                write(dynamic_cast<const CTextBox*>(form->FindItem("Digits2")), "44444");
+            }
+            pagekit::ScanSettings scan;
+            scan.angleDegrees = 1.5;
+            scan.noise = 0.002;
+            const auto image = printed->Scan(scan);
+            const fs::path file = dir / (std::string(1, s) + ".png");
+            ASSERT_TRUE(image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+            auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
+            ASSERT_NE(page, nullptr);
+            if (s != *step)
+                continue;
+            wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+            page->ProcessEvent(process);
+            Drain();
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        std::vector<std::string> rows;
+        if (fs::exists(home / "Databases" / "both.mdb")) {
+            const auto d1 = StoredColumn(home, "both", "Digits1");
+            const auto d2 = StoredColumn(home, "both", "Digits2");
             for (std::size_t i = 0; i < d1.size(); ++i)
                 rows.push_back(d1[i] + "|" + d2[i]);
         }
