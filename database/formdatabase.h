@@ -154,14 +154,18 @@ public:
     // a save wrote as `rows` (its SavedRows): each row is read back into the
     // members of its group and into the items outside groups, and the items
     // hold the copy's scanned values again, so that a further page adds to
-    // them. The next save of the copy replaces those rows by the copy's
-    // rows, in its one transaction, the first rows keeping their numbers;
-    // when the copy's values are dropped or deleted, or the items go to a
-    // stored record, before that save, the rows stay as they are. A change
-    // to the record shown that was not saved is dropped. False, with the
-    // items as they were, when a row
-    // is no longer in the table; a column that cannot be read is reported,
-    // and its item keeps what it had, as in a record's read.
+    // them. The copy is then a change not saved (moving away asks; No drops
+    // it and the rows stay). When the record shown, one of these rows, was
+    // changed since its save, the change is kept: that row's values are
+    // those of the top line's boxes and of the items outside groups, and the
+    // other rows give only their groups' values. The next save of the copy
+    // replaces the rows by the copy's rows, in its one transaction, the
+    // first rows keeping their numbers.
+    // When the copy's values are dropped or deleted, or the items go to a
+    // stored record, before that save, the rows stay as they are. False,
+    // with the items as they were, when a row is no longer in the table; a
+    // column that cannot be read is reported, and its item keeps what it
+    // had, as in a record's read.
     bool ResumeScannedCopy(const std::vector<SavedRow>& rows);
     // The document's save in database mode: saves the record, writes no form
     // file. TRUE when the record is stored (or had no changes to store);

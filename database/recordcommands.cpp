@@ -161,6 +161,31 @@ std::vector<CFormDatabase::SavedRow> CFormDatabase::SavedRows() const
     return rows;
 }
 
+namespace {
+
+// Gives the text and check boxes of line `to` the values of the boxes of line
+// `from` that store into the same columns.
+void CopyLineValues(const CItemGroup& from, const CItemGroup& to)
+{
+    for (CFormItem* target : to.m_members)
+        for (const CFormItem* source : from.m_members) {
+            auto* t = dynamic_cast<CTextBox*>(target);
+            const auto* st = dynamic_cast<const CTextBox*>(source);
+            if (t && st && t->m_fieldName == st->m_fieldName) {
+                t->m_textValue = st->m_textValue;
+                t->m_longValue = st->m_longValue;
+                t->m_numberValue = st->m_numberValue;
+                t->m_dateValue = st->m_dateValue;
+            }
+            auto* c = dynamic_cast<CCheckBox*>(target);
+            const auto* sc = dynamic_cast<const CCheckBox*>(source);
+            if (c && sc && c->m_fieldName == sc->m_fieldName)
+                c->m_selectedValues = sc->m_selectedValues;
+        }
+}
+
+} // namespace
+
 bool CFormDatabase::ResumeScannedCopy(const std::vector<SavedRow>& rows)
 {
     if (!m_recordset || rows.empty())
@@ -170,6 +195,11 @@ bool CFormDatabase::ResumeScannedCopy(const std::vector<SavedRow>& rows)
                         e.Description(),
                     MB_OK | MB_ICONEXCLAMATION);
     };
+    // A change typed into the record shown (a row of the copy, in the top
+    // line's boxes and the items outside lines) is kept for the save.
+    const LONG changedRow =
+        m_doc.m_recordChanged && !m_doc.m_newRecord && !m_doc.m_fromScannedPage ? m_doc.m_recordNumber : 0;
+    std::vector<LONG> found;
     try {
         // Every row is found before any item takes a value.
         for (const SavedRow& row : rows) {
@@ -177,14 +207,24 @@ bool CFormDatabase::ResumeScannedCopy(const std::vector<SavedRow>& rows)
                 StepToShownRow();
                 return false;
             }
+            found.push_back(row.number);
         }
         m_recordset->CancelUpdate();
+        const CItemGroup* top = m_doc.FindGroup(m_doc.GetTopGroupName());
         for (const SavedRow& row : rows) {
-            if (!MoveToRecordNumber(row.number))
+            if (row.number != changedRow)
+                continue;
+            const CItemGroup* line = m_doc.FindGroup(row.group);
+            if (top && line && line != top)
+                CopyLineValues(*top, *line);
+        }
+        for (const SavedRow& row : rows) {
+            if (row.number == changedRow || !MoveToRecordNumber(row.number))
                 continue;
             for (const auto& owned : m_doc.m_items) {
                 CFormItem* item = owned.get();
-                const bool ofRow = !item->HasGroup() || (!row.group.empty() && item->GetGroupName() == row.group);
+                const bool ofRow = item->HasGroup() ? !row.group.empty() && item->GetGroupName() == row.group
+                                                    : changedRow == 0;
                 if (ofRow && item->m_editable && !IsFormIdItem(item))
                     ReadItemFromRow(*m_recordset, *item, report);
             }
@@ -195,12 +235,11 @@ bool CFormDatabase::ResumeScannedCopy(const std::vector<SavedRow>& rows)
         return false;
     }
     // The items hold no stored row now, but the copy, which its next save
-    // writes as new rows in place of these.
+    // writes as new rows in place of these: a change not saved yet.
     m_shownKey.reset();
-    m_replacedRows.clear();
-    for (const SavedRow& row : rows)
-        m_replacedRows.push_back(row.number);
+    m_replacedRows = std::move(found);
     m_doc.m_fromScannedPage = TRUE;
+    m_doc.m_recordChanged = 1;
     m_doc.UpdateAllViews();
     return true;
 }

@@ -169,6 +169,51 @@ TEST_F(RecordSave, ACopyTakenUpAgainReplacesTheRowsItsEarlierPageStored)
     EXPECT_TRUE(fdb.ShowsRecord(8));
 }
 
+// The copy's first page saved as rows 6 and 7, the items showing row 7.
+// A correction typed into that record before the back comes is carried into
+// the rows of the whole copy; and the copy taken up is a change not yet
+// saved, so that moving away asks first and No drops it.
+TEST_F(RecordSave, ACopyTakenUpAgainKeepsACorrectionTypedIntoTheRecordShown)
+{
+    Fill();
+    ScanPage();
+    doc.m_groups[2]->m_empty = 1;
+    names[2]->m_textValue.clear();
+    ages[2]->m_textValue.clear();
+    ASSERT_TRUE(fdb.OnSaveDocument());
+    const auto rows = fdb.SavedRows();
+    ASSERT_EQ(rows.size(), 2u);
+
+    // Row 7 shows in the top line's boxes; the operator puts its name and
+    // the clinic right.
+    fdb.BeginRecordChange(*names[0]);
+    names[0]->m_textValue = "Fixed";
+    fdb.BeginRecordChange(*clinic);
+    clinic->m_textValue = "East";
+    ASSERT_TRUE(fdb.ResumeScannedCopy(rows));
+    EXPECT_TRUE(doc.m_recordChanged);
+    EXPECT_EQ(names[0]->m_textValue, "Page0");
+    EXPECT_EQ(names[1]->m_textValue, "Fixed");
+    EXPECT_EQ(clinic->m_textValue, "East");
+    names[2]->m_textValue = "Back";
+    ages[2]->m_textValue = "22";
+    ages[2]->m_longValue = 22;
+    doc.m_groups[2]->m_empty = 0;
+    EXPECT_TRUE(fdb.OnSaveDocument());
+    auto whole = before;
+    whole.insert(whole.end(), {"6 Page0 20 East", "7 Fixed 21 East", "8 Back 22 East"});
+    EXPECT_EQ(Summary(), whole);
+
+    // Taken up with nothing typed, then left without saving: the copy is
+    // dropped and its rows stay as they are.
+    const auto again = fdb.SavedRows();
+    ASSERT_TRUE(fdb.ResumeScannedCopy(again));
+    EXPECT_TRUE(doc.m_recordChanged);
+    fdb.DropChangedRecord();
+    EXPECT_FALSE(doc.m_fromScannedPage);
+    EXPECT_EQ(Summary(), whole);
+}
+
 // A page reader's number longer than the column holds (twelve digits in a
 // number field) was stored as 2147483647; it is refused until put right.
 TEST_F(RecordSave, ANumberReadLongerThanItsColumnIsRefusedNotStoredAsAnother)
