@@ -141,11 +141,14 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
             return nullptr;
         }
         CFormsDoc& doc = form->Doc();
-        // A further page of a copy stored page by page goes into its record.
+        // A further page of a copy stored page by page goes into its record;
+        // any other page's values are a scanned copy of their own, every
+        // group written on it a row.
         if (form->Database().IsOpen() && doc.m_databaseMode && !form->ContinueStoredCopy()) {
             doc.m_recordNumber = 0;
             doc.m_newRecord = TRUE;
             doc.m_recordChanged = TRUE;
+            doc.m_fromScannedPage = TRUE;
         }
         doc.ShowRecordNumber(doc.m_recordNumber);
         host.Processed(*form, processor);

@@ -3214,8 +3214,9 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
 {
     struct Case {
         const char* name;
-        // f: page 1 with 11111 and 33333 on its lines; g: page 2 with 22222
-        // on its line and 44444 in Digits2; b: a blank page 2; lower case:
+        // f: page 1 with 11111 and 33333 on its lines; e: a blank page 1;
+        // g: page 2 with 22222 on its line and 44444 in Digits2; b: a blank
+        // page 2; lower case:
         // Process Form Image, upper case: opened only; a: Process All Open
         // Images
         const char* steps;
@@ -3226,6 +3227,8 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
         {"Process All", "FGa", whole},
         {"page by page", "fg", whole},
         {"page by page, blank back", "fb", {"11111|<null>", "33333|<null>"}},
+        // The blank front stores nothing: the back's line is a row of its own.
+        {"page by page, blank front", "eg", {"22222|44444"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -3266,7 +3269,7 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
                 Drain();
                 continue;
             }
-            const int pageNo = s == 'f' ? 1 : 2;
+            const int pageNo = s == 'f' || s == 'e' ? 1 : 2;
             auto printed = pagekit::SyntheticPage::Render(*form, pageNo, 300, 192);
             ASSERT_TRUE(printed);
             const auto write = [&](const CTextBox* field, const std::string& digits) {
@@ -3300,7 +3303,13 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
             page->ProcessEvent(process);
             Drain();
         }
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        // A blank front says that its check box and barcode are blank;
+        // nothing else is said.
+        std::vector<std::string> said = messages.Texts();
+        std::erase_if(said, [](const std::string& t) {
+            return t == "Warning no radio buttons checked for Answer!" || t == "Invalid barcode image for barcode Code";
+        });
+        EXPECT_TRUE(said.empty()) << said.front();
         std::vector<std::string> rows;
         if (fs::exists(home / "Databases" / "both.mdb")) {
             const auto d1 = StoredColumn(home, "both", "Digits1");
