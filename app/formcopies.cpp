@@ -27,6 +27,13 @@ bool SameForm(const CFormsDoc& a, const CFormsDoc& b)
     return FileTitleFromPath(a.m_pathName, true) == FileTitleFromPath(b.m_pathName, true);
 }
 
+// Whether every page of the form has been read into its open copy.
+bool HasAllPages(const CFormsDoc& doc)
+{
+    return doc.m_pageCount <= 1 ||
+           std::all_of(doc.m_pageProcessed.begin(), doc.m_pageProcessed.end(), [](BYTE done) { return done != 0; });
+}
+
 } // namespace
 
 void CFormCopies::PageProcessed(workflow::OpenForm& form, std::filesystem::path pagePath)
@@ -37,14 +44,40 @@ void CFormCopies::PageProcessed(workflow::OpenForm& form, std::filesystem::path 
         FinishAll();
     auto copy =
         std::find_if(m_open.begin(), m_open.end(), [&form](const OpenCopy& open) { return open.form == &form; });
-    if (copy == m_open.end())
+    if (copy == m_open.end()) {
+        // Each waiting copy holds its form's database and pages open: past
+        // the bound the oldest is finished with the pages it has.
+        if (m_open.size() >= kMaxOpenCopies) {
+            TellEarlyFinish(form.Doc());
+            FinishOldest();
+        }
         copy = m_open.insert(m_open.end(), OpenCopy{&form, {}});
-    copy->pagePaths.push_back(std::move(pagePath));
-    if (form.Doc().m_pageCount == 1) {
-        OpenCopy finished = std::move(*copy);
-        m_open.erase(copy);
-        AfterFormProcessed(*finished.form, finished.pagePaths);
     }
+    copy->pagePaths.push_back(std::move(pagePath));
+    // A copy with all its pages takes no more; it is finished once the copies
+    // before it are, so that records and report keep the paper order.
+    while (!m_open.empty() && HasAllPages(m_open.front().form->Doc()))
+        FinishOldest();
+}
+
+void CFormCopies::FinishOldest()
+{
+    OpenCopy finished = std::move(m_open.front());
+    m_open.erase(m_open.begin());
+    AfterFormProcessed(*finished.form, finished.pagePaths);
+}
+
+void CFormCopies::TellEarlyFinish(const CFormsDoc& doc)
+{
+    const std::string title = FileTitleFromPath(doc.m_pathName, true);
+    if (std::find(m_toldEarly.begin(), m_toldEarly.end(), title) != m_toldEarly.end())
+        return;
+    m_toldEarly.push_back(title);
+    ShowMessage("There were too many copies of the form " + title +
+                    " waiting for their other pages at once (more than " + std::to_string(kMaxOpenCopies) +
+                    "): the oldest were " + (m_save ? "stored" : "finished") +
+                    " with the pages they had, and pages that came after them went into later copies.",
+                MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFormCopies::FinishAll()

@@ -2,10 +2,14 @@
 // Images in the window and -batchprocess without one. Pages are given in
 // processing order, each with the form it filled. The copies of one form
 // stay open together, so that copies fed fronts first and backs after each
-// get all their pages; they are finished (AfterFormProcessed), oldest first,
-// when a page of another form follows and at the end of the run; a copy of a
-// form with a single page at once. Finishing a copy whose form has its
-// database open:
+// get all their pages. They are finished (AfterFormProcessed), always oldest
+// first: a copy that has every page of its form as soon as the copies before
+// it are finished or have every page too (so copies in paper order, duplex
+// or each reversed keep one or two open); the rest when a page of another
+// form follows and at the end of the run. At most kMaxOpenCopies wait at
+// once, as each holds its form's database and pages open: a further copy
+// finishes the oldest with the pages it has, which is said once for each
+// form. Finishing a copy whose form has its database open:
 //   - saves the record through the form's save (always in a batch run, else
 //     when AutoSaveToDB is set); a stored copy takes no further page, even
 //     left open: every page of its form counts as processed;
@@ -20,10 +24,13 @@
 // failed is closed). Nothing here needs a window.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
+class CFormsDoc;
 class ScanReport;
 
 namespace workflow {
@@ -33,6 +40,9 @@ class OpenForm;
 class CFormCopies {
 public:
     using CloseForm = std::function<void(workflow::OpenForm&)>;
+
+    // The most copies that wait for pages at once.
+    static constexpr std::size_t kMaxOpenCopies = 32;
 
     // batch: the -batchprocess run (saves and closes every copy). report: the
     // run's scan report (not owned), or null. AutoSaveToDB and AutoCloseForm
@@ -58,6 +68,11 @@ private:
         std::vector<std::filesystem::path> pagePaths;
     };
 
+    // Finishes the oldest open copy.
+    void FinishOldest();
+    // Says, once for each form, that copies of it were finished before all
+    // their pages came, as too many were open at once.
+    void TellEarlyFinish(const CFormsDoc& doc);
     void AfterFormProcessed(workflow::OpenForm& form, const std::vector<std::filesystem::path>& pagePaths);
 
     bool m_batch;
@@ -69,4 +84,6 @@ private:
     std::vector<OpenCopy> m_open;
     int m_pagesStored = 0;
     int m_failures = 0;
+    // The forms whose early finishing was said.
+    std::vector<std::string> m_toldEarly;
 };

@@ -1,6 +1,7 @@
 // -batchprocess run as a program without a display, on page-kit pages of two
 // forms and on a sheet the program printed itself: records read back from the
 // databases with the sqlite3 tool, the scan report, and the exit status.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "app/batchprocess.h"
 #include "app/filesearch.h"
+#include "app/formcopies.h"
 #include "common/htmlwriter.h"
 #include "common/settings.h"
 #include "database/formdatabase.h"
@@ -702,4 +704,61 @@ TEST_F(BatchProcessRun, CopiesFedFrontsFirstAndBacksAfterAreStoredOneRecordEach)
                       second = reports[0].find("Tri.crf,RecordNumber,2\"");
     ASSERT_NE(second, std::string::npos) << reports[0];
     EXPECT_LT(first, second);
+}
+
+// Under a low limit of open files (64): a long file of copies in paper order
+// is stored copy by copy, and a stack fed fronts first with more copies than
+// may wait at once stores the oldest early and says so once.
+TEST_F(BatchProcessRun, ManyCopiesInOneFileStayWithinTheOpenFileLimit)
+{
+    auto tri = SaveRoadForm("0042", 3, "Tri");
+    auto duo = SaveRoadForm("0107", 2, "Duo");
+    auto page = [](const CFormsDoc& form, int p, const std::string& digits) {
+        Filling filling;
+        filling.digits = digits;
+        auto image = FilledPage(form, p, 300, filling, static_cast<std::uint32_t>(std::stoi(digits)));
+        EXPECT_TRUE(image);
+        return image;
+    };
+    const fs::path in = m_tmp / "in";
+    fs::create_directories(in);
+    std::string error;
+
+    // Two paper copies taking turns, 70 copies in all.
+    std::vector<std::unique_ptr<CRasterImage>> made;
+    for (const char* digits : {"11111", "12121", "13131", "21212", "22222", "23232"})
+        made.push_back(page(*tri, static_cast<int>(digits[1] - '0'), digits));
+    std::vector<CRasterImage*> ordered;
+    for (int copy = 0; copy < 70; ++copy)
+        for (int p = 0; p < 3; ++p)
+            ordered.push_back(made[static_cast<std::size_t>((copy % 2) * 3 + p)].get());
+    ASSERT_TRUE(pagekit::SavePages(ordered, in / "ordered.tif", &error)) << error;
+
+    // Fronts first, then backs, two copies more than may wait at once.
+    const int stack = static_cast<int>(CFormCopies::kMaxOpenCopies) + 2;
+    made.push_back(page(*duo, 1, "55555"));
+    made.push_back(page(*duo, 2, "22222"));
+    std::vector<CRasterImage*> frontsFirst(static_cast<std::size_t>(stack), made[made.size() - 2].get());
+    frontsFirst.insert(frontsFirst.end(), static_cast<std::size_t>(stack), made.back().get());
+    ASSERT_TRUE(pagekit::SavePages(frontsFirst, in / "frontsfirst.tif", &error)) << error;
+
+    const ShellRun run = Shell("ulimit -n 64 && timeout 300 env -u DISPLAY -u WAYLAND_DISPLAY ORDAVO_PROFILE=" +
+                               Quote(m_tmp / "profile.conf") + " '" ORDAVO_BINARY "' -batchprocess -filelist " +
+                               Quote((in / "ordered.tif").string() + ";" + (in / "frontsfirst.tif").string()));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("Unable to read"), std::string::npos) << run.out;
+
+    std::vector<std::string> expected;
+    for (int copy = 0; copy < 70; ++copy)
+        expected.push_back(copy % 2 == 0 ? "11111|12121|13131" : "21212|22222|23232");
+    EXPECT_EQ(Rows("Tri", "Digits1, Digits2, Digits3"), expected);
+    // The two oldest fronts are stored alone, the other fronts each with a
+    // back, and the two backs left over alone: every page is kept.
+    const std::vector<std::string> duoRows = Rows("Duo", "Digits1, Digits2");
+    EXPECT_EQ(std::count(duoRows.begin(), duoRows.end(), "55555|"), 2);
+    EXPECT_EQ(std::count(duoRows.begin(), duoRows.end(), "55555|22222"), stack - 2)
+        << ::testing::PrintToString(duoRows);
+    EXPECT_EQ(std::count(duoRows.begin(), duoRows.end(), "|22222"), 2);
+    EXPECT_EQ(Count(run.out, "too many copies"), 1) << run.out;
+    EXPECT_NE(run.out.find("Duo"), std::string::npos) << run.out;
 }
