@@ -27,10 +27,14 @@ bool SameForm(const CFormsDoc& a, const CFormsDoc& b)
     return FileTitleFromPath(a.m_pathName, true) == FileTitleFromPath(b.m_pathName, true);
 }
 
-// Whether every page of the form has been read into its open copy.
-bool HasAllPages(const CFormsDoc& doc)
+// Whether every page of the form has been read into the open copy and
+// handed to this run: a copy whose pages were read before the run (in the
+// window) waits for the rest of them as before.
+bool HasAllPages(const CFormsDoc& doc, std::size_t pagesHanded)
 {
-    return doc.m_pageCount <= 1 ||
+    if (doc.m_pageCount <= 1)
+        return true;
+    return pagesHanded >= static_cast<std::size_t>(doc.m_pageCount) &&
            std::all_of(doc.m_pageProcessed.begin(), doc.m_pageProcessed.end(), [](BYTE done) { return done != 0; });
 }
 
@@ -56,7 +60,7 @@ void CFormCopies::PageProcessed(workflow::OpenForm& form, std::filesystem::path 
     copy->pagePaths.push_back(std::move(pagePath));
     // A copy with all its pages takes no more; it is finished once the copies
     // before it are, so that records and report keep the paper order.
-    while (!m_open.empty() && HasAllPages(m_open.front().form->Doc()))
+    while (!m_open.empty() && HasAllPages(m_open.front().form->Doc(), m_open.front().pagePaths.size()))
         FinishOldest();
 }
 

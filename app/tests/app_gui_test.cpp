@@ -1,5 +1,6 @@
 // Start-up and shutdown of the application under a (virtual) display.
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -2969,6 +2971,51 @@ TEST_F(AppTest, ProcessAllStoresCopiesFedFrontsFirstAndBacksAfterOneRecordEach)
     EXPECT_EQ(StoredDigits(home, "three", "Digits2"), (std::vector<std::string>{"12121", "22222"}));
     EXPECT_EQ(StoredDigits(home, "three", "Digits3"), (std::vector<std::string>{"13131", "23232"}));
     EXPECT_TRUE(App().DocManager()->GetDocumentsVector().empty());
+}
+
+// A copy whose pages were read before the run (the automatic save off, the
+// window left open) is finished once, with all its pages, by a later Process
+// All Open Images, not at its first page and again at its second.
+TEST_F(AppTest, ProcessAllAgainListsACopyReadBeforeOnceWithAllItsPages)
+{
+    MessageRecorder messages;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    const fs::path home = m_dir / "home";
+    auto form = pagekit::MakeRoadForm("0042", 2);
+    form->m_databaseName = "two";
+    fs::create_directories(home / "Forms");
+    form->SaveFile((home / "Forms" / "two.crf").string());
+    auto front = RoadPage(*form, 1, "11111"), back = RoadPage(*form, 2, "12121");
+    ASSERT_TRUE(front && back);
+    const fs::path file = m_dir / "copy.tif";
+    ASSERT_TRUE(pagekit::SavePages({front.get(), back.get()}, file));
+    WriteSettingInt(Setting::AutoSaveToDB, 0);
+    WriteSettingInt(Setting::AutoCloseForm, 0);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(file.string())), nullptr);
+    const fs::path reports = home / "Reports";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        // Reports are named by the second they start in.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        fs::remove_all(reports);
+        messages.Clear();
+        wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+        app.frame->ProcessWindowEvent(processAll);
+        Drain();
+        std::vector<std::string> listed;
+        for (const auto& entry : fs::directory_iterator(reports))
+            listed.push_back(ReadFile(entry.path()));
+        ASSERT_EQ(listed.size(), 1u);
+        std::size_t copies = 0;
+        for (std::size_t at = listed[0].find("Not Saved Yet"); at != std::string::npos;
+             at = listed[0].find("Not Saved Yet", at + 1))
+            ++copies;
+        EXPECT_EQ(copies, 1u) << listed[0];
+        EXPECT_NE(listed[0].find("11111"), std::string::npos);
+        EXPECT_NE(listed[0].find("12121"), std::string::npos);
+    }
 }
 
 // A scanning run closes a finished form the same way: nobody is asked in the
