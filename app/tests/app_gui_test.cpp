@@ -169,6 +169,35 @@ protected:
         }
     }
 
+    // Runs the steps of a page road table in the running window: "a" is Process
+    // All Open Images; any other letter is the page `pageOf` gives for it in
+    // lower case, saved as a file of its own in `dir` and opened, then processed
+    // with Process Form Image when the letter is lower case (upper case: opened
+    // only).
+    static void RunPageSteps(CMainFrame& frame, const fs::path& dir, const char* steps,
+                             const std::function<std::unique_ptr<CRasterImage>(char)>& pageOf)
+    {
+        for (const char* step = steps; *step; ++step) {
+            const char s = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
+            if (s == 'a') {
+                wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
+                frame.ProcessWindowEvent(processAll);
+                Drain();
+                continue;
+            }
+            const auto image = pageOf(s);
+            const fs::path file = dir / (std::string(1, s) + ".png");
+            ASSERT_TRUE(image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
+            auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
+            ASSERT_NE(page, nullptr);
+            if (s != *step)
+                continue;
+            wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
+            page->ProcessEvent(process);
+            Drain();
+        }
+    }
+
     // A menu command of the window that reaches SANE (a Scan command, the
     // preferences), run to its end.
     static void RunScannerCommand(wxWindow& frame, int command)
@@ -3176,6 +3205,24 @@ TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
     }
 }
 
+namespace {
+
+// Digits1|Digits2 of each row stored in the database, none when it is not
+// there.
+std::vector<std::string> StoredLines(const fs::path& home, const std::string& database)
+{
+    std::vector<std::string> rows;
+    if (!fs::exists(home / "Databases" / (database + ".mdb")))
+        return rows;
+    const auto d1 = StoredColumn(home, database, "Digits1");
+    const auto d2 = StoredColumn(home, database, "Digits2");
+    for (std::size_t i = 0; i < d1.size(); ++i)
+        rows.push_back(d1[i] + "|" + d2[i]);
+    return rows;
+}
+
+} // namespace
+
 // A form whose lines (groups) are on page 2: a copy gives a row per written
 // line, each with the values of page 1, or, with no line written, one row of
 // page 1's values; a blank back on its own stores nothing. Process All Open
@@ -3220,36 +3267,12 @@ TEST_F(AppTest, AGroupedFormsLinesKeepPageOneAndABlankBackAloneStoresNothing)
         WriteSettingInt(Setting::AutoCloseForm, 0);
         WriteSettingInt(Setting::GenScanReport, 0);
         messages.Clear();
-        for (const char* step = c.steps; *step; ++step) {
-            const char s = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
-            if (s == 'a') {
-                wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
-                app.frame->ProcessWindowEvent(processAll);
-                Drain();
-                continue;
-            }
-            const auto image = s == 'f' ? RoadPage(*form, 1, "11111")
-                                        : RoadPage(*form, 2, s == 'g' ? "22222" : "",
-                                                   form->m_groups[0]->m_members.front());
-            const fs::path file = dir / (std::string(1, s) + ".png");
-            ASSERT_TRUE(image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
-            auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
-            ASSERT_NE(page, nullptr);
-            if (s != *step)
-                continue;
-            wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
-            page->ProcessEvent(process);
-            Drain();
-        }
+        RunPageSteps(*app.frame, dir, c.steps, [&](char s) {
+            return s == 'f' ? RoadPage(*form, 1, "11111")
+                            : RoadPage(*form, 2, s == 'g' ? "22222" : "", form->m_groups[0]->m_members.front());
+        });
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-        std::vector<std::string> rows;
-        if (fs::exists(home / "Databases" / "lines.mdb")) {
-            const auto d1 = StoredColumn(home, "lines", "Digits1");
-            const auto d2 = StoredColumn(home, "lines", "Digits2");
-            for (std::size_t i = 0; i < d1.size(); ++i)
-                rows.push_back(d1[i] + "|" + d2[i]);
-        }
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(StoredLines(home, "lines"), c.rows);
     }
 }
 
@@ -3308,17 +3331,10 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
             return dynamic_cast<const CTextBox*>(form->m_groups[line]->m_members.front());
         };
         messages.Clear();
-        for (const char* step = c.steps; *step; ++step) {
-            const char s = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
-            if (s == 'a') {
-                wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
-                app.frame->ProcessWindowEvent(processAll);
-                Drain();
-                continue;
-            }
-            const int pageNo = s == 'f' || s == 'e' ? 1 : 2;
-            auto printed = pagekit::SyntheticPage::Render(*form, pageNo, 300, 192);
-            ASSERT_TRUE(printed);
+        RunPageSteps(*app.frame, dir, c.steps, [&](char s) -> std::unique_ptr<CRasterImage> {
+            auto printed = pagekit::SyntheticPage::Render(*form, s == 'f' || s == 'e' ? 1 : 2, 300, 192);
+            if (!printed)
+                return nullptr;
             const auto write = [&](const CTextBox* field, const std::string& digits) {
                 ASSERT_NE(field, nullptr);
                 for (std::size_t i = 0; i < digits.size(); ++i)
@@ -3339,17 +3355,8 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
             pagekit::ScanSettings scan;
             scan.angleDegrees = 1.5;
             scan.noise = 0.002;
-            const auto image = printed->Scan(scan);
-            const fs::path file = dir / (std::string(1, s) + ".png");
-            ASSERT_TRUE(image && pagekit::SavePage(*image, file, RASTER_FORMAT_PNG));
-            auto* page = dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8(file.string())));
-            ASSERT_NE(page, nullptr);
-            if (s != *step)
-                continue;
-            wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
-            page->ProcessEvent(process);
-            Drain();
-        }
+            return printed->Scan(scan);
+        });
         // A blank front says that its check box and barcode are blank;
         // nothing else is said.
         std::vector<std::string> said = messages.Texts();
@@ -3357,14 +3364,7 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
             return t == "Warning no radio buttons checked for Answer!" || t == "Invalid barcode image for barcode Code";
         });
         EXPECT_TRUE(said.empty()) << said.front();
-        std::vector<std::string> rows;
-        if (fs::exists(home / "Databases" / "both.mdb")) {
-            const auto d1 = StoredColumn(home, "both", "Digits1");
-            const auto d2 = StoredColumn(home, "both", "Digits2");
-            for (std::size_t i = 0; i < d1.size(); ++i)
-                rows.push_back(d1[i] + "|" + d2[i]);
-        }
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(StoredLines(home, "both"), c.rows);
     }
 }
 
