@@ -4,8 +4,8 @@
 
 #include "common/strings.h"
 #include "database/formtable.h"
+#include "database/reportsource.h"
 #include "database/valuetext.h"
-#include "platform/datetext.h"
 #include "platform/db/recordset.h"
 #include "platform/numtext.h"
 
@@ -21,12 +21,8 @@ std::string LabelText(const db::Value& v)
         return PrintNumber("%3.2f", *d);
     if (const auto* s = std::get_if<std::string>(&v))
         return *s;
-    if (const auto* t = std::get_if<COleDateTime>(&v)) {
-        const auto parts = t->GetParts();
-        if (parts && parts->year == 1899 && parts->month == 12 && parts->day == 30)
-            return t->Format("%H:%M:%S");
-        return ShortDateText(*t);
-    }
+    if (const auto* t = std::get_if<COleDateTime>(&v))
+        return ReportDateText(*t);
     return {};
 }
 

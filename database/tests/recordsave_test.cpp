@@ -61,6 +61,17 @@ protected:
         doc.m_recordNumber = 0;
         doc.m_recordChanged = 1;
     }
+    // A copy's first page saved page by page, as rows 6 and 7: lines 0 and 1
+    // written, line 2 (on the back) left blank. Its saved rows.
+    std::vector<CFormDatabase::SavedRow> SaveFirstPage()
+    {
+        ScanPage();
+        doc.m_groups[2]->m_empty = 1;
+        names[2]->m_textValue.clear();
+        ages[2]->m_textValue.clear();
+        EXPECT_TRUE(fdb.OnSaveDocument());
+        return fdb.SavedRows();
+    }
     std::vector<std::string> Summary() const
     {
         std::vector<std::string> out;
@@ -124,12 +135,7 @@ TEST_F(RecordSave, AFailureAtAnyGroupLeavesTheTableAsItWas)
 TEST_F(RecordSave, ACopyTakenUpAgainReplacesTheRowsItsEarlierPageStored)
 {
     Fill();
-    ScanPage(); // page 1: lines 0 and 1, line 2 on the back left blank
-    doc.m_groups[2]->m_empty = 1;
-    names[2]->m_textValue.clear();
-    ages[2]->m_textValue.clear();
-    ASSERT_TRUE(fdb.OnSaveDocument());
-    const auto rows = fdb.SavedRows();
+    const auto rows = SaveFirstPage();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].number, 6);
     EXPECT_EQ(rows[0].group, "0");
@@ -176,12 +182,7 @@ TEST_F(RecordSave, ACopyTakenUpAgainReplacesTheRowsItsEarlierPageStored)
 TEST_F(RecordSave, ACopyTakenUpAgainKeepsACorrectionTypedIntoTheRecordShown)
 {
     Fill();
-    ScanPage();
-    doc.m_groups[2]->m_empty = 1;
-    names[2]->m_textValue.clear();
-    ages[2]->m_textValue.clear();
-    ASSERT_TRUE(fdb.OnSaveDocument());
-    const auto rows = fdb.SavedRows();
+    const auto rows = SaveFirstPage();
     ASSERT_EQ(rows.size(), 2u);
 
     // Row 7 shows in the top line's boxes; the operator puts its name and
