@@ -72,8 +72,7 @@ bool OpensFileToOpen(const std::string& fileName)
 int PrintFormToFile(const CommandOptions& options)
 {
     const ShellCommand shell = ParseShellCommand(options.shellParams);
-    CPdfDocument* pdf = PrintToFileDocument();
-    if (!pdf) {
+    if (!PrintToFilePath()) {
         ShowMessage("No file to print to: ORDAVO_PRINT_TO_FILE is not set.");
         return 1;
     }
@@ -86,6 +85,7 @@ int PrintFormToFile(const CommandOptions& options)
     CFormsDoc doc;
     if (!LoadNamedForm(doc, WholePath(shell.fileName)))
         return 1;
+    CPdfDocument* pdf = PrintToFileDocument();
     formprint::PrepareNewForm(doc);
     if (!formprint::PrintBlankForm(doc, *pdf, true)) {
         ShowMessage("Unable to print to " + pdf->Path().string() + ": " + pdf->Error());

@@ -210,7 +210,8 @@ TEST_F(CommandLineJobs, PrintingAFormWithTheShellCommandEndsTheRunBeforeTheBatch
 }
 
 // /p and /pt print a page image too, the page across the paper; without a
-// display only a form can be printed, and the run says so.
+// display only a form can be printed, and the run says so, leaving the file
+// it would print into alone.
 TEST_F(CommandLineJobs, PrintingAPageImageWithTheShellCommandNeedsADisplay)
 {
     const auto page = m_tmp.Path() / "page.bmp";
@@ -224,11 +225,19 @@ TEST_F(CommandLineJobs, PrintingAPageImageWithTheShellCommandNeedsADisplay)
             EXPECT_EQ(run.status, 0) << run.out;
             EXPECT_EQ(pdftools::PageCount(pdf), 1);
         }
+    // A print that fails leaves the file it would have written as it was.
     const auto pdf = m_tmp.Path() / "plain.pdf";
-    const ProgramRun run = Run("/p " + Q(page), "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    const std::string earlier = "%PDF-1.5 an earlier print, kept whole";
+    WriteFile(pdf, earlier);
+    ProgramRun run = Run("/p " + Q(page), "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("Only forms can be printed without a display"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("units per inch"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(pdf), earlier);
+    run = Run("/p " + Q(m_tmp.Path() / "missing.crf"), "ORDAVO_PRINT_TO_FILE=" + Q(pdf));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Unable to open the form"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(pdf), earlier);
 }
 
 // A display that is named but cannot be reached (a stale DISPLAY in a cron

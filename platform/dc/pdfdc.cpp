@@ -156,8 +156,10 @@ bool CPdfDocument::Finish()
     if (status != CAIRO_STATUS_SUCCESS || (m_output && m_output->error != 0))
         NoteFailure(statusText(status));
     if (m_output) {
-        // The file takes the path's place only when all of it was written.
-        if (!IsOk()) {
+        // The file takes the path's place only when all of it was written,
+        // and only when there is something in it: a run that drew no sheet
+        // (its job failed before printing) leaves the earlier file alone.
+        if (!IsOk() || m_sheets == 0) {
             m_output->file.Abandon();
         } else if (m_output->file.Commit() != FileReplace::Done) {
             m_output->error = errno != 0 ? errno : EIO;

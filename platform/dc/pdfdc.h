@@ -53,8 +53,9 @@ public:
     int SheetCount() const noexcept { return m_sheets; }
 
     // Ends the open sheet and writes the end of the file. True when the whole
-    // file was written and has taken the path's place; afterwards no further
-    // sheet can be begun.
+    // file was written and has taken the path's place, or when no sheet was
+    // drawn (nothing is written then, a file already at the path stays);
+    // afterwards no further sheet can be begun.
     bool Finish();
 
     // The drawing context of the open sheet, in device units (internal to the

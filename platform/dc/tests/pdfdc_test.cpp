@@ -163,6 +163,15 @@ TEST(PdfDevice, AFileNotWrittenWholeIsReportedAndTheEarlierFileStays)
     }
     EXPECT_EQ(pdftools::PageCount(file), 2);
     EXPECT_EQ(folderNames(), std::vector<std::string>{"out.pdf"});
+
+    // A run whose job failed before drawing a sheet leaves the file alone.
+    const std::string printed = ReadFile(file);
+    {
+        CPdfDocument pdf(file);
+        EXPECT_TRUE(pdf.Finish()) << pdf.Error();
+    }
+    EXPECT_EQ(ReadFile(file), printed);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"out.pdf"});
 }
 
 TEST(PrintToFileSink, EveryJobOfTheRunAppendsItsSheetsToTheOneFile)
