@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -253,8 +254,18 @@ BOOL CDC::TextOut(int x, int y, std::string_view text)
 
 SIZE CDC::GetTextExtent(std::string_view text)
 {
+    constexpr std::size_t kMaxExtents = 4096;
+    const LOGFONT& lf = m_font.GetLogFont();
+    std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    key.append(text);
+    if (const auto it = m_extents.find(key); it != m_extents.end())
+        return it->second;
     int ascent = 0;
-    return DoTextExtent(text, &ascent);
+    const SIZE extent = DoTextExtent(text, &ascent);
+    if (m_extents.size() >= kMaxExtents)
+        m_extents.clear();
+    m_extents.emplace(std::move(key), extent);
+    return extent;
 }
 
 namespace {

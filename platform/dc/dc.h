@@ -7,9 +7,17 @@
 //
 // Drawing objects are values: SelectObject takes a copy and returns the one
 // that was selected before, so restoring is SelectObject(previous).
+//
+// A context's mapping (device units per inch) is fixed for its life, and so
+// is the way it turns a LOGFONT into a device font; a text's extent thus
+// depends only on the text and the selected font, and each context keeps the
+// extents it measured by the two (a few thousand at most), so items drawing
+// the same texts in the same fonts measure them once.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/dc/gdi.h"
 #include "platform/win32types.h"
@@ -96,6 +104,7 @@ public:
     // Draws at the reference point by the current alignment.
     BOOL TextOut(int x, int y, std::string_view text);
     // Width and height of one line in the current font, logical units.
+    // The same text in the same font gives what the device measured first.
     SIZE GetTextExtent(std::string_view text);
 
     // --- Device-independent bitmaps ---------------------------------------
@@ -187,4 +196,6 @@ private:
     int m_stretchMode = BLACKONWHITE;
     POINT m_position{};
     ClipState m_clip;
+    // Extents by the selected LOGFONT's bytes followed by the text.
+    std::unordered_map<std::string, SIZE> m_extents;
 };

@@ -1,3 +1,7 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/dc/recorddc.h"
@@ -120,6 +124,56 @@ TEST(DeviceContext, RecordingMetricsAreFixed)
     f.CreateFontIndirect(font(250)); // positive: cell height
     dc.SelectObject(f);
     EXPECT_EQ(dc.GetTextExtent("ab").cy, 250);
+}
+
+// A device whose measure tells every part of the font apart and that counts
+// how often it was asked.
+class CountingDC : public CRecordingDC {
+public:
+    int measures = 0;
+
+    static SIZE Expected(const LOGFONT& lf, std::string_view text)
+    {
+        return SIZE{static_cast<LONG>(text.size() * 10 + lf.lfWeight + lf.lfFaceName[0]),
+                    lf.lfHeight + lf.lfItalic * 1000 + lf.lfUnderline * 2000};
+    }
+
+protected:
+    SIZE DoTextExtent(std::string_view text, int* ascent) override
+    {
+        ++measures;
+        *ascent = 0;
+        return Expected(GetCurrentFont().GetLogFont(), text);
+    }
+};
+
+TEST(DeviceContext, TextExtentsFollowTheSelectedFontAndAreMeasuredOnce)
+{
+    std::vector<LOGFONT> fonts(5, font(-160));
+    fonts[1].lfHeight = -320;
+    fonts[2].lfWeight = FW_BOLD;
+    fonts[3].lfItalic = 1;
+    SetFaceName(fonts[4], "Times New Roman");
+    const std::vector<std::string> texts = {"ABCDEFGH", "ABCDEFGHI", "Hg", ""};
+
+    CountingDC dc;
+    for (int round = 0; round < 3; ++round)
+        for (const LOGFONT& lf : fonts)
+            for (const std::string& text : texts) {
+                CFont f;
+                f.CreateFontIndirect(lf);
+                dc.SelectObject(f);
+                EXPECT_EQ(dc.GetTextExtent(text), CountingDC::Expected(lf, text)) << text << " " << round;
+            }
+    EXPECT_EQ(dc.measures, static_cast<int>(fonts.size() * texts.size()));
+
+    // However many texts were measured, each still gets its own extent.
+    CFont f;
+    f.CreateFontIndirect(fonts[0]);
+    dc.SelectObject(f);
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ(dc.GetTextExtent(std::to_string(i)), CountingDC::Expected(fonts[0], std::to_string(i)));
+    EXPECT_EQ(dc.GetTextExtent("ABCDEFGH"), CountingDC::Expected(fonts[0], "ABCDEFGH"));
 }
 
 TEST(DeviceContext, UpdateCurrentPositionAlignmentMovesPastTheText)

@@ -1,4 +1,6 @@
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,37 @@ TEST(WxDeviceContext, FontHeightsFollowTheLogfontRules)
         // A text with line breaks still measures as one line.
         EXPECT_EQ(dc.GetTextExtent("AB\r\nCD\r\nEF").cy, big.cy) << dpi;
     }
+}
+
+TEST(WxDeviceContext, RepeatedMeasuresMatchAFreshDevice)
+{
+    std::vector<LOGFONT> fonts = {arial(-400), arial(-800), arial(-400), arial(-400)};
+    fonts[2].lfWeight = FW_BOLD;
+    SetFaceName(fonts[3], "Courier New");
+    const std::vector<std::string> texts = {"ABCDEFGH", "ABCDEFGHI", "iiii", "This is a test"};
+    auto fresh = [](double dpi, const LOGFONT& lf, const std::string& text) {
+        wxBitmap bmp(10, 10, 24);
+        wxMemoryDC mem(bmp);
+        CWxDC dc(mem, dpi, dpi, false);
+        CFont f;
+        f.CreateFontIndirect(lf);
+        dc.SelectObject(f);
+        return dc.GetTextExtent(text);
+    };
+    // Two devices of different mappings, fonts changing between every
+    // measure: each answers what a device measuring once would.
+    wxBitmap screenBmp(10, 10, 24), pageBmp(10, 10, 24);
+    wxMemoryDC screenMem(screenBmp), pageMem(pageBmp);
+    CWxDC screen(screenMem, 96, 96, false), page(pageMem, 300, 300, false);
+    for (int round = 0; round < 2; ++round)
+        for (const LOGFONT& lf : fonts)
+            for (const std::string& text : texts)
+                for (auto [dc, dpi] : {std::pair<CWxDC*, double>{&screen, 96.0}, {&page, 300.0}}) {
+                    CFont f;
+                    f.CreateFontIndirect(lf);
+                    dc->SelectObject(f);
+                    EXPECT_EQ(dc->GetTextExtent(text), fresh(dpi, lf, text)) << text << " at " << dpi;
+                }
 }
 
 TEST(WxDeviceContext, DrawnCapitalMatchesTheEmHeight)
