@@ -2,7 +2,10 @@
 // number, as the Export Data dialog and -exportdata do: one find per record.
 // Saving a scanned copy as a new record, as every unattended run, scanning
 // run and automatic save does. Records per second for tables of growing
-// size; the rates stay flat while neither reads the whole table.
+// size; the rates stay flat while neither reads the whole table. Saving a
+// copy with the form's database opened for it and closed after, as a batch
+// run does for every copy: that opening reads every row key once. Reading
+// every record's values for a chart page.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "database/chartpage.h"
 #include "database/formdatabase.h"
 #include "database/formtable.h"
 #include "database/recordexport.h"
@@ -141,5 +145,81 @@ void SaveScannedCopy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SaveScannedCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// One copy saved as a batch run saves it: the form's database opened, the
+// page's record stored, the database closed, in a table of range(0) records.
+void SaveCopyOpenedForIt(benchmark::State& state)
+{
+    const auto rows = static_cast<LONG>(state.range(0));
+    const BenchHome home;
+    CFormsDoc doc;
+    doc.m_formTitle = "Bench";
+    doc.m_databaseName = "Bench";
+    doc.m_databaseMode = TRUE;
+    CTextBox* name = AddTextField(doc, "Name", FF_TEXT);
+    CTextBox* age = AddTextField(doc, "Age", FF_NUMBER);
+    {
+        CFormDatabase fdb(doc);
+        if (!fdb.OpenDatabase(TRUE)) {
+            state.SkipWithError("the database did not open");
+            return;
+        }
+        fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(rows) +
+                              ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
+                              "SELECT i, 'Person ' || i, i % 90 FROM n")
+                                 .c_str());
+    }
+    LONG page = 0;
+    for (auto _ : state) {
+        ++page;
+        CFormDatabase fdb(doc);
+        if (!fdb.OpenDatabase(TRUE)) {
+            state.SkipWithError("the database did not open again");
+            break;
+        }
+        name->m_textValue = "Page " + std::to_string(page);
+        age->m_textValue = std::to_string(page % 90);
+        age->m_longValue = page % 90;
+        doc.m_fromScannedPage = TRUE;
+        doc.m_newRecord = 1;
+        doc.m_recordChanged = 1;
+        fdb.OnSaveRecord();
+        if (doc.m_recordChanged || doc.m_recordNumber != rows + page) {
+            state.SkipWithError("the record was not saved as the next number");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SaveCopyOpenedForIt)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The chart page of one X and one Y column over range(0) records.
+void WriteChartOfEveryRecord(benchmark::State& state)
+{
+    const auto rows = static_cast<LONG>(state.range(0));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ordavo_records_bench_chart_" + std::to_string(::getpid()));
+    std::filesystem::remove(file.string() + ".mdb");
+    db::Database database;
+    database.Create(file.string() + ".mdb", "");
+    database.CreateTable(formdb::kFormTable, {db::Field(formdb::kRecordNumber, db::dbLong, 4),
+                                              db::Field("Name", db::dbText, 40), db::Field("Age", db::dbLong, 4),
+                                              db::Field("Weight", db::dbDouble, 8)});
+    database.Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+                   ") INSERT INTO FormDataTable (RecordNumber, Name, Age, Weight) "
+                   "SELECT i, 'Person ' || i, i % 90, i * 0.5 FROM n")
+                      .c_str());
+    auto rs = database.OpenRecordset(formdb::kFormTable);
+    const std::string page = file.string() + ".htm";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(formdb::WriteChartFile(page, *rs, {"Age"}, {"Weight"}, formdb::ChartSettings{}));
+    state.SetItemsProcessed(state.iterations() * rows);
+    rs.reset();
+    database.Close();
+    std::filesystem::remove(file.string() + ".mdb");
+    std::filesystem::remove(page);
+}
+BENCHMARK(WriteChartOfEveryRecord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
