@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/cp1252.h"
 #include "platform/db/database.h"
@@ -157,6 +158,8 @@ Recordset::Recordset(Database& database, std::string table, std::string orderBy)
     Requery();
 }
 
+Recordset::~Recordset() = default;
+
 const FieldInfo* Recordset::FindField(std::string_view name) const noexcept
 {
     for (const FieldInfo& f : m_fields)
@@ -197,16 +200,22 @@ void Recordset::Requery()
     const Database::ChangeMark now = m_db.Mark();
     if (now != m_readAt) {
         std::string sql = "SELECT " + m_key + " FROM " + QuoteIdentifier(m_table);
-        // Storage order is asked for: an index could otherwise give its own.
-        sql += m_orderBy.empty() ? " ORDER BY " + m_key : " ORDER BY " + QuoteIdentifier(m_orderBy) + ", " + m_key;
+        // In storage order the keys are read in whatever order the engine
+        // likes and put in order here: it may then read them from an index,
+        // which is far smaller than the table's rows.
+        if (!m_orderBy.empty())
+            sql += " ORDER BY " + QuoteIdentifier(m_orderBy) + ", " + m_key;
         Statement st(m_db.Handle(), sql);
         std::vector<std::int64_t> keys;
         keys.reserve(m_keys.size());
         while (st.Step())
             keys.push_back(st.ColumnInt(0));
+        if (m_orderBy.empty() && !std::ranges::is_sorted(keys))
+            std::ranges::sort(keys);
         // Where each row stands is known still when the rows are the same.
         if (keys != m_keys) {
             m_keys = std::move(keys);
+            m_keysAscend = std::ranges::adjacent_find(m_keys, std::greater_equal<>()) == m_keys.end();
             m_positionsValid = false;
         }
         m_readAt = now;
@@ -278,8 +287,14 @@ std::vector<std::int64_t> Recordset::MatchingKeys(const Filter& filter) const
     return keys;
 }
 
-const std::unordered_map<std::int64_t, std::size_t>& Recordset::Positions() const
+std::optional<std::size_t> Recordset::PositionOf(std::int64_t key) const
 {
+    if (m_keysAscend) {
+        const auto it = std::ranges::lower_bound(m_keys, key);
+        if (it == m_keys.end() || *it != key)
+            return std::nullopt;
+        return static_cast<std::size_t>(it - m_keys.begin());
+    }
     if (!m_positionsValid) {
         m_positions.clear();
         m_positions.reserve(m_keys.size());
@@ -287,7 +302,10 @@ const std::unordered_map<std::int64_t, std::size_t>& Recordset::Positions() cons
             m_positions.emplace(m_keys[i], i);
         m_positionsValid = true;
     }
-    return m_positions;
+    const auto it = m_positions.find(key);
+    if (it == m_positions.end())
+        return std::nullopt;
+    return it->second;
 }
 
 bool Recordset::Find(FindType type, std::string_view filter)
@@ -305,12 +323,11 @@ bool Recordset::Find(FindType type, std::string_view filter)
     }
     // The nearest matching row from `from` on in the direction of the find.
     std::ptrdiff_t nearest = -1;
-    const auto& positions = Positions();
     for (const std::int64_t key : found) {
-        const auto it = positions.find(key);
-        if (it == positions.end())
+        const std::optional<std::size_t> position = PositionOf(key);
+        if (!position)
             continue; // a row added since the set was read
-        const auto at = static_cast<std::ptrdiff_t>(it->second);
+        const auto at = static_cast<std::ptrdiff_t>(*position);
         if (forward ? at >= from && (nearest < 0 || at < nearest) : at <= from && at > nearest)
             nearest = at;
     }
@@ -324,17 +341,30 @@ bool Recordset::Find(FindType type, std::string_view filter)
 std::optional<Recordset::Fetched> Recordset::Fetch(std::int64_t key) const
 {
     auto read = [&](const std::vector<bool>& present) -> std::optional<Fetched> {
-        // Named with the table: SQLite reads a quoted name that no column has
-        // as a text, unless the name is qualified.
-        // The key is read only when no column is: a table may have as many
-        // columns as a result may.
-        const std::string table = QuoteIdentifier(m_table);
-        std::string columns;
-        for (std::size_t i = 0; i < m_fields.size(); ++i)
-            if (present[i])
-                columns += (columns.empty() ? "" : ", ") + table + "." + QuoteIdentifier(m_fields[i].name);
-        Statement st(m_db.Handle(),
-                     "SELECT " + (columns.empty() ? m_key : columns) + " FROM " + table + " WHERE " + m_key + " = ?");
+        sqlite3* handle = m_db.Handle();
+        if (!m_fetch || m_fetchHandle != handle || m_fetchColumns != present) {
+            m_fetch.reset();
+            // Named with the table: SQLite reads a quoted name that no column
+            // has as a text, unless the name is qualified.
+            // The key is read only when no column is: a table may have as
+            // many columns as a result may.
+            const std::string table = QuoteIdentifier(m_table);
+            std::string columns;
+            for (std::size_t i = 0; i < m_fields.size(); ++i)
+                if (present[i])
+                    columns += (columns.empty() ? "" : ", ") + table + "." + QuoteIdentifier(m_fields[i].name);
+            m_fetch = std::make_unique<Statement>(
+                handle, "SELECT " + (columns.empty() ? m_key : columns) + " FROM " + table + " WHERE " + m_key + " = ?");
+            m_fetchHandle = handle;
+            m_fetchColumns = present;
+        }
+        Statement& st = *m_fetch;
+        // Reset however the read ends: a statement left on its row would
+        // hold the file's read lock.
+        struct ResetAfter {
+            Statement& st;
+            ~ResetAfter() { st.Reset(); }
+        } resetAfter{st};
         st.BindInt(1, key);
         if (!st.Step())
             return std::nullopt;
@@ -348,6 +378,7 @@ std::optional<Recordset::Fetched> Recordset::Fetch(std::int64_t key) const
     try {
         return read(present);
     } catch (const Error&) {
+        m_fetch.reset();
         // Another connection rebuilt the table since the set was opened: a
         // column that is gone leaves out only itself.
         const std::vector<FieldInfo> now = m_db.TableFields(m_table);
@@ -512,9 +543,10 @@ void Recordset::Update()
                 updatePart(from, std::min(values.size(), from + most - 1), key);
         });
         m_keys.push_back(key);
-        if (m_positionsValid)
-            m_positions.emplace(m_keys.back(), m_keys.size() - 1);
         const std::size_t n = m_keys.size();
+        m_keysAscend = m_keysAscend && (n == 1 || m_keys[n - 2] < m_keys[n - 1]);
+        if (m_positionsValid)
+            m_positions.emplace(m_keys.back(), n - 1);
         NoteOwnChange(m_orderBy.empty() && (n == 1 || m_keys[n - 2] < m_keys[n - 1]), statements);
     } else {
         RequireRow();

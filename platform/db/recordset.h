@@ -36,12 +36,15 @@
 
 namespace db {
 
+class Statement;
+
 enum EditMode { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
 enum FindType { FindFirst, FindNext, FindPrevious, FindLast };
 
 class Recordset {
 public:
     Recordset(Database& database, std::string table, std::string orderBy);
+    ~Recordset();
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
@@ -103,9 +106,10 @@ private:
     // row has the key.
     std::optional<Fetched> Fetch(std::int64_t key) const;
     std::vector<std::int64_t> MatchingKeys(const Filter& filter) const;
-    // Where each row key stands in m_keys, so that a find costs what its
-    // matches cost, not the length of the set.
-    const std::unordered_map<std::int64_t, std::size_t>& Positions() const;
+    // Where the row key stands in m_keys, none when the set lacks it, so
+    // that a find costs what its matches cost, not the length of the set:
+    // looked up in keys that ascend, or else in a map of every key.
+    std::optional<std::size_t> PositionOf(std::int64_t key) const;
     // After this set changed one row by that many statements: the rows stay
     // as a read gives them when keysAsRead and that row is the only change
     // since they were read; otherwise the next requery reads them.
@@ -117,6 +121,7 @@ private:
     std::vector<FieldInfo> m_fields;
     std::string m_key; // the name of the row key that no column hides
     std::vector<std::int64_t> m_keys;
+    bool m_keysAscend = true;
     mutable std::unordered_map<std::int64_t, std::size_t> m_positions;
     mutable bool m_positionsValid = false;
     // The file's mark when m_keys were last what reading them gives; none
@@ -131,6 +136,11 @@ private:
     mutable std::vector<Value> m_row;
     mutable std::vector<bool> m_rowPresent;
     mutable std::int64_t m_rowKey = -1;
+    // The statement that read the last row, kept for the next one while it
+    // reads the same columns through the same connection.
+    mutable std::unique_ptr<Statement> m_fetch;
+    mutable sqlite3* m_fetchHandle = nullptr;
+    mutable std::vector<bool> m_fetchColumns;
 };
 
 // The largest value of a table's column that a record set reads as a whole

@@ -363,6 +363,71 @@ TEST_F(RecordsetTest, ReadsEachColumnByItsNameAfterAnotherConnectionRebuiltTheTa
     EXPECT_EQ(check->GetFieldValue("Added"), Value{std::string("new")});
 }
 
+// One row read after another: each read shows the row as the file holds it
+// then, whatever changed between them, and leaves the file free for others.
+TEST_F(RecordsetTest, EachReadShowsWhatChangedSinceTheLastOne)
+{
+    auto mine = m_db.OpenRecordset("People");
+    auto name = [&] { return std::get<std::string>(mine->GetFieldValue("Name")); };
+    mine->MoveFirst();
+    EXPECT_EQ(name(), "Cy");
+    Database other;
+    other.Open(File(), "");
+    other.Exec("UPDATE People SET Name = 'Ann2' WHERE Number = 1"); // not held by the read
+    other.Exec("DELETE FROM People WHERE Number = 2");
+    mine->MoveNext();
+    EXPECT_EQ(name(), "Ann2");
+    mine->MoveNext();
+    EXPECT_THROW(mine->GetFieldValue("Name"), db::Error); // Bob, deleted
+
+    // The table rebuilt with its columns in another order and Notes gone.
+    other.CreateTable("Rebuilt", {db::Field("Name", db::dbText, 10), db::Field("Number", db::dbLong, 4),
+                                  db::Field("Born", db::dbDate, 8), db::Field("Amount", db::dbDouble, 8),
+                                  db::Field("Photo", db::dbLongBinary, 0)});
+    other.Exec("INSERT INTO Rebuilt (rowid, Name, Number) SELECT rowid, Name, Number FROM People");
+    other.DeleteTable("People");
+    other.RenameTable("Rebuilt", "People");
+    mine->MoveNext();
+    EXPECT_EQ(name(), "Dee");
+    EXPECT_EQ(NumberOf(*mine), 4);
+    EXPECT_THROW(mine->GetFieldValue("Notes"), db::Error);
+    // and rebuilt once more with Notes back
+    other.Exec("ALTER TABLE People ADD COLUMN Notes LONGTEXT");
+    other.Exec("UPDATE People SET Notes = 'back'");
+    mine->MoveFirst();
+    EXPECT_EQ(name(), "Cy");
+    EXPECT_EQ(mine->GetFieldValue("Notes"), Value{std::string("back")});
+
+    // The set's own connection closed and opened again.
+    m_db.Close();
+    m_db.Open(File(), "");
+    mine->MoveLast();
+    EXPECT_EQ(name(), "Dee");
+}
+
+// Finds land on the right row whether the keys ascend or, after a row added
+// under a key below the last, no longer do.
+TEST_F(RecordsetTest, FindsLandOnTheirRowWhenANewRowTakesALowerKey)
+{
+    auto rs = m_db.OpenRecordset("People");
+    rs->MoveFirst();
+    const std::int64_t first = rs->Key();
+    rs->Delete();
+    EXPECT_TRUE(rs->Find(db::FindFirst, "Number = 4"));
+    rs->AddNew(first); // Cy's key again, at the end of the set
+    rs->SetFieldValue("Number", LONG{5});
+    rs->Update();
+    ASSERT_TRUE(rs->Find(db::FindLast, "[Number] = 5 OR [Number] = 1"));
+    EXPECT_EQ(rs->Key(), first);
+    rs->MovePrev();
+    EXPECT_EQ(NumberOf(*rs), 4);
+    ASSERT_TRUE(rs->Find(db::FindFirst, "[Number] = 5 OR [Number] = 1"));
+    EXPECT_EQ(NumberOf(*rs), 1);
+    ASSERT_TRUE(rs->Find(db::FindNext, "[Number] = 5 OR [Number] = 1"));
+    EXPECT_EQ(rs->Key(), first);
+    EXPECT_FALSE(rs->Find(db::FindNext, "[Number] = 5 OR [Number] = 1"));
+}
+
 TEST_F(RecordsetTest, ValuesKeepWhatWasStored)
 {
     auto rs = m_db.OpenRecordset("People");
