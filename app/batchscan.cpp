@@ -1,5 +1,6 @@
 #include "app/batchscan.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -40,7 +41,13 @@ public:
     bool Closed() const { return m_closed; }
 
     bool InDatabaseMode() const override { return m_form->Doc().m_databaseMode && !m_closed; }
+    std::string FormPath() const override { return m_form->Doc().m_pathName; }
     int PageCount() const override { return m_form->Doc().m_pageCount; }
+    bool EveryPageRead() const override
+    {
+        const std::vector<BYTE>& read = m_form->Doc().m_pageProcessed;
+        return std::all_of(read.begin(), read.end(), [](BYTE done) { return done != 0; });
+    }
     std::string SaveNameParts() const override { return m_form->Doc().m_imageNamePattern; }
     std::optional<std::string> FieldValueText(const std::string& field) const override
     {

@@ -1,15 +1,11 @@
 // The filled form copies of a run of processed pages: Process All Open
 // Images in the window and -batchprocess without one. Pages are given in
-// processing order, each with the form it filled. The copies of one form
-// stay open together, so that copies fed fronts first and backs after each
-// get all their pages. They are finished (AfterFormProcessed), always oldest
-// first: a copy that has every page of its form as soon as the copies before
-// it are finished or have every page too (so copies in paper order, duplex
-// or each reversed keep one or two open); the rest when a page of another
-// form follows and at the end of the run. At most kMaxOpenCopies wait at
-// once, as each holds its form's database and pages open: a further copy
-// finishes the oldest with the pages it has, which is said once for each
-// form. Finishing a copy whose form has its database open:
+// processing order, each with the form it filled. When a copy is finished
+// (AfterFormProcessed) is CopyOrder's (common/copyorder.h), which the
+// scanning run follows too: the copies of one form stay open together,
+// finished oldest first as each has all its pages, the rest when a page of
+// another form follows and at the end of the run, at most kMaxOpenCopies at
+// once. Finishing a copy whose form has its database open:
 //   - saves the record through the form's save (always in a batch run, else
 //     when AutoSaveToDB is set); a stored copy takes no further page, even
 //     left open: every page of its form counts as processed;
@@ -30,7 +26,8 @@
 #include <string>
 #include <vector>
 
-class CFormsDoc;
+#include "common/copyorder.h"
+
 class ScanReport;
 
 namespace workflow {
@@ -42,7 +39,7 @@ public:
     using CloseForm = std::function<void(workflow::OpenForm&)>;
 
     // The most copies that wait for pages at once.
-    static constexpr std::size_t kMaxOpenCopies = 32;
+    static constexpr std::size_t kMaxOpenCopies = copyorder::kMaxOpenCopies;
 
     // batch: the -batchprocess run (saves and closes every copy). report: the
     // run's scan report (not owned), or null. AutoSaveToDB and AutoCloseForm
@@ -62,17 +59,6 @@ public:
     int Failures() const noexcept { return m_failures; }
 
 private:
-    // A copy begun and not finished yet, with the files of its pages.
-    struct OpenCopy {
-        workflow::OpenForm* form;
-        std::vector<std::filesystem::path> pagePaths;
-    };
-
-    // Finishes the oldest open copy.
-    void FinishOldest();
-    // Says, once for each form, that copies of it were finished before all
-    // their pages came, as too many were open at once.
-    void TellEarlyFinish(const CFormsDoc& doc);
     void AfterFormProcessed(workflow::OpenForm& form, const std::vector<std::filesystem::path>& pagePaths);
 
     bool m_batch;
@@ -80,10 +66,8 @@ private:
     bool m_close;
     ScanReport* m_report;
     CloseForm m_closeForm;
-    // Oldest first; all of one form.
-    std::vector<OpenCopy> m_open;
+    // The open copies, each with the files of its pages.
+    CopyOrder<workflow::OpenForm*, std::filesystem::path> m_open;
     int m_pagesStored = 0;
     int m_failures = 0;
-    // The forms whose early finishing was said.
-    std::vector<std::string> m_toldEarly;
 };

@@ -37,7 +37,15 @@ public:
     bool Is(const CFormsWxDocument& form) const { return m_form.get() == &form; }
 
     bool InDatabaseMode() const override { return m_form && m_form->Model().m_databaseMode; }
+    std::string FormPath() const override { return m_form ? m_form->Model().m_pathName : std::string(); }
     int PageCount() const override { return m_form ? m_form->Model().m_pageCount : 0; }
+    bool EveryPageRead() const override
+    {
+        if (!m_form)
+            return true; // closed: it takes no further page
+        const std::vector<BYTE>& read = m_form->Model().m_pageProcessed;
+        return std::all_of(read.begin(), read.end(), [](BYTE done) { return done != 0; });
+    }
     std::string SaveNameParts() const override { return m_form ? m_form->Model().m_imageNamePattern : std::string(); }
     std::optional<std::string> FieldValueText(const std::string& field) const override
     {

@@ -62,7 +62,9 @@ TEST_F(BatchScanRun, APageOfNoKnownFormIsScannedAndTheRunFails)
         WriteSettingText(Setting::SourceDevice, device);
         const ProgramRun run = Run(source, "filename=" + (m_tmp / "page.pbm").string());
         EXPECT_EQ(run.status, 1) << source << "\n" << run.out;
-        EXPECT_NE(run.out.find("None of the scanned pages could be identified"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("The form of scanned page 1 was not identified; the page is not stored."),
+                  std::string::npos)
+            << run.out;
     }
 }
 

@@ -20,13 +20,17 @@ namespace scan {
 class Device;
 struct SourceInfo;
 
-// The form document a scanned page was handed to.
+// The form document a scanned page was handed to: one filled copy of its form.
 class ScannedForm {
 public:
     virtual ~ScannedForm() = default;
     // Whether it keeps its records in its database.
     virtual bool InDatabaseMode() const = 0;
+    // The path of the form file it is a copy of.
+    virtual std::string FormPath() const = 0;
     virtual int PageCount() const = 0;
+    // Whether every page of the form has been read into this copy.
+    virtual bool EveryPageRead() const = 0;
     // The ';'-joined parts of the auto-save image name.
     virtual std::string SaveNameParts() const = 0;
     // The recognised value of the field of that display name, if it has one.

@@ -147,7 +147,13 @@ std::vector<std::size_t> SourcesToTry(const std::vector<scan::SourceInfo>& sourc
 CTwainScanner::CTwainScanner(std::string product, std::string family, std::string manufacturer, int major,
                              int minor, std::string versionText)
     : m_product(std::move(product)), m_family(std::move(family)), m_manufacturer(std::move(manufacturer)),
-      m_versionText(std::move(versionText)), m_major(major), m_minor(minor)
+      m_versionText(std::move(versionText)), m_major(major), m_minor(minor),
+      m_copies({.formPath = [](scan::ScannedForm* const& form) { return form->FormPath(); },
+                .pageCount = [](scan::ScannedForm* const& form) { return form->PageCount(); },
+                .everyPageRead = [](scan::ScannedForm* const& form) { return form->EveryPageRead(); },
+                .finish = [this](scan::ScannedForm* const& form,
+                                 std::vector<std::string> saved) { FinishFormDocument(form, saved); },
+                .stores = [this] { return (m_host && m_host->IsBatchScan()) || GetSettingInt(Setting::AutoSaveToDB) != 0; }})
 {
     m_reportFlag = GetSettingInt(Setting::GenScanReport);
     m_showUI = GetSettingInt(Setting::ShowScannerUI) == 1 ? 1 : 0;
@@ -609,7 +615,7 @@ bool CTwainScanner::TransferImages()
             m_source->EndTransfers();
     }
 
-    FinishFormDocument();
+    m_copies.FinishAll();
     DisableSource();
     // A source set up in its dialog stays open with what the user chose
     // there, for the next run's dialog; without it, and after the source
@@ -643,38 +649,39 @@ void CTwainScanner::HandOverImage(HGLOBAL dib)
         page->SetPathName(imageDirectory + "/" + title);
         scan::ScannedForm* form = page->NotifyFormIdentified();
         if (form) {
-            if (m_currentForm && m_currentForm != form)
-                FinishFormDocument();
-            m_currentForm = form;
+            std::optional<std::string> saved;
             if (autoSaveImage) {
                 std::error_code ec;
                 std::filesystem::create_directories(PathFromText(imageDirectory), ec);
                 const std::string name =
                     AutoSaveImageName(imageDirectory, title, form->SaveNameParts(), page->CreationTime(), *form);
                 if (page->SaveAs(name)) {
-                    m_savedImageNames.push_back(name);
+                    saved = name;
                 } else {
                     std::filesystem::remove(PathFromText(name), ec); // the name it held
                     ShowMessage("Unable to save the scanned page as " + name, MB_OK | MB_ICONEXCLAMATION);
                     KeepRunLoss("a scanned page could not be saved");
                 }
             }
-            if (form->PageCount() == 1)
-                FinishFormDocument();
+            m_copies.PageCame(form, std::move(saved));
         }
+    } else if (batch) {
+        // No one is there to place it by hand: the run says which page it was
+        // and fails.
+        ShowMessage("The form of scanned page " + std::to_string(m_runPages) +
+                        " was not identified; the page is not stored.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        KeepRunLoss("a scanned page was not identified");
     }
     if (!autoCloseForm && !batch && (!showImage || autoCloseImage))
         page->Close();
 }
 
-void CTwainScanner::FinishFormDocument()
+void CTwainScanner::FinishFormDocument(scan::ScannedForm* form, const std::vector<std::string>& savedImageNames)
 {
-    if (!m_currentForm)
-        return;
     const bool autoSaveToDB = GetSettingInt(Setting::AutoSaveToDB) != 0;
     const bool autoCloseForm = GetSettingInt(Setting::AutoCloseForm) != 0;
     const bool batch = m_host && m_host->IsBatchScan();
-    scan::ScannedForm* form = m_currentForm;
     bool saved = batch || autoSaveToDB;
     if (saved && form->InDatabaseMode() && !form->SaveRecord()) {
         saved = false;
@@ -682,15 +689,13 @@ void CTwainScanner::FinishFormDocument()
     }
     if (m_reportFlag && m_report.IsOpen() && form->InDatabaseMode()) {
         try {
-            form->WriteRecordHtml(m_report.Writer(), m_savedImageNames, saved);
+            form->WriteRecordHtml(m_report.Writer(), savedImageNames, saved);
         } catch (const HtmlWriteError&) {
         }
     }
-    m_savedImageNames.clear();
     // In the window a form whose record could not be saved stays open with
     // its pages, to be saved once its database can be written; the
     // unattended run has no one to do that and stops on the failure.
     if ((batch || (autoCloseForm && (saved || !autoSaveToDB))) && form->InDatabaseMode())
         form->Close();
-    m_currentForm = nullptr;
 }

@@ -28,6 +28,12 @@
 //   dialog is cancelled or the source fails;
 // - every page carries the resolution the source reports for it.
 //
+// The copies the pages fill are finished as CopyOrder says (copies of one
+// form fed fronts first and backs after each get their own pages), each
+// with the names of its saved pages in its block of the report. In the
+// unattended run a page whose form was not identified is said, by its number
+// in the run, and fails the run; the window keeps such a page open.
+//
 // Messages go through the message service; nothing blocks an unattended run.
 // All calls come from one thread.
 #pragma once
@@ -39,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "common/copyorder.h"
 #include "common/scanreport.h"
 #include "imaging/scanner/sanedevice.h"
 #include "imaging/scanner/scanhost.h"
@@ -155,11 +162,6 @@ public:
     void ScanNewImage();
     bool TransferImages();
     void HandOverImage(HGLOBAL dib);
-    // Finishes the current form: saves its record (always in the batch run,
-    // else with AutoSaveToDB), writes its block of the report and closes it
-    // (always in the batch run, else with AutoCloseForm, but not when its
-    // record was to be saved and could not be: it stays open to be saved).
-    void FinishFormDocument();
     std::string GetBatchPassword() const { return m_batchPassword; }
 
     // How the last run went: the pages transferred, and why it stopped short
@@ -178,10 +180,14 @@ public:
     bool LastRunStopShown() const noexcept { return m_runStopShown; }
     // The scan report of the last run ("" when none was written).
     const std::string& LastReportPath() const noexcept { return m_reportPath; }
-    // The pages saved for the current form.
-    const std::vector<std::string>& SavedImageNames() const noexcept { return m_savedImageNames; }
-
 private:
+    // Finishes a copy: saves its record (always in the batch run, else with
+    // AutoSaveToDB), writes its block of the report with the names of its
+    // saved pages and closes it (always in the batch run, else with
+    // AutoCloseForm, but not when its record was to be saved and could not
+    // be: it stays open to be saved).
+    void FinishFormDocument(scan::ScannedForm* form, const std::vector<std::string>& savedImageNames);
+
     // The SANE option behind a two-colour, threshold, etc. capability; sets a
     // numeric value mapped from the capability's own range onto the option's.
     bool SetScaled(const char* option, double value, double capabilityMin, double capabilityMax);
@@ -202,11 +208,11 @@ private:
     std::string m_sourceName;   // the product name
     std::string m_sourceDevice; // the SANE device that has it now
     std::string m_batchPassword;
-    std::vector<std::string> m_savedImageNames;
-    scan::ScannedForm* m_currentForm = nullptr;
     int m_pixelFlavor = 0;
     std::string m_product, m_family, m_manufacturer, m_versionText;
     int m_major = 1, m_minor = 0;
+    // The copies of the run still open, each with its saved page names.
+    CopyOrder<scan::ScannedForm*, std::string> m_copies;
     int m_runPages = 0;
     std::string m_runError;
     bool m_runStopShown = false;

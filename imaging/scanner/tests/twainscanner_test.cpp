@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -16,7 +17,9 @@ namespace {
 class FakeForm : public scan::ScannedForm {
 public:
     bool InDatabaseMode() const override { return true; }
+    std::string FormPath() const override { return formPath; }
     int PageCount() const override { return pages; }
+    bool EveryPageRead() const override { return std::ranges::all_of(read, [](bool r) { return r; }); }
     std::string SaveNameParts() const override { return parts; }
     std::optional<std::string> FieldValueText(const std::string& field) const override
     {
@@ -33,11 +36,16 @@ public:
     void WriteRecordHtml(CHtmlWriter& writer, const std::vector<std::string>& imagePaths, bool saved) override
     {
         blocks.push_back(imagePaths);
+        if (finished)
+            finished->push_back(imagePaths);
         writer.WriteText("block " + std::to_string(imagePaths.size()) + (saved ? " saved" : ""), 10, 0, "Arial", 0, 0);
     }
     void Close() override { ++closed; }
 
+    std::string formPath = "/forms/Patient Intake.crf";
     int pages = 1;
+    std::vector<bool> read; // the pages read into this copy, when counted
+    std::vector<std::vector<std::string>>* finished = nullptr; // every form's blocks, in the order written
     std::string parts = "[Form Name];LastName;[None];[Current Date Time]";
     std::map<std::string, std::string> values;
     int recordsSaved = 0, closed = 0;
@@ -47,13 +55,21 @@ public:
 
 class FakePage : public scan::ScannedPage {
 public:
-    FakePage(FakeForm* form, bool identified, std::string time) : m_form(form), m_identified(identified), m_time(std::move(time)) {}
+    FakePage(FakeForm* form, bool identified, std::string time, int page = 0)
+        : m_form(form), m_identified(identified), m_time(std::move(time)), m_page(page)
+    {
+    }
     bool Identified() const override { return m_identified; }
-    std::string FormPath() const override { return "/forms/Patient Intake.crf"; }
+    std::string FormPath() const override { return m_form ? m_form->formPath : std::string(); }
     std::string CreationTime() const override { return m_time; }
     void SetTitle(const std::string&) override {}
     void SetPathName(const std::string&) override {}
-    scan::ScannedForm* NotifyFormIdentified() override { return m_form; }
+    scan::ScannedForm* NotifyFormIdentified() override
+    {
+        if (m_page > 0)
+            m_form->read.at(static_cast<std::size_t>(m_page - 1)) = true;
+        return m_form;
+    }
     bool SaveAs(const std::string& path) override
     {
         if (m_form->imageSaveFails)
@@ -67,6 +83,7 @@ private:
     FakeForm* m_form;
     bool m_identified;
     std::string m_time;
+    int m_page;
 };
 
 class FakeHost : public scan::ScanHost {
@@ -588,6 +605,91 @@ TEST_F(TwainScannerTest, AFeederRunTakesEveryPageAndPagesOfOneFormShareItsBlock)
     ASSERT_EQ(m_host.form.blocks.size(), 1u);
     EXPECT_EQ(m_host.form.blocks[0].size(), 10u); // ten distinct names, none overwritten
     EXPECT_TRUE(m_host.form.blocks[0][1].ends_with("/Patient Intake_2.fim"));
+}
+
+// A host whose pages come as the script says, each handed to the copy named
+// there (a form document per copy, as the documents above open one for a
+// page that cannot join an open copy), or not identified.
+class ScriptHost : public FakeHost {
+public:
+    struct Page {
+        const char* copy; // "" when the page is not identified
+        int page;
+    };
+    ScriptHost(std::map<std::string, std::pair<std::string, int>> copies, std::vector<Page> script)
+        : m_script(std::move(script))
+    {
+        for (const auto& [name, kind] : copies) {
+            FakeForm& copy = m_copies[name];
+            copy.formPath = "/forms/" + kind.first + ".crf";
+            copy.pages = kind.second;
+            copy.read.assign(static_cast<std::size_t>(kind.second), false);
+            copy.parts = "[Current Date Time]";
+            copy.finished = &finished;
+        }
+    }
+    std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL, bool) override
+    {
+        const Page p = m_script.at(m_next++);
+        if (!*p.copy)
+            return std::make_unique<FakePage>(nullptr, false, "none");
+        // The page's saved name tells its copy and page.
+        return std::make_unique<FakePage>(&m_copies.at(p.copy), true, p.copy + std::to_string(p.page), p.page);
+    }
+
+    std::vector<std::vector<std::string>> finished;
+
+private:
+    std::map<std::string, FakeForm> m_copies;
+    std::vector<Page> m_script;
+    std::size_t m_next = 0;
+};
+
+// The saved names of a block, without their folder.
+std::vector<std::string> Names(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(std::filesystem::path(path).stem().string());
+    return names;
+}
+
+// Copies of a three-page form fed fronts first and backs after each get
+// their own pages, finished oldest first; a page of another form finishes
+// the copies before it. A page whose form was not identified is said and
+// fails the unattended run; the window keeps it open and says nothing.
+TEST_F(TwainScannerTest, CopiesFedFrontsFirstEachGetTheirOwnPagesAndAnUnknownPageFailsTheUnattendedRun)
+{
+    WriteSettingInt(Setting::AutoSaveImage, 1);
+    WriteSettingInt(Setting::GenScanReport, 1);
+    WriteSettingText(Setting::Source, "test:0");
+    // SANE's test feeder gives ten pages.
+    WriteSettingText(Setting::ScannerOptions, "source=Automatic Document Feeder;br-x=20;br-y=20;resolution=20");
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "unattended run" : "window");
+        std::filesystem::remove_all(Home("Images"));
+        ScriptHost host({{"A", {"Tri", 3}}, {"B", {"Tri", 3}}, {"C", {"Tri", 3}}, {"S", {"Solo", 1}}},
+                        {{"A", 1}, {"B", 1}, {"A", 2}, {"B", 2}, {"A", 3}, {"B", 3}, {"S", 1}, {"", 0}, {"C", 1}, {"C", 2}});
+        host.batch = batch;
+        MessageRecorder messages;
+        CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+        scanner.SetHost(&host);
+        scanner.ScanNewImage();
+        EXPECT_EQ(scanner.LastRunPages(), 10);
+        std::vector<std::vector<std::string>> blocks;
+        for (const auto& block : host.finished)
+            blocks.push_back(Names(block));
+        EXPECT_EQ(blocks, (std::vector<std::vector<std::string>>{
+                              {"A1", "A2", "A3"}, {"B1", "B2", "B3"}, {"S1"}, {"C1", "C2"}}));
+        if (batch) {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                            "The form of scanned page 8 was not identified; the page is not stored."});
+            EXPECT_EQ(scanner.LastRunError(), "a scanned page was not identified");
+        } else {
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(scanner.LastRunError(), "");
+        }
+    }
 }
 
 } // namespace
