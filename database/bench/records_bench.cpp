@@ -101,35 +101,37 @@ private:
     std::filesystem::path m_path;
 };
 
-// One save of a read page into a table that already holds range(0) records
-// (the form's own database in a private program folder).
-void SaveScannedCopy(benchmark::State& state)
-{
-    const auto rows = static_cast<LONG>(state.range(0));
-    const BenchHome home;
+// The bench form: a Name and an Age field, its records in its own database
+// of a private program folder.
+struct BenchForm {
+    BenchHome home;
     CFormsDoc doc;
-    doc.m_formTitle = "Bench";
-    doc.m_databaseName = "Bench";
-    doc.m_databaseMode = TRUE;
-    CTextBox* name = AddTextField(doc, "Name", FF_TEXT);
-    CTextBox* age = AddTextField(doc, "Age", FF_NUMBER);
-    CFormDatabase fdb(doc);
-    if (!fdb.OpenDatabase(TRUE)) {
-        state.SkipWithError("the database did not open");
-        return;
+    CTextBox* name;
+    CTextBox* age;
+
+    BenchForm()
+    {
+        doc.m_formTitle = "Bench";
+        doc.m_databaseName = "Bench";
+        doc.m_databaseMode = TRUE;
+        name = AddTextField(doc, "Name", FF_TEXT);
+        age = AddTextField(doc, "Age", FF_NUMBER);
     }
-    fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                          std::to_string(rows) +
-                          ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
-                          "SELECT i, 'Person ' || i, i % 90 FROM n")
-                             .c_str());
-    if (!fdb.OpenDatabase(TRUE)) { // as a run opens the form's database
-        state.SkipWithError("the database did not open again");
-        return;
+
+    // Fills the form's table with `rows` records through fdb.
+    static void Fill(CFormDatabase& fdb, LONG rows)
+    {
+        fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(rows) +
+                              ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
+                              "SELECT i, 'Person ' || i, i % 90 FROM n")
+                                 .c_str());
     }
-    LONG page = 0;
-    for (auto _ : state) {
-        ++page;
+
+    // Saves the values of the copy read as page `page` as a new record;
+    // false when it was not stored as the next number after `rows`.
+    bool SaveCopy(CFormDatabase& fdb, LONG rows, LONG page)
+    {
         name->m_textValue = "Page " + std::to_string(page);
         age->m_textValue = std::to_string(page % 90);
         age->m_longValue = page % 90;
@@ -137,11 +139,32 @@ void SaveScannedCopy(benchmark::State& state)
         doc.m_newRecord = 1;
         doc.m_recordChanged = 1;
         fdb.OnSaveRecord();
-        if (doc.m_recordChanged || doc.m_recordNumber != rows + page) {
+        return !doc.m_recordChanged && doc.m_recordNumber == rows + page;
+    }
+};
+
+// One save of a read page into a table that already holds range(0) records
+// (the form's own database in a private program folder).
+void SaveScannedCopy(benchmark::State& state)
+{
+    const auto rows = static_cast<LONG>(state.range(0));
+    BenchForm form;
+    CFormDatabase fdb(form.doc);
+    if (!fdb.OpenDatabase(TRUE)) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
+    BenchForm::Fill(fdb, rows);
+    if (!fdb.OpenDatabase(TRUE)) { // as a run opens the form's database
+        state.SkipWithError("the database did not open again");
+        return;
+    }
+    LONG page = 0;
+    for (auto _ : state)
+        if (!form.SaveCopy(fdb, rows, ++page)) {
             state.SkipWithError("the record was not saved as the next number");
             break;
         }
-    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SaveScannedCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -151,41 +174,23 @@ BENCHMARK(SaveScannedCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 void SaveCopyOpenedForIt(benchmark::State& state)
 {
     const auto rows = static_cast<LONG>(state.range(0));
-    const BenchHome home;
-    CFormsDoc doc;
-    doc.m_formTitle = "Bench";
-    doc.m_databaseName = "Bench";
-    doc.m_databaseMode = TRUE;
-    CTextBox* name = AddTextField(doc, "Name", FF_TEXT);
-    CTextBox* age = AddTextField(doc, "Age", FF_NUMBER);
+    BenchForm form;
     {
-        CFormDatabase fdb(doc);
+        CFormDatabase fdb(form.doc);
         if (!fdb.OpenDatabase(TRUE)) {
             state.SkipWithError("the database did not open");
             return;
         }
-        fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                              std::to_string(rows) +
-                              ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
-                              "SELECT i, 'Person ' || i, i % 90 FROM n")
-                                 .c_str());
+        BenchForm::Fill(fdb, rows);
     }
     LONG page = 0;
     for (auto _ : state) {
-        ++page;
-        CFormDatabase fdb(doc);
+        CFormDatabase fdb(form.doc);
         if (!fdb.OpenDatabase(TRUE)) {
             state.SkipWithError("the database did not open again");
             break;
         }
-        name->m_textValue = "Page " + std::to_string(page);
-        age->m_textValue = std::to_string(page % 90);
-        age->m_longValue = page % 90;
-        doc.m_fromScannedPage = TRUE;
-        doc.m_newRecord = 1;
-        doc.m_recordChanged = 1;
-        fdb.OnSaveRecord();
-        if (doc.m_recordChanged || doc.m_recordNumber != rows + page) {
+        if (!form.SaveCopy(fdb, rows, ++page)) {
             state.SkipWithError("the record was not saved as the next number");
             break;
         }
