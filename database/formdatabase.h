@@ -50,6 +50,11 @@ public:
     // view requery its document's record set. Without it only this record
     // set is requeried.
     void SetRecordSavedNotice(std::function<void()> notice) { m_savedNotice = std::move(notice); }
+    // Called after a save of values read from scanned pages (the items'
+    // scanned-page flag set), however the save was asked for: Save Record, the
+    // question a move asks, the automatic save; SavedRows then names the rows
+    // written (none when the copy held nothing to store).
+    void SetScannedCopySavedNotice(std::function<void()> notice) { m_scannedSavedNotice = std::move(notice); }
 
     // ---- the database file ----
     // The file of the form's database in the document's database folder;
@@ -141,6 +146,11 @@ public:
     // hold it (ShowsRecord), so that the next save writes them into that row.
     // False otherwise, and after a message when the row could not be opened.
     bool EditShownRecord(LONG number);
+    // Goes to the stored record `number` and reads it into the items, which
+    // must hold no change (LeaveChangedRecord first). False when the record
+    // is not in the table (or could not be read); the record set then stays
+    // on the row the items show.
+    bool ShowRecord(LONG number);
     // A row a save wrote: its record number and the group whose values it
     // holds (empty on a form without groups).
     struct SavedRow {
@@ -259,6 +269,7 @@ private:
     DatabasePasswordPrompt* m_prompt = nullptr;
     std::string m_batchPassword;
     std::function<void()> m_savedNotice;
+    std::function<void()> m_scannedSavedNotice;
     // The rows the last save wrote (after it, the items show only the last);
     // none when the last save found no change, or failed.
     std::optional<std::vector<ReportRow>> m_savedRows;

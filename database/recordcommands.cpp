@@ -137,6 +137,26 @@ bool CFormDatabase::ShowsRecord(LONG number) const
     }
 }
 
+bool CFormDatabase::ShowRecord(LONG number)
+{
+    if (!m_recordset)
+        return false;
+    try {
+        m_recordset->CancelUpdate();
+        if (!MoveToRecordNumber(number)) {
+            StepToShownRow();
+            return false;
+        }
+    } catch (const db::Error& e) {
+        ShowEngineError("Unable to find the saved record.", e);
+        StepToShownRow();
+        return false;
+    }
+    m_doc.m_fromScannedPage = FALSE;
+    ShowCurrentRow();
+    return ShowsRecord(number);
+}
+
 bool CFormDatabase::EditShownRecord(LONG number)
 {
     if (!ShowsRecord(number))
@@ -305,6 +325,7 @@ void CFormDatabase::OnSaveRecord()
     m_savedRows.reset();
     if (!m_doc.m_recordChanged)
         return;
+    const bool scanned = m_doc.m_fromScannedPage != FALSE;
     db::Recordset& rs = *m_recordset;
     const std::vector<std::vector<CFormItem*>> rows = RowsToSave();
     if (rows.empty()) {
@@ -318,6 +339,8 @@ void CFormDatabase::OnSaveRecord()
         m_doc.m_fromScannedPage = FALSE;
         m_doc.m_newRecord = 0;
         m_doc.m_recordChanged = 0;
+        if (m_scannedSavedNotice)
+            m_scannedSavedNotice();
         return;
     }
     // A scanned page, and any values that form a new record, go into new
@@ -411,6 +434,8 @@ void CFormDatabase::OnSaveRecord()
     m_replacedRows.clear();
     m_doc.m_fromScannedPage = FALSE;
     m_doc.m_newRecord = 0;
+    if (scanned && m_scannedSavedNotice)
+        m_scannedSavedNotice();
     if (m_savedNotice)
         m_savedNotice();
     else

@@ -4,7 +4,10 @@
 
 namespace workflow {
 
-OpenForm::OpenForm() : m_doc(std::make_unique<CFormsDoc>()), m_processing(*m_doc), m_database(*m_doc) {}
+OpenForm::OpenForm() : m_doc(std::make_unique<CFormsDoc>()), m_processing(*m_doc), m_database(*m_doc)
+{
+    m_database.SetScannedCopySavedNotice([this] { TakeSavedCopy(); });
+}
 
 OpenForm::~OpenForm()
 {
@@ -29,50 +32,56 @@ bool OpenForm::StoreCopy()
 
 bool OpenForm::StorePage()
 {
-    // A record without changes is not written, and is no record of the copy.
-    const bool changed = m_doc->m_recordChanged != 0;
-    if (!m_database.OnSaveDocument())
-        return false;
-    if (!changed)
-        return true;
-    m_copyRecord = m_doc->m_recordNumber;
+    // The save tells which record the copy is in now (TakeSavedCopy).
+    return m_database.OnSaveDocument() != FALSE;
+}
+
+void OpenForm::TakeSavedCopy()
+{
+    const std::vector<CFormDatabase::SavedRow> rows = m_database.SavedRows();
+    // A copy on which nothing was read has no record to go on from.
+    m_copyRecord = rows.empty() ? 0 : rows.back().number;
     m_resumed = false;
     m_copyRows.clear();
     m_copyBlank.clear();
-    if (!m_doc->m_groups.empty()) {
-        m_copyRows = m_database.SavedRows();
-        for (const auto& group : m_doc->m_groups)
-            m_copyBlank.push_back(group->m_empty);
-        if (m_copyRows.empty())
-            m_copyRecord = 0; // nothing was read: no row to go on from
-    }
-    return true;
+    if (m_copyRecord == 0 || m_doc->m_groups.empty())
+        return;
+    m_copyRows = rows;
+    for (const auto& group : m_doc->m_groups)
+        m_copyBlank.push_back(group->m_empty);
 }
 
-void OpenForm::PrepareForPage()
+bool OpenForm::PrepareForPage()
 {
     auto& processed = m_doc->m_pageProcessed;
     if (std::ranges::none_of(processed, [](BYTE done) { return done != 0; })) {
         m_copyRecord = 0;
         m_copyRows.clear();
         m_resumed = false;
-        return;
+        return true;
     }
     // The items still hold the copy taken up again (its save is to come).
     if (m_resumed && m_doc->m_fromScannedPage)
-        return;
+        return true;
     m_resumed = false;
-    if (m_copyRecord == 0)
-        return;
-    if (m_database.ShowsRecord(m_copyRecord)) {
-        if (m_copyRows.empty() || ResumeCopy())
-            return;
-    }
+    if (!m_database.IsOpen() || !m_doc->m_databaseMode)
+        return true;
+    // The items hold the copy's values, none of them saved yet.
+    if (m_copyRecord == 0 && m_doc->m_fromScannedPage)
+        return true;
+    // The form shows the copy's record, with any corrections typed into it.
+    if (m_copyRecord != 0 && m_database.ShowsRecord(m_copyRecord) && (m_copyRows.empty() || ResumeCopy()))
+        return true;
+    // Another record is shown: changes to it are saved or dropped as a move
+    // to another record has them, and the page goes back to its copy.
+    if (!m_database.LeaveChangedRecord())
+        return false;
+    if (m_copyRecord != 0 && (m_copyRows.empty() ? m_database.ShowRecord(m_copyRecord) : ResumeCopy()))
+        return true;
     m_copyRecord = 0;
     m_copyRows.clear();
-    // Changes made to the record shown stay with the page, as they always did.
-    if (!m_doc->m_recordChanged)
-        std::ranges::fill(processed, BYTE{0});
+    std::ranges::fill(processed, BYTE{0});
+    return true;
 }
 
 bool OpenForm::ResumeCopy()

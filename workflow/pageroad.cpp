@@ -130,7 +130,10 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
         form = host.FormFor(processor);
         if (!form)
             return nullptr;
-        form->PrepareForPage();
+        if (!form->PrepareForPage()) {
+            host.Refused(*form, processor);
+            return nullptr;
+        }
         CFormProcessing& processing = form->Processing();
         processing.SetRecognisers(m_recognisers);
         processing.SetDictionaries(m_dictionaries);
@@ -141,19 +144,14 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
             return nullptr;
         }
         CFormsDoc& doc = form->Doc();
-        // Changes typed into a stored record the page joins: its groups hold
-        // that record's values, not lines of the page's copy.
-        const bool joinsStoredRecord =
-            doc.m_recordChanged && !doc.m_newRecord && !doc.m_fromScannedPage && doc.m_recordNumber != 0;
-        // A further page of a copy stored page by page goes into its record;
-        // any other page's values are a scanned copy of their own, every
-        // group written on it a row.
+        // A further page of a copy saved page by page goes into its record;
+        // any other page's values are a scanned copy, every group written on
+        // it a row.
         if (form->Database().IsOpen() && doc.m_databaseMode && !form->ContinueStoredCopy()) {
             doc.m_recordNumber = 0;
             doc.m_newRecord = TRUE;
             doc.m_recordChanged = TRUE;
-            if (!joinsStoredRecord)
-                doc.m_fromScannedPage = TRUE;
+            doc.m_fromScannedPage = TRUE;
         }
         doc.ShowRecordNumber(doc.m_recordNumber);
         host.Processed(*form, processor);

@@ -137,9 +137,11 @@ public:
     // Hands an identified page to its form and fills the form's items. The
     // form gets the page's values as a new record when its database is open
     // (record number 0, new record, changed), unless the page continues a
-    // copy stored page by page whose record the form still shows: that record
-    // is changed then (OpenForm::PrepareForPage, ContinueStoredCopy). A page
-    // that was not identified is refused with the tips. Any failure while
+    // copy saved page by page: its record is changed then
+    // (OpenForm::PrepareForPage, ContinueStoredCopy). A page that was not
+    // identified is refused with the tips; one whose form could not save the
+    // changes of the record it showed (PrepareForPage) is told to the host
+    // (Refused) after the save's message. Any failure while
     // processing (a page the form does not have, an error) is reported,
     // leaves the page unprocessed and is told to the host (Refused). The
     // filled form, or null.

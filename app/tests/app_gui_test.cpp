@@ -173,15 +173,48 @@ protected:
     // All Open Images; any other letter is the page `pageOf` gives for it in
     // lower case, saved as a file of its own in `dir` and opened, then processed
     // with Process Form Image when the letter is lower case (upper case: opened
-    // only).
+    // only). In the form window of the page processed last, "<" is First
+    // Record, "^" Delete Record, "$" Save Record and "~" types ZORRO into the
+    // field Name; "+" and "-" answer the next question Yes and No (through
+    // `messages`).
     static void RunPageSteps(CMainFrame& frame, const fs::path& dir, const char* steps,
-                             const std::function<std::unique_ptr<CRasterImage>(char)>& pageOf)
+                             const std::function<std::unique_ptr<CRasterImage>(char)>& pageOf,
+                             MessageRecorder* messages = nullptr)
     {
+        CXImageDoc* last = nullptr;
         for (const char* step = steps; *step; ++step) {
             const char s = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
             if (s == 'a') {
                 wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
                 frame.ProcessWindowEvent(processAll);
+                Drain();
+                continue;
+            }
+            if (s == '+' || s == '-') {
+                ASSERT_NE(messages, nullptr);
+                messages->Answer(s == '+' ? IDYES : IDNO);
+                continue;
+            }
+            if (!std::isalpha(static_cast<unsigned char>(s))) {
+                ASSERT_TRUE(last && last->FormDocument());
+                auto* view = dynamic_cast<CFormsValView*>(last->FormDocument()->GetFirstView());
+                ASSERT_NE(view, nullptr);
+                if (s == '~') {
+                    CFormsDoc& model = last->FormDocument()->Model();
+                    const CFormItem* name = model.FindItem("Name");
+                    ASSERT_NE(name, nullptr);
+                    double x = 0, y = 0;
+                    GetItemPosition(*name, x, y);
+                    const LONG fx = static_cast<LONG>(x * model.m_unitsPerInch) + 40;
+                    const LONG fy = static_cast<LONG>(y * model.m_unitsPerInch) + 40;
+                    view->LeftDown(view->FormToClient(RECT{fx, fy, fx, fy}).GetPosition());
+                    view->Editors().TextEdit().SetText("ZORRO");
+                    view->KeyDown(WXK_RETURN, false);
+                } else {
+                    const int command = s == '<' ? cmd::FirstRecord : s == '^' ? cmd::DeleteRecord : cmd::SaveRecord;
+                    wxCommandEvent event(wxEVT_MENU, command);
+                    view->ProcessEvent(event);
+                }
                 Drain();
                 continue;
             }
@@ -195,6 +228,7 @@ protected:
             wxCommandEvent process(wxEVT_MENU, cmd::ProcessFormImage);
             page->ProcessEvent(process);
             Drain();
+            last = page;
         }
     }
 
@@ -3135,12 +3169,13 @@ TEST_F(AppTest, APageJoiningADatabaseWindowStartsItsCopyWithoutTheShownRecordsVa
 // several pages page by page: each later page of the copy goes into the
 // record its earlier pages were stored as, so one paper copy gives one
 // record. A record the operator went to in the meantime is never
-// overwritten: the next page then starts a copy of its own.
+// overwritten: the next page goes back to its copy's record.
 TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
 {
     struct Case {
         const char* name;
-        // a1..a3, b1..b3: that page of copy a or b opened and processed;
+        // a1..a3, b1..b3, c1: that page of copy a, b or c (c written as b)
+        // opened and processed;
         // f, l: the window of the page before goes to the first or last record
         std::vector<std::string> steps;
         std::vector<std::string> rows; // Digits1|Digits2|Digits3 of each stored record
@@ -3153,7 +3188,10 @@ TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
          {"11111|22222|33333", "44444|55555|77777"}},
         {"another record shown",
          {"a1", "a2", "a3", "b1", "f", "b2", "b3"},
-         {"11111|22222|33333", "44444|<null>|<null>", "<null>|55555|77777"}},
+         {"11111|22222|33333", "44444|55555|77777"}},
+        {"another record shown, then a further copy",
+         {"a1", "a2", "a3", "b1", "f", "b2", "b3", "c1"},
+         {"11111|22222|33333", "44444|55555|77777", "44444|<null>|<null>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -3365,6 +3403,115 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
         });
         EXPECT_TRUE(said.empty()) << said.front();
         EXPECT_EQ(StoredLines(home, "both"), c.rows);
+    }
+}
+
+// Pages of copies processed one at a time with the operator working in the
+// window between them: one record (on a form with lines: one set of rows)
+// per paper copy, each with every page's values and the operator's
+// corrections. A record the operator went to is not changed or doubled
+// without a save of the operator's own, and changes typed into it are asked
+// about before the next page goes back to its copy's record.
+TEST_F(AppTest, PagesProcessedOneAtATimeGoIntoTheirCopysRecordWhateverTheOperatorDidBetween)
+{
+    struct Case {
+        const char* name;
+        bool lines;    // Digits1 on two lines (groups) of page 1
+        bool autoSave; // AutoSaveToDB
+        // f, g: pages 1 and 2 of copy A (11111, on lines 11111 and 33333;
+        // 22222); j, k: of copy B (44444; 55555); the other steps as
+        // RunPageSteps runs them
+        const char* steps;
+        std::vector<std::string> rows; // Digits1|Name|Digits2 of each stored row
+    };
+    const Case cases[] = {
+        {"another record corrected and saved on the question", false, true, "fgj<~+k",
+         {"11111|ZORRO|22222", "44444||55555"}},
+        {"another record corrected and dropped on the question", false, true, "fgj<~-k",
+         {"11111||22222", "44444||55555"}},
+        {"another record only looked at", false, true, "fgj<k", {"11111||22222", "44444||55555"}},
+        {"the copy's record deleted meanwhile", false, true, "fgj^k", {"11111||22222", "<null>||55555"}},
+        {"saved by the operator page by page", false, false, "j$k$", {"44444||55555"}},
+        {"dropped on the question", false, false, "fg$j-<k$", {"11111||22222", "<null>||55555"}},
+        {"saved on the question", false, false, "fg$j+<k$", {"11111||22222", "44444||55555"}},
+        {"lines, another record corrected and saved on the question", true, true, "fgj<~+k",
+         {"11111|ZORRO|22222", "33333||22222", "44444||55555"}},
+        {"lines, another record only looked at", true, true, "fgj<k",
+         {"11111||22222", "33333||22222", "44444||55555"}},
+        {"lines, saved by the operator page by page", true, false, "f$g$",
+         {"11111||22222", "33333||22222"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = m_dir / std::to_string(&c - cases);
+        const fs::path home = dir / "home";
+        setenv("ORDAVO_HOME", home.c_str(), 1);
+        MessageRecorder messages;
+        RunningApp app;
+        ASSERT_TRUE(app.ok && app.frame);
+        auto form = pagekit::MakeRoadForm("0042", 2);
+        form->m_databaseName = "copies";
+        if (c.lines) {
+            ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 1, 100)); // lays the items out
+            // The second line goes above Name.
+            ASSERT_TRUE(form->FindItem("Name")->Move(form.get(), 0, 250));
+            form->SelectItem(form->FindItem("Digits1"), TRUE);
+            ASSERT_TRUE(form->GroupSelected());
+            ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
+            form->DeselectAll();
+            ASSERT_EQ(form->m_groups.size(), 2u);
+        }
+        fs::create_directories(home / "Forms");
+        form->SaveFile((home / "Forms" / "copies.crf").string());
+        WriteSettingInt(Setting::AutoSaveToDB, c.autoSave ? 1 : 0);
+        WriteSettingInt(Setting::AutoCloseForm, 0);
+        WriteSettingInt(Setting::GenScanReport, 0);
+        messages.Clear();
+        RunPageSteps(
+            *app.frame, dir, c.steps,
+            [&](char s) -> std::unique_ptr<CRasterImage> {
+                const bool copyA = s == 'f' || s == 'g';
+                if (s == 'g' || s == 'k')
+                    return RoadPage(*form, 2, copyA ? "22222" : "55555");
+                if (!c.lines)
+                    return RoadPage(*form, 1, copyA ? "11111" : "44444");
+                auto printed = pagekit::SyntheticPage::Render(*form, 1, 300, 192);
+                if (!printed)
+                    return nullptr;
+                const auto write = [&](std::size_t line, const std::string& digits) {
+                    const auto* field = dynamic_cast<const CTextBox*>(form->m_groups[line]->m_members.front());
+                    for (std::size_t i = 0; field && i < digits.size(); ++i)
+                        printed->WriteCharacter(*field, static_cast<int>(i), pagekit::GlyphImage::Digit(digits[i] - '0'));
+                };
+                write(0, copyA ? "11111" : "44444");
+                if (copyA)
+                    write(1, "33333");
+                if (auto* answer = dynamic_cast<const CCheckBox*>(form->FindItem("Answer")))
+                    printed->TickCheckBox(*answer, 2);
+                if (auto* code = dynamic_cast<const CBarCodeBox*>(form->FindItem("Code")))
+                    printed->PlaceBarcode({code->m_x + 0.2, code->m_y + 0.1, code->m_x + 2.8, code->m_y + 0.7}, 20,
+                                          "ORD-7");
+                pagekit::ScanSettings scan;
+                scan.angleDegrees = 1.5;
+                scan.noise = 0.002;
+                return printed->Scan(scan);
+            },
+            &messages);
+        // The one question is the one a move to another record asks.
+        std::vector<std::string> said = messages.Texts();
+        std::erase(said, std::string("Save changes to current record?"));
+        EXPECT_TRUE(said.empty()) << said.front();
+        std::vector<std::string> rows;
+        if (fs::exists(home / "Databases" / "copies.mdb")) {
+            const auto d1 = StoredColumn(home, "copies", "Digits1");
+            const auto name = StoredColumn(home, "copies", "Name");
+            const auto d2 = StoredColumn(home, "copies", "Digits2");
+            for (std::size_t i = 0; i < d1.size(); ++i)
+                rows.push_back(d1[i] + "|" + name[i] + "|" + d2[i]);
+        }
+        EXPECT_EQ(rows, c.rows);
+        for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+            doc->Modify(false);
     }
 }
 
