@@ -187,7 +187,7 @@ private:
             // Registered (and identified) as it comes in.
             m_form = HandOverToPageRoad(*m_page, m_host.m_forms);
         }
-        bool Identified() const override { return m_form != nullptr; }
+        bool Identified() const override { return m_page->processor.m_identified != FALSE; }
         std::string FormPath() const override { return m_page->processor.GetFormPath(); }
         std::string CreationTime() const override { return m_page->created; }
         void SetTitle(const std::string&) override {}

@@ -518,6 +518,7 @@ void CTwainScanner::ScanNewImage()
 {
     m_runPages = 0;
     m_runError.clear();
+    m_runWentOn = false;
     m_runStopShown = false;
     if (GetSettingInt(Setting::HideHelpMsg) == 0 && m_host && !IsUnattended())
         m_host->ShowCalibrationHelp();
@@ -543,12 +544,17 @@ void CTwainScanner::KeepRunLoss(const std::string& what)
     if (m_runError.empty()) {
         m_runError = what;
         m_runStopShown = true;
+        m_runWentOn = true;
     }
 }
 
 std::string CTwainScanner::LastRunStopText() const
 {
-    return m_runError.empty() ? std::string() : "Scanning stopped: " + m_runError + ".";
+    if (m_runError.empty())
+        return {};
+    // A run that went on to the source's last page did not stop: said so, a
+    // user does not feed its pages again.
+    return (m_runWentOn ? "Scanning finished, but " : "Scanning stopped: ") + m_runError + ".";
 }
 
 bool CTwainScanner::TransferImages()
@@ -557,6 +563,7 @@ bool CTwainScanner::TransferImages()
         return false;
     m_runPages = 0;
     m_runError.clear();
+    m_runWentOn = false;
     ApplyScannerOptions();
     // With ShowScannerUI the user sets the source up and starts the scan in
     // its dialog; a cancelled dialog ends the run without pages or message.
@@ -588,6 +595,7 @@ bool CTwainScanner::TransferImages()
                              : page.status == scan::TransferStatus::Cancelled ? "the scan was cancelled"
                                                                               : "the scan failed: " + page.error;
                 m_runStopShown = false;
+                m_runWentOn = false;
             }
             m_source->EndTransfers();
             break;
@@ -664,6 +672,9 @@ void CTwainScanner::HandOverImage(HGLOBAL dib)
                 }
             }
             m_copies.PageCame(form, std::move(saved));
+        } else if (batch) {
+            // Its form could not take it, and has said why.
+            KeepRunLoss("a scanned page was not stored");
         }
     } else if (batch) {
         // No one is there to place it by hand: the run says which page it was

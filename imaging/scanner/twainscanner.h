@@ -170,7 +170,9 @@ public:
     // pages and kept everything.
     int LastRunPages() const noexcept { return m_runPages; }
     const std::string& LastRunError() const noexcept { return m_runError; }
-    // "Scanning stopped: <why>." after a run that stopped short; "" otherwise.
+    // "Scanning stopped: <why>." after a run that stopped short, "Scanning
+    // finished, but <what>." after one that went on to the source's last page
+    // and could not keep something; "" otherwise.
     std::string LastRunStopText() const;
     // Whether the user already knows why the last run stopped: its source
     // selection said why no source could be opened, or the user cancelled
@@ -215,6 +217,8 @@ private:
     CopyOrder<scan::ScannedForm*, std::string> m_copies;
     int m_runPages = 0;
     std::string m_runError;
+    // m_runError is what the run could not keep, and the run went on.
+    bool m_runWentOn = false;
     bool m_runStopShown = false;
     // The last selection told the user why it opened no source.
     bool m_selectionTold = false;

@@ -548,6 +548,7 @@ TEST_F(TwainScannerTest, WhatCouldNotBeKeptIsSaidOnceAndDoesNotCountAsAStop)
         EXPECT_EQ(scanner.LastRunPages(), 10); // every page came
         EXPECT_EQ(scanner.LastRunError(), c.error);
         EXPECT_TRUE(scanner.LastRunStopShown());
+        EXPECT_EQ(scanner.LastRunStopText(), std::string("Scanning finished, but ") + c.error + ".");
         // A page that could not be saved leaves no empty file under its name.
         if (c.image) {
             EXPECT_TRUE(std::filesystem::is_empty(Home("Images")));
@@ -613,7 +614,7 @@ TEST_F(TwainScannerTest, AFeederRunTakesEveryPageAndPagesOfOneFormShareItsBlock)
 class ScriptHost : public FakeHost {
 public:
     struct Page {
-        const char* copy; // "" when the page is not identified
+        const char* copy; // "" when the page is not identified, "-" when its form refuses it
         int page;
     };
     ScriptHost(std::map<std::string, std::pair<std::string, int>> copies, std::vector<Page> script)
@@ -631,8 +632,8 @@ public:
     std::unique_ptr<scan::ScannedPage> NewPageDocument(HGLOBAL, bool) override
     {
         const Page p = m_script.at(m_next++);
-        if (!*p.copy)
-            return std::make_unique<FakePage>(nullptr, false, "none");
+        if (!*p.copy || *p.copy == '-')
+            return std::make_unique<FakePage>(nullptr, *p.copy == '-', "none");
         // The page's saved name tells its copy and page.
         return std::make_unique<FakePage>(&m_copies.at(p.copy), true, p.copy + std::to_string(p.page), p.page);
     }
@@ -657,7 +658,8 @@ std::vector<std::string> Names(const std::vector<std::string>& paths)
 // Copies of a three-page form fed fronts first and backs after each get
 // their own pages, finished oldest first; a page of another form finishes
 // the copies before it. A page whose form was not identified is said and
-// fails the unattended run; the window keeps it open and says nothing.
+// fails the unattended run, as does one its form refused (which said why);
+// the window keeps them open and says nothing.
 TEST_F(TwainScannerTest, CopiesFedFrontsFirstEachGetTheirOwnPagesAndAnUnknownPageFailsTheUnattendedRun)
 {
     WriteSettingInt(Setting::AutoSaveImage, 1);
@@ -669,7 +671,7 @@ TEST_F(TwainScannerTest, CopiesFedFrontsFirstEachGetTheirOwnPagesAndAnUnknownPag
         SCOPED_TRACE(batch ? "unattended run" : "window");
         std::filesystem::remove_all(Home("Images"));
         ScriptHost host({{"A", {"Tri", 3}}, {"B", {"Tri", 3}}, {"C", {"Tri", 3}}, {"S", {"Solo", 1}}},
-                        {{"A", 1}, {"B", 1}, {"A", 2}, {"B", 2}, {"A", 3}, {"B", 3}, {"S", 1}, {"", 0}, {"C", 1}, {"C", 2}});
+                        {{"A", 1}, {"B", 1}, {"A", 2}, {"B", 2}, {"A", 3}, {"B", 3}, {"S", 1}, {"-", 0}, {"", 0}, {"C", 1}});
         host.batch = batch;
         MessageRecorder messages;
         CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
@@ -680,11 +682,12 @@ TEST_F(TwainScannerTest, CopiesFedFrontsFirstEachGetTheirOwnPagesAndAnUnknownPag
         for (const auto& block : host.finished)
             blocks.push_back(Names(block));
         EXPECT_EQ(blocks, (std::vector<std::vector<std::string>>{
-                              {"A1", "A2", "A3"}, {"B1", "B2", "B3"}, {"S1"}, {"C1", "C2"}}));
+                              {"A1", "A2", "A3"}, {"B1", "B2", "B3"}, {"S1"}, {"C1"}}));
         if (batch) {
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                            "The form of scanned page 8 was not identified; the page is not stored."});
-            EXPECT_EQ(scanner.LastRunError(), "a scanned page was not identified");
+                                            "The form of scanned page 9 was not identified; the page is not stored."});
+            EXPECT_EQ(scanner.LastRunError(), "a scanned page was not stored");
+            EXPECT_EQ(scanner.LastRunStopText(), "Scanning finished, but a scanned page was not stored.");
         } else {
             EXPECT_TRUE(messages.Texts().empty());
             EXPECT_EQ(scanner.LastRunError(), "");
