@@ -339,7 +339,7 @@ void CFormDatabase::OnSaveRecord()
         m_doc.m_fromScannedPage = FALSE;
         m_doc.m_newRecord = 0;
         m_doc.m_recordChanged = 0;
-        if (m_scannedSavedNotice)
+        if (scanned && m_scannedSavedNotice)
             m_scannedSavedNotice();
         return;
     }

@@ -27,6 +27,7 @@ bool OpenForm::StoreCopy()
     m_copyRecord = 0;
     m_copyRows.clear();
     m_resumed = false;
+    m_copySavedBlank = false;
     return true;
 }
 
@@ -41,6 +42,7 @@ void OpenForm::TakeSavedCopy()
     const std::vector<CFormDatabase::SavedRow> rows = m_database.SavedRows();
     // A copy on which nothing was read has no record to go on from.
     m_copyRecord = rows.empty() ? 0 : rows.back().number;
+    m_copySavedBlank = rows.empty();
     m_resumed = false;
     m_copyRows.clear();
     m_copyBlank.clear();
@@ -58,6 +60,7 @@ bool OpenForm::PrepareForPage()
         m_copyRecord = 0;
         m_copyRows.clear();
         m_resumed = false;
+        m_copySavedBlank = false;
         return true;
     }
     // The items still hold the copy taken up again (its save is to come).
@@ -66,8 +69,12 @@ bool OpenForm::PrepareForPage()
     m_resumed = false;
     if (!m_database.IsOpen() || !m_doc->m_databaseMode)
         return true;
-    // The items hold the copy's values, none of them saved yet.
-    if (m_copyRecord == 0 && m_doc->m_fromScannedPage)
+    // The items hold the copy's values, none of them saved yet; or its
+    // pages so far, on which nothing was read, were saved as no record and
+    // the form still shows them: the page joins them, so that those pages
+    // take no page of another copy.
+    if (m_copyRecord == 0 &&
+        (m_doc->m_fromScannedPage || (m_copySavedBlank && m_doc->m_recordNumber == 0 && !m_doc->m_recordChanged)))
         return true;
     // The form shows the copy's record, with any corrections typed into it.
     if (m_copyRecord != 0 && m_database.ShowsRecord(m_copyRecord) && (m_copyRows.empty() || ResumeCopy()))

@@ -90,6 +90,8 @@ private:
     std::vector<BYTE> m_copyBlank;
     // The items hold the stored copy again, for its next save to replace.
     bool m_resumed = false;
+    // The copy's last save found nothing read on it to store.
+    bool m_copySavedBlank = false;
 };
 
 } // namespace workflow

@@ -3324,7 +3324,7 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
         const char* name;
         // f: page 1 with 11111 and 33333 on its lines; e: a blank page 1;
         // g: page 2 with 22222 on its line and 44444 in Digits2; b: a blank
-        // page 2; lower case:
+        // page 2; h, i: f and g of a further copy; lower case:
         // Process Form Image, upper case: opened only; a: Process All Open
         // Images
         const char* steps;
@@ -3337,6 +3337,9 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
         {"page by page, blank back", "fb", {"11111|<null>", "33333|<null>"}},
         // The blank front stores nothing: the back's line is a row of its own.
         {"page by page, blank front", "eg", {"22222|44444"}},
+        // The blank front, stored as no row, takes no front of the next copy.
+        {"page by page, blank front, then a whole copy", "eghi",
+         {"22222|44444", "11111|44444", "33333|44444", "22222|44444"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -3370,7 +3373,7 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
         };
         messages.Clear();
         RunPageSteps(*app.frame, dir, c.steps, [&](char s) -> std::unique_ptr<CRasterImage> {
-            auto printed = pagekit::SyntheticPage::Render(*form, s == 'f' || s == 'e' ? 1 : 2, 300, 192);
+            auto printed = pagekit::SyntheticPage::Render(*form, s == 'f' || s == 'e' || s == 'h' ? 1 : 2, 300, 192);
             if (!printed)
                 return nullptr;
             const auto write = [&](const CTextBox* field, const std::string& digits) {
@@ -3378,7 +3381,7 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
                 for (std::size_t i = 0; i < digits.size(); ++i)
                     printed->WriteCharacter(*field, static_cast<int>(i), pagekit::GlyphImage::Digit(digits[i] - '0'));
             };
-            if (s == 'f') {
+            if (s == 'f' || s == 'h') {
                 write(lineOf(0), "11111");
                 write(lineOf(1), "33333");
                 if (auto* answer = dynamic_cast<const CCheckBox*>(form->FindItem("Answer")))
@@ -3386,7 +3389,7 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
                 if (auto* code = dynamic_cast<const CBarCodeBox*>(form->FindItem("Code")))
                     printed->PlaceBarcode({code->m_x + 0.2, code->m_y + 0.1, code->m_x + 2.8, code->m_y + 0.7}, 20,
                                           "ORD-7");
-            } else if (s == 'g') {
+            } else if (s == 'g' || s == 'i') {
                 write(lineOf(2), "22222");
                 write(dynamic_cast<const CTextBox*>(form->FindItem("Digits2")), "44444");
             }
