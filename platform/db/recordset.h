@@ -18,6 +18,10 @@
 // was opened is an error of its own ("Item not found in this collection.").
 // Beside the set: the largest whole number of a column, read as a set
 // ordered by that column would give it, without reading the table.
+//
+// A set keeps the statement its last row read used (reset, holding no lock),
+// so it is to be destroyed before its database is closed: a database closed
+// under it keeps its file open until the set goes.
 #pragma once
 
 #include <cstdint>
