@@ -138,6 +138,13 @@ public:
     wxString lastTitle;
 };
 
+// Saves the form as NAME.crf in the Forms folder of the program folder home.
+void SaveFormInHome(CFormsDoc& form, const fs::path& home, const std::string& name)
+{
+    fs::create_directories(home / "Forms");
+    form.SaveFile((home / "Forms" / (name + ".crf")).string());
+}
+
 class AppTest : public testing::Test {
 protected:
     void SetUp() override
@@ -247,6 +254,28 @@ protected:
 
     // Scan > Scan New Image in the window, run to its end.
     static void ScanNewImage(wxWindow& frame) { RunScannerCommand(frame, cmd::ScanNewImage); }
+
+    // The page-road settings of the window tests: the automatic save as
+    // given, no automatic close, a scan report as given.
+    static void UseRoadSettings(int autoSave, int scanReport = 0)
+    {
+        WriteSettingInt(Setting::AutoSaveToDB, autoSave);
+        WriteSettingInt(Setting::AutoCloseForm, 0);
+        WriteSettingInt(Setting::GenScanReport, scanReport);
+    }
+
+    // Makes the field Digits1 a line (group) and repeats it `copies` times
+    // below it, the field Name moved down out of the lines' way; the items
+    // must be laid out (rendered) first.
+    static void RepeatDigits1Line(CFormsDoc& form, int copies)
+    {
+        ASSERT_TRUE(form.FindItem("Name")->Move(&form, 0, 250));
+        form.SelectItem(form.FindItem("Digits1"), TRUE);
+        ASSERT_TRUE(form.GroupSelected());
+        ASSERT_TRUE(form.DuplicateGroup(nullptr, copies, TRUE));
+        form.DeselectAll();
+        ASSERT_EQ(form.m_groups.size(), static_cast<std::size_t>(copies + 1));
+    }
 
     fs::path m_dir;
     bool m_unattended = false;
@@ -639,8 +668,7 @@ std::unique_ptr<CRasterImage> SavedRoadFormPage(const fs::path& home)
 {
     auto form = pagekit::MakeRoadForm("0042");
     form->m_databaseName = "road";
-    fs::create_directories(home / "Forms");
-    form->SaveFile((home / "Forms" / "road.crf").string());
+    SaveFormInHome(*form, home, "road");
     return RoadPage(*form, 1, "40213");
 }
 
@@ -1078,8 +1106,7 @@ bool SaveTwoAndSinglePages(const fs::path& dir)
     const fs::path home = dir / "home";
     auto twoPages = pagekit::MakeRoadForm("0042", 2);
     twoPages->m_databaseName = "two";
-    fs::create_directories(home / "Forms");
-    twoPages->SaveFile((home / "Forms" / "two.crf").string());
+    SaveFormInHome(*twoPages, home, "two");
     auto single = SaveRoadForm(home, "0107", "single");
     auto first = RoadPage(*twoPages, 1, "11111");
     if (!first || !pagekit::SavePage(*first, dir / "p1.png", RASTER_FORMAT_PNG))
@@ -2888,8 +2915,7 @@ std::vector<CXImageDoc*> TwoPagesIntoOneCopy(const fs::path& dir)
     const fs::path home = dir / "home";
     auto twoPages = pagekit::MakeRoadForm("0042", 2);
     twoPages->m_databaseName = "two";
-    fs::create_directories(home / "Forms");
-    twoPages->SaveFile((home / "Forms" / "two.crf").string());
+    SaveFormInHome(*twoPages, home, "two");
     std::vector<CXImageDoc*> opened;
     for (int p = 1; p <= 2; ++p) {
         auto image = RoadPage(*twoPages, p, p == 1 ? "11111" : "22222");
@@ -3008,8 +3034,7 @@ TEST_F(AppTest, ProcessAllStoresCopiesFedFrontsFirstAndBacksAfterOneRecordEach)
     const fs::path home = m_dir / "home";
     auto form = pagekit::MakeRoadForm("0042", 3);
     form->m_databaseName = "three";
-    fs::create_directories(home / "Forms");
-    form->SaveFile((home / "Forms" / "three.crf").string());
+    SaveFormInHome(*form, home, "three");
     std::vector<std::unique_ptr<CRasterImage>> images;
     std::vector<CRasterImage*> pages;
     for (const auto& [p, digits] : std::vector<std::pair<int, std::string>>{
@@ -3047,15 +3072,12 @@ TEST_F(AppTest, ProcessAllAgainListsACopyReadBeforeOnceWithAllItsPages)
     const fs::path home = m_dir / "home";
     auto form = pagekit::MakeRoadForm("0042", 2);
     form->m_databaseName = "two";
-    fs::create_directories(home / "Forms");
-    form->SaveFile((home / "Forms" / "two.crf").string());
+    SaveFormInHome(*form, home, "two");
     auto front = RoadPage(*form, 1, "11111"), back = RoadPage(*form, 2, "12121");
     ASSERT_TRUE(front && back);
     const fs::path file = m_dir / "copy.tif";
     ASSERT_TRUE(pagekit::SavePages({front.get(), back.get()}, file));
-    WriteSettingInt(Setting::AutoSaveToDB, 0);
-    WriteSettingInt(Setting::AutoCloseForm, 0);
-    WriteSettingInt(Setting::GenScanReport, 1);
+    UseRoadSettings(0, 1);
     ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8(file.string())), nullptr);
     const fs::path reports = home / "Reports";
     for (int run = 1; run <= 2; ++run) {
@@ -3128,9 +3150,7 @@ TEST_F(AppTest, APageJoiningADatabaseWindowStartsItsCopyWithoutTheShownRecordsVa
     RunningApp app;
     ASSERT_TRUE(app.ok && app.frame);
     const fs::path home = m_dir / "home";
-    WriteSettingInt(Setting::AutoSaveToDB, 1);
-    WriteSettingInt(Setting::AutoCloseForm, 0);
-    WriteSettingInt(Setting::GenScanReport, 0);
+    UseRoadSettings(1);
     const auto pages = TwoPagesIntoOneCopy(m_dir); // stores 11111 / 22222
     ASSERT_EQ(pages.size(), 2u);
     ASSERT_TRUE(App().CloseAllFormValidations(false, ""));
@@ -3204,11 +3224,8 @@ TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
         ASSERT_TRUE(app.ok && app.frame);
         auto three = pagekit::MakeRoadForm("0042", 3);
         three->m_databaseName = "three";
-        fs::create_directories(home / "Forms");
-        three->SaveFile((home / "Forms" / "three.crf").string());
-        WriteSettingInt(Setting::AutoSaveToDB, 1);
-        WriteSettingInt(Setting::AutoCloseForm, 0);
-        WriteSettingInt(Setting::GenScanReport, 0);
+        SaveFormInHome(*three, home, "three");
+        UseRoadSettings(1);
         messages.Clear();
         CXImageDoc* page = nullptr;
         for (const std::string& step : c.steps) {
@@ -3299,11 +3316,8 @@ TEST_F(AppTest, AGroupedFormsLinesKeepPageOneAndABlankBackAloneStoresNothing)
         ASSERT_TRUE(form->GroupSelected());
         ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
         form->DeselectAll();
-        fs::create_directories(home / "Forms");
-        form->SaveFile((home / "Forms" / "lines.crf").string());
-        WriteSettingInt(Setting::AutoSaveToDB, 1);
-        WriteSettingInt(Setting::AutoCloseForm, 0);
-        WriteSettingInt(Setting::GenScanReport, 0);
+        SaveFormInHome(*form, home, "lines");
+        UseRoadSettings(1);
         messages.Clear();
         RunPageSteps(*app.frame, dir, c.steps, [&](char s) {
             return s == 'f' ? RoadPage(*form, 1, "11111")
@@ -3354,20 +3368,12 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
         for (int p = 1; p <= 2; ++p)
             ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, p, 100)); // lays the items out
         // Page 1's second line goes above Name, the third line onto page 2.
-        ASSERT_TRUE(form->FindItem("Name")->Move(form.get(), 0, 250));
-        form->SelectItem(form->FindItem("Digits1"), TRUE);
-        ASSERT_TRUE(form->GroupSelected());
-        ASSERT_TRUE(form->DuplicateGroup(nullptr, 2, TRUE));
-        form->DeselectAll();
-        ASSERT_EQ(form->m_groups.size(), 3u);
+        RepeatDigits1Line(*form, 2);
         CFormItem* third = form->m_groups[2]->m_members.front();
         const double y = dynamic_cast<CTextBox&>(*third).m_y;
         ASSERT_TRUE(third->Move(form.get(), 0, static_cast<int>(std::lround((form->PageTop(2) + 2.0 - y) * 1000))));
-        fs::create_directories(home / "Forms");
-        form->SaveFile((home / "Forms" / "both.crf").string());
-        WriteSettingInt(Setting::AutoSaveToDB, 1);
-        WriteSettingInt(Setting::AutoCloseForm, 0);
-        WriteSettingInt(Setting::GenScanReport, 0);
+        SaveFormInHome(*form, home, "both");
+        UseRoadSettings(1);
         const auto lineOf = [&](std::size_t line) {
             return dynamic_cast<const CTextBox*>(form->m_groups[line]->m_members.front());
         };
@@ -3457,18 +3463,10 @@ TEST_F(AppTest, PagesProcessedOneAtATimeGoIntoTheirCopysRecordWhateverTheOperato
         if (c.lines) {
             ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 1, 100)); // lays the items out
             // The second line goes above Name.
-            ASSERT_TRUE(form->FindItem("Name")->Move(form.get(), 0, 250));
-            form->SelectItem(form->FindItem("Digits1"), TRUE);
-            ASSERT_TRUE(form->GroupSelected());
-            ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
-            form->DeselectAll();
-            ASSERT_EQ(form->m_groups.size(), 2u);
+            RepeatDigits1Line(*form, 1);
         }
-        fs::create_directories(home / "Forms");
-        form->SaveFile((home / "Forms" / "copies.crf").string());
-        WriteSettingInt(Setting::AutoSaveToDB, c.autoSave ? 1 : 0);
-        WriteSettingInt(Setting::AutoCloseForm, 0);
-        WriteSettingInt(Setting::GenScanReport, 0);
+        SaveFormInHome(*form, home, "copies");
+        UseRoadSettings(c.autoSave ? 1 : 0);
         messages.Clear();
         RunPageSteps(
             *app.frame, dir, c.steps,
@@ -3548,9 +3546,7 @@ TEST_F(AppTest, APageAlreadyInItsFormIsNotReadAgain)
         ASSERT_TRUE(app.ok && app.frame);
         auto alpha = SaveAlphaAndBetaPages(dir);
         ASSERT_TRUE(alpha && SaveRoadPage(*alpha, "33333", dir / "c.png"));
-        WriteSettingInt(Setting::AutoSaveToDB, c.autoSave);
-        WriteSettingInt(Setting::AutoCloseForm, 0);
-        WriteSettingInt(Setting::GenScanReport, 0);
+        UseRoadSettings(c.autoSave);
         const auto open = [&](const std::string& name) {
             return dynamic_cast<CXImageDoc*>(App().OpenDocumentFile(wxString::FromUTF8((dir / name).string())));
         };
@@ -3595,9 +3591,7 @@ TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoLaterPageOfItsForm)
     ASSERT_TRUE(SaveTwoAndSinglePages(m_dir));
     for (const char* name : {"p1.png", "q.png", "p2.png"})
         ASSERT_NE(App().OpenDocumentFile(wxString::FromUTF8((m_dir / name).string())), nullptr) << name;
-    WriteSettingInt(Setting::AutoSaveToDB, 1);
-    WriteSettingInt(Setting::AutoCloseForm, 0);
-    WriteSettingInt(Setting::GenScanReport, 0);
+    UseRoadSettings(1);
     messages.Clear();
     wxCommandEvent processAll(wxEVT_MENU, cmd::ProcessAllOpenImages);
     app.frame->ProcessWindowEvent(processAll);
@@ -3624,11 +3618,8 @@ TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoPageOfALaterRun)
         ASSERT_TRUE(app.ok && app.frame);
         auto two = pagekit::MakeRoadForm("0042", 2);
         two->m_databaseName = "two";
-        fs::create_directories(home / "Forms");
-        two->SaveFile((home / "Forms" / "two.crf").string());
-        WriteSettingInt(Setting::AutoSaveToDB, 1);
-        WriteSettingInt(Setting::AutoCloseForm, 0);
-        WriteSettingInt(Setting::GenScanReport, 0);
+        SaveFormInHome(*two, home, "two");
+        UseRoadSettings(1);
         WriteSettingInt(Setting::ShowImage, 0);
         messages.Clear();
         for (int p = 1; p <= 2; ++p) {
