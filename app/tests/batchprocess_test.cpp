@@ -92,6 +92,15 @@ protected:
         return rows;
     }
 
+    // Page p of the form at 300 dpi with these digits (page 1 also with the
+    // name), its noise seeded by them.
+    static std::unique_ptr<CRasterImage> DigitsPage(const CFormsDoc& form, int p, const std::string& digits)
+    {
+        Filling filling;
+        filling.digits = digits;
+        return FilledPage(form, p, 300, filling, static_cast<std::uint32_t>(std::stoi(digits)));
+    }
+
     std::unique_ptr<CFormsDoc> SaveRoadForm(const std::string& id, int pages, const std::string& name)
     {
         auto form = pagekit::MakeRoadForm(id, pages);
@@ -659,12 +668,7 @@ TEST_F(BatchProcessRun, CopiesFedFrontsFirstAndBacksAfterAreStoredOneRecordEach)
 {
     auto tri = SaveRoadForm("0042", 3, "Tri");
     auto alpha = SaveRoadForm("0107", 1, "Alpha");
-    // Page p of the form, with these digits; page 1 also with the name.
-    auto page = [](const CFormsDoc& form, int p, const std::string& digits) {
-        Filling filling;
-        filling.digits = digits;
-        return FilledPage(form, p, 300, filling, static_cast<std::uint32_t>(std::stoi(digits)));
-    };
+    const auto page = &BatchProcessRun::DigitsPage;
     auto save = [](const std::vector<std::unique_ptr<CRasterImage>>& images, const fs::path& file) {
         std::vector<CRasterImage*> pages;
         for (const auto& image : images) {
@@ -714,9 +718,7 @@ TEST_F(BatchProcessRun, ManyCopiesInOneFileStayWithinTheOpenFileLimit)
     auto tri = SaveRoadForm("0042", 3, "Tri");
     auto duo = SaveRoadForm("0107", 2, "Duo");
     auto page = [](const CFormsDoc& form, int p, const std::string& digits) {
-        Filling filling;
-        filling.digits = digits;
-        auto image = FilledPage(form, p, 300, filling, static_cast<std::uint32_t>(std::stoi(digits)));
+        auto image = DigitsPage(form, p, digits);
         EXPECT_TRUE(image);
         return image;
     };
