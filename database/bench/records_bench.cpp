@@ -118,14 +118,18 @@ struct BenchForm {
         age = AddTextField(doc, "Age", FF_NUMBER);
     }
 
-    // Fills the form's table with `rows` records through fdb.
-    static void Fill(CFormDatabase& fdb, LONG rows)
+    // Opens the form's database through fdb and fills its table with `rows`
+    // records; false when it did not open.
+    static bool OpenFilled(CFormDatabase& fdb, LONG rows)
     {
+        if (!fdb.OpenDatabase(TRUE))
+            return false;
         fdb.Database()->Exec(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                               std::to_string(rows) +
                               ") INSERT INTO FormDataTable (RecordNumber, Name, Age) "
                               "SELECT i, 'Person ' || i, i % 90 FROM n")
                                  .c_str());
+        return true;
     }
 
     // Saves the values of the copy read as page `page` as a new record;
@@ -150,13 +154,9 @@ void SaveScannedCopy(benchmark::State& state)
     const auto rows = static_cast<LONG>(state.range(0));
     BenchForm form;
     CFormDatabase fdb(form.doc);
-    if (!fdb.OpenDatabase(TRUE)) {
+    // Opened again as a run opens the form's database.
+    if (!BenchForm::OpenFilled(fdb, rows) || !fdb.OpenDatabase(TRUE)) {
         state.SkipWithError("the database did not open");
-        return;
-    }
-    BenchForm::Fill(fdb, rows);
-    if (!fdb.OpenDatabase(TRUE)) { // as a run opens the form's database
-        state.SkipWithError("the database did not open again");
         return;
     }
     LONG page = 0;
@@ -177,11 +177,10 @@ void SaveCopyOpenedForIt(benchmark::State& state)
     BenchForm form;
     {
         CFormDatabase fdb(form.doc);
-        if (!fdb.OpenDatabase(TRUE)) {
+        if (!BenchForm::OpenFilled(fdb, rows)) {
             state.SkipWithError("the database did not open");
             return;
         }
-        BenchForm::Fill(fdb, rows);
     }
     LONG page = 0;
     for (auto _ : state) {
