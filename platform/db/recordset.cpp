@@ -479,7 +479,7 @@ void Recordset::Update()
     std::vector<std::pair<std::size_t, const Value*>> values;
     for (const auto& [index, value] : m_pending)
         values.emplace_back(index, &value);
-    std::ranges::stable_partition(values, [&](const auto& v) { return m_fields[v.first].required; });
+    std::stable_partition(values.begin(), values.end(), [&](const auto& v) { return m_fields[v.first].required; });
     const std::string table = QuoteIdentifier(m_table);
     // Sets values [from, to) of the row under the key; false when no row has it.
     auto updatePart = [&](std::size_t from, std::size_t to, std::int64_t key) {
