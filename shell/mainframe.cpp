@@ -60,6 +60,15 @@ std::vector<RECT> ScreenRects()
     return screens;
 }
 
+// The screens less their panels: where a window is meant to lie.
+std::vector<RECT> WorkAreas()
+{
+    std::vector<RECT> areas;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+        areas.push_back(RectFromWx(wxDisplay(i).GetClientArea()));
+    return areas;
+}
+
 bool LockKeysReadable()
 {
     // The lock-key state can be queried on X11 only.
@@ -129,6 +138,28 @@ bool PlacementIsUsable(const WindowPlacement& placement, std::span<const RECT> s
             std::max(r.top, screen.top) < std::min(r.bottom, screen.bottom))
             return true;
     return false;
+}
+
+RECT FitPlacementToScreen(const RECT& normal, std::span<const RECT> screens) noexcept
+{
+    const auto overlap = [&normal](const RECT& screen) {
+        const long long w = static_cast<long long>(std::min(normal.right, screen.right)) -
+                            std::max(normal.left, screen.left);
+        const long long h = static_cast<long long>(std::min(normal.bottom, screen.bottom)) -
+                            std::max(normal.top, screen.top);
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    if (screens.empty())
+        return normal;
+    // On no work area at all (only on a panel): the first screen's.
+    const RECT& screen = *std::ranges::max_element(screens, std::less<>(), overlap);
+    const LONG width = static_cast<LONG>(std::min<long long>(static_cast<long long>(normal.right) - normal.left,
+                                                             static_cast<long long>(screen.right) - screen.left));
+    const LONG height = static_cast<LONG>(std::min<long long>(static_cast<long long>(normal.bottom) - normal.top,
+                                                              static_cast<long long>(screen.bottom) - screen.top));
+    const LONG left = std::clamp(normal.left, screen.left, screen.right - width);
+    const LONG top = std::clamp(normal.top, screen.top, screen.bottom - height);
+    return RECT{left, top, left + width, top + height};
 }
 
 RECT InitialFrameRect(const RECT& desktop) noexcept
@@ -415,8 +446,9 @@ bool CMainFrame::ReadWindowPlacement()
     if (!placement || !PlacementIsUsable(*placement, ScreenRects()))
         return false;
     // The saved show command is "hidden": start-up shows the window itself,
-    // in its normal rectangle even when it was maximised at close.
-    m_normalRect = WxFromRect(placement->normal);
+    // in its normal rectangle even when it was maximised at close; one saved
+    // on a larger screen is brought within this one.
+    m_normalRect = WxFromRect(FitPlacementToScreen(placement->normal, WorkAreas()));
     SetSize(m_normalRect);
     return true;
 }

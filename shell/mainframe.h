@@ -41,6 +41,13 @@ std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text);
 // exclusive). Any numbers a settings file holds are safe here.
 bool PlacementIsUsable(const WindowPlacement& placement, std::span<const RECT> screens) noexcept;
 
+// The normal rectangle of a usable placement made to fit the screen it
+// overlaps most (work areas, right and bottom exclusive; the first when it
+// overlaps none): no longer or wider than that screen, and moved onto it, so
+// that its title bar and menu are there to reach. A rectangle that fits is
+// kept as it is.
+RECT FitPlacementToScreen(const RECT& normal, std::span<const RECT> screens) noexcept;
+
 // Where the main window first appears on a desktop of the given rectangle:
 // 860 pixels wide around the centre (or from 50 to 590 when that does not fit
 // to the left), 35 pixels inside the top and bottom edges.

@@ -81,3 +81,25 @@ TEST(MainFramePlacement, OnlyARectangleOnSomeScreenIsUsed)
     onScreen.normal = RECT{40, 60, 640, 560};
     EXPECT_FALSE(PlacementIsUsable(onScreen, {})) << "no screen at all";
 }
+
+TEST(MainFramePlacement, AWindowSavedOnALargerScreenIsBroughtWithinThisOne)
+{
+    // A small screen beside a large one, each less a panel at its top.
+    const RECT areas[] = {{0, 27, 1024, 768}, {1024, 27, 3584, 1440}};
+    struct Case {
+        RECT normal;
+        RECT fitted;
+    };
+    const Case cases[] = {
+        {{40, 60, 640, 560}, {40, 60, 640, 560}},             // fits: kept
+        {{0, 0, 860, 1130}, {0, 27, 860, 768}},               // maximised at 1600 x 1200: as tall as the screen
+        {{10, 10, 30010, 30010}, {1024, 27, 3584, 1440}},     // huge: the screen it overlaps most
+        {{-800, -1100, 30, 10}, {0, 27, 830, 768}},           // a corner on the screen: all of it there
+        {{900, 500, 1300, 900}, {1024, 500, 1424, 900}},      // more on the second screen: moved onto it
+        {{3400, 1300, 3700, 1500}, {3284, 1240, 3584, 1440}}, // past the far corner
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitPlacementToScreen(c.normal, areas), c.fitted)
+            << c.normal.left << "," << c.normal.top << "," << c.normal.right << "," << c.normal.bottom;
+    EXPECT_EQ(FitPlacementToScreen(RECT{40, 60, 640, 560}, {}), (RECT{40, 60, 640, 560})) << "no screen at all";
+}
