@@ -129,8 +129,10 @@ void CCellControl::Adopt(wxControl* window, const CellKeyForward& keys)
 {
     Destroy();
     m_window = window;
+    // The confidence colours are meant for light paper: on a field the
+    // desktop's theme makes dark the value keeps the theme's own colour.
     wxColour colour;
-    if (CellConfidenceColour(m_confidence, colour))
+    if (CellConfidenceColour(m_confidence, colour) && window->GetBackgroundColour().GetLuminance() >= 0.5)
         window->SetForegroundColour(colour);
     // Key events reach the control's own children (a combo box's edit field,
     // a picker's text) first; the hook sees them on their way up.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <functional>
 
 #include <gtk/gtk.h>
@@ -775,6 +776,29 @@ TEST_F(CellEditorTest, ACheckBoxListOpensWithItsKeyboardCursorOnTheChosenLabel)
     box->m_selectedValues = {"Yes", "Maybe"};
     ASSERT_TRUE(editors.Open(box, doc));
     EXPECT_EQ(editors.ListBox().Chosen(), (std::vector<std::string>{"Yes", "Maybe"}));
+}
+
+// A value read with a confidence is typed in its colour, which is meant for
+// light paper; on a field a dark desktop theme paints it keeps the theme's
+// text colour rather than turning black on dark grey (ctest runs this case
+// under a dark theme too).
+TEST_F(CellEditorTest, AValueIsTypedInAColourThatStandsOutFromItsField)
+{
+    for (const auto& c : kTextBoxEditors) {
+        CTextBox* field = AddField(c.type, c.dictionaries, c.lines);
+        field->m_confidence1 = field->m_confidence2 = field->m_confidence3 = 3;
+        ASSERT_TRUE(editors.Open(field, doc)) << c.editor;
+        const wxControl* shown = editors.ComboBox().IsOpen()   ? editors.ComboBox().Window()
+                                 : editors.TextEdit().IsOpen() ? editors.TextEdit().Window()
+                                                               : editors.DateTime().Window();
+        const wxColour text = shown->GetForegroundColour(), back = shown->GetBackgroundColour();
+        EXPECT_GE(std::abs(text.GetLuminance() - back.GetLuminance()), 0.5)
+            << c.editor << " " << text.GetAsString(wxC2S_HTML_SYNTAX) << " on " << back.GetAsString(wxC2S_HTML_SYNTAX);
+        if (back.GetLuminance() >= 0.5) {
+            EXPECT_EQ(text, *wxBLACK) << c.editor << ": the colour of confidence 3";
+        }
+        editors.Close();
+    }
 }
 
 TEST(CellConfidence, LevelsColourTheTextAsTheItemsDrawThem)
