@@ -98,6 +98,9 @@ void RecordChoiceDialog::Build(const std::function<void(wxFlexGridSizer&)>& ownR
     if (below)
         top->Add(below, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
+    // Larger than the screen (large fonts on a small one), the rows scroll
+    // rather than being squeezed over each other.
+    SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_ENABLED);
     SetSizerAndFit(top);
 
     m_forms->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelchangeFormName(); });

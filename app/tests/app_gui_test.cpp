@@ -23,6 +23,8 @@
 #include <wx/choice.h>
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/gtk/print.h>
@@ -379,9 +381,59 @@ TEST_F(AppTest, SavedPlacementIsUsedAndAShortOneIgnored)
     WriteProfileString("Application Prefs", "WindowPos", "0,0,-1,-1,-1,-1,40000,60,40600,560");
     EXPECT_FALSE(frame->ReadWindowPlacement());
     EXPECT_EQ(frame->GetSize(), wxSize(600, 500));
+    // One saved on a larger screen, or edited by hand, is brought within this one.
+    WriteProfileString("Application Prefs", "WindowPos", "0,0,-1,-1,-1,-1,10,10,30010,30010");
+    EXPECT_TRUE(frame->ReadWindowPlacement());
+    const wxRect area = wxDisplay(frame.get()).GetClientArea();
+    EXPECT_TRUE(area.Contains(frame->GetRect())) << frame->GetRect().GetSize().x << " x " << frame->GetRect().GetSize().y;
     frame->Close(true);
     Drain();
     EXPECT_FALSE(frame);
+    App().OnExit();
+}
+
+// A dialog larger than the screen (large fonts on a small one) is fitted to
+// the screen and scrolls, rather than being squeezed by the window manager
+// into rows drawn over each other (ctest runs this case with fonts three
+// times their size too).
+TEST_F(AppTest, ADialogLargerThanTheScreenIsFittedToItAndScrolls)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    ASSERT_TRUE(App().StartUp({}));
+    wxWeakRef<CMainFrame> frame = App().MainFrame();
+    ASSERT_TRUE(frame);
+    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+    frame->ProcessWindowEvent(fileNew);
+    Drain();
+    wxRect shown, area;
+    wxSize room, needed;
+    ModalDriver driver;
+    driver.Then([&](wxDialog& dialog) {
+        // The driver answers before the dialog shows; it lays itself out to
+        // the screen as it shows.
+        dialog.Show();
+        shown = dialog.GetRect();
+        area = wxDisplay(&dialog).GetClientArea();
+        room = dialog.GetClientSize();
+        needed = dialog.GetSizer()->GetMinSize();
+        dialog.Hide();
+        Press(dialog, wxID_CANCEL);
+        return dialog.GetReturnCode();
+    });
+    wxCommandEvent attributes(wxEVT_MENU, cmd::FormAttributes);
+    frame->ProcessWindowEvent(attributes);
+    Drain();
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_LE(shown.width, area.width);
+    EXPECT_LE(shown.height, area.height);
+    // Its rows have the room they need: none is drawn over another.
+    EXPECT_GE(room.x, needed.x);
+    EXPECT_GE(room.y, needed.y);
+    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
+        doc->Modify(false);
+    frame->Close(true);
+    Drain();
     App().OnExit();
 }
 

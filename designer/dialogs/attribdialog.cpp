@@ -258,6 +258,9 @@ void CAttribDialog::Finish(wxSizer* body)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(body, 1, wxEXPAND | wxALL, 10);
     column->Add(CreateDialogButtons(*this, wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    // Larger than the screen (large fonts on a small one), the rows scroll
+    // above the buttons rather than being squeezed over each other.
+    SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_ENABLED);
     SetSizerAndFit(column);
     CentreOnParent();
 }
