@@ -392,51 +392,6 @@ TEST_F(AppTest, SavedPlacementIsUsedAndAShortOneIgnored)
     App().OnExit();
 }
 
-// A dialog larger than the screen (large fonts on a small one) is fitted to
-// the screen and scrolls, rather than being squeezed by the window manager
-// into rows drawn over each other (ctest runs this case with fonts three
-// times their size too).
-TEST_F(AppTest, ADialogLargerThanTheScreenIsFittedToItAndScrolls)
-{
-    using ordavo::testsupport::ModalDriver;
-    using ordavo::testsupport::Press;
-    ASSERT_TRUE(App().StartUp({}));
-    wxWeakRef<CMainFrame> frame = App().MainFrame();
-    ASSERT_TRUE(frame);
-    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
-    frame->ProcessWindowEvent(fileNew);
-    Drain();
-    wxRect shown, area;
-    wxSize room, needed;
-    ModalDriver driver;
-    driver.Then([&](wxDialog& dialog) {
-        // The driver answers before the dialog shows; it lays itself out to
-        // the screen as it shows.
-        dialog.Show();
-        shown = dialog.GetRect();
-        area = wxDisplay(&dialog).GetClientArea();
-        room = dialog.GetClientSize();
-        needed = dialog.GetSizer()->GetMinSize();
-        dialog.Hide();
-        Press(dialog, wxID_CANCEL);
-        return dialog.GetReturnCode();
-    });
-    wxCommandEvent attributes(wxEVT_MENU, cmd::FormAttributes);
-    frame->ProcessWindowEvent(attributes);
-    Drain();
-    EXPECT_TRUE(driver.AllStepsTaken());
-    EXPECT_LE(shown.width, area.width);
-    EXPECT_LE(shown.height, area.height);
-    // Its rows have the room they need: none is drawn over another.
-    EXPECT_GE(room.x, needed.x);
-    EXPECT_GE(room.y, needed.y);
-    for (wxDocument* doc : App().DocManager()->GetDocumentsVector())
-        doc->Modify(false);
-    frame->Close(true);
-    Drain();
-    App().OnExit();
-}
-
 TEST_F(AppTest, BatchStartStaysHiddenNeverShowsABoxAndEnds)
 {
     SetUnattended(false);
@@ -810,6 +765,45 @@ bool Enabled(wxWindow& window, int id)
 }
 
 } // namespace
+
+// A dialog larger than the screen (large fonts on a small one) is fitted to
+// the screen and scrolls, rather than being squeezed by the window manager
+// into rows drawn over each other (ctest runs this case with fonts three
+// times their size too).
+TEST_F(AppTest, ADialogLargerThanTheScreenIsFittedToItAndScrolls)
+{
+    using ordavo::testsupport::ModalDriver;
+    using ordavo::testsupport::Press;
+    RunningApp app;
+    ASSERT_TRUE(app.ok && app.frame);
+    wxCommandEvent fileNew(wxEVT_MENU, wxID_NEW);
+    app.frame->ProcessWindowEvent(fileNew);
+    Drain();
+    wxRect shown, area;
+    wxSize room, needed;
+    ModalDriver driver;
+    driver.Then([&](wxDialog& dialog) {
+        // The driver answers before the dialog shows; it lays itself out to
+        // the screen as it shows.
+        dialog.Show();
+        shown = dialog.GetRect();
+        area = wxDisplay(&dialog).GetClientArea();
+        room = dialog.GetClientSize();
+        needed = dialog.GetSizer()->GetMinSize();
+        dialog.Hide();
+        Press(dialog, wxID_CANCEL);
+        return dialog.GetReturnCode();
+    });
+    wxCommandEvent attributes(wxEVT_MENU, cmd::FormAttributes);
+    app.frame->ProcessWindowEvent(attributes);
+    Drain();
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_LE(shown.width, area.width);
+    EXPECT_LE(shown.height, area.height);
+    // Its rows have the room they need: none is drawn over another.
+    EXPECT_GE(room.x, needed.x);
+    EXPECT_GE(room.y, needed.y);
+}
 
 TEST_F(AppTest, StartUpLoadsTheClassifierSetsAndSaysWhichDamagedOneItSkipped)
 {
