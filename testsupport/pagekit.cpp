@@ -564,17 +564,23 @@ CTextBox* AddPhoneField(CFormsDoc& form, int cells, int engineMask)
     return form.AddTextBox(t, 1);
 }
 
-std::unique_ptr<CFormsDoc> MakeRoadForm(const std::string& formId, int pages)
+std::unique_ptr<CFormsDoc> MakeMarkedForm(int width, int height, int pages, const std::string& formId)
 {
     auto doc = std::make_unique<CFormsDoc>();
-    doc->m_width = 4500;
-    doc->m_height = 5500;
+    doc->m_width = width;
+    doc->m_height = height;
     doc->m_pageCount = pages;
     doc->m_pageProcessed.assign(static_cast<std::size_t>(pages), 0);
     doc->m_regMarkColor = 0;
     doc->CreateRegMarks();
     doc->SetRegMarkColor(0);
     doc->AddFormIDNumberBoxes(formId);
+    return doc;
+}
+
+std::unique_ptr<CFormsDoc> MakeRoadForm(const std::string& formId, int pages)
+{
+    auto doc = MakeMarkedForm(4500, 5500, pages, formId);
     for (int p = 1; p <= pages; ++p) {
         const double top = doc->PageTop(p);
         const std::string suffix = pages == 1 ? "" : std::to_string(p);

@@ -160,6 +160,11 @@ CTextBox* AddFreeDigitField(CFormsDoc& form);
 // barcode box, read by the recognisers of engineMask.
 CTextBox* AddPhoneField(CFormsDoc& form, int cells, int engineMask);
 
+// An empty form of the given pages, each width x height thousandths of an
+// inch, with its three marks in black and the form-ID boxes of formId: what
+// the kit's road form and the benchmarks' forms start from.
+std::unique_ptr<CFormsDoc> MakeMarkedForm(int width, int height, int pages, const std::string& formId);
+
 // A form of the given pages for the whole road: 4.5 x 5.5 in pages with
 // their marks and form-ID boxes of formId; on every page a five-cell digit
 // field "Digits" ("Digits2", ... on the later pages of a form of several

@@ -13,6 +13,7 @@
 #include "formmodel/textbox.h"
 #include "platform/services/messagebox.h"
 #include "testsupport/benchgui.h"
+#include "testsupport/pagekit.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ constexpr int kColumns = 25;
 
 std::unique_ptr<CFormsDoc> MakeThousandBoxForm()
 {
-    auto doc = std::make_unique<CFormsDoc>();
-    doc->m_width = 8500;
-    doc->m_height = 11000;
-    doc->m_pageCount = 1;
-    doc->m_pageProcessed.assign(1, 0);
-    doc->m_regMarkColor = 0;
-    doc->CreateRegMarks();
-    doc->SetRegMarkColor(0);
-    doc->AddFormIDNumberBoxes("0777");
+    auto doc = pagekit::MakeMarkedForm(8500, 11000, 1, "0777");
     TextBoxAttributes t = TextBoxAttributes::NewField();
     t.m_title = "";
     t.m_engineMask = 1;

@@ -36,15 +36,7 @@ constexpr int kCheckBoxes = 20;
 
 std::unique_ptr<CFormsDoc> MakeLetterForm(const std::string& formId)
 {
-    auto doc = std::make_unique<CFormsDoc>();
-    doc->m_width = 8500;
-    doc->m_height = 11000;
-    doc->m_pageCount = 1;
-    doc->m_pageProcessed.assign(1, 0);
-    doc->m_regMarkColor = 0;
-    doc->CreateRegMarks();
-    doc->SetRegMarkColor(0);
-    doc->AddFormIDNumberBoxes(formId);
+    auto doc = pagekit::MakeMarkedForm(8500, 11000, 1, formId);
     TextBoxAttributes t = TextBoxAttributes::NewField();
     t.m_title = "";
     t.m_engineMask = 1;
