@@ -147,6 +147,14 @@ void SaveFormInHome(CFormsDoc& form, const fs::path& home, const std::string& na
     form.SaveFile((home / "Forms" / (name + ".crf")).string());
 }
 
+// Makes dir/home the program folder of the programs started next, and gives it.
+fs::path UseProgramFolderIn(const fs::path& dir)
+{
+    const fs::path home = dir / "home";
+    setenv("ORDAVO_HOME", home.c_str(), 1);
+    return home;
+}
+
 class AppTest : public testing::Test {
 protected:
     void SetUp() override
@@ -156,7 +164,7 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         SetProfilePath(m_dir / "Ordavo.conf");
-        setenv("ORDAVO_HOME", (m_dir / "home").c_str(), 1); // the program folder
+        UseProgramFolderIn(m_dir);
         m_unattended = IsUnattended();
     }
     void TearDown() override
@@ -2430,7 +2438,7 @@ TEST_F(AppTest, EveryEnabledMenuCommandOfEachWindowRunsWithRandomValuesInItsDial
         const fs::path dir = m_dir / std::to_string(seed);
         fs::create_directories(dir);
         SetProfilePath(dir / "Ordavo.conf");
-        setenv("ORDAVO_HOME", (dir / "home").c_str(), 1);
+        UseProgramFolderIn(dir);
         MessageRecorder messages;
         std::mt19937 random(seed);
         ordavo::testsupport::AcceptEveryDialog dialogs;
@@ -3263,8 +3271,7 @@ TEST_F(AppTest, ProcessFormImageWithAutoSaveStoresACopyPageByPageAsOneRecord)
         SCOPED_TRACE(c.name);
         // Each case in a program folder of its own.
         const fs::path dir = m_dir / std::to_string(&c - cases);
-        const fs::path home = dir / "home";
-        setenv("ORDAVO_HOME", home.c_str(), 1);
+        const fs::path home = UseProgramFolderIn(dir);
         MessageRecorder messages;
         RunningApp app;
         ASSERT_TRUE(app.ok && app.frame);
@@ -3350,8 +3357,7 @@ TEST_F(AppTest, AGroupedFormsLinesKeepPageOneAndABlankBackAloneStoresNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = m_dir / c.steps;
-        const fs::path home = dir / "home";
-        setenv("ORDAVO_HOME", home.c_str(), 1);
+        const fs::path home = UseProgramFolderIn(dir);
         MessageRecorder messages;
         RunningApp app;
         ASSERT_TRUE(app.ok && app.frame);
@@ -3404,8 +3410,7 @@ TEST_F(AppTest, AGroupedCopySavedPageByPageStoresTheRowsOfAWholeCopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = m_dir / (std::string("both") + c.steps);
-        const fs::path home = dir / "home";
-        setenv("ORDAVO_HOME", home.c_str(), 1);
+        const fs::path home = UseProgramFolderIn(dir);
         MessageRecorder messages;
         RunningApp app;
         ASSERT_TRUE(app.ok && app.frame);
@@ -3499,8 +3504,7 @@ TEST_F(AppTest, PagesProcessedOneAtATimeGoIntoTheirCopysRecordWhateverTheOperato
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = m_dir / std::to_string(&c - cases);
-        const fs::path home = dir / "home";
-        setenv("ORDAVO_HOME", home.c_str(), 1);
+        const fs::path home = UseProgramFolderIn(dir);
         MessageRecorder messages;
         RunningApp app;
         ASSERT_TRUE(app.ok && app.frame);
@@ -3585,8 +3589,7 @@ TEST_F(AppTest, APageAlreadyInItsFormIsNotReadAgain)
         SCOPED_TRACE(c.name);
         // Each case in a program folder and with pages of its own.
         const fs::path dir = m_dir / c.steps;
-        const fs::path home = dir / "home";
-        setenv("ORDAVO_HOME", home.c_str(), 1);
+        const fs::path home = UseProgramFolderIn(dir);
         MessageRecorder messages;
         RunningApp app;
         ASSERT_TRUE(app.ok && app.frame);
@@ -3657,8 +3660,7 @@ TEST_F(AppTest, ACopyStoredAndLeftOpenTakesNoPageOfALaterRun)
     for (const bool scanned : {true, false}) {
         SCOPED_TRACE(scanned ? "a scanning run per page" : "Process All Open Images per page");
         const fs::path dir = m_dir / (scanned ? "scanned" : "opened");
-        const fs::path home = dir / "home";
-        setenv("ORDAVO_HOME", home.c_str(), 1);
+        const fs::path home = UseProgramFolderIn(dir);
         MessageRecorder messages;
         RunningApp app;
         ASSERT_TRUE(app.ok && app.frame);
