@@ -98,11 +98,14 @@ bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page)
     if (form.m_pageCount <= 1)
         return false;
     // A window that has had no page of a copy yet shows a record of its
-    // database; changes to it not saved yet would be replaced by the page.
+    // database: changes to it not saved yet would be replaced by the page,
+    // and a later page there would be parted from the front that began its
+    // copy elsewhere. Such a window takes only a front page, and only clean.
     const auto& processed = form.m_pageProcessed;
-    if (form.m_recordChanged && std::none_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; }))
-        return false;
     const int n = processing::LeadingInt(page.m_page);
+    if ((form.m_recordChanged || n != 1) &&
+        std::none_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; }))
+        return false;
     return n >= 1 && static_cast<std::size_t>(n) <= processed.size() && processed[static_cast<std::size_t>(n - 1)] == 0;
 }
 

@@ -90,8 +90,9 @@ public:
 
 // Whether an open form can take the page as a further page of the same
 // filled-in copy: the same form file, a form of several pages, and this
-// page not yet processed in it; never a form that has had no page yet while
-// its record holds changes not saved (a database window being edited).
+// page not yet processed in it. A form that has had no page yet (a database
+// window) takes only a page 1, and only while its record holds no changes
+// not saved.
 bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page);
 
 // The host of runs without a window: forms are read straight from their

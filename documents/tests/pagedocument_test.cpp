@@ -162,7 +162,10 @@ TEST_F(ProcessFormImageTest, AReportThatCannotBeWrittenIsSaidAndClosedAndTheForm
 // Page 1 of a form of several pages joins an open window of that form, as a
 // further page does, unless that window's record holds changes not saved
 // yet: they stay where they are, and the page gets a window of its own.
-TEST_F(ProcessFormImageTest, APageJoinsAnOpenWindowOfItsFormOnlyWithoutUnsavedChanges)
+// A window that has had no page yet shows a record of the database: a front
+// page may take it over while it holds no unsaved change; a later page there
+// would be parted from the front that began its copy in another window.
+TEST_F(ProcessFormImageTest, ARecordWindowTakesOnlyAFrontPageAndOnlyWithoutUnsavedChanges)
 {
     CFormsDoc pair;
     pair.m_databaseName = "pair";
@@ -180,13 +183,16 @@ TEST_F(ProcessFormImageTest, APageJoinsAnOpenWindowOfItsFormOnlyWithoutUnsavedCh
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->Form().Database().OpenDatabase(FALSE));
 
-    auto formTaking = [&] {
+    auto formTaking = [&](const char* pageNumber = "1") {
         CXImageDoc page;
         page.Processor().m_identified = TRUE;
         page.Processor().m_formFile = path;
-        page.Processor().m_page = "1";
+        page.Processor().m_page = pageNumber;
         return page.AttachFormDocument(true);
     };
+    CFormsWxDocument* back = formTaking("2");
+    EXPECT_NE(back, nullptr);
+    EXPECT_NE(back, window);
     EXPECT_EQ(formTaking(), window);
     window->Model().m_recordChanged = 1; // an entry committed into the record shown
     CFormsWxDocument* other = formTaking();
