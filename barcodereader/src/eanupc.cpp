@@ -173,6 +173,14 @@ std::string Text(const EanDigit* d, int n)
 
 bool CheckEan13Parity(EanDigit* digits13)
 {
+    // Digit 1 and the right half (7 to 12) are always in set L in the reading
+    // direction; a G among them is a spoiled digit, which with a second one
+    // can still pass the check sum.
+    if (digits13[1].g)
+        return false;
+    for (int k = 7; k <= 12; ++k)
+        if (digits13[k].g)
+            return false;
     // Sets of digits 2 to 6 (G = 1, digit 2 most significant) give the first digit.
     static constexpr int kFirst[10] = {0b00000, 0b01011, 0b01101, 0b01110, 0b10011,
                                        0b11001, 0b11100, 0b10101, 0b10110, 0b11010};

@@ -13,7 +13,8 @@ struct EanDigit {
 };
 
 // digits13[0] receives the first digit from the sets of digits 2 to 6; true
-// when that set pattern exists and the check sum holds.
+// when that set pattern exists, digit 1 and digits 7 to 12 are in set L and
+// the check sum holds.
 bool CheckEan13Parity(EanDigit* digits13);
 // Twelve digits as read (both halves); tries them reversed with swapped sets
 // when they fail as read. text receives all 13 digits.

@@ -2,6 +2,8 @@
 // (zint's encodings, and hand-made symbols for the cases zint does not make).
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "code128.h"
 #include "eanupc.h"
 #include "merge.h"
@@ -144,6 +146,45 @@ TEST_F(StavikReaders, Ean13KeepsOrStripsItsCheckDigitAndReadsReversed)
     EXPECT_EQ(sink.hits[0].type, "EAN13");
     // End x covers the symbol through the end guard.
     EXPECT_EQ(sink.hits[0].x1 - sink.hits[0].x0, 95 * 4);
+}
+
+TEST_F(StavikReaders, Ean13DigitsOutsideTheirFixedSetAreNotRead)
+{
+    // A line or specks across a symbol can make a digit read as another
+    // digit of the other set; with a second digit changed as well the check
+    // sum may still hold. Once the reading direction is settled, the first
+    // digit read and all of the right half are in set L, so such a row is
+    // no symbol, read forwards or backwards.
+    using Widths = std::array<int, 4>;
+    const struct {
+        int at1;
+        Widths w1; // modules of the digit read at at1 (0 to 11)
+        int at2;
+        Widths w2;
+        const char* wrong; // what the changed row would be taken for
+    } cases[] = {
+        {9, {4, 1, 1, 1}, 10, {1, 1, 3, 2}, "4006381333641"}, // G6 and L4 for 9 and 3
+        {0, {1, 2, 2, 2}, 11, {1, 2, 1, 3}, "4106381333938"}, // G1 and L8 for 0 and 1
+    };
+    params.keepCheckDigit = 1;
+    auto reader = MakeEanUpcReader(Context(), EanMode::Ean13);
+    for (const auto& c : cases) {
+        auto elements = Zint(kit::Symbology::Ean13, "400638133393");
+        ASSERT_EQ(elements.size(), 59u);
+        auto put = [&](int at, const Widths& w) {
+            const int first = at < 6 ? 3 + 4 * at : 32 + 4 * (at - 6);
+            for (int k = 0; k < 4; ++k)
+                elements[static_cast<std::size_t>(first + k)] = 2 * w[static_cast<std::size_t>(k)];
+        };
+        put(c.at1, c.w1);
+        put(c.at2, c.w2);
+        const auto runs = RunsOf(elements, 2);
+        sink.hits.clear();
+        EXPECT_FALSE(DecodeAt(*reader, runs)) << c.wrong;
+        EXPECT_FALSE(DecodeAt(*reader, Reversed(runs))) << c.wrong;
+        for (const Hit& h : sink.hits)
+            ADD_FAILURE() << "read " << h.text << " for " << c.wrong;
+    }
 }
 
 TEST_F(StavikReaders, UpcANamingFollowsParameters17And19)
