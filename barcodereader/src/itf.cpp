@@ -57,7 +57,9 @@ public:
         if (!(IsWideOnly(w[p], narrow, tol) && IsNarrow(w[p + 1], narrow, tol) && IsNarrow(w[p + 2], narrow, tol)))
             return false;
         log.Printf("Code25: Found %s\n", text.c_str());
-        if (p + 3 < m - 1 && w[p + 3] < runs.quiet)
+        // As before the start: a spoiled pair can look like a stop, and a
+        // wide space after it passes for the quiet zone of small modules.
+        if (p + 3 < m - 1 && (w[p + 3] < runs.quiet || static_cast<float>(w[p + 3]) < 5.0f * narrow))
             return false;
         const int endX = startX + SumRuns(w, i, p + 2);
         m_c.sink.Record(text.c_str(), "CODE25", runs.row, startX, endX);

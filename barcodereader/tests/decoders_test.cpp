@@ -343,6 +343,35 @@ TEST_F(StavikReaders, InterleavedTwoOfFiveWithAnOddNumberOfDigitsIsNotRead)
     EXPECT_TRUE(sink.hits.empty());
 }
 
+TEST_F(StavikReaders, InterleavedTwoOfFiveNeedsFiveNarrowWidthsOfWhiteAfterTheStop)
+{
+    // "12345678" with its third pair spoiled into a wide bar, a narrow
+    // space and a narrow bar (a stop pattern) and then a space of three
+    // narrow widths: 18 pixels, above the 15-pixel quiet zone but part of
+    // the symbol, so "1234" is no read. The bars after the false stop make
+    // no digit, so the reader stops there.
+    auto elements = Zint(kit::Symbology::Itf, "12345678");
+    ASSERT_EQ(elements.size(), 47u);
+    const int n = elements[0];
+    const int pair3 = 4 + 2 * 10;
+    for (int k = 0; k < 10; ++k)
+        elements[static_cast<std::size_t>(pair3 + k)] = n;
+    elements[static_cast<std::size_t>(pair3)] = 3 * n;
+    elements[static_cast<std::size_t>(pair3 + 3)] = 3 * n;
+    auto reader = MakeItfReader(Context());
+    DecodeAt(*reader, RunsOf(elements, 3));
+    for (const Hit& h : sink.hits)
+        ADD_FAILURE() << "read " << h.text;
+    // Five narrow widths of white after the real stop, then a bar, still
+    // end a symbol.
+    sink.hits.clear();
+    auto clean = RunsOf(Zint(kit::Symbology::Itf, "12345678"), 3, 5 * 3 * n);
+    clean.insert(clean.end(), {3 * n, 40});
+    DecodeAt(*reader, clean);
+    ASSERT_EQ(sink.hits.size(), 1u);
+    EXPECT_EQ(sink.hits[0].text, "12345678");
+}
+
 TEST_F(StavikReaders, PatchCodesAreNamedByTheirWideBars)
 {
     params.patch = 1;
