@@ -550,8 +550,20 @@ void Recordset::Update()
         NoteOwnChange(m_orderBy.empty() && (n == 1 || m_keys[n - 2] < m_keys[n - 1]), statements);
     } else {
         RequireRow();
+        const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
+        // A text written back as the row gave it is left as the file holds
+        // it: the program reads text through cp1252, which would turn letters
+        // it has no byte for into '?' on the way back.
+        if (key == m_rowKey) {
+            std::erase_if(values, [&](const auto& v) {
+                const auto* text = std::get_if<std::string>(v.second);
+                const auto* read = std::get_if<std::string>(&m_row[v.first]);
+                return text && read && m_rowPresent[v.first] && *text == *read;
+            });
+            if (values.empty() && !m_pending.empty() && !Fetch(key))
+                throw Error("Record is deleted."); // another connection deleted it
+        }
         if (!values.empty()) {
-            const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
             const std::size_t parts = (values.size() + most - 2) / (most - 1);
             const std::int64_t statements = write(parts, [&] {
                 for (std::size_t from = 0; from < values.size(); from += most - 1)

@@ -86,7 +86,9 @@ public:
     std::int64_t Key() const;
     void Edit();
     // Writes the pending row; an error leaves it pending. An edited row that
-    // another connection deleted is the error "Record is deleted.".
+    // another connection deleted is the error "Record is deleted.". An edit
+    // does not write a text equal to the one the row gave when read, so the
+    // column keeps its stored text, letters outside cp1252 included.
     void Update();
     void CancelUpdate() noexcept;
     void Delete();
