@@ -577,6 +577,24 @@ void Recordset::Update()
     CancelUpdate();
 }
 
+void Recordset::CopyStoredText(const Recordset& source, const std::vector<std::string>& columns)
+{
+    m_db.RequireFileUnchanged();
+    const std::string to = QuoteIdentifier(m_table), from = QuoteIdentifier(source.m_table);
+    for (const std::string& name : columns) {
+        if (!FindField(name) || !source.FindField(name))
+            throw Error("Item not found in this collection.");
+        const std::string column = QuoteIdentifier(name);
+        const std::string sql = "UPDATE " + to + " SET " + column + " = (SELECT " + column + " FROM " + from +
+                                " WHERE " + from + "." + source.m_key + " = " + to + "." + m_key + ") WHERE " +
+                                m_key + " IN (SELECT " + source.m_key + " FROM " + from + " WHERE typeof(" + column +
+                                ") = 'text')";
+        m_db.Exec(sql.c_str());
+    }
+    m_readAt.reset();
+    m_rowKey = -1;
+}
+
 void Recordset::NoteOwnChange(bool keysAsRead, std::int64_t statements) noexcept
 {
     const std::int64_t changes = sqlite3_total_changes(m_db.Handle());
