@@ -226,7 +226,7 @@ void CFormsApp::SaveAllScannedImagesTo(const std::string& folder)
         // A copy: the page stays on its own file. A page that cannot be
         // written says so, and gives back the name it took; the others are
         // still saved.
-        if (!page->WriteCopy(path)) {
+        if (!page->WriteCopy(PathFromText(path))) {
             std::error_code ec;
             std::filesystem::remove(PathFromText(path), ec);
         }

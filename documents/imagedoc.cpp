@@ -1,5 +1,6 @@
 #include "documents/imagedoc.h"
 
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -150,7 +151,8 @@ bool CImageDoc::DoSaveDocument(const wxString& file)
     wxBusyCursor wait;
     if (!m_dib)
         return false;
-    if (!SaveDibToFile(m_dib.get(), PathFromText(FromWx(file)))) {
+    // The name as the file system spells it, letters outside cp1252 too.
+    if (!SaveDibToFile(m_dib.get(), std::filesystem::path(file.utf8_string()))) {
         ShowMessage(kCannotLoad, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

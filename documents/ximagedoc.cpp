@@ -103,15 +103,18 @@ bool CXImageDoc::SaveAs()
 {
     if (!HasPage())
         return false;
-    std::string name = FromWx(GetFilename());
+    // Names as the file system spells them: the page's own file may have
+    // letters cp1252 has no byte for, and so may the name the user types.
+    std::filesystem::path name(GetFilename().utf8_string());
     if (name.empty()) {
-        name = FromWx(GetTitle());
-        if (name.find_first_of("#%;/\\") != std::string::npos)
-            name = "UntitledImage";
+        std::string title = GetTitle().utf8_string();
+        if (title.find_first_of("#%;/\\") != std::string::npos)
+            title = "UntitledImage";
         if (m_image->FormatType() != 0)
-            name += GetTypePattern(m_image->FormatType()).substr(1, 4);
+            title += GetTypePattern(m_image->FormatType()).substr(1, 4);
+        name = title;
     }
-    int type = ImageTypeFromExtension(GetFileExtension(name)) == 0 ? 0 : m_image->FormatType();
+    int type = ImageTypeFromExtension(GetFileExtension(name.string())) == 0 ? 0 : m_image->FormatType();
     if (!PromptSaveImage(name, 0, &type, MainWindow()))
         return false;
     return SaveAsFile(name);
@@ -122,39 +125,39 @@ void CXImageDoc::Retitle(const std::string& title)
     RetitleDocument(*this, ToWx(title));
 }
 
-bool CXImageDoc::SaveAsFile(const std::string& name)
+bool CXImageDoc::SaveAsFile(const std::filesystem::path& path)
 {
-    const std::filesystem::path path = PathFromText(name);
+    const wxString file = wxString::FromUTF8(path.string());
     std::error_code ec;
     const bool existed = std::filesystem::exists(path, ec);
     wxBusyCursor wait;
-    if (!OnSaveDocument(ToWx(name))) {
+    if (!OnSaveDocument(file)) {
         // A file the save started and could not finish is removed; a file
         // that was there before stays, whatever the save left of it.
         if (!existed)
             std::filesystem::remove(path, ec);
         return false;
     }
-    SetFilename(ToWx(name), false);
-    Retitle(TextFromPath(path.filename()));
+    SetFilename(file, false);
+    RetitleDocument(*this, wxString::FromUTF8(path.filename().string()));
     if (wxDocManager* manager = GetDocumentManager())
-        manager->AddFileToHistory(ToWx(name));
+        manager->AddFileToHistory(file);
     return true;
 }
 
 bool CXImageDoc::DoSaveDocument(const wxString& file)
 {
-    return WriteCopy(FromWx(file));
+    return WriteCopy(std::filesystem::path(file.utf8_string()));
 }
 
-bool CXImageDoc::WriteCopy(const std::string& name)
+bool CXImageDoc::WriteCopy(const std::filesystem::path& path)
 {
-    int type = ImageTypeFromExtension(GetFileExtension(name));
+    int type = ImageTypeFromExtension(GetFileExtension(path.string()));
     if (type == kImageTypeUnknown || !m_image)
         return false;
     if (type == 0)
         type = RASTER_FORMAT_BMP;
-    if (!m_image->SaveToFile(PathFromText(name), type)) {
+    if (!m_image->SaveToFile(path, type)) {
         ShowMessage(m_image->LastError(), MB_OK);
         return false;
     }

@@ -43,16 +43,17 @@ public:
     // file, else its title ("UntitledImage" when the title holds # % ; / or
     // \). A failed save removes only a file the save itself created.
     bool SaveAs() override;
-    // The save of Save As once the name is chosen: the page written in the
-    // type of the name's extension, the document then named after that file
-    // and the file added to the recent files.
-    bool SaveAsFile(const std::string& name);
-    // Writes the page to the file of that name in the type of its extension
-    // (.fim as BMP), showing the image's error text when the write fails: the
+    // The save of Save As once the file is chosen: the page written in the
+    // type of the path's extension, the document then named after that file
+    // and the file added to the recent files. The path, like WriteCopy's, is
+    // as the file system spells it, so names cp1252 cannot spell are kept.
+    bool SaveAsFile(const std::filesystem::path& path);
+    // Writes the page to that file in the type of its extension (.fim as
+    // BMP), showing the image's error text when the write fails: the
     // document's own save, and a copy the document is not moved to (its file,
     // title and modified flag stay). False, without a message, when the
     // extension is no image type.
-    bool WriteCopy(const std::string& name);
+    bool WriteCopy(const std::filesystem::path& path);
     // Names the page, in its window's tab too (wx leaves the windows of a
     // document with the name they were made with).
     void Retitle(const std::string& title);

@@ -61,6 +61,10 @@ std::string DataExchange::Text(wxWindow* control, int maxChars)
 {
     if (m_failed)
         return {};
+    if (const wxTextEntry* entry = Entry(control); entry && !FromWxExact(entry->GetValue())) {
+        Fail(control, "The text can hold only the letters and signs of Western European languages.");
+        return {};
+    }
     std::string text = ControlText(control);
     if (maxChars >= 0 && static_cast<long long>(text.size()) > maxChars) {
         Fail(control, "Enter no more than " + std::to_string(maxChars) + " characters.");

@@ -18,10 +18,11 @@ class DataExchange {
 public:
     bool Failed() const noexcept { return m_failed; }
 
-    // The text of the control; refused when longer than maxChars (-1: no limit).
+    // The text of the control; refused when a character has no cp1252 byte
+    // (it would be kept as '?'), or when longer than maxChars (-1: no limit).
     std::string Text(wxWindow* control, int maxChars = -1);
-    // A password: Text, refused as well when a character has no cp1252 byte,
-    // since it would be kept as '?' and any such letter would then fit.
+    // A password: Text, with a message of its own for a character that has
+    // no cp1252 byte, since any such letter would then fit.
     std::string Password(wxWindow* control, int maxChars);
     // A whole number in [minimum, maximum].
     int Int(wxWindow* control, int minimum, int maximum);

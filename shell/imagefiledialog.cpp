@@ -175,20 +175,20 @@ bool AddSaveExtension(std::string& name, std::string_view extension)
     return true;
 }
 
-bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent)
+bool PromptSaveImage(std::filesystem::path& fileName, long flags, int* type, wxWindow* parent)
 {
     const int preselected = (!type || *type == kTypeSupported) ? 1 : *type;
-    const std::filesystem::path proposed = PathFromText(fileName);
-    wxFileDialog dialog(
-        parent, "Save image file", ToWx(TextFromPath(proposed.parent_path())), ToWx(TextFromPath(proposed.filename())),
-        ToWx(AnyCaseWildcard(BuildImageFileFilter(false, true))), wxFD_SAVE | wxFD_OVERWRITE_PROMPT | flags);
+    wxFileDialog dialog(parent, "Save image file", wxString::FromUTF8(fileName.parent_path().string()),
+                        wxString::FromUTF8(fileName.filename().string()),
+                        ToWx(AnyCaseWildcard(BuildImageFileFilter(false, true))),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | flags);
     dialog.SetFilterIndex(SaveFilterIndex(preselected));
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return false;
     const int chosen = ImageTypeByIndex(dialog.GetFilterIndex(), false, true);
-    const std::string typed = FromWx(dialog.GetPath());
-    std::string completed = WithImageExtension(typed, chosen);
-    if (!MayReplaceCompletedName(typed, completed))
+    const std::filesystem::path typed(dialog.GetPath().utf8_string());
+    std::filesystem::path completed(WithImageExtension(typed.string(), chosen));
+    if (!MayReplaceCompletedPath(typed, completed))
         return false;
     fileName = std::move(completed);
     if (type)

@@ -4,7 +4,8 @@
 // the patterns a dialog is handed so that it lists files whatever the case
 // of their extension; and, for every save dialog of the program, the name its
 // answer is written under once the default extension is added. Paths are
-// program text (cp1252).
+// program text (cp1252), except where they are std::filesystem::path, which
+// keep the file system's spelling.
 #pragma once
 
 #include <filesystem>
@@ -31,11 +32,12 @@ bool PromptImageFileName(std::string& fileName, long flags, int* type, std::vect
 // Shows the dialog "Save image file" with the image rows that can be saved
 // (BMP, JPG, PNG and TIF), asking before it replaces a file. fileName: in,
 // the proposed path; out, the chosen one, given the extension of the chosen
-// type when it has no image extension of its own. type: in, the type to
+// type when it has no image extension of its own; both as the file system
+// spells them, so a name cp1252 cannot spell is kept. type: in, the type to
 // preselect (null or kTypeSupported: BMP); out, the type of the chosen
 // filter. False when cancelled, or when the added extension names an
 // existing file that the user keeps.
-bool PromptSaveImage(std::string& fileName, long flags, int* type, wxWindow* parent = nullptr);
+bool PromptSaveImage(std::filesystem::path& fileName, long flags, int* type, wxWindow* parent = nullptr);
 
 // The name as the save dialog returns it for that chosen type: a name without
 // an image extension of its own gets the type's (the three letters after "*."

@@ -247,6 +247,40 @@ TEST_F(Migration, AMemoValueTooLongForItsNewTextColumnStartsEmpty)
     EXPECT_EQ(columns[4], (std::pair<std::string, std::string>{"Notes", db::DeclaredType(db::dbText, 14)}));
 }
 
+// The program reads text through cp1252; a rebuild keeps the texts of the
+// columns it does not change as the file holds them, with letters cp1252 has
+// no byte for and bytes that are no UTF-8.
+TEST_F(Migration, ARebuildKeepsTheStoredTextOfColumnsItDoesNotChange)
+{
+    const char* const kStored = "X'C581C3B364C5BA20E697A5E69CAC' || CAST(X'FFC0' AS TEXT)";
+    {
+        db::Database d;
+        d.Open(DbFile(), "");
+        d.Exec((std::string("UPDATE FormDataTable SET Name = CAST(") + kStored + " AS TEXT), Notes = CAST(" +
+                kStored + " AS TEXT) WHERE RecordNumber = 2")
+                   .c_str());
+    }
+    const auto stored = [&](const char* column) {
+        db::Database d;
+        d.Open(DbFile(), "");
+        db::Statement st(d.Handle(), std::string("SELECT hex(") + column + ") FROM FormDataTable ORDER BY RecordNumber");
+        std::vector<std::string> values;
+        while (st.Step())
+            values.push_back(st.ColumnUtf8(0));
+        return values;
+    };
+    const std::vector<std::string> nameBefore = stored("Name");
+    count->m_fieldFormat = FF_DATE_US; // Long to Date: the table is rebuilt
+    Check("Smoker", "Yes;No");
+    m_messages.Answer(IDYES);
+    Save();
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts()); // the question only
+    EXPECT_FALSE(doc.m_itemsChanged);
+    EXPECT_EQ(stored("Name"), nameBefore);
+    EXPECT_EQ(stored("Notes")[1], nameBefore[1]);
+    EXPECT_EQ(TextIn(Rows()[0], "Name"), "P1");
+}
+
 TEST_F(Migration, NoMovesTheDatabaseAsideUnderANameNotYetUsed)
 {
     Check("Smoker", "Yes;No");

@@ -449,6 +449,8 @@ bool CTextBoxAttrDlg::OnOK()
     const std::string lineWidth = dx.Text(Control(kLineWidth), 3);
     dx.Check(Control(kLineWidth), DDV_IntRangeOrNone(lineWidth, 5, 50));
     const double spacing = dx.Double(Control(kSpacing), 0, 14 * k);
+    const std::string suggested = dx.Text(Control(kSuggested));
+    const std::string title = dx.Text(Control(kTitle));
     if (dx.Failed())
         return false;
 
@@ -460,8 +462,8 @@ bool CTextBoxAttrDlg::OnOK()
         a.m_dictionaries.push_back(FromWx(dictionary));
     a.m_borderWidth = static_cast<int>(ParseInt(border).value_or(0));
     a.m_titleFontSize = static_cast<int>(ParseInt(fontSize).value_or(0));
-    a.m_suggestedValue = ControlText(Control(kSuggested));
-    a.m_title = ControlText(Control(kTitle));
+    a.m_suggestedValue = suggested;
+    a.m_title = title;
     a.m_fieldName = name;
     a.m_valueFontName = ControlText(Control(kValueFontName));
     a.m_customFormat = ControlText(Control(kCustomFormat));

@@ -182,6 +182,10 @@ TEST_F(DialogsTest, FormAttributesRefusesWhatThePartsRefuseAndStoresWhatTheyAcce
          "The password can hold only"},
         {"the euro sign", [](wxDialog& d) { TypeUtf8(d, Id::kPassword, "\xe2\x82\xac"); }, true, ""},
         {"a-umlaut and quotes", [](wxDialog& d) { TypeUtf8(d, Id::kPassword, "\xc3\xa4'\""); }, true, ""},
+        // So does the form's title, which the form file keeps in cp1252.
+        {"a Polish title", [](wxDialog& d) { TypeUtf8(d, Id::kTitle, "\xc5\x81\xc3\xb3\x64\xc5\xba"); }, false,
+         "The text can hold only the letters and signs of Western European languages."},
+        {"a French title", [](wxDialog& d) { TypeUtf8(d, Id::kTitle, "Caf\xc3\xa9 \xe2\x82\xac"); }, true, ""},
     };
     for (const Case& c : cases) {
         CFormsView* view = NewForm();
@@ -577,6 +581,7 @@ TEST_F(DialogsTest, ItemDialogsRefuseAndTakeWhatTheirFieldsAllow)
         std::function<void(wxDialog&)> set;
         std::string message; // empty: accepted
     };
+    const std::string kNotWestern = "The text can hold only the letters and signs of Western European languages.";
     auto select = [](wxDialog& d, int id, const char* entry) {
         auto* combo = static_cast<wxComboBox*>(d.FindWindow(id));
         ASSERT_TRUE(combo->SetStringSelection(entry)) << entry;
@@ -593,6 +598,16 @@ TEST_F(DialogsTest, ItemDialogsRefuseAndTakeWhatTheirFieldsAllow)
         {"box 20 in wide", cmd::AddBox, false, [](wxDialog& d) { Type(d, CBoxAttributeDlg::kWidth, "20"); },
          "Please enter a number between 0 and 14"},
         {"check box without labels", cmd::AddCheckbox, false, [](wxDialog&) {}, "x"},
+        // Text the form file cannot keep in cp1252 is refused, not stored as '?'.
+        {"text box with a Cyrillic title", cmd::AddTextbox, false,
+         [](wxDialog& d) { TypeUtf8(d, CTextBoxAttrDlg::kTitle, "\xd0\x96\xd1\x83\xd0\xba"); }, kNotWestern},
+        {"text box with a Polish suggested value", cmd::AddTextbox, false,
+         [](wxDialog& d) { TypeUtf8(d, CTextBoxAttrDlg::kSuggested, "\xc5\x81\xc3\xb3\x64\xc5\xba"); },
+         kNotWestern},
+        {"check box with a Cyrillic label", cmd::AddCheckbox, false,
+         [](wxDialog& d) { TypeUtf8(d, CCheckBoxAttributesDlg::kLabel, "\xd0\x96\xd1\x83\xd0\xba"); }, kNotWestern},
+        {"static text in Chinese", cmd::AddText, false,
+         [](wxDialog& d) { TypeUtf8(d, CTextAttrDlg::kText, "\xe8\xa1\xa8"); }, kNotWestern},
     };
     for (const Case& c : cases) {
         CFormsView* view = EmptyForm();

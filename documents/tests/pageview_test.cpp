@@ -3,6 +3,7 @@
 // page document's own reading of DIB files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -640,6 +641,56 @@ TEST_F(PageViews, TheResolutionQuestionTakesAnyWholeResolutionAPageMayHave)
 
 } // namespace
 
+TEST_F(PageViews, APageNamedOutsideTheCodePageIsSavedUnderTheNameItHas)
+{
+    // Folder and file names with letters cp1252 has no byte for.
+    const fs::path folder = m_tmp.Path() / "Формы";
+    fs::create_directory(folder);
+    const fs::path file = WritePage(folder / "страница ż.bmp");
+    const auto utf8 = [](const fs::path& path) { return wxString::FromUTF8(path.string()); };
+    auto* doc = dynamic_cast<CXImageDoc*>(OpenDocumentWithTemplate(*m_xFormImage, utf8(file)));
+    ASSERT_NE(doc, nullptr);
+
+    // File > Save writes the file it came from.
+    fs::remove(file);
+    ASSERT_TRUE(doc->OnSaveDocument(doc->GetFilename()));
+    EXPECT_TRUE(fs::exists(file));
+
+    // Save As proposes that file, and writes the name typed; a second name
+    // is a second file.
+    std::string proposedFolder, proposedName;
+    ordavo::testsupport::ModalDriver driver;
+    driver.Then([&](wxDialog& dialog) {
+        auto& files = dynamic_cast<wxFileDialog&>(dialog);
+        proposedFolder = files.GetDirectory().utf8_string();
+        proposedName = files.GetFilename().utf8_string();
+        return ordavo::testsupport::ChooseFile(dialog, utf8(folder / "копия.png"));
+    });
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_TRUE(driver.AllStepsTaken());
+    EXPECT_EQ(proposedFolder, folder.string());
+    EXPECT_EQ(proposedName, "страница ż.bmp");
+    EXPECT_TRUE(fs::exists(folder / "копия.png"));
+    EXPECT_EQ(doc->GetFilename().utf8_string(), (folder / "копия.png").string());
+    EXPECT_EQ(doc->GetTitle().utf8_string(), "копия.png");
+    ASSERT_TRUE(doc->SaveAsFile(folder / "образ.png"));
+    EXPECT_TRUE(fs::exists(folder / "образ.png"));
+    EXPECT_EQ(doc->GetTitle().utf8_string(), "образ.png");
+
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"копия.png", "образ.png", "страница ż.bmp"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // The older page document saves under such a name too.
+    wxDocument* older = OpenDocumentWithTemplate(*m_formImage, ToWx(WritePage(m_tmp.Path() / "page.fim").string()));
+    ASSERT_NE(older, nullptr);
+    ASSERT_TRUE(older->OnSaveDocument(utf8(folder / "копия.fim")));
+    EXPECT_TRUE(fs::exists(folder / "копия.fim"));
+}
+
 TEST_F(PageViews, SaveAsAsksForAnImageFileAndWritesThePageInTheChosenType)
 {
     const fs::path file = WritePage(m_tmp.Path() / "page.bmp");
@@ -670,7 +721,7 @@ TEST_F(PageViews, SaveAsAsksForAnImageFileAndWritesThePageInTheChosenType)
     EXPECT_EQ(FromWx(doc->GetFilename()), file.string()) << "a cancelled Save As keeps the page's file";
 
     const fs::path saved = m_tmp.Path() / "copy.png";
-    ASSERT_TRUE(doc->SaveAsFile(saved.string()));
+    ASSERT_TRUE(doc->SaveAsFile(saved));
     EXPECT_EQ(FromWx(doc->GetFilename()), saved.string());
     EXPECT_EQ(FromWx(doc->GetTitle()), "copy.png");
     CRasterImage back;
@@ -682,7 +733,7 @@ TEST_F(PageViews, SaveAsAsksForAnImageFileAndWritesThePageInTheChosenType)
     // A save that fails leaves what was there before where it was.
     const fs::path taken = m_tmp.Path() / "taken.png";
     fs::create_directory(taken);
-    EXPECT_FALSE(doc->SaveAsFile(taken.string()));
+    EXPECT_FALSE(doc->SaveAsFile(taken));
     EXPECT_TRUE(fs::is_directory(taken));
     EXPECT_EQ(FromWx(doc->GetFilename()), saved.string());
 }

@@ -550,8 +550,20 @@ void Recordset::Update()
         NoteOwnChange(m_orderBy.empty() && (n == 1 || m_keys[n - 2] < m_keys[n - 1]), statements);
     } else {
         RequireRow();
+        const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
+        // A text written back as the row gave it is left as the file holds
+        // it: the program reads text through cp1252, which would turn letters
+        // it has no byte for into '?' on the way back.
+        if (key == m_rowKey) {
+            std::erase_if(values, [&](const auto& v) {
+                const auto* text = std::get_if<std::string>(v.second);
+                const auto* read = std::get_if<std::string>(&m_row[v.first]);
+                return text && read && m_rowPresent[v.first] && *text == *read;
+            });
+            if (values.empty() && !m_pending.empty() && !Fetch(key))
+                throw Error("Record is deleted."); // another connection deleted it
+        }
         if (!values.empty()) {
-            const std::int64_t key = m_keys[static_cast<std::size_t>(m_pos)];
             const std::size_t parts = (values.size() + most - 2) / (most - 1);
             const std::int64_t statements = write(parts, [&] {
                 for (std::size_t from = 0; from < values.size(); from += most - 1)
@@ -563,6 +575,24 @@ void Recordset::Update()
         m_rowKey = -1;
     }
     CancelUpdate();
+}
+
+void Recordset::CopyStoredText(const Recordset& source, const std::vector<std::string>& columns)
+{
+    m_db.RequireFileUnchanged();
+    const std::string to = QuoteIdentifier(m_table), from = QuoteIdentifier(source.m_table);
+    for (const std::string& name : columns) {
+        if (!FindField(name) || !source.FindField(name))
+            throw Error("Item not found in this collection.");
+        const std::string column = QuoteIdentifier(name);
+        const std::string sql = "UPDATE " + to + " SET " + column + " = (SELECT " + column + " FROM " + from +
+                                " WHERE " + from + "." + source.m_key + " = " + to + "." + m_key + ") WHERE " +
+                                m_key + " IN (SELECT " + source.m_key + " FROM " + from + " WHERE typeof(" + column +
+                                ") = 'text')";
+        m_db.Exec(sql.c_str());
+    }
+    m_readAt.reset();
+    m_rowKey = -1;
 }
 
 void Recordset::NoteOwnChange(bool keysAsRead, std::int64_t statements) noexcept

@@ -86,11 +86,21 @@ public:
     std::int64_t Key() const;
     void Edit();
     // Writes the pending row; an error leaves it pending. An edited row that
-    // another connection deleted is the error "Record is deleted.".
+    // another connection deleted is the error "Record is deleted.". An edit
+    // does not write a text equal to the one the row gave when read, so the
+    // column keeps its stored text, letters outside cp1252 included.
     void Update();
     void CancelUpdate() noexcept;
     void Delete();
     EditMode GetEditMode() const noexcept { return m_mode; }
+    // For each column named, gives every row of this set's table the text
+    // that the row of the same row key in source's table (of the same
+    // database) stores, as the file holds it: letters outside cp1252 and
+    // bytes that are no UTF-8 included, which reading and setting values
+    // would turn into '?'. Only stored texts are copied; other values, and
+    // rows without a row of that key, stay. A column missing from either
+    // table is a db::Error. The set reads its rows afresh afterwards.
+    void CopyStoredText(const Recordset& source, const std::vector<std::string>& columns);
     // Reads the rows again and moves to the first. Nothing is read when no
     // row of the file changed since the set last read its rows, except
     // through this set where it kept them as a read gives them.

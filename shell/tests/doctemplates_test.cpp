@@ -224,7 +224,7 @@ TEST(FileTypes, TheDialogsListFilesWhateverTheCaseOfTheirExtension)
                 EXPECT_EQ(ordavo_test::FileFilterLists(dialog.GetHandle(), n, file), n == row) << file << " " << n;
         return wxID_CANCEL;
     });
-    name = "/tmp/page.png";
-    EXPECT_FALSE(PromptSaveImage(name, 0, &type));
+    std::filesystem::path page = "/tmp/page.png";
+    EXPECT_FALSE(PromptSaveImage(page, 0, &type));
     EXPECT_TRUE(driver.AllStepsTaken());
 }

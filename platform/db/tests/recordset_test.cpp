@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "platform/db/statement.h"
 #include "platform/db/tests/dbfixture.h"
@@ -117,6 +118,45 @@ TEST_F(RecordsetTest, EditCancelAndUpdate)
     rs->Requery();
     EXPECT_EQ(std::get<std::string>(rs->GetFieldValue("Name")), "Anne");
     EXPECT_EQ(rs->GetEditMode(), db::dbEditNone);
+}
+
+// Text a program reads through cp1252 loses what cp1252 has no byte for; an
+// edit that writes such a column back unchanged leaves the file's text as it
+// was, while the columns really changed are written.
+TEST_F(RecordsetTest, AnEditKeepsTheStoredTextOfColumnsWrittenBackAsRead)
+{
+    // UTF-8 outside cp1252, then bytes that are no UTF-8 at all.
+    m_db.Exec("UPDATE People SET Notes = 'Łódź Жук ' || CAST(X'FFC041' AS TEXT), Name = 'Łódź' "
+              "WHERE Number = 1");
+    const auto stored = [&] {
+        db::Statement st(m_db.Handle(), "SELECT hex(Notes), hex(Name), Amount FROM People WHERE Number = 1");
+        EXPECT_TRUE(st.Step());
+        return std::tuple{st.ColumnUtf8(0), st.ColumnUtf8(1), st.ColumnDouble(2)};
+    };
+    const auto before = stored();
+
+    auto rs = m_db.OpenRecordset("People", "Number");
+    rs->Edit();
+    rs->SetFieldValue("Notes", rs->GetFieldValue("Notes"));
+    rs->SetFieldValue("Name", rs->GetFieldValue("Name"));
+    rs->SetFieldValue("Amount", 2.5);
+    rs->Update();
+    const auto after = stored();
+    EXPECT_EQ(std::get<0>(after), std::get<0>(before));
+    EXPECT_EQ(std::get<1>(after), std::get<1>(before));
+    EXPECT_EQ(std::get<2>(after), 2.5);
+
+    // A text the user changed is written, in the program's letters.
+    rs->Edit();
+    rs->SetFieldValue("Name", std::string("L\xF3" "dz"));
+    rs->Update();
+    EXPECT_EQ(std::get<1>(stored()), "4CC3B3647A"); // "Lódz" in UTF-8
+
+    // A row deleted under an edit that changes nothing is still refused.
+    rs->Edit();
+    rs->SetFieldValue("Notes", rs->GetFieldValue("Notes"));
+    m_db.Exec("DELETE FROM People WHERE Number = 1");
+    EXPECT_THROW(rs->Update(), db::Error);
 }
 
 TEST_F(RecordsetTest, ANewRowTakesTheRowKeyItIsGivenUnlessItIsTaken)
