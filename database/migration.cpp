@@ -168,11 +168,12 @@ BOOL CFormDatabase::MigrateTable(db::Database& database)
             newRows->Update();
         }
         // The rows came through program text, which has no letters outside
-        // cp1252: a column whose type and size stay gets its texts back as
-        // the file holds them.
+        // cp1252: a text column whose type and size stay gets its texts back
+        // as the file holds them.
         std::vector<std::string> unchanged;
         for (std::size_t i = 0; i < newFields.size(); ++i)
-            if (source[i] && source[i]->type == newFields[i].type && source[i]->size == newFields[i].size)
+            if (source[i] && IsTextColumn(newFields[i].type) && source[i]->type == newFields[i].type &&
+                source[i]->size == newFields[i].size)
                 unchanged.push_back(newFields[i].name);
         newRows->CopyStoredText(*oldRows, unchanged);
         database.DeleteTable(kFormTable);

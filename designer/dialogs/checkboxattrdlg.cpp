@@ -179,8 +179,9 @@ bool CCheckBoxAttributesDlg::IsNewLabel(const std::string& label) const
 
 void CCheckBoxAttributesDlg::OnAddLabel()
 {
-    const std::string label = ControlText(Control(kLabel));
-    if (!IsNewLabel(label))
+    DataExchange dx;
+    const std::string label = dx.Text(Control(kLabel));
+    if (dx.Failed() || !IsNewLabel(label))
         return;
     const int before = static_cast<int>(m_list->GetCount());
     m_list->Append(ToWx(label));
@@ -208,8 +209,9 @@ void CCheckBoxAttributesDlg::OnRemoveLabel()
 
 void CCheckBoxAttributesDlg::OnReplaceLabel()
 {
-    const std::string label = ControlText(Control(kLabel));
-    if (!IsNewLabel(label))
+    DataExchange dx;
+    const std::string label = dx.Text(Control(kLabel));
+    if (dx.Failed() || !IsNewLabel(label))
         return;
     wxArrayInt selected;
     m_list->GetSelections(selected);
@@ -308,6 +310,8 @@ bool CCheckBoxAttributesDlg::OnOK()
     const double lineSpacing = dx.Double(Control(kLineSpacing), 0, m_totalHeight * k);
     const std::string labelSize = dx.Text(Control(kLabelFontSize), 3);
     dx.Check(Control(kLabelFontSize), DDV_IntRangeOrNone(labelSize, 6, 24));
+    const std::string title = dx.Text(Control(kTitle));
+    const std::string suggested = dx.Text(Control(kSuggested));
     if (dx.Failed())
         return false;
     if (!m_doc.CheckItemName(m_item, name, TRUE)) {
@@ -323,10 +327,10 @@ bool CCheckBoxAttributesDlg::OnOK()
     a.m_labels = Joined(Labels());
     a.m_labelFontSize = static_cast<int>(ParseInt(labelSize).value_or(0));
     a.m_labelPosition = std::max(0, static_cast<wxComboBox*>(Control(kLabelPosition))->GetSelection());
-    a.m_suggestedValues = ControlText(Control(kSuggested));
+    a.m_suggestedValues = suggested;
     a.m_engineMask = EngineMaskFor(RadioIndex(m_engines));
     a.m_storeAsText = RadioIndex(m_columnKind) == 0;
-    a.m_title = ControlText(Control(kTitle));
+    a.m_title = title;
     a.m_titleFontSize = static_cast<int>(ParseInt(titleSize).value_or(0));
     a.m_fieldName = name;
     a.m_vertical = static_cast<wxCheckBox*>(Control(kVertical))->GetValue();

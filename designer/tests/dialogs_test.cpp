@@ -604,6 +604,9 @@ TEST_F(DialogsTest, ItemDialogsRefuseAndTakeWhatTheirFieldsAllow)
         {"text box with a Polish suggested value", cmd::AddTextbox, false,
          [](wxDialog& d) { TypeUtf8(d, CTextBoxAttrDlg::kSuggested, "\xc5\x81\xc3\xb3\x64\xc5\xba"); },
          kNotWestern},
+        {"check box with a Polish title", cmd::AddCheckbox, false,
+         [](wxDialog& d) { TypeUtf8(d, CCheckBoxAttributesDlg::kTitle, "\xc5\x81\xc3\xb3\x64\xc5\xba"); },
+         kNotWestern},
         {"check box with a Cyrillic label", cmd::AddCheckbox, false,
          [](wxDialog& d) { TypeUtf8(d, CCheckBoxAttributesDlg::kLabel, "\xd0\x96\xd1\x83\xd0\xba"); }, kNotWestern},
         {"static text in Chinese", cmd::AddText, false,
@@ -873,7 +876,9 @@ TEST_F(DialogsTest, CheckBoxLabelsAreKeptUniqueAndBoxesPerLineFollowsAFullLine)
           Case{"a label differing in case only", {"Yes", "yes"}, "1", "1", 1,
                "Duplicate check button names are not allowed!"},
           Case{"a label holding two labels", {"Yes;yes"}, "0", "0", 1, "Please provide a valid name!"},
-          Case{"a label that is only the separator", {"A", ";"}, "1", "1", 1, "Please provide a valid name!"}}) {
+          Case{"a label that is only the separator", {"A", ";"}, "1", "1", 1, "Please provide a valid name!"},
+          Case{"a label outside the code page", {"A", "\xc5\x81\xc4\x85ka"}, "1", "1", 1,
+               "The text can hold only the letters and signs of Western European languages."}}) {
         CFormsView* view = EmptyForm();
         m_messages.Clear();
         m_driver.Then([&](wxDialog& d) {
@@ -881,7 +886,7 @@ TEST_F(DialogsTest, CheckBoxLabelsAreKeptUniqueAndBoxesPerLineFollowsAFullLine)
             for (std::size_t i = 0; i < c.labels.size(); ++i) {
                 if (i + 1 == c.labels.size())
                     Type(d, CCheckBoxAttributesDlg::kBoxesPerLine, c.perLine);
-                Type(d, CCheckBoxAttributesDlg::kLabel, c.labels[i]);
+                TypeUtf8(d, CCheckBoxAttributesDlg::kLabel, c.labels[i]);
                 Press(d, CCheckBoxAttributesDlg::kAddLabel);
             }
             EXPECT_EQ(Text(d, CCheckBoxAttributesDlg::kBoxesPerLine), c.perLineAfter) << c.what;
