@@ -23,10 +23,17 @@ protected:
         WriteSettingText(Setting::Source, source);
         WriteSettingText(Setting::ScannerOptions, options);
         // SANE's test scanner keeps a buffer per scan: no leak report from it.
-        return RunProgram("-batchscan", false,
-                          "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
-                              "' ORDAVO_HOME='" + (m_tmp / "home").string() + "' SANE_CONFIG_DIR='" +
-                              SaneConfig::ConfigFolder().string() + "'");
+        const std::string env = "ASAN_OPTIONS=detect_leaks=0 ORDAVO_PROFILE='" + (m_tmp / "profile.conf").string() +
+                                "' ORDAVO_HOME='" + (m_tmp / "home").string() + "' SANE_CONFIG_DIR='" +
+                                SaneConfig::ConfigFolder().string() + "'";
+        ProgramRun run = RunProgram("-batchscan", false, env);
+        // The test scanner cancels its reader thread at any point, now and
+        // then while that thread holds the C library's loader lock, and the
+        // run then waits until stopped (124). These runs store nothing, so
+        // one that was stopped runs once more; one that hangs each time fails.
+        if (run.status == 124)
+            run = RunProgram("-batchscan", false, env);
+        return run;
     }
 
     TempFolder m_tmp;
