@@ -102,21 +102,32 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
         return nullptr;
     }
     // A further page of a form of several pages joins the copy of the form
-    // that has not had this page yet.
+    // that has not had this page yet; a window holding a copy goes before a
+    // record window that has had no page, so a front fed after its back
+    // joins that back.
     if (wxDocManager* manager = validation->GetDocumentManager()) {
+        CFormsWxDocument* joined = nullptr;
         for (wxDocument* doc : manager->GetDocumentsVector()) {
-            auto* form = dynamic_cast<CFormsWxDocument*>(doc);
-            if (!form || doc->GetDocumentTemplate() != validation || !workflow::CanJoin(form->Model(), m_processor))
+            auto* open = dynamic_cast<CFormsWxDocument*>(doc);
+            if (!open || doc->GetDocumentTemplate() != validation || !workflow::CanJoin(open->Model(), m_processor))
                 continue;
-            m_formDoc = form;
+            if (workflow::HasHadPage(open->Model())) {
+                joined = open;
+                break;
+            }
+            if (!joined)
+                joined = open;
+        }
+        if (joined) {
+            m_formDoc = joined;
             m_formDocOpenedForPage = false;
-            form->LinkPage(this);
-            wxView* view = form->GetFirstView();
+            joined->LinkPage(this);
+            wxView* view = joined->GetFirstView();
             if (!view)
                 return nullptr;
             if (wxWindow* frame = view->GetFrame())
                 frame->Raise();
-            return form;
+            return joined;
         }
     }
     auto* form = dynamic_cast<CFormsWxDocument*>(OpenDocumentWithTemplate(*validation, ToWx(m_processor.m_formFile)));

@@ -91,6 +91,12 @@ bool LoadEngineCharSets()
     return false;
 }
 
+bool HasHadPage(const CFormsDoc& form)
+{
+    const auto& processed = form.m_pageProcessed;
+    return std::any_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; });
+}
+
 bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page)
 {
     if (FileTitleFromPath(form.m_pathName, true) != FileTitleFromPath(page.m_formFile, true))
@@ -103,8 +109,7 @@ bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page)
     // copy elsewhere. Such a window takes only a front page, and only clean.
     const auto& processed = form.m_pageProcessed;
     const int n = processing::LeadingInt(page.m_page);
-    if ((form.m_recordChanged || n != 1) &&
-        std::none_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; }))
+    if ((form.m_recordChanged || n != 1) && !HasHadPage(form))
         return false;
     return n >= 1 && static_cast<std::size_t>(n) <= processed.size() && processed[static_cast<std::size_t>(n - 1)] == 0;
 }

@@ -88,11 +88,15 @@ public:
     virtual void Refused(OpenForm&, CFormImageProcessor&) {}
 };
 
+// Whether a page of a copy has been processed in the open form (a window
+// holding a copy, not a database window).
+bool HasHadPage(const CFormsDoc& form);
+
 // Whether an open form can take the page as a further page of the same
 // filled-in copy: the same form file, a form of several pages, and this
 // page not yet processed in it. A form that has had no page yet (a database
 // window) takes only a page 1, and only while its record holds no changes
-// not saved.
+// not saved; the caller prefers a form holding a copy to such a one.
 bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page);
 
 // The host of runs without a window: forms are read straight from their

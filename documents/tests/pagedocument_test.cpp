@@ -163,9 +163,10 @@ TEST_F(ProcessFormImageTest, AReportThatCannotBeWrittenIsSaidAndClosedAndTheForm
 // further page does, unless that window's record holds changes not saved
 // yet: they stay where they are, and the page gets a window of its own.
 // A window that has had no page yet shows a record of the database: a front
-// page may take it over while it holds no unsaved change; a later page there
-// would be parted from the front that began its copy in another window.
-TEST_F(ProcessFormImageTest, ARecordWindowTakesOnlyAFrontPageAndOnlyWithoutUnsavedChanges)
+// page may take it over while it holds no unsaved change and no window holds
+// a copy lacking it; a later page there would be parted from the page that
+// began its copy in another window.
+TEST_F(ProcessFormImageTest, ARecordWindowTakesOnlyAFrontPageThatNoCopyLacks)
 {
     CFormsDoc pair;
     pair.m_databaseName = "pair";
@@ -190,10 +191,12 @@ TEST_F(ProcessFormImageTest, ARecordWindowTakesOnlyAFrontPageAndOnlyWithoutUnsav
         page.Processor().m_page = pageNumber;
         return page.AttachFormDocument(true);
     };
-    CFormsWxDocument* back = formTaking("2");
-    EXPECT_NE(back, nullptr);
-    EXPECT_NE(back, window);
     EXPECT_EQ(formTaking(), window);
+    CFormsWxDocument* back = formTaking("2");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, window);
+    back->Model().m_pageProcessed.at(1) = 1; // the back of a copy, processed
+    EXPECT_EQ(formTaking(), back);
     window->Model().m_recordChanged = 1; // an entry committed into the record shown
     CFormsWxDocument* other = formTaking();
     EXPECT_NE(other, nullptr);
