@@ -295,6 +295,17 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
             year = today.year;
             corrected = true;
         }
+        // A day the month does not have (2/29/2023, 4/31) is no date either:
+        // corrected as a day out of range is, and today's date when today's
+        // day is past that month too, rather than stored as no date unsaid.
+        if (!COleDateTime::FromParts(year, month, day).GetParts()) {
+            day = today.day;
+            if (!COleDateTime::FromParts(year, month, day).GetParts()) {
+                month = today.month;
+                year = today.year;
+            }
+            corrected = true;
+        }
         t.m_recognizedText = Triple("/", numbers[0], numbers[1], numbers[2]);
         if (corrected && !t.HasGroup() && m_doc.m_showProcessWarnings)
             ShowMessage("Invalid date found for \"" + t.m_fieldName + "\" = " + raw, MB_OK | MB_ICONEXCLAMATION);

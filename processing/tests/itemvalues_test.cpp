@@ -141,8 +141,6 @@ TEST(ItemValues, FieldTypesTurnTheirPartsIntoValues)
         {"floating point", FF_FLOAT, 6, {{"", "-2.75"}}, {"-2.75", "-2.75", -2.75, 0, "", 1}},
         {"floating point with an exponent", FF_FLOAT, 6, {{"", "1.5E3"}}, {"1.5E3", "1.5E3", 1500, 0, "", 1}},
         {"floating point with a negative exponent", FF_FLOAT, 6, {{"", "-25e-1"}}, {"-25e-1", "-25e-1", -2.5, 0, "", 1}},
-        {"a day past the end of its month is no date", FF_DATE_US, 8, {{"Month", "02"}, {"Day", "30"}, {"Year", "23"}},
-         {"02/30/23", "2/30/2023", 0, 0, "invalid", 3}},
         {"phone", FF_PHONE, 10, {{"", "5551234"}}, {"5551234", "raw:5551234", 0, 0, "", 1}},
         {"an empty phone", FF_PHONE, 10, {}, {"", "", 0, 0, "", 0}},
     };
@@ -437,6 +435,19 @@ TEST(ItemValues, AnInvalidDateIsCorrectedAndReportedOnlyForUngroupedFieldsWithWa
     EXPECT_EQ(box->m_recognizedText, std::to_string(today.month) + "/" + std::to_string(today.day) + "/2007");
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], "Invalid date found for \"Born\" = 13/40/7");
+
+    // A day its month does not have is no date: corrected and reported too,
+    // not stored as no date without a word.
+    messages.Clear();
+    script.texts = {{"BornMonth", "02"}, {"BornDay", "29"}, {"BornYear", "23"}};
+    processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
+    EXPECT_TRUE(box->m_dateValue.GetParts().has_value());
+    if (today.day <= 28) {
+        EXPECT_EQ(box->m_recognizedText, "2/" + std::to_string(today.day) + "/2023");
+    }
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "Invalid date found for \"Born\" = 2/29/23");
+    EXPECT_EQ(box->m_textValue, "02/29/23") << "the text as read stays";
 
     messages.Clear();
     box->SetGroupName("Rows");
