@@ -130,8 +130,12 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
         if (text.empty())
             continue;
         // The page number follows the four ID digits (two digits on a form of
-        // ten pages); a text without it has its last character taken.
-        int pageRead = LeadingInt(text.size() > 4 ? text.substr(4) : std::string(1, text.back()));
+        // ten pages). A text of four characters or fewer lost a cell: its last
+        // is an ID digit, and taken as the page too it would give a page of
+        // form 0001 that lost its first cell ("0011") to form 0011.
+        if (text.size() <= 4)
+            continue;
+        int pageRead = LeadingInt(text.substr(4));
         if (pageRead > pageCount) {
             // A one-page form takes any higher digit for its page; on a form
             // of several pages it names no page of the form.
@@ -139,7 +143,7 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
                 continue;
             pageRead = pageCount;
         }
-        if (text.compare(0, 4, processor.m_formId) == 0 && text.size() >= 4 && pageRead == p)
+        if (text.compare(0, 4, processor.m_formId) == 0 && pageRead == p)
             return Candidate::Matched;
     }
     return Candidate::NoMatch;

@@ -158,6 +158,26 @@ TEST_F(RoadTest, AOnePageFormTakesAnyHigherPageDigitForItsPage)
     EXPECT_EQ(page.m_page, "1");
 }
 
+// A form-ID box that lost a cell reads four characters: the last is an ID
+// digit, not a page, so it names no page of any form. Taken as both, a page
+// of form 0001 whose first cell is lost ("011" then page 1) was stored as a
+// record of form 0011.
+TEST_F(RoadTest, AFormIdReadingOfFourCharactersNamesNoPage)
+{
+    auto eleven = pagekit::MakeRoadForm("0011", 1);
+    SaveForm(*eleven, "eleven.crf");
+    auto shortened = pagekit::MakeRoadForm("001", 1); // prints "0011" where "00011" was lost a cell
+    const auto* idBox = dynamic_cast<const CTextBox*>(shortened->FindItem("FormIDNumber1"));
+    ASSERT_TRUE(idBox);
+    EXPECT_EQ(idBox->m_textValue, "0011");
+    auto image = FilledPage(*shortened, 1, 300, Filling{});
+    workflow::PageRoad road;
+    CFormImageProcessor page;
+    EXPECT_FALSE(road.RegisterAndIdentify(page, *image));
+    EXPECT_TRUE(page.m_registered);
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{processing::kUnidentifiedPageText});
+}
+
 TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
 {
     // Page 10's box holds six digits: with five cells it showed "01071",
