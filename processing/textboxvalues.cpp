@@ -296,14 +296,12 @@ int CFormProcessing::ProcessTextBox(CTextBox& t, CFormImageProcessor& page, doub
             corrected = true;
         }
         // A day the month does not have (2/29/2023, 4/31) is no date either:
-        // corrected as a day out of range is, and today's date when today's
-        // day is past that month too, rather than stored as no date unsaid.
+        // corrected as a day out of range is, to the month's last day when
+        // today's is past it too, rather than stored as no date unsaid.
         if (!COleDateTime::FromParts(year, month, day).GetParts()) {
             day = today.day;
-            if (!COleDateTime::FromParts(year, month, day).GetParts()) {
-                month = today.month;
-                year = today.year;
-            }
+            while (day > 28 && !COleDateTime::FromParts(year, month, day).GetParts())
+                --day;
             corrected = true;
         }
         t.m_recognizedText = Triple("/", numbers[0], numbers[1], numbers[2]);

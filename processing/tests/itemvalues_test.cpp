@@ -432,7 +432,9 @@ TEST(ItemValues, AnInvalidDateIsCorrectedAndReportedOnlyForUngroupedFieldsWithWa
     doc.m_showProcessWarnings = TRUE;
     processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
     const auto today = COleDateTime::Today().GetParts().value();
-    EXPECT_EQ(box->m_recognizedText, std::to_string(today.month) + "/" + std::to_string(today.day) + "/2007");
+    // Today's day is taken where the month has it (not on 29 February: 2007 has none).
+    const int dayIn2007 = today.month == 2 && today.day == 29 ? 28 : today.day;
+    EXPECT_EQ(box->m_recognizedText, std::to_string(today.month) + "/" + std::to_string(dayIn2007) + "/2007");
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], "Invalid date found for \"Born\" = 13/40/7");
 
@@ -442,9 +444,8 @@ TEST(ItemValues, AnInvalidDateIsCorrectedAndReportedOnlyForUngroupedFieldsWithWa
     script.texts = {{"BornMonth", "02"}, {"BornDay", "29"}, {"BornYear", "23"}};
     processing.ProcessItemImage(box, page, 0, 0, &cells, &misses);
     EXPECT_TRUE(box->m_dateValue.GetParts().has_value());
-    if (today.day <= 28) {
-        EXPECT_EQ(box->m_recognizedText, "2/" + std::to_string(today.day) + "/2023");
-    }
+    EXPECT_EQ(box->m_recognizedText, "2/" + std::to_string(std::min(today.day, 28)) + "/2023")
+        << "today's day, or the month's last when today's is past it";
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], "Invalid date found for \"Born\" = 2/29/23");
     EXPECT_EQ(box->m_textValue, "02/29/23") << "the text as read stays";
