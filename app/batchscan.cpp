@@ -99,9 +99,11 @@ public:
     {
         // The controller holds no closed form: it lets go of a form as it closes it.
         std::erase_if(m_forms, [](const std::unique_ptr<BatchForm>& form) { return form->Closed(); });
+        std::vector<const CFormsDoc*> docs;
         for (const auto& form : m_forms)
-            if (workflow::CanJoin(form->Doc(), page))
-                return &form->Open();
+            docs.push_back(&form->Doc());
+        if (const std::optional<std::size_t> joined = workflow::FormToJoin(docs, page))
+            return &m_forms[*joined]->Open();
         auto open = std::make_unique<workflow::OpenForm>();
         try {
             open->Load(page.m_formFile);

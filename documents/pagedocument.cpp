@@ -106,19 +106,15 @@ CFormsWxDocument* CPageDocument::AttachFormDocument(bool noFirstRecord)
     // record window that has had no page, so a front fed after its back
     // joins that back.
     if (wxDocManager* manager = validation->GetDocumentManager()) {
-        CFormsWxDocument* joined = nullptr;
-        for (wxDocument* doc : manager->GetDocumentsVector()) {
-            auto* open = dynamic_cast<CFormsWxDocument*>(doc);
-            if (!open || doc->GetDocumentTemplate() != validation || !workflow::CanJoin(open->Model(), m_processor))
-                continue;
-            if (workflow::HasHadPage(open->Model())) {
-                joined = open;
-                break;
+        std::vector<CFormsWxDocument*> open;
+        std::vector<const CFormsDoc*> docs;
+        for (wxDocument* doc : manager->GetDocumentsVector())
+            if (auto* form = dynamic_cast<CFormsWxDocument*>(doc); form && doc->GetDocumentTemplate() == validation) {
+                open.push_back(form);
+                docs.push_back(&form->Model());
             }
-            if (!joined)
-                joined = open;
-        }
-        if (joined) {
+        if (const std::optional<std::size_t> index = workflow::FormToJoin(docs, m_processor)) {
+            CFormsWxDocument* joined = open[*index];
             m_formDoc = joined;
             m_formDocOpenedForPage = false;
             joined->LinkPage(this);

@@ -114,6 +114,20 @@ bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page)
     return n >= 1 && static_cast<std::size_t>(n) <= processed.size() && processed[static_cast<std::size_t>(n - 1)] == 0;
 }
 
+std::optional<std::size_t> FormToJoin(const std::vector<const CFormsDoc*>& forms, const CFormImageProcessor& page)
+{
+    std::optional<std::size_t> pageless;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (!CanJoin(*forms[i], page))
+            continue;
+        if (HasHadPage(*forms[i]))
+            return i;
+        if (!pageless)
+            pageless = i;
+    }
+    return pageless;
+}
+
 PageRoad::PageRoad(const processing::Recognisers* recognisers, processing::DictionarySource* dictionaries)
     : m_recognisers(recognisers), m_dictionaries(dictionaries), m_identification(recognisers)
 {
@@ -186,9 +200,11 @@ namespace workflow {
 
 OpenForm* DirectFormHost::FormFor(CFormImageProcessor& page)
 {
+    std::vector<const CFormsDoc*> docs;
     for (const auto& form : m_forms)
-        if (CanJoin(form->Doc(), page))
-            return form.get();
+        docs.push_back(&form->Doc());
+    if (const std::optional<std::size_t> joined = FormToJoin(docs, page))
+        return m_forms[*joined].get();
     auto form = std::make_unique<OpenForm>();
     try {
         form->Load(page.m_formFile);

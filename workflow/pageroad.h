@@ -96,8 +96,13 @@ bool HasHadPage(const CFormsDoc& form);
 // filled-in copy: the same form file, a form of several pages, and this
 // page not yet processed in it. A form that has had no page yet (a database
 // window) takes only a page 1, and only while its record holds no changes
-// not saved; the caller prefers a form holding a copy to such a one.
+// not saved.
 bool CanJoin(const CFormsDoc& form, const CFormImageProcessor& page);
+
+// Of the open forms, in the order they were opened, the one the page joins:
+// the first holding a copy that CanJoin lets take it, else the first form that
+// has had no page and may take it; none when no form can.
+std::optional<std::size_t> FormToJoin(const std::vector<const CFormsDoc*>& forms, const CFormImageProcessor& page);
 
 // The host of runs without a window: forms are read straight from their
 // files (a page joins the open copy of its form by the rule of CanJoin), with

@@ -159,9 +159,6 @@ TEST_F(ProcessFormImageTest, AReportThatCannotBeWrittenIsSaidAndClosedAndTheForm
     EXPECT_EQ(m_page->FormDocument()->Model().m_recordChanged, 1) << "the unsaved record is kept";
 }
 
-// Page 1 of a form of several pages joins an open window of that form, as a
-// further page does, unless that window's record holds changes not saved
-// yet: they stay where they are, and the page gets a window of its own.
 // A window that has had no page yet shows a record of the database: a front
 // page may take it over while it holds no unsaved change and no window holds
 // a copy lacking it; a later page there would be parted from the page that
