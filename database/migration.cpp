@@ -168,13 +168,15 @@ BOOL CFormDatabase::MigrateTable(db::Database& database)
             newRows->Update();
         }
         // The rows came through program text, which has no letters outside
-        // cp1252: a text column whose type and size stay gets its texts back
-        // as the file holds them.
+        // cp1252: a text column whose type stays and that holds at least what
+        // it held gets its texts back as the file holds them.
         std::vector<std::string> unchanged;
-        for (std::size_t i = 0; i < newFields.size(); ++i)
+        for (std::size_t i = 0; i < newFields.size(); ++i) {
+            const long was = source[i] ? TextLimit(*source[i]) : 0, holds = TextLimit(newFields[i]);
             if (source[i] && IsTextColumn(newFields[i].type) && source[i]->type == newFields[i].type &&
-                source[i]->size == newFields[i].size)
+                (holds == 0 || (was != 0 && holds >= was)))
                 unchanged.push_back(newFields[i].name);
+        }
         newRows->CopyStoredText(*oldRows, unchanged);
         database.DeleteTable(kFormTable);
         database.RenameTable(kTmpTable, kFormTable);

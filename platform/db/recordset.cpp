@@ -579,18 +579,26 @@ void Recordset::Update()
 
 void Recordset::CopyStoredText(const Recordset& source, const std::vector<std::string>& columns)
 {
+    if (columns.empty())
+        return;
     m_db.RequireFileUnchanged();
+    // One pass over the table for every column: each row takes the source
+    // row's stored text, and keeps its own value where the source stores none.
     const std::string to = QuoteIdentifier(m_table), from = QuoteIdentifier(source.m_table);
+    std::string names, values;
     for (const std::string& name : columns) {
         if (!FindField(name) || !source.FindField(name))
             throw Error("Item not found in this collection.");
         const std::string column = QuoteIdentifier(name);
-        const std::string sql = "UPDATE " + to + " SET " + column + " = (SELECT " + column + " FROM " + from +
-                                " WHERE " + from + "." + source.m_key + " = " + to + "." + m_key + ") WHERE " +
-                                m_key + " IN (SELECT " + source.m_key + " FROM " + from + " WHERE typeof(" + column +
-                                ") = 'text')";
-        m_db.Exec(sql.c_str());
+        names += (names.empty() ? "" : ", ") + column;
+        values += (values.empty() ? "" : ", ") + std::string("CASE WHEN typeof(f.") + column + ") = 'text' THEN f." +
+                  column + " ELSE " + to + "." + column + " END";
     }
+    const bool one = columns.size() == 1;
+    const std::string sql = "UPDATE " + to + " SET " + (one ? names : "(" + names + ")") + " = (SELECT " + values +
+                            " FROM " + from + " AS f WHERE f." + source.m_key + " = " + to + "." + m_key +
+                            ") WHERE " + m_key + " IN (SELECT " + source.m_key + " FROM " + from + ")";
+    m_db.Exec(sql.c_str());
     m_readAt.reset();
     m_rowKey = -1;
 }

@@ -99,7 +99,8 @@ public:
     // bytes that are no UTF-8 included, which reading and setting values
     // would turn into '?'. Only stored texts are copied; other values, and
     // rows without a row of that key, stay. A column missing from either
-    // table is a db::Error. The set reads its rows afresh afterwards.
+    // table is a db::Error. One pass over the table. The set reads its rows
+    // afresh afterwards.
     void CopyStoredText(const Recordset& source, const std::vector<std::string>& columns);
     // Reads the rows again and moves to the first. Nothing is read when no
     // row of the file changed since the set last read its rows, except
