@@ -57,14 +57,19 @@ void DataExchange::Check(wxWindow* control, const std::string& message)
         Fail(control, message);
 }
 
+bool DataExchange::Western(wxWindow* control, const char* what)
+{
+    if (const wxTextEntry* entry = Entry(control); entry && !FromWxExact(entry->GetValue())) {
+        Fail(control, std::string("The ") + what + " can hold only the letters and signs of Western European languages.");
+        return false;
+    }
+    return true;
+}
+
 std::string DataExchange::Text(wxWindow* control, int maxChars)
 {
-    if (m_failed)
+    if (m_failed || !Western(control, "text"))
         return {};
-    if (const wxTextEntry* entry = Entry(control); entry && !FromWxExact(entry->GetValue())) {
-        Fail(control, "The text can hold only the letters and signs of Western European languages.");
-        return {};
-    }
     std::string text = ControlText(control);
     if (maxChars >= 0 && static_cast<long long>(text.size()) > maxChars) {
         Fail(control, "Enter no more than " + std::to_string(maxChars) + " characters.");
@@ -75,12 +80,8 @@ std::string DataExchange::Text(wxWindow* control, int maxChars)
 
 std::string DataExchange::Password(wxWindow* control, int maxChars)
 {
-    if (m_failed)
+    if (m_failed || !Western(control, "password"))
         return {};
-    if (const wxTextEntry* entry = Entry(control); entry && !FromWxExact(entry->GetValue())) {
-        Fail(control, "The password can hold only the letters and signs of Western European languages.");
-        return {};
-    }
     return Text(control, maxChars);
 }
 

@@ -34,6 +34,9 @@ public:
 
 private:
     void Fail(wxWindow* control, const std::string& message);
+    // False, after refusing the control's value as a what ("text"), when a
+    // character of it has no cp1252 byte.
+    bool Western(wxWindow* control, const char* what);
 
     bool m_failed = false;
 };
