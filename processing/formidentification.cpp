@@ -130,10 +130,11 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
         if (text.empty())
             continue;
         // The page number follows the four ID digits (two digits on a form of
-        // ten pages). A text of four characters or fewer lost a cell: its last
-        // is an ID digit, and taken as the page too it would give a page of
-        // form 0001 that lost its first cell ("0011") to form 0011.
-        if (text.size() <= 4)
+        // ten pages). A text shorter than the box lost a cell, and which one
+        // cannot be told: taken as it stands, a page of form 0001 that lost its
+        // first cell ("0011") went to form 0011, and "01071" of a form of ten
+        // pages to its page 1.
+        if (text.size() < 4 + form.FormIdPageText(p).size())
             continue;
         int pageRead = LeadingInt(text.substr(4));
         if (pageRead > pageCount) {

@@ -178,6 +178,21 @@ TEST_F(RoadTest, AFormIdReadingOfFourCharactersNamesNoPage)
     EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{processing::kUnidentifiedPageText});
 }
 
+// On a form of ten pages every box prints two page digits: a reading of five
+// characters lost one, and "01071" (page 10 or 11 of 0107 that lost its last
+// cell) names no page of it; taken as page 1 its values went into page 1.
+TEST_F(RoadTest, AReadingShorterThanTheFormsIdBoxNamesNoPageOfIt)
+{
+    auto ten = pagekit::MakeRoadForm("0107", 10);
+    SaveForm(*ten, "ten.crf");
+    auto shortened = pagekit::MakeRoadForm("0107", 1); // prints "01071"
+    auto image = FilledPage(*shortened, 1, 300, Filling{});
+    workflow::PageRoad road;
+    CFormImageProcessor page;
+    EXPECT_FALSE(road.RegisterAndIdentify(page, *image));
+    EXPECT_TRUE(page.m_registered);
+}
+
 TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
 {
     // Page 10's box holds six digits: with five cells it showed "01071",
