@@ -158,39 +158,40 @@ TEST_F(RoadTest, AOnePageFormTakesAnyHigherPageDigitForItsPage)
     EXPECT_EQ(page.m_page, "1");
 }
 
-// A form-ID box that lost a cell reads four characters: the last is an ID
-// digit, not a page, so it names no page of any form. Taken as both, a page
-// of form 0001 whose first cell is lost ("011" then page 1) was stored as a
-// record of form 0011.
-TEST_F(RoadTest, AFormIdReadingOfFourCharactersNamesNoPage)
+// A form-ID reading shorter than the form's box lost a cell, and which one
+// cannot be told, so it names no page of that form. Each page below prints
+// what a page of the folder's form reads with a cell lost: taken as it
+// stood, a page of form 0001 without its first cell ("0011") went to form
+// 0011, and "01071" of a form of ten pages (two page digits) to its page 1.
+TEST_F(RoadTest, AFormIdReadingShorterThanTheFormsBoxNamesNoPageOfIt)
 {
-    auto eleven = pagekit::MakeRoadForm("0011", 1);
-    SaveForm(*eleven, "eleven.crf");
-    auto shortened = pagekit::MakeRoadForm("001", 1); // prints "0011" where "00011" was lost a cell
-    const auto* idBox = dynamic_cast<const CTextBox*>(shortened->FindItem("FormIDNumber1"));
-    ASSERT_TRUE(idBox);
-    EXPECT_EQ(idBox->m_textValue, "0011");
-    auto image = FilledPage(*shortened, 1, 300, Filling{});
-    workflow::PageRoad road;
-    CFormImageProcessor page;
-    EXPECT_FALSE(road.RegisterAndIdentify(page, *image));
-    EXPECT_TRUE(page.m_registered);
-    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{processing::kUnidentifiedPageText});
-}
-
-// On a form of ten pages every box prints two page digits: a reading of five
-// characters lost one, and "01071" (page 10 or 11 of 0107 that lost its last
-// cell) names no page of it; taken as page 1 its values went into page 1.
-TEST_F(RoadTest, AReadingShorterThanTheFormsIdBoxNamesNoPageOfIt)
-{
-    auto ten = pagekit::MakeRoadForm("0107", 10);
-    SaveForm(*ten, "ten.crf");
-    auto shortened = pagekit::MakeRoadForm("0107", 1); // prints "01071"
-    auto image = FilledPage(*shortened, 1, 300, Filling{});
-    workflow::PageRoad road;
-    CFormImageProcessor page;
-    EXPECT_FALSE(road.RegisterAndIdentify(page, *image));
-    EXPECT_TRUE(page.m_registered);
+    const struct {
+        const char* id;
+        int pages;
+        const char* printedId; // a one-page form printing the shortened reading
+        const char* reading;
+    } cases[] = {
+        {"0011", 1, "001", "0011"},
+        {"0107", 10, "0107", "01071"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reading);
+        std::filesystem::remove_all(Home("Forms"));
+        std::filesystem::create_directories(Home("Forms"));
+        auto folderForm = pagekit::MakeRoadForm(c.id, c.pages);
+        SaveForm(*folderForm, "folder.crf");
+        auto shortened = pagekit::MakeRoadForm(c.printedId, 1);
+        const auto* idBox = dynamic_cast<const CTextBox*>(shortened->FindItem("FormIDNumber1"));
+        ASSERT_TRUE(idBox);
+        EXPECT_EQ(idBox->m_textValue, c.reading);
+        auto image = FilledPage(*shortened, 1, 300, Filling{});
+        workflow::PageRoad road;
+        CFormImageProcessor page;
+        m_messages.Clear();
+        EXPECT_FALSE(road.RegisterAndIdentify(page, *image));
+        EXPECT_TRUE(page.m_registered);
+        EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{processing::kUnidentifiedPageText});
+    }
 }
 
 TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
