@@ -151,9 +151,7 @@ void CPageDocument::DetachFormDocument()
     if (!form)
         return;
     form->UnlinkPage(this);
-    const auto& processed = form->Model().m_pageProcessed;
-    if (!openedForPage || !form->LinkedPages().empty() ||
-        std::any_of(processed.begin(), processed.end(), [](BYTE done) { return done != 0; }))
+    if (!openedForPage || !form->LinkedPages().empty() || workflow::HasHadPage(form->Model()))
         return;
     // Whatever the page left in the form's items goes with it.
     form->DropUnsavedChanges();

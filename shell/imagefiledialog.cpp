@@ -126,8 +126,6 @@ std::string WithImageExtension(std::string name, int type)
     return name;
 }
 
-namespace {
-
 bool MayReplaceCompletedPath(const std::filesystem::path& typed, const std::filesystem::path& completed)
 {
     if (completed == typed)
@@ -137,13 +135,6 @@ bool MayReplaceCompletedPath(const std::filesystem::path& typed, const std::file
         return true;
     return ShowMessage(TextFromPath(completed.filename()) + " already exists.\nDo you want to replace it?",
                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
-}
-
-} // namespace
-
-bool MayReplaceCompletedName(std::string_view typed, std::string_view completed)
-{
-    return MayReplaceCompletedPath(PathFromText(typed), PathFromText(completed));
 }
 
 bool AddSaveExtension(std::filesystem::path& name, std::string_view extension)

@@ -49,8 +49,9 @@ std::string WithImageExtension(std::string name, int type);
 // gives the name of an existing file, the replace question is asked here
 // ("NAME already exists.\nDo you want to replace it?", Yes and No, No by
 // default). True when completed may be written: it is the name as typed, no
-// such file exists, or the user answered Yes.
-bool MayReplaceCompletedName(std::string_view typed, std::string_view completed);
+// such file exists, or the user answered Yes. Paths as the file system spells
+// them.
+bool MayReplaceCompletedPath(const std::filesystem::path& typed, const std::filesystem::path& completed);
 
 // name, as the save dialog returned it, with "." and extension added when its
 // file name has no extension, asked about as above. False when the user keeps

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/programfolder.h"
 #include "shell/imagefiledialog.h"
 #include "testsupport/testfolder.h"
 
@@ -63,10 +64,10 @@ TEST_F(SaveName, AnImageNameCompletedByItsTypeIsAskedAboutTheSameWay)
 {
     WriteFile(m_tmp / "Dictionary" / "scan.png", "png");
     m_messages.Answer(IDNO);
-    EXPECT_FALSE(MayReplaceCompletedName(Typed("scan"), Typed("scan.png")));
+    EXPECT_FALSE(MayReplaceCompletedPath(PathFromText(Typed("scan")), PathFromText(Typed("scan.png"))));
     EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"scan.png already exists.\nDo you want to replace it?"}));
     m_messages.Clear();
-    EXPECT_TRUE(MayReplaceCompletedName(Typed("scan.png"), Typed("scan.png")));
-    EXPECT_TRUE(MayReplaceCompletedName(Typed("scan"), Typed("scan.bmp")));
+    EXPECT_TRUE(MayReplaceCompletedPath(PathFromText(Typed("scan.png")), PathFromText(Typed("scan.png"))));
+    EXPECT_TRUE(MayReplaceCompletedPath(PathFromText(Typed("scan")), PathFromText(Typed("scan.bmp"))));
     EXPECT_TRUE(m_messages.Messages().empty());
 }
