@@ -1,6 +1,7 @@
 #include "processing/formidentification.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,12 @@ namespace {
 
 constexpr double kMinScale = 0.9;
 constexpr double kMaxScale = 1.1;
+constexpr std::size_t kLongestIdBox = 6; // four ID digits and two page digits
 
-void Report(const std::string& text)
+void Report(const std::string& text, bool quiet = false)
 {
-    ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    if (!quiet)
+        ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // What reading one candidate form gave.
@@ -77,19 +80,22 @@ private:
     std::vector<Reading> m_readings;
 };
 
-Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageReadings& readings)
+// Tries one form on the page; on a match, *cells is the length of the
+// matched form-ID box. Quiet leaves a form that cannot be tried unreported.
+Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageReadings& readings, bool quiet,
+                  std::size_t* cells)
 {
     processor.m_formFile = path;
     CFormsDoc form;
     try {
         form.LoadFile(path);
     } catch (const std::exception&) {
-        Report("Can't open document: " + path);
+        Report("Can't open document: " + path, quiet);
         return Candidate::Skipped;
     }
     double spanX = 0, spanY = 0;
     if (!form.GetRegMarkSpan(&spanX, &spanY)) {
-        Report("Can't locate form size in document: " + path);
+        Report("Can't locate form size in document: " + path, quiet);
         return Candidate::Skipped;
     }
     processor.SetScaleFromSpan(spanX, spanY);
@@ -109,7 +115,7 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
             }
             name = "FormIDNumber";
             if (!layouts.GetFieldLayout(name, field)) {
-                Report("Can't locate form field info in document: " + path);
+                Report("Can't locate form field info in document: " + path, quiet);
                 return Candidate::Skipped;
             }
         }
@@ -121,7 +127,7 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
         processor.m_formId = form.GetFormIDNumber();
         processor.m_page = std::to_string(p);
         if (processor.m_formId.empty()) {
-            Report("Invalid form ID number: " + path);
+            Report("Invalid form ID number: " + path, quiet);
             return Candidate::Skipped;
         }
 
@@ -134,7 +140,8 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
         // cannot be told: taken as it stands, a page of form 0001 that lost its
         // first cell ("0011") went to form 0011, and "01071" of a form of ten
         // pages to its page 1.
-        if (text.size() < 4 + form.FormIdPageText(p).size())
+        const std::size_t boxCells = 4 + form.FormIdPageText(p).size();
+        if (text.size() < boxCells)
             continue;
         int pageRead = LeadingInt(text.substr(4));
         if (pageRead > pageCount) {
@@ -144,8 +151,10 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
                 continue;
             pageRead = pageCount;
         }
-        if (text.compare(0, 4, processor.m_formId) == 0 && pageRead == p)
+        if (text.compare(0, 4, processor.m_formId) == 0 && pageRead == p) {
+            *cells = boxCells;
             return Candidate::Matched;
+        }
     }
     return Candidate::NoMatch;
 }
@@ -164,14 +173,39 @@ BOOL FolderFormIdentification::IdentifyForm(CFormImageProcessor& processor, cons
     Recognisers recognisers = m_recognisers ? *m_recognisers : Recognisers{};
     recognisers.training = false;
     PageReadings readings(recognisers, ids);
+    // The box of a form of ten pages holds six cells, its page digits two;
+    // the five-cell box of another form of that page size covers its last
+    // five and reads them alike: "011001", page 1 of form 0110, reads
+    // "11001" there, page 1 of form 1100. So a match of a box of five cells
+    // is kept while the remaining forms are tried for a longer one, which
+    // wins (a six-cell box over five printed cells reads too short).
+    struct Match {
+        std::string file, formId, page;
+        double scaleX = 1, scaleY = 1;
+        std::size_t cells = 0;
+    };
+    std::optional<Match> best;
     for (const std::string& path : files) {
-        if (TryForm(processor, path, readings) == Candidate::Matched) {
-            processor.m_identified = TRUE;
-            return TRUE;
-        }
+        std::size_t cells = 0;
+        if (TryForm(processor, path, readings, best.has_value(), &cells) != Candidate::Matched)
+            continue;
+        if (!best || cells > best->cells)
+            best = Match{processor.m_formFile, processor.m_formId, processor.m_page, processor.m_scaleX,
+                         processor.m_scaleY, cells};
+        if (cells >= kLongestIdBox)
+            break;
     }
-    Report(kUnidentifiedPageText);
-    return FALSE;
+    if (!best) {
+        Report(kUnidentifiedPageText);
+        return FALSE;
+    }
+    processor.m_formFile = best->file;
+    processor.m_formId = best->formId;
+    processor.m_page = best->page;
+    processor.m_scaleX = best->scaleX;
+    processor.m_scaleY = best->scaleY;
+    processor.m_identified = TRUE;
+    return TRUE;
 }
 
 } // namespace processing

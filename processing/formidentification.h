@@ -4,13 +4,17 @@
 // cut from the page at that form's layout and read with the hand-print
 // engine's digit set (a place is read once per page and serves every form
 // whose box lies there at the same scales). The page is identified when the
-// first four characters read are the form's ID and the rest the page number.
+// first four characters read are the form's ID and the rest the page number,
+// as many characters as the form's box has cells. Forms are tried in the
+// folder's order; where two claim a page, the one with the longer box (a
+// form of ten pages and more) has it, as the other's box covers part of it.
 //
 // The page processor receives the matched form's path, ID and page (or those
 // of the last form tried) and its scales. Forms that cannot be read, or lack
-// marks, a form-ID box or a form ID, are reported one by one and skipped; a
-// page that no form claims is reported with tips. The engine's character
-// sets must be loaded.
+// marks, a form-ID box or a form ID, are reported one by one and skipped
+// (those tried after a page is claimed are skipped silently); a page that no
+// form claims is reported with tips. The engine's character sets must be
+// loaded.
 #pragma once
 
 #include "imaging/page/formimageprocessor.h"

@@ -212,6 +212,39 @@ TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
     }
 }
 
+// A form whose ID is a ten-page form's moved one place left covers the last
+// five cells of that form's box with its own and reads them alike: page 1
+// of form 0110 ("011001") reads "11001", page 1 of form 1100. Tried first,
+// that form took the page into its database.
+TEST_F(RoadTest, APageOfAFormOfTenPagesIsNotTakenByAFormReadingPartOfItsBox)
+{
+    for (const int otherPages : {1, 3}) {
+        SCOPED_TRACE(otherPages);
+        std::filesystem::remove_all(Home("Forms"));
+        std::filesystem::create_directories(Home("Forms"));
+        SaveForm(*pagekit::MakeRoadForm("1100", otherPages), "a.crf"); // listed first
+        auto ten = pagekit::MakeRoadForm("0110", 10);
+        SaveForm(*ten, "b.crf");
+        workflow::PageRoad road;
+        for (const int p : {1, 3}) {
+            auto image = FilledPage(*ten, p, 300, Filling{}, static_cast<std::uint32_t>(p));
+            ASSERT_TRUE(image);
+            CFormImageProcessor page;
+            EXPECT_TRUE(road.RegisterAndIdentify(page, *image)) << p;
+            EXPECT_EQ(page.m_formId, "0110") << p;
+            EXPECT_EQ(page.m_page, std::to_string(p));
+            EXPECT_EQ(std::filesystem::path(page.m_formFile).filename(), "b.crf");
+        }
+        // The shorter form's own pages are still its own.
+        auto other = pagekit::MakeRoadForm("1100", otherPages);
+        auto image = FilledPage(*other, 1, 300, Filling{});
+        CFormImageProcessor page;
+        EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
+        EXPECT_EQ(page.m_formId, "1100");
+        EXPECT_TRUE(m_messages.Texts().empty());
+    }
+}
+
 TEST_F(RoadTest, APageIsIdentifiedWhileTheClassifiersTrain)
 {
     auto form = pagekit::MakeRoadForm("0042", 1);
