@@ -149,12 +149,11 @@ bool CFormsApp::ShowHelpPage(const char* name)
         return false;
     // In the report view when the program has one, else in the desktop's browser.
     if (wxDocTemplate* report = m_docManager ? FindDocTemplate(*m_docManager, "HtmlReport") : nullptr) {
-        for (wxDocument* doc : DocumentsOf(*m_docManager, report))
-            if (FromWx(doc->GetFilename()) == path) {
-                if (wxView* view = doc->GetFirstView())
-                    ShowOpenView(*view);
-                return true;
-            }
+        if (wxDocument* doc = FindOpenDocument(*report, ToWx(path))) {
+            if (wxView* view = doc->GetFirstView())
+                ShowOpenView(*view);
+            return true;
+        }
         if (wxDocument* doc = OpenDocumentWithTemplate(*report, ToWx(path))) {
             if (wxView* view = doc->GetFirstView())
                 if (wxWindow* frame = view->GetFrame())

@@ -1,5 +1,7 @@
 #include "shell/doctemplates.h"
 
+#include <wx/filename.h>
+
 #include <vector>
 
 #include "platform/cp1252.h"
@@ -197,6 +199,19 @@ wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString&
         manager->AddFileToHistory(path);
     doc->Activate();
     return doc;
+}
+
+wxDocument* FindOpenDocument(const wxDocTemplate& docTemplate, const wxString& path)
+{
+    const wxDocManager* manager = docTemplate.GetDocumentManager();
+    if (!manager || path.empty())
+        return nullptr;
+    const wxFileName file(path);
+    for (wxDocument* doc : manager->GetDocumentsVector())
+        if (doc->GetDocumentTemplate() == &docTemplate && !doc->GetFilename().empty() &&
+            wxFileName(doc->GetFilename()).SameAs(file))
+            return doc;
+    return nullptr;
 }
 
 void RetitleDocument(wxDocument& doc, const wxString& title)

@@ -75,6 +75,10 @@ wxDocTemplate* FindDocTemplate(std::string_view name);
 // files and becomes the active one. Null when it could not be opened.
 wxDocument* OpenDocumentWithTemplate(wxDocTemplate& docTemplate, const wxString& path);
 
+// The open document of this template on the file at path (the same file,
+// however the path spells it); null when there is none.
+wxDocument* FindOpenDocument(const wxDocTemplate& docTemplate, const wxString& path);
+
 // Gives the document a new title and its windows the new name (the
 // toolkit's SetTitle alone leaves the window captions as they were).
 void RetitleDocument(wxDocument& doc, const wxString& title);

@@ -66,9 +66,15 @@ void CPrintFormDlg::PrintForm(std::string_view name)
         ShowMessage("ERROR: Unable to locate document template!", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    wxDocument* doc = OpenDocumentWithTemplate(*form, ToWx(path));
-    if (!doc)
+    // A form open in the designer prints as it stands there: a second copy
+    // of it in another window, saved later, would undo the first one's changes.
+    wxDocument* doc = FindOpenDocument(*form, ToWx(path));
+    if (doc) {
+        if (wxView* view = doc->GetFirstView())
+            ShowOpenView(*view);
+    } else if (!(doc = OpenDocumentWithTemplate(*form, ToWx(path)))) {
         return; // the document has said why
+    }
     if (auto* printing = dynamic_cast<BlankFormPrinting*>(doc->GetFirstView()))
         printing->PreviewFormPrint();
 }

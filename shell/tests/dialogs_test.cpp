@@ -308,6 +308,18 @@ TEST_F(ShellDialogs, PrintFormListsTheFormsAndPreviewsTheChosenOne)
     EXPECT_EQ(m_manager.GetDocumentsVector()[0]->GetDocumentTemplate()->GetDocumentName(), "Form");
     EXPECT_EQ(m_messages.Texts().size(), 1u);
 
+    // A form open already is previewed as it stands in its window: a second
+    // window of it, saved later, undid the first one's changes.
+    TestView::previewed.clear();
+    {
+        CPrintFormDlg again(nullptr);
+        again.InitDialog();
+        again.FormList()->SetSelection(1);
+        Press(again, wxID_OK);
+    }
+    EXPECT_EQ(TestView::previewed, (std::vector<std::string>{HomeText("Forms/My Invoice.crf")}));
+    EXPECT_EQ(m_manager.GetDocumentsVector().size(), 1u);
+
     // Each listed form opens its own file, whatever the case of its extension.
     for (const auto& [choice, file] : {std::pair{2, "Forms/Survey.CRF"}, std::pair{3, "Forms/survey.crf"}}) {
         TestView::previewed.clear();
