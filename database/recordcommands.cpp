@@ -465,6 +465,9 @@ void CFormDatabase::OnAddRecord()
         rs.AddNew();
         m_doc.m_recordNumber = GetNextRecordNumber();
     } catch (const db::Error& e) {
+        // The window stays on the record it shows; a new row left pending
+        // would be shown, numbered 0, by the next Add and stored so by a save.
+        rs.CancelUpdate();
         ShowEngineError("Unable to add a record.", e);
         return;
     }

@@ -215,6 +215,34 @@ TEST_F(RecordCommands, AFailedSaveOnLeavingTheRecordKeepsItShown)
     }
 }
 
+// An Add the file refuses (another run holds it) leaves the shown record as
+// it was: a second one showed a blank row numbered 0, which a save stored.
+TEST_F(RecordCommands, AnAddTheFileRefusesLeavesTheShownRecord)
+{
+    Fill(2);
+    GoTo(1);
+    {
+        db::Database other;
+        other.Open(DbFile(), "");
+        other.Exec("BEGIN EXCLUSIVE");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            fdb.OnAddRecord();
+            EXPECT_EQ(doc.m_recordNumber, 1);
+            EXPECT_EQ(name->m_textValue, "N1");
+        }
+        ASSERT_EQ(m_messages.Texts().size(), 2u) << testing::PrintToString(m_messages.Texts());
+        EXPECT_EQ(m_messages.Texts()[1].rfind("Unable to add a record.", 0), 0u);
+        other.Rollback();
+    }
+    name->m_textValue = "Edited";
+    fdb.BeginRecordChange(*name);
+    fdb.OnSaveRecord();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1=Edited", "2=N2"}));
+    m_messages.Answer(IDYES); // "Clear form fields?"
+    fdb.OnAddRecord();
+    EXPECT_EQ(doc.m_recordNumber, 3);
+}
+
 TEST_F(RecordCommands, AddRecordKeepingTheValuesSavesACopy)
 {
     Fill(2);
