@@ -69,8 +69,8 @@ std::string OpenFormDatabaseByName(const std::vector<CatalogueEntry>& catalogue,
     std::unique_ptr<db::Recordset> records;
     try {
         // A password given for the locked forms does not keep a job from one
-        // without a password.
-        database->Open(*path, db::IsPlainDatabaseFile(*path) ? std::string_view() : password);
+        // without a password: such a file opens whatever was given.
+        database->Open(*path, password);
         const std::vector<std::string> tables = database->TableNames();
         if (tables.empty())
             return "Unable to open the database for the form.";

@@ -528,15 +528,16 @@ TEST_F(Migration, ANewDatabaseNameTakesTheDatabaseAlongOnlyFromItsOwnForm)
 
 TEST_F(Migration, AFailedReKeyKeepsTheOldPasswordEverywhere)
 {
+    db::ChangeDatabasePassword(DbFile(), "", "right");
     doc.m_itemsChanged = 0;
-    doc.m_password = "wrong"; // the file has none: the change cannot open it
+    doc.m_password = "wrong"; // the file has another: the change cannot open it
     fdb.ChangeDatabaseSettings("People", "new");
     Save();
     EXPECT_EQ(doc.m_password, "wrong");
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_EQ(m_messages.Texts()[0].find("new"), std::string::npos);
     EXPECT_EQ(m_messages.Texts()[0].find("wrong"), std::string::npos);
-    EXPECT_EQ(Rows("").size(), 3u);
+    EXPECT_EQ(Rows("right").size(), 3u);
 }
 
 // Another window of the program (a verification window, a report) has the

@@ -68,6 +68,26 @@ TEST_F(OpenDatabase, AsksForThePasswordOnlyWhenTheBatchPasswordDiffers)
     }
 }
 
+// A form with a password whose database has none (restored from before the
+// password was set) opens it once the password is given, in the window and
+// in a run given it; it was refused as "file is encrypted or is not a database".
+TEST_F(OpenDatabase, AFormWithAPasswordOpensItsDatabaseRestoredWithoutOne)
+{
+    Open();
+    Store(1, {{"Name", "Kept"}});
+    fdb.CloseDatabase();
+    doc.m_password = "pw";
+    for (const char* batch : {"", "pw"}) {
+        fdb.SetBatchPassword(batch);
+        prompt.answer = std::string("pw");
+        m_messages.Clear();
+        EXPECT_TRUE(fdb.OpenDatabase(FALSE)) << batch;
+        EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+        EXPECT_EQ(Rows().size(), 1u);
+        fdb.CloseDatabase();
+    }
+}
+
 // An unattended run has one password for every form it opens, whether it has
 // no prompt or a window's prompt that cannot ask: a form without a password
 // opens whatever was given, and a locked form the password does not fit is

@@ -235,7 +235,8 @@ void Database::Open(const std::filesystem::path& path, std::string_view password
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         throw Error("Could not find file '" + path.string() + "'.");
-    OpenFile(path, password, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    OpenFile(path, IsPlainDatabaseFile(path) ? std::string_view() : password,
+             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     try {
         Register(exclusive);
     } catch (...) {
@@ -477,6 +478,9 @@ void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view 
         Database check;
         check.Open(temp, newPassword);
         check.Close();
+        // A plain file would open with the new password too.
+        if (IsPlainDatabaseFile(temp) != newPassword.empty())
+            throw Error("The database could not be given its new password.");
         const auto perms = std::filesystem::status(file, ec).permissions();
         if (!ec)
             std::filesystem::permissions(temp, perms, ec);

@@ -71,7 +71,7 @@ TEST_F(DbTest, PasswordChangesKeepEveryRow)
     for (const Step& s : {Step{"", "first"}, Step{"first", "second"}, Step{"second", ""}}) {
         db::ChangeDatabasePassword(File(), s.from, s.to);
         Database d;
-        if (*s.from) {
+        if (*s.to) {
             EXPECT_THROW(d.Open(File(), s.from), db::Error) << s.to;
         }
         d.Open(File(), s.to);
@@ -83,6 +83,30 @@ TEST_F(DbTest, PasswordChangesKeepEveryRow)
     EXPECT_EQ(ReadFile(File()).substr(0, 15), "SQLite format 3");
     // Nothing is left beside the file.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 1);
+}
+
+// A file without a password (one restored from before a password was set)
+// opens whatever password its form gives, and takes a new one or none.
+TEST_F(DbTest, AFileWithoutAPasswordOpensWhateverPasswordIsGiven)
+{
+    {
+        Database d;
+        d.Create(File(), "");
+        MakePeople(d, {{1, "Ann"}});
+    }
+    {
+        Database d;
+        d.Open(File(), "s3cret");
+        EXPECT_EQ(d.OpenRecordset("People")->RecordCount(), 1u);
+    }
+    db::ChangeDatabasePassword(File(), "s3cret", "");
+    EXPECT_TRUE(db::IsPlainDatabaseFile(File()));
+    db::ChangeDatabasePassword(File(), "s3cret", "new");
+    EXPECT_FALSE(db::IsPlainDatabaseFile(File()));
+    Database d;
+    EXPECT_THROW(d.Open(File(), "s3cret"), db::Error);
+    d.Open(File(), "new");
+    EXPECT_EQ(d.OpenRecordset("People")->RecordCount(), 1u);
 }
 
 TEST_F(DbTest, WrongOldPasswordChangesNothing)
