@@ -131,7 +131,22 @@ std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::strin
         if (!view)
             return {};
         const std::string page = JoinPath(ResultsFolderForPages(), pageName);
-        write(*records, page);
+        // The page is written beside itself and takes its name only when
+        // whole: a read that fails halfway leaves the last page as it was.
+        const std::string part = page + ".part";
+        struct RemovePart {
+            std::filesystem::path file;
+            ~RemovePart()
+            {
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored);
+            }
+        } removePart{PathFromText(part)};
+        write(*records, part);
+        std::error_code ec;
+        std::filesystem::rename(removePart.file, PathFromText(page), ec);
+        if (ec)
+            throw HtmlWriteError(ec, page);
         ShowReportPage(*view, page);
         return page;
     } catch (const db::Error& error) {
