@@ -4,7 +4,8 @@
 // and the share of each step: decode (the TIFF file), prepare (two colours,
 // resolution), registration, identification (the form folder's forms), cells,
 // check boxes and barcodes (the items of the form by class), with the page's
-// form alone in the form folder and with 30 other forms before it. The page is
+// form alone in the form folder, with 30 other forms before it and with 30
+// after it (tried for a longer form-ID box once the page is claimed). The page is
 // drawn by the page kit, so run it under a display (xvfb-run).
 #include <algorithm>
 #include <chrono>
@@ -72,9 +73,9 @@ std::unique_ptr<CFormsDoc> MakeLetterForm(const std::string& formId)
     return doc;
 }
 
-// A program folder with the form, others forms of the same layout that are
-// tried before it, and the engine's sets; and the filled page as a Group 4
-// TIFF file.
+// A program folder with the form, other forms of the same layout that are
+// tried before it (after it, for a negative count), and the engine's sets;
+// and the filled page as a Group 4 TIFF file.
 struct Workspace {
     fs::path root = fs::temp_directory_path() / "ordavo_pageroad_bench";
     fs::path page = root / "page.tif";
@@ -91,9 +92,10 @@ struct Workspace {
             for (const char* ext : {".evt", ".set", ".wts"})
                 fs::copy_file(fs::path(ORDAVO_SOURCE_DIR) / "data" / "charSets" / (std::string(name) + ext),
                               root / "home" / "charSets" / (std::string(name) + ext));
-        for (int i = 0; i < otherForms; ++i)
+        const char* prefix = otherForms < 0 ? "zother" : "another";
+        for (int i = 0; i < std::abs(otherForms); ++i)
             MakeLetterForm(std::to_string(1000 + i))
-                ->SaveFile((root / "home" / "Forms" / ("another" + std::to_string(i) + ".crf")).string());
+                ->SaveFile((root / "home" / "Forms" / (prefix + std::to_string(i) + ".crf")).string());
         auto form = MakeLetterForm("0042");
         form->SaveFile((root / "home" / "Forms" / "letter.crf").string());
         auto printed = pagekit::SyntheticPage::Render(*form, 1, 300, 192);
@@ -190,7 +192,8 @@ void BM_PageRoad(benchmark::State& state)
     for (const auto& [step, sum] : ms)
         state.counters["share_" + step] = total > 0 ? sum / total : 0;
 }
-// The argument: forms of the folder tried before the page's own.
-BENCHMARK(BM_PageRoad)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+// The argument: forms of the folder tried before the page's own (negative:
+// listed after it).
+BENCHMARK(BM_PageRoad)->Arg(0)->Arg(30)->Arg(-30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 } // namespace
