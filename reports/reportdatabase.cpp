@@ -142,7 +142,11 @@ std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::strin
                 std::filesystem::remove(file, ignored);
             }
         } removePart{PathFromText(part)};
-        write(*records, part);
+        try {
+            write(*records, part);
+        } catch (const HtmlWriteError& e) {
+            throw HtmlWriteError(e.code(), page); // the user knows the page by its own name
+        }
         std::error_code ec;
         std::filesystem::rename(removePart.file, PathFromText(page), ec);
         if (ec)
