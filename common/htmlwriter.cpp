@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/cp1252.h"
+#include "platform/safefile.h"
 #include "platform/utf8.h"
 #include "common/programfolder.h"
 
@@ -205,6 +206,8 @@ HtmlWriteError::HtmlWriteError(std::error_code code, const std::string& path)
 {
 }
 
+CHtmlWriter::CHtmlWriter() = default;
+
 CHtmlWriter::~CHtmlWriter()
 {
     CloseFile();
@@ -212,9 +215,22 @@ CHtmlWriter::~CHtmlWriter()
 
 void CHtmlWriter::CloseFile() noexcept
 {
-    if (m_fd >= 0)
+    if (m_replacing)
+        m_replacing.reset(); // the temporary file goes; the page stays as it was
+    else if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+void CHtmlWriter::WriteHead(const HtmlFragment& title)
+{
+    try {
+        WriteBytes(kByteOrderMark);
+        Write("<HTML>\n<HEAD><TITLE>" + title.Html() + "</TITLE></HEAD>\n<BODY>\n");
+    } catch (...) {
+        CloseFile();
+        throw;
+    }
 }
 
 bool CHtmlWriter::Open(std::string_view path, const HtmlFragment& title)
@@ -231,13 +247,21 @@ bool CHtmlWriter::Open(std::string_view path, const HtmlFragment& title)
     }
     m_fd = fd;
     m_path = path;
-    try {
-        WriteBytes(kByteOrderMark);
-        Write("<HTML>\n<HEAD><TITLE>" + title.Html() + "</TITLE></HEAD>\n<BODY>\n");
-    } catch (...) {
-        CloseFile();
-        throw;
-    }
+    WriteHead(title);
+    return true;
+}
+
+bool CHtmlWriter::OpenReplacing(std::string_view path, const HtmlFragment& title)
+{
+    CloseFile();
+    auto file = std::make_unique<ReplacingFile>(PathFromText(path));
+    if (!file->File())
+        return false;
+    // Written by descriptor as every page is; the stream's buffer stays empty.
+    m_fd = ::fileno(file->File());
+    m_replacing = std::move(file);
+    m_path = path;
+    WriteHead(title);
     return true;
 }
 
@@ -251,6 +275,13 @@ void CHtmlWriter::Close()
     }
     const int fd = m_fd;
     m_fd = -1;
+    if (m_replacing) {
+        const std::unique_ptr<ReplacingFile> file = std::move(m_replacing);
+        errno = 0;
+        if (file->Commit() != FileReplace::Done)
+            throw HtmlWriteError(std::error_code(errno ? errno : EIO, std::generic_category()), m_path);
+        return;
+    }
     if (::close(fd) != 0)
         throw HtmlWriteError(std::error_code(errno, std::generic_category()), m_path);
 }

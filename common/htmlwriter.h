@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "platform/win32types.h"
+
+class ReplacingFile;
 
 // Outside text with the characters that mean something in HTML (& < > " ')
 // replaced by references.
@@ -100,7 +103,7 @@ enum HtmlChartType { HTML_CHART_LINE = 0, HTML_CHART_COLUMN, HTML_CHART_AREA, HT
 
 class CHtmlWriter {
 public:
-    CHtmlWriter() = default;
+    CHtmlWriter();
     // Closes a file still open, without writing the closing tags.
     virtual ~CHtmlWriter();
     CHtmlWriter(const CHtmlWriter&) = delete;
@@ -111,6 +114,12 @@ public:
     // another writer (of this run or another) has that file open: a page is
     // only ever written by one writer, which keeps it until it closes.
     bool Open(std::string_view path, const HtmlFragment& title);
+    // The same for a page made whole at once: written through a temporary
+    // file beside it that takes its place only at Close, so a page whose
+    // writing fails or is given up (the writer destroyed first) stays as it
+    // was. Writers of one page do not wait for each other; the last to close
+    // has its page. False when the temporary file cannot be made.
+    bool OpenReplacing(std::string_view path, const HtmlFragment& title);
     // Writes the page end and closes the file; the file is closed also when
     // the end cannot be written (HtmlWriteError).
     void Close();
@@ -147,8 +156,10 @@ private:
     // Writes one composed piece (cp1252) as UTF-8; throws HtmlWriteError.
     void Write(std::string_view cp1252);
     void WriteBytes(std::string_view bytes);
+    void WriteHead(const HtmlFragment& title);
     void CloseFile() noexcept;
 
     int m_fd = -1;
     std::string m_path;
+    std::unique_ptr<ReplacingFile> m_replacing; // OpenReplacing's file, m_fd its descriptor
 };

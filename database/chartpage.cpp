@@ -159,7 +159,7 @@ int WriteChartFile(const std::string& path, db::Recordset& records, const std::v
                    const std::vector<std::string>& yColumns, const ChartSettings& settings)
 {
     CHtmlWriter writer;
-    if (!writer.Open(path, HtmlFragment("Chart")))
+    if (!writer.OpenReplacing(path, HtmlFragment("Chart")))
         throw HtmlWriteError(std::error_code(errno, std::generic_category()), path);
     const int charts = WriteChartPage(writer, records, xColumns, yColumns, settings);
     writer.Close();

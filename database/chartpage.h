@@ -57,8 +57,9 @@ struct ChartSettings {
 int WriteChartPage(CHtmlWriter& writer, db::Recordset& records, const std::vector<std::string>& xColumns,
                    const std::vector<std::string>& yColumns, const ChartSettings& settings);
 
-// Writes the whole page "Chart" with its charts into the file at path
-// (replacing it). Throws HtmlWriteError when it cannot be written.
+// Writes the whole page "Chart" with its charts into the file at path, which
+// it replaces only once written whole: a read of the records that fails
+// (db::Error) or a write that fails (HtmlWriteError) leaves it as it was.
 int WriteChartFile(const std::string& path, db::Recordset& records, const std::vector<std::string>& xColumns,
                    const std::vector<std::string>& yColumns, const ChartSettings& settings);
 

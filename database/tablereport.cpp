@@ -237,7 +237,7 @@ void WriteTableReportFile(const std::string& path, db::Recordset& records, const
                           const TableReportOptions& options)
 {
     CHtmlWriter writer;
-    if (!writer.Open(path, HtmlFragment("report")))
+    if (!writer.OpenReplacing(path, HtmlFragment("report")))
         throw HtmlWriteError(std::error_code(errno, std::generic_category()), path);
     WriteTableReport(writer, records, columns, options);
     writer.Close();

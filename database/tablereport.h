@@ -68,7 +68,8 @@ void WriteTableReport(CHtmlWriter& writer, db::Recordset& records, const std::ve
                       const TableReportOptions& options);
 
 // Writes the whole page "report" with the report's table into the file at
-// path (replacing it). Throws HtmlWriteError when it cannot be written.
+// path, which it replaces only once written whole: a read of the records that
+// fails (db::Error) or a write that fails (HtmlWriteError) leaves it as it was.
 void WriteTableReportFile(const std::string& path, db::Recordset& records, const std::vector<std::string>& columns,
                           const TableReportOptions& options);
 

@@ -131,26 +131,7 @@ std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::strin
         if (!view)
             return {};
         const std::string page = JoinPath(ResultsFolderForPages(), pageName);
-        // The page is written beside itself and takes its name only when
-        // whole: a read that fails halfway leaves the last page as it was.
-        const std::string part = page + ".part";
-        struct RemovePart {
-            std::filesystem::path file;
-            ~RemovePart()
-            {
-                std::error_code ignored;
-                std::filesystem::remove(file, ignored);
-            }
-        } removePart{PathFromText(part)};
-        try {
-            write(*records, part);
-        } catch (const HtmlWriteError& e) {
-            throw HtmlWriteError(e.code(), page); // the user knows the page by its own name
-        }
-        std::error_code ec;
-        std::filesystem::rename(removePart.file, PathFromText(page), ec);
-        if (ec)
-            throw HtmlWriteError(ec, page);
+        write(*records, page);
         ShowReportPage(*view, page);
         return page;
     } catch (const db::Error& error) {

@@ -58,8 +58,7 @@ void ShowReportPage(CHtmlReport& view, const std::string& pagePath);
 // Writes a page of the chosen database's records and shows it: opens the
 // database (its errors are reported), says "No records found in table" when
 // it has none, otherwise makes the report window windowTitle and has write
-// fill the page file pageName of the results folder (through a file beside
-// it that replaces the page only when written whole). Returns the page's
+// fill the page file pageName of the results folder. Returns the page's
 // path, or empty when nothing was written.
 std::string WriteReportPage(const ReportDatabaseChoice& choice, const std::string& databaseTitle,
                             const std::string& windowTitle, const std::string& pageName,

@@ -300,3 +300,34 @@ TEST(HtmlWriter, FailuresOfOpenAndOfWrites)
     }
     EXPECT_EQ(ReadFile(tmp / "cut.html"), kHead + "<br>&nbsp\n");
 }
+
+// A page made whole at once replaces the page only when closed: one given up
+// (its records could not be read) leaves the last page and nothing beside it,
+// and two writers of one page at once both finish, the later close winning.
+TEST(HtmlWriter, AReplacingPageTakesThePlaceOfTheLastOnlyWhenClosed)
+{
+    TempFolder tmp;
+    const std::string page = (tmp / "report.htm").string();
+    WriteFile(page, "the last report");
+    {
+        CHtmlWriter givenUp;
+        ASSERT_TRUE(givenUp.OpenReplacing(page, "T"));
+        givenUp.WriteBreak();
+    }
+    EXPECT_EQ(ReadFile(page), "the last report");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.Path()), {}), 1);
+
+    CHtmlWriter first, second;
+    ASSERT_TRUE(first.OpenReplacing(page, "T"));
+    ASSERT_TRUE(second.OpenReplacing(page, "T"));
+    first.WriteBreak();
+    first.Close();
+    EXPECT_EQ(ReadFile(page), kHead + "<br>&nbsp\n" + kTail);
+    second.Close();
+    EXPECT_EQ(ReadFile(page), kHead + kTail);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.Path()), {}), 1);
+
+    CHtmlWriter refused;
+    EXPECT_FALSE(refused.OpenReplacing((tmp / "missing/page.html").string(), "T"));
+    EXPECT_FALSE(refused.IsOpen());
+}

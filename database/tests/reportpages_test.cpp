@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "common/htmlwriter.h"
@@ -87,6 +88,45 @@ TEST_F(ReportPages, ReportStatisticsEqualTheStoredValuesInBothLayouts)
             command += " " + column;
         EXPECT_EQ(std::system(command.c_str()), 0) << (byColumn ? "by column" : "by row");
     }
+}
+
+// A database whose read fails halfway through the records (the page that
+// holds the rest of the last record's long text damaged) leaves the pages of
+// the last report and chart whole: they were cut off where the read failed.
+TEST_F(ReportPages, AReadThatFailsHalfwayKeepsTheLastPages)
+{
+    const std::string database = (m_tmp / "Notes.mdb").string();
+    {
+        db::Database d;
+        d.Create(database, "");
+        d.CreateTable("FormDataTable", {db::Field("RecordNumber", db::dbLong, 4), db::Field("Note", db::dbMemo, 0)});
+        auto records = d.OpenRecordset("FormDataTable");
+        for (LONG n = 1; n <= 3; ++n) {
+            records->AddNew();
+            records->SetFieldValue("RecordNumber", n);
+            records->SetFieldValue("Note", std::string(n == 3 ? 9000 : 10, 'x')); // the last one overflows
+            records->Update();
+        }
+    }
+    {
+        // Zeros over the file's last two pages, where the last text goes on:
+        // its chain of pages now ends before the text does.
+        std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-8192, std::ios::end);
+        const std::string zeros(8192, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    formdb::ReportSource source(database, "");
+    const std::string report = (m_tmp / "report.htm").string(), chart = (m_tmp / "Chart.htm").string();
+    WriteFile(report, "the last report");
+    WriteFile(chart, "the last chart");
+    auto records = source.OpenRecords();
+    EXPECT_THROW(formdb::WriteTableReportFile(report, *records, {"RecordNumber", "Note"}, {}), db::Error);
+    records = source.OpenRecords();
+    EXPECT_THROW(formdb::WriteChartFile(chart, *records, {"RecordNumber"}, {"Note"}, {}), db::Error);
+    EXPECT_EQ(ReadFile(report), "the last report");
+    EXPECT_EQ(ReadFile(chart), "the last chart");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 3); // and the database
 }
 
 TEST_F(ReportPages, TotalsAreRoundedOnlyWhenWritten)

@@ -25,7 +25,6 @@
 #include <wx/uri.h>
 #include <wx/webview.h>
 
-#include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "database/chartpage.h"
@@ -38,7 +37,6 @@
 #include "reports/commandlink.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
-#include "reports/reportdatabase.h"
 #include "reports/pagesnapshot.h"
 #include "reports/reportdlg.h"
 #include "shell/commandids.h"
@@ -888,33 +886,6 @@ TEST_F(ReportWindow, APageThatCannotBeWrittenLeavesNoEmptyWindow)
     for (const wxWindow* child : m_frame->GetClientWindow()->GetChildren())
         windows += dynamic_cast<const wxMDIChildFrame*>(child) != nullptr;
     EXPECT_EQ(windows, 1);
-}
-
-// A read that fails halfway through the records (a damaged database) is said
-// and leaves the page of the last report whole; it cut that page off where
-// the read failed.
-TEST_F(ReportWindow, AReadThatFailsHalfwayKeepsTheLastPage)
-{
-    std::filesystem::create_directories(Home("Databases"));
-    std::filesystem::copy_file(g_database, Home("Databases/People.mdb"));
-    ordavo::testsupport::ModalDriver driver;
-    const std::filesystem::path results = PathFromText(reports::ResultsFolderForPages());
-    WriteFile(results / "report.htm", "the last report");
-    NoPassword prompt;
-    const reports::ReportDatabaseChoice choice(prompt);
-    const std::string written =
-        reports::WriteReportPage(choice, "People", "Report", "report.htm", [](db::Recordset&, const std::string& page) {
-            CHtmlWriter writer;
-            ASSERT_TRUE(writer.Open(page, HtmlFragment("report")));
-            writer.WriteBreak();
-            throw db::Error("database disk image is malformed");
-        });
-    Pump(200ms);
-    EXPECT_TRUE(written.empty());
-    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"database disk image is malformed"});
-    EXPECT_EQ(ReadFile(results / "report.htm"), "the last report");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(results), {}), 1);
-    EXPECT_TRUE(m_manager->GetDocumentsVector().empty());
 }
 
 TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
