@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <wx/utils.h>
 
 #include "common/programfolder.h"
@@ -57,6 +59,7 @@ bool CHtmlDoc::OnNewDocument()
 bool CHtmlDoc::OnOpenDocument(const wxString& path)
 {
     SetFilename(path, true);
+    m_shown = IdOf(FromWx(path));
     Modify(false);
     UpdateAllViews();
     return true;
@@ -67,14 +70,36 @@ std::string CHtmlDoc::PagePath() const
     return FromWx(GetFilename());
 }
 
+void CHtmlDoc::TakePage(const std::string& path)
+{
+    SetFilename(ToWx(path), false);
+    m_shown = IdOf(path);
+}
+
+std::optional<CHtmlDoc::FileId> CHtmlDoc::IdOf(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(PathFromText(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
 bool CHtmlDoc::DoSaveDocument(const wxString& path)
 {
     wxBusyCursor busy;
+    const std::optional<FileId> now = IdOf(PagePath());
+    if (m_shown && now && *now != *m_shown) {
+        ShowMessage("The report in this window was replaced by a later report of the same name; make the report "
+                    "again to save it.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     std::string error;
     if (!reports::CopyPageFile(PagePath(), FromWx(path), error)) {
         ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    m_shown = IdOf(FromWx(path)); // the window goes on with the copy
     return true;
 }
 

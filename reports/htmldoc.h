@@ -1,9 +1,11 @@
 // The document of the "HtmlReport" type: nothing but the path of the page it
 // shows (the view navigates there). It reads nothing, is never modified, and
 // saving it copies the page file to the new name (Save As gives a name typed
-// without an extension ".html", the first of its type).
+// without an extension ".html", the first of its type), as long as the file
+// is still the one the window was given.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <wx/docview.h>
@@ -26,8 +28,19 @@ public:
 
     // The document's page as a file path (program text); empty for a new one.
     std::string PagePath() const;
+    // Gives the document the page file its window now shows. A later report
+    // writes a new file under the same name: Save As then refuses, with a
+    // message, to save the later report in place of the one shown.
+    void TakePage(const std::string& path);
 
 private:
+    struct FileId {
+        unsigned long long device = 0, inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static std::optional<FileId> IdOf(const std::string& path);
+
+    std::optional<FileId> m_shown; // the file the window was given
     wxDECLARE_DYNAMIC_CLASS(CHtmlDoc);
 };
 

@@ -212,8 +212,12 @@ void CHtmlReport::OnForward(wxCommandEvent&)
 
 void CHtmlReport::OnRefresh(wxCommandEvent&)
 {
-    if (m_web)
-        m_web->Reload();
+    if (!m_web)
+        return;
+    m_web->Reload();
+    // The window shows the page file as it is now, a later report's too.
+    if (auto* doc = dynamic_cast<CHtmlDoc*>(GetDocument()))
+        doc->TakePage(doc->PagePath());
 }
 
 void CHtmlReport::OnHome(wxCommandEvent&)

@@ -98,7 +98,10 @@ namespace reports {
 void ShowReportPage(CHtmlReport& view, const std::string& pagePath)
 {
     if (wxDocument* doc = view.GetDocument()) {
-        doc->SetFilename(ToWx(pagePath), false);
+        if (auto* html = dynamic_cast<CHtmlDoc*>(doc))
+            html->TakePage(pagePath);
+        else
+            doc->SetFilename(ToWx(pagePath), false);
         if (wxDocManager* manager = doc->GetDocumentManager())
             manager->AddFileToHistory(ToWx(pagePath));
     }

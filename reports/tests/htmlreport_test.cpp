@@ -888,6 +888,35 @@ TEST_F(ReportWindow, APageThatCannotBeWrittenLeavesNoEmptyWindow)
     EXPECT_EQ(windows, 1);
 }
 
+// Two table reports write one page file: the first report's window no longer
+// shows what the file holds, and its Save As saved the second report in its
+// place. It says so instead; the second one saves.
+TEST_F(ReportWindow, AReportReplacedByALaterOneIsNotSavedInItsPlace)
+{
+    std::filesystem::create_directories(Home("Databases"));
+    std::filesystem::copy_file(g_database, Home("Databases/People.mdb"));
+    ordavo::testsupport::ModalDriver driver;
+    NoPassword prompt;
+    std::vector<CHtmlDoc*> docs;
+    for (int column : {0, 1}) {
+        CReportDlg report(m_frame, prompt);
+        auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
+        ASSERT_TRUE(columns);
+        columns->SetSelection(column);
+        ordavo::testsupport::Press(report, wxID_OK);
+        ASSERT_FALSE(report.PagePath().empty());
+        docs.push_back(dynamic_cast<CHtmlDoc*>(m_manager->GetDocumentsVector().back()));
+        ASSERT_TRUE(docs.back());
+    }
+    const std::string later = ReadFile(docs[1]->PagePath());
+    EXPECT_FALSE(docs[0]->OnSaveDocument((m_tmp / "first.htm").string()));
+    EXPECT_FALSE(std::filesystem::exists(m_tmp / "first.htm"));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("replaced by a later report"), std::string::npos);
+    EXPECT_TRUE(docs[1]->OnSaveDocument((m_tmp / "second.htm").string()));
+    EXPECT_EQ(ReadFile(m_tmp / "second.htm"), later);
+}
+
 TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
 {
     WriteFile(m_tmp / "page.htm", "<html></html>");
