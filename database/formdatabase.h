@@ -129,6 +129,11 @@ public:
     // record set.
     void BeginRecordChange(const CFormItem& item);
     void RequeryRecord();
+    // Another window of the program saved into this database: the rows are
+    // read again, and a record shown with no change of its own is read again
+    // into the items (a change of its own stays), so the window shows what is
+    // stored and its next save does not write back what the other replaced.
+    void RefreshShownRecord();
     void SaveCurrentRecord() { OnSaveRecord(); }
     // Before the record is left (a move, a new record, a closing window): a
     // changed record is offered for saving ("Save changes to current

@@ -682,6 +682,13 @@ void CFormDatabase::RequeryRecord()
     }
 }
 
+void CFormDatabase::RefreshShownRecord()
+{
+    RequeryRecord();
+    if (m_recordset && !m_doc.m_recordChanged && m_recordset->GetEditMode() == db::dbEditNone && OnShownRow())
+        LoadRecordIntoItems();
+}
+
 // A requery must never leave the record set editing another row that the
 // next change would then be written to.
 void CFormDatabase::ReturnToRecord(LONG number, db::EditMode pending)

@@ -230,7 +230,7 @@ bool CFormsValView::OnCreate(wxDocument* doc, long flags)
         return false;
     // The form shows its values and keeps its records.
     Doc().m_databaseMode = TRUE;
-    Database().SetRecordSavedNotice(&CFormsValView::NotifyRecordSaved);
+    Database().SetRecordSavedNotice([this] { NotifyRecordSaved(Database().DatabasePath()); });
     wxFrame* frame = CreateViewFrame(doc, this, MenuKind::FormValidation);
     m_passwordPrompt = std::make_unique<ViewPasswordPrompt>(frame);
     Database().SetPasswordPrompt(m_passwordPrompt.get());
@@ -774,19 +774,25 @@ void CFormsValView::OnFindRecord()
     m_findDialog->Raise();
 }
 
-void CFormsValView::OnRecordSaved()
+void CFormsValView::OnRecordSaved(const std::optional<std::filesystem::path>& savedFile)
 {
-    if (GetDocument())
+    if (!GetDocument())
+        return;
+    std::error_code ec;
+    const std::optional<std::filesystem::path> own = Database().DatabasePath();
+    if (savedFile && own && std::filesystem::equivalent(*savedFile, *own, ec))
+        Database().RefreshShownRecord();
+    else
         Database().RequeryRecord();
 }
 
-void CFormsValView::NotifyRecordSaved()
+void CFormsValView::NotifyRecordSaved(const std::optional<std::filesystem::path>& savedFile)
 {
     // A view may close while another reads its records: work on a copy.
     const std::vector<CFormsValView*> views = OpenViews();
     for (CFormsValView* view : views)
         if (std::find(OpenViews().begin(), OpenViews().end(), view) != OpenViews().end())
-            view->OnRecordSaved();
+            view->OnRecordSaved(savedFile);
 }
 
 // ---- commands ----------------------------------------------------------------------------

@@ -24,6 +24,9 @@
 // Messages go through the message service.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,10 +148,13 @@ public:
     // use and shown again later.
     void OnFindRecord();
     CFindRecordDlg* FindDialog() const noexcept;
-    // A record was saved (by any form): reads the record set again.
-    void OnRecordSaved();
-    // Every open verification view reads its record set again.
-    static void NotifyRecordSaved();
+    // A record was saved (by any form): reads the record set again; a view
+    // on the database file saved into (another form may share it) shows its
+    // record as now stored, unless it holds a change of its own.
+    void OnRecordSaved(const std::optional<std::filesystem::path>& savedFile);
+    // Every open verification view reads its record set again; savedFile is
+    // the database saved into, when one record was.
+    static void NotifyRecordSaved(const std::optional<std::filesystem::path>& savedFile = std::nullopt);
 
 private:
     // CellEditorHost

@@ -243,6 +243,43 @@ TEST_F(RecordCommands, AnAddTheFileRefusesLeavesTheShownRecord)
     EXPECT_EQ(doc.m_recordNumber, 3);
 }
 
+// Two windows on one database (a copy of the form names it too): after one
+// saves, the other shows the record as stored, so its next save does not
+// write back what the first replaced; a change of its own stays.
+TEST_F(RecordCommands, AnotherWindowsSaveIsShownUnlessTheRecordHasAChangeOfItsOwn)
+{
+    Fill(1);
+    CFormsDoc copy;
+    copy.m_databaseName = "People";
+    copy.m_databaseMode = TRUE;
+    TextBoxAttributes a;
+    a.m_fieldName = "Name";
+    a.m_fieldFormat = FF_TEXT;
+    a.m_storeAsText = TRUE;
+    copy.m_items.push_back(std::make_unique<CTextBox>(a, 0));
+    auto* copyName = dynamic_cast<CTextBox*>(copy.m_items.back().get());
+    CFormDatabase copyDb(copy);
+    ASSERT_TRUE(copyDb.OpenDatabase(FALSE));
+    EXPECT_EQ(copyName->m_textValue, "N1");
+
+    name->m_textValue = "Saved";
+    fdb.BeginRecordChange(*name);
+    fdb.OnSaveRecord();
+    copyDb.RefreshShownRecord();
+    EXPECT_EQ(copyName->m_textValue, "Saved");
+    EXPECT_FALSE(copy.m_recordChanged);
+
+    copyName->m_textValue = "Mine";
+    copyDb.BeginRecordChange(*copyName);
+    name->m_textValue = "Again";
+    fdb.BeginRecordChange(*name);
+    fdb.OnSaveRecord();
+    copyDb.RefreshShownRecord();
+    EXPECT_EQ(copyName->m_textValue, "Mine");
+    EXPECT_TRUE(copy.m_recordChanged);
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+}
+
 TEST_F(RecordCommands, AddRecordKeepingTheValuesSavesACopy)
 {
     Fill(2);
