@@ -7,7 +7,7 @@
 # -DCRFTOOL -DPAGEREAD -DICRTRAIN -DCLASSTRAIN: the tools; -DSOURCE: the source
 # tree; -DWORK: a folder for the files the rows need.
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/home)
+file(MAKE_DIRECTORY ${WORK}/home ${WORK}/empty)
 set(ENV{ORDAVO_HOME} ${WORK}/home)
 set(ENV{ORDAVO_PROFILE} ${WORK}/home/profile.conf)
 set(ENV{ORDAVO_DB_PASSWORD} secret)
@@ -68,6 +68,10 @@ if(CLASSTRAIN)
     "-|2|classtrain: bad --engine: 3|${CLASSTRAIN} evaluate ${sets} 2 ${none} --engine 3"
     "-|2|classtrain: bad mode: two|${CLASSTRAIN} evaluate ${sets} two ${none}"
     "-|2|classtrain: bad --train: -1|${CLASSTRAIN} extra --out ${WORK}/extra --train -1"
+    # No sample to build from (a folder without any, or labels it does not
+    # hold) leaves the sets as they were (checked below: nothing written).
+    "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${WORK}/empty --mask 2"
+    "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${digits} --mask 2 --labels AB"
     # Masks may be written in hexadecimal.
     "-|0|^$|${CLASSTRAIN} build T ${WORK}/out ${digits} --mask 0x2 --pool 10 --records 1"
   )
@@ -89,6 +93,11 @@ foreach(row IN LISTS rows)
   if(NOT rc STREQUAL expected OR NOT err MATCHES "${pattern}")
     string(APPEND failed "\n${command} (stdout ${output}): status ${rc}, expected ${expected} and \"${pattern}\"; "
                          "standard error: ${err}")
+  endif()
+endforeach()
+foreach(unwritten IN ITEMS ${WORK}/unwritten)
+  if(EXISTS ${unwritten})
+    string(APPEND failed "\na refused command wrote ${unwritten}")
   endif()
 endforeach()
 if(failed)
