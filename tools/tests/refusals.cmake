@@ -49,6 +49,8 @@ if(ICRTRAIN)
     "-|2|icrtrain: bad mode: 2x|${ICRTRAIN} evaluate ${sets} 2x ${none}"
     # A sheet that cannot be written whole fails, naming the file.
     "-|1|icrtrain: /dev/full: No space left on device|${ICRTRAIN} preview ${digits} /dev/full"
+    # A folder without images gives no sheet (checked below: nothing written).
+    "-|1|icrtrain: no images in|${ICRTRAIN} preview ${WORK}/empty ${WORK}/unwritten.pbm"
     "-|2|icrtrain: bad --threads: 0|${ICRTRAIN} gendata --mnist ${none} --out ${WORK}/gen --threads 0"
     "-|2|icrtrain: bad --count: many|${ICRTRAIN} formid --font ${none} --out ${WORK}/formid --count many"
     # A misspelt option is refused, never run with the default in its place.
@@ -95,7 +97,7 @@ foreach(row IN LISTS rows)
                          "standard error: ${err}")
   endif()
 endforeach()
-foreach(unwritten IN ITEMS ${WORK}/unwritten)
+foreach(unwritten IN ITEMS ${WORK}/unwritten ${WORK}/unwritten.pbm)
   if(EXISTS ${unwritten})
     string(APPEND failed "\na refused command wrote ${unwritten}")
   endif()
