@@ -750,4 +750,10 @@ TEST_F(StavikApi, StavikReadPrintsOneLinePerSymbol)
         EXPECT_EQ(std::system((std::string(STAVIK_READ_PATH) + " --param " + param + " '" + (dir / "in.tif") +
                                "' >/dev/null").c_str()), 0)
             << param;
+    // Lines that cannot be written fail the run and say so.
+    EXPECT_EQ(WEXITSTATUS(std::system((std::string(STAVIK_READ_PATH) + " '" + (dir / "in.tif") + "' >/dev/full 2>'" +
+                                       (dir / "err.txt") + "'").c_str())), 1);
+    std::ifstream err(dir / "err.txt");
+    const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("stavik-read: cannot write the output"), std::string::npos) << said;
 }

@@ -2,8 +2,8 @@
 // Reads the barcodes of a TIFF file through libstavik and prints one line
 // per symbol: page, type, text and rectangle (left top right bottom, pixels
 // of the page, y from the top), tab-separated. Exit status 0 after a read
-// (also when nothing is found), 1 when the file cannot be read, 2 for a usage
-// error.
+// (also when nothing is found), 1 when the file cannot be read or the lines
+// cannot be written, 2 for a usage error.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +140,11 @@ int main(int argc, char** argv)
         int32_t l = 0, t = 0, r = 0, b = 0;
         const int page = GetBarCodePos(n, &l, &t, &r, &b);
         std::printf("%d\t%s\t%s\t%d %d %d %d\n", page, types[n - 1], texts[n - 1], l, t, r, b);
+    }
+    // A full disk or a closed pipe shows only once the lines are flushed.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "stavik-read: cannot write the output\n");
+        return 1;
     }
     return 0;
 }

@@ -149,10 +149,18 @@ int Build(int argc, char** argv)
     std::vector<Normalised> samples;
     if (!Pool({args.begin() + 2, args.end()}, choice, o.threads, samples))
         return 1;
+    const std::string& name = args[0];
+    // An empty set would replace the one there.
+    if (samples.empty()) {
+        std::cerr << "classtrain: no samples to build " << name << " from in";
+        for (auto folder = args.begin() + 2; folder != args.end(); ++folder)
+            std::cerr << ' ' << *folder;
+        std::cerr << '\n';
+        return 1;
+    }
     std::vector<const Normalised*> all;
     for (const auto& s : samples)
         all.push_back(&s);
-    const std::string& name = args[0];
     const fs::path out = args[1];
     std::string error;
     const auto secondary = BuildRecords<processing::CSecondaryCharClass>(all, o);

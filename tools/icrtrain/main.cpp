@@ -418,6 +418,10 @@ int Preview(int argc, char** argv)
         std::cerr << "icrtrain: " << error << '\n';
         return 1;
     }
+    if (images.empty()) {
+        std::cerr << "icrtrain: no images in " << argv[2] << '\n';
+        return 1;
+    }
     constexpr int tile = 100, perRow = 16;
     std::map<char, int> seen;
     std::vector<const LabelledImage*> chosen;

@@ -1,6 +1,8 @@
 // A small writer of one JSON object per line: keys in the order written,
 // program text (cp1252) written as UTF-8 strings, and text that is UTF-8
-// already (file names as given on the command line) as it is.
+// already (file names as given on the command line) as it is, save that each
+// byte of it that is not part of a well-formed UTF-8 sequence is written as
+// U+FFFD, so the line is UTF-8 whatever the name held.
 #pragma once
 
 #include <optional>

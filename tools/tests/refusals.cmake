@@ -7,7 +7,7 @@
 # -DCRFTOOL -DPAGEREAD -DICRTRAIN -DCLASSTRAIN: the tools; -DSOURCE: the source
 # tree; -DWORK: a folder for the files the rows need.
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/home)
+file(MAKE_DIRECTORY ${WORK}/home ${WORK}/empty)
 set(ENV{ORDAVO_HOME} ${WORK}/home)
 set(ENV{ORDAVO_PROFILE} ${WORK}/home/profile.conf)
 set(ENV{ORDAVO_DB_PASSWORD} secret)
@@ -49,6 +49,8 @@ if(ICRTRAIN)
     "-|2|icrtrain: bad mode: 2x|${ICRTRAIN} evaluate ${sets} 2x ${none}"
     # A sheet that cannot be written whole fails, naming the file.
     "-|1|icrtrain: /dev/full: No space left on device|${ICRTRAIN} preview ${digits} /dev/full"
+    # A folder without images gives no sheet (checked below: nothing written).
+    "-|1|icrtrain: no images in|${ICRTRAIN} preview ${WORK}/empty ${WORK}/unwritten.pbm"
     "-|2|icrtrain: bad --threads: 0|${ICRTRAIN} gendata --mnist ${none} --out ${WORK}/gen --threads 0"
     "-|2|icrtrain: bad --count: many|${ICRTRAIN} formid --font ${none} --out ${WORK}/formid --count many"
     # A misspelt option is refused, never run with the default in its place.
@@ -68,6 +70,10 @@ if(CLASSTRAIN)
     "-|2|classtrain: bad --engine: 3|${CLASSTRAIN} evaluate ${sets} 2 ${none} --engine 3"
     "-|2|classtrain: bad mode: two|${CLASSTRAIN} evaluate ${sets} two ${none}"
     "-|2|classtrain: bad --train: -1|${CLASSTRAIN} extra --out ${WORK}/extra --train -1"
+    # No sample to build from (a folder without any, or labels it does not
+    # hold) leaves the sets as they were (checked below: nothing written).
+    "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${WORK}/empty --mask 2"
+    "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${digits} --mask 2 --labels AB"
     # Masks may be written in hexadecimal.
     "-|0|^$|${CLASSTRAIN} build T ${WORK}/out ${digits} --mask 0x2 --pool 10 --records 1"
   )
@@ -89,6 +95,11 @@ foreach(row IN LISTS rows)
   if(NOT rc STREQUAL expected OR NOT err MATCHES "${pattern}")
     string(APPEND failed "\n${command} (stdout ${output}): status ${rc}, expected ${expected} and \"${pattern}\"; "
                          "standard error: ${err}")
+  endif()
+endforeach()
+foreach(unwritten IN ITEMS ${WORK}/unwritten ${WORK}/unwritten.pbm)
+  if(EXISTS ${unwritten})
+    string(APPEND failed "\na refused command wrote ${unwritten}")
   endif()
 endforeach()
 if(failed)

@@ -196,3 +196,27 @@ TEST_F(RoadTest, PageReadWritesTheFileNameAsItWasGiven)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("{\"file\":\"" + file.string() + "\",", 0), 0u) << lines[0];
 }
+
+TEST_F(RoadTest, PageReadWritesEachByteOfANameThatIsNotUtf8AsAReplacementCharacter)
+{
+    // The files need not exist: a page that cannot be read still has its line.
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    // Latin-1, kept (CJK, an emoji), cut short, overlong, a surrogate, past
+    // U+10FFFF, continuation bytes alone.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"lat\xE9.tif", "lat" + r + ".tif"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80.tif", "\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80.tif"},
+        {"a\xE6\x97.tif", "a" + r + r + ".tif"},
+        {"b\xC0\xAF.tif", "b" + r + r + ".tif"},
+        {"c\xED\xA0\x80.tif", "c" + r + r + r + ".tif"},
+        {"d\xF4\x90\x80\x80.tif", "d" + r + r + r + r + ".tif"},
+        {"e\x80\xBF.tif", "e" + r + r + ".tif"},
+    };
+    std::vector<std::filesystem::path> files;
+    for (const auto& c : cases)
+        files.push_back(m_tmp / c.first);
+    const std::vector<std::string> lines = RunPageRead(Home(), files);
+    ASSERT_EQ(lines.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(lines[i].rfind("{\"file\":\"" + (m_tmp / cases[i].second).string() + "\",", 0), 0u) << lines[i];
+}
