@@ -131,6 +131,20 @@ bool Pool(const std::vector<std::string>& folders, const PoolChoice& choice, int
     return true;
 }
 
+// False, after saying so, when the folders gave no sample: there is nothing
+// to build or measure a set from.
+bool HaveSamples(const std::vector<Normalised>& samples, const char* what, const std::string& name,
+                 const std::vector<std::string>& folders)
+{
+    if (!samples.empty())
+        return true;
+    std::cerr << "classtrain: no samples to " << what << ' ' << name << " from in";
+    for (const std::string& folder : folders)
+        std::cerr << ' ' << folder;
+    std::cerr << '\n';
+    return false;
+}
+
 int Build(int argc, char** argv)
 {
     std::vector<std::string> args;
@@ -151,13 +165,8 @@ int Build(int argc, char** argv)
         return 1;
     const std::string& name = args[0];
     // An empty set would replace the one there.
-    if (samples.empty()) {
-        std::cerr << "classtrain: no samples to build " << name << " from in";
-        for (auto folder = args.begin() + 2; folder != args.end(); ++folder)
-            std::cerr << ' ' << *folder;
-        std::cerr << '\n';
+    if (!HaveSamples(samples, "build", name, {args.begin() + 2, args.end()}))
         return 1;
-    }
     std::vector<const Normalised*> all;
     for (const auto& s : samples)
         all.push_back(&s);
@@ -231,6 +240,8 @@ int Sweep(int argc, char** argv)
         return 2;
     std::vector<Normalised> samples;
     if (!Pool({args.begin() + 1, args.end()}, choice, threads, samples))
+        return 1;
+    if (!HaveSamples(samples, "measure", args[0], {args.begin() + 1, args.end()}))
         return 1;
     // Every fifth sample of each label is held out.
     std::vector<const Normalised*> train, test;

@@ -74,6 +74,7 @@ if(CLASSTRAIN)
     # hold) leaves the sets as they were (checked below: nothing written).
     "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${WORK}/empty --mask 2"
     "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${digits} --mask 2 --labels AB"
+    "-|1|classtrain: no samples to measure T|${CLASSTRAIN} sweep T ${WORK}/empty --mask 2 --query 2"
     # Masks may be written in hexadecimal.
     "-|0|^$|${CLASSTRAIN} build T ${WORK}/out ${digits} --mask 0x2 --pool 10 --records 1"
   )
