@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/utils.h>
 
@@ -56,10 +58,16 @@ bool CHtmlDoc::OnNewDocument()
     return true;
 }
 
+CHtmlDoc::~CHtmlDoc()
+{
+    if (m_shownFd >= 0)
+        ::close(m_shownFd);
+}
+
 bool CHtmlDoc::OnOpenDocument(const wxString& path)
 {
     SetFilename(path, true);
-    m_shown = IdOf(FromWx(path));
+    HoldShownPage(FromWx(path));
     Modify(false);
     UpdateAllViews();
     return true;
@@ -73,22 +81,28 @@ std::string CHtmlDoc::PagePath() const
 void CHtmlDoc::TakePage(const std::string& path)
 {
     SetFilename(ToWx(path), false);
-    m_shown = IdOf(path);
+    HoldShownPage(path);
 }
 
-std::optional<CHtmlDoc::FileId> CHtmlDoc::IdOf(const std::string& path)
+void CHtmlDoc::HoldShownPage(const std::string& path)
 {
-    struct stat st {};
-    if (path.empty() || ::stat(PathFromText(path).c_str(), &st) != 0)
-        return std::nullopt;
-    return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    if (m_shownFd >= 0)
+        ::close(m_shownFd);
+    m_shownFd = path.empty() ? -1 : ::open(PathFromText(path).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool CHtmlDoc::ShownPageReplaced() const
+{
+    struct stat shown {}, now {};
+    if (m_shownFd < 0 || ::fstat(m_shownFd, &shown) != 0 || ::stat(PathFromText(PagePath()).c_str(), &now) != 0)
+        return false; // nothing to tell; a page that is gone is said by the copy
+    return shown.st_dev != now.st_dev || shown.st_ino != now.st_ino;
 }
 
 bool CHtmlDoc::DoSaveDocument(const wxString& path)
 {
     wxBusyCursor busy;
-    const std::optional<FileId> now = IdOf(PagePath());
-    if (m_shown && now && *now != *m_shown) {
+    if (ShownPageReplaced()) {
         ShowMessage("The report in this window was replaced by a later report of the same name; make the report "
                     "again to save it.",
                     MB_OK | MB_ICONEXCLAMATION);
@@ -99,7 +113,7 @@ bool CHtmlDoc::DoSaveDocument(const wxString& path)
         ShowMessage(error, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    m_shown = IdOf(FromWx(path)); // the window goes on with the copy
+    HoldShownPage(FromWx(path)); // the window goes on with the copy
     return true;
 }
 

@@ -5,7 +5,6 @@
 // is still the one the window was given.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include <wx/docview.h>
@@ -33,14 +32,15 @@ public:
     // message, to save the later report in place of the one shown.
     void TakePage(const std::string& path);
 
-private:
-    struct FileId {
-        unsigned long long device = 0, inode = 0;
-        bool operator==(const FileId&) const = default;
-    };
-    static std::optional<FileId> IdOf(const std::string& path);
+    ~CHtmlDoc() override;
 
-    std::optional<FileId> m_shown; // the file the window was given
+private:
+    // Holds the page file the window was given open, so that the file system
+    // cannot give its number to a later file while the window shows it.
+    void HoldShownPage(const std::string& path);
+    bool ShownPageReplaced() const;
+
+    int m_shownFd = -1;
     wxDECLARE_DYNAMIC_CLASS(CHtmlDoc);
 };
 

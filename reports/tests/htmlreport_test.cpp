@@ -888,9 +888,10 @@ TEST_F(ReportWindow, APageThatCannotBeWrittenLeavesNoEmptyWindow)
     EXPECT_EQ(windows, 1);
 }
 
-// Two table reports write one page file: the first report's window no longer
-// shows what the file holds, and its Save As saved the second report in its
-// place. It says so instead; the second one saves.
+// Table reports write one page file: an earlier report's window no longer
+// shows what the file holds, and its Save As saved the later report in its
+// place. It says so instead, also when the file system gives a third report's
+// file the number the first one had; the last one saves.
 TEST_F(ReportWindow, AReportReplacedByALaterOneIsNotSavedInItsPlace)
 {
     std::filesystem::create_directories(Home("Databases"));
@@ -898,7 +899,7 @@ TEST_F(ReportWindow, AReportReplacedByALaterOneIsNotSavedInItsPlace)
     ordavo::testsupport::ModalDriver driver;
     NoPassword prompt;
     std::vector<CHtmlDoc*> docs;
-    for (int column : {0, 1}) {
+    for (int column : {0, 1, 0}) {
         CReportDlg report(m_frame, prompt);
         auto* columns = dynamic_cast<wxListBox*>(report.FindWindow(CReportDlg::kColumns));
         ASSERT_TRUE(columns);
@@ -908,13 +909,16 @@ TEST_F(ReportWindow, AReportReplacedByALaterOneIsNotSavedInItsPlace)
         docs.push_back(dynamic_cast<CHtmlDoc*>(m_manager->GetDocumentsVector().back()));
         ASSERT_TRUE(docs.back());
     }
-    const std::string later = ReadFile(docs[1]->PagePath());
-    EXPECT_FALSE(docs[0]->OnSaveDocument((m_tmp / "first.htm").string()));
-    EXPECT_FALSE(std::filesystem::exists(m_tmp / "first.htm"));
-    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string last = ReadFile(docs[2]->PagePath());
+    for (int earlier : {0, 1}) {
+        const std::filesystem::path copy = m_tmp / ("earlier" + std::to_string(earlier) + ".htm");
+        EXPECT_FALSE(docs[earlier]->OnSaveDocument(copy.string())) << earlier;
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+    ASSERT_EQ(m_messages.Texts().size(), 2u);
     EXPECT_NE(m_messages.Texts()[0].find("replaced by a later report"), std::string::npos);
-    EXPECT_TRUE(docs[1]->OnSaveDocument((m_tmp / "second.htm").string()));
-    EXPECT_EQ(ReadFile(m_tmp / "second.htm"), later);
+    EXPECT_TRUE(docs[2]->OnSaveDocument((m_tmp / "last.htm").string()));
+    EXPECT_EQ(ReadFile(m_tmp / "last.htm"), last);
 }
 
 TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
