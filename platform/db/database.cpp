@@ -453,7 +453,9 @@ void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view 
     const std::filesystem::path& file = *resolved;
     Database source;
     source.Open(file, oldPassword, true);
-    if (oldPassword == newPassword)
+    // A plain file opens with any password: one asked to have a password is
+    // given it even when the old one asked for is the same.
+    if (oldPassword == newPassword && (newPassword.empty() || !IsPlainDatabaseFile(file)))
         return;
     const std::filesystem::path temp = TemporaryBeside(file);
     std::error_code ec;

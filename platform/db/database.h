@@ -57,9 +57,9 @@ public:
     void Create(const std::filesystem::path& path, std::string_view password);
     // Opens an existing file; a wrong password, or a file that is no
     // database, is an error and leaves the object closed. A file without a
-    // password opens whatever password is given (as the forms' databases
-    // always have: one restored or copied in without its password stays
-    // usable, and a new password can be set on it). Exclusive holds the
+    // password opens whatever password is given, so that a form's database
+    // restored or copied in without its password stays usable and a new
+    // password can be set on it. Exclusive holds the
     // file's lock until Close, so no other connection reads or writes it; it
     // is an error ("file already in use") while another database of this
     // program has the file open, as is any open while one holds it alone.

@@ -101,6 +101,10 @@ TEST_F(DbTest, AFileWithoutAPasswordOpensWhateverPasswordIsGiven)
     }
     db::ChangeDatabasePassword(File(), "s3cret", "");
     EXPECT_TRUE(db::IsPlainDatabaseFile(File()));
+    // Asked to keep a password it does not have, it takes it.
+    db::ChangeDatabasePassword(File(), "kept", "kept");
+    EXPECT_FALSE(db::IsPlainDatabaseFile(File()));
+    db::ChangeDatabasePassword(File(), "kept", "");
     db::ChangeDatabasePassword(File(), "s3cret", "new");
     EXPECT_FALSE(db::IsPlainDatabaseFile(File()));
     Database d;
