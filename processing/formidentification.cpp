@@ -82,8 +82,9 @@ private:
 
 // Tries one form on the page; on a match, *cells is the length of the
 // matched form-ID box. Quiet leaves a form that cannot be tried unreported.
+// A box of no more than beaten cells is not read: it cannot win the page.
 Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageReadings& readings, bool quiet,
-                  std::size_t* cells)
+                  std::size_t beaten, std::size_t* cells)
 {
     processor.m_formFile = path;
     CFormsDoc form;
@@ -132,6 +133,9 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
         }
 
         field.layout.vertical = FALSE;
+        const std::size_t boxCells = 4 + form.FormIdPageText(p).size();
+        if (boxCells <= beaten)
+            continue;
         const std::string text = readings.Read(processor, field.layout);
         if (text.empty())
             continue;
@@ -140,7 +144,6 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
         // cannot be told: taken as it stands, a page of form 0001 that lost its
         // first cell ("0011") went to form 0011, and "01071" of a form of ten
         // pages to its page 1.
-        const std::size_t boxCells = 4 + form.FormIdPageText(p).size();
         if (text.size() < boxCells)
             continue;
         int pageRead = LeadingInt(text.substr(4));
@@ -187,7 +190,8 @@ BOOL FolderFormIdentification::IdentifyForm(CFormImageProcessor& processor, cons
     std::optional<Match> best;
     for (const std::string& path : files) {
         std::size_t cells = 0;
-        if (TryForm(processor, path, readings, best.has_value(), &cells) != Candidate::Matched)
+        if (TryForm(processor, path, readings, best.has_value(), best ? best->cells : 0, &cells) !=
+            Candidate::Matched)
             continue;
         if (!best || cells > best->cells)
             best = Match{processor.m_formFile, processor.m_formId, processor.m_page, processor.m_scaleX,
