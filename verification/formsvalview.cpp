@@ -230,7 +230,7 @@ bool CFormsValView::OnCreate(wxDocument* doc, long flags)
         return false;
     // The form shows its values and keeps its records.
     Doc().m_databaseMode = TRUE;
-    Database().SetRecordSavedNotice([this] { NotifyRecordSaved(Database().DatabasePath()); });
+    Database().SetRecordSavedNotice([&database = Database()] { NotifyRecordSaved(database.DatabasePath()); });
     wxFrame* frame = CreateViewFrame(doc, this, MenuKind::FormValidation);
     m_passwordPrompt = std::make_unique<ViewPasswordPrompt>(frame);
     Database().SetPasswordPrompt(m_passwordPrompt.get());
