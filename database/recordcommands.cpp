@@ -443,8 +443,10 @@ void CFormDatabase::OnSaveRecord()
     m_shownKey.reset();
     try {
         // The items hold the values just written to that row.
-        if (MoveToRecordNumber(m_doc.m_recordNumber))
+        if (MoveToRecordNumber(m_doc.m_recordNumber)) {
             m_shownKey = rs.Key();
+            HoldShownRow();
+        }
     } catch (const db::Error& e) {
         ShowEngineError("Unable to find the saved record.", e);
     }
@@ -679,6 +681,17 @@ void CFormDatabase::RequeryRecord()
         ReturnToRecord(m_doc.m_recordNumber, m_recordset->GetEditMode());
     } catch (const db::Error& e) {
         ShowEngineError("Unable to read the records again.", e);
+    }
+}
+
+void CFormDatabase::HoldShownRow() noexcept
+{
+    // Another window's later save of a field this one shows unchanged is
+    // kept at this one's save; without the row's values every field is
+    // written, as before.
+    try {
+        m_recordset->HoldShownRow();
+    } catch (const db::Error&) {
     }
 }
 

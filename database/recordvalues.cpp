@@ -257,6 +257,7 @@ BOOL CFormDatabase::LoadRecordIntoItems()
     m_doc.m_newRecord = 0;
     // The items show a stored row: a copy taken up again is done with.
     m_replacedRows.clear();
+    HoldShownRow();
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "database/recordimport.h"
 #include "database/tests/formfixture.h"
@@ -245,38 +246,49 @@ TEST_F(RecordCommands, AnAddTheFileRefusesLeavesTheShownRecord)
 
 // Two windows on one database (a copy of the form names it too): after one
 // saves, the other shows the record as stored, so its next save does not
-// write back what the first replaced; a change of its own stays.
-TEST_F(RecordCommands, AnotherWindowsSaveIsShownUnlessTheRecordHasAChangeOfItsOwn)
+// write back what the first replaced; a change of its own stays on screen,
+// and its save writes only that change, keeping the first one's.
+TEST_F(RecordCommands, AnotherWindowsSaveIsKeptByAWindowOnTheSameRecord)
 {
+    CTextBox* town = Text("Town", FF_TEXT);
     Fill(1);
     CFormsDoc copy;
     copy.m_databaseName = "People";
     copy.m_databaseMode = TRUE;
-    TextBoxAttributes a;
-    a.m_fieldName = "Name";
-    a.m_fieldFormat = FF_TEXT;
-    a.m_storeAsText = TRUE;
-    copy.m_items.push_back(std::make_unique<CTextBox>(a, 0));
-    auto* copyName = dynamic_cast<CTextBox*>(copy.m_items.back().get());
+    std::map<std::string, CTextBox*> copied;
+    for (const char* field : {"Name", "Town"}) {
+        TextBoxAttributes a;
+        a.m_fieldName = field;
+        a.m_fieldFormat = FF_TEXT;
+        a.m_storeAsText = TRUE;
+        copy.m_items.push_back(std::make_unique<CTextBox>(a, 0));
+        copied[field] = dynamic_cast<CTextBox*>(copy.m_items.back().get());
+    }
     CFormDatabase copyDb(copy);
     ASSERT_TRUE(copyDb.OpenDatabase(FALSE));
-    EXPECT_EQ(copyName->m_textValue, "N1");
+    EXPECT_EQ(copied["Name"]->m_textValue, "N1");
 
     name->m_textValue = "Saved";
     fdb.BeginRecordChange(*name);
     fdb.OnSaveRecord();
     copyDb.RefreshShownRecord();
-    EXPECT_EQ(copyName->m_textValue, "Saved");
+    EXPECT_EQ(copied["Name"]->m_textValue, "Saved");
     EXPECT_FALSE(copy.m_recordChanged);
 
-    copyName->m_textValue = "Mine";
-    copyDb.BeginRecordChange(*copyName);
-    name->m_textValue = "Again";
-    fdb.BeginRecordChange(*name);
+    // Each window changes another field of the record; the later save keeps
+    // the earlier one's.
+    copied["Name"]->m_textValue = "Mine";
+    copyDb.BeginRecordChange(*copied["Name"]);
+    town->m_textValue = "Theirs";
+    fdb.BeginRecordChange(*town);
     fdb.OnSaveRecord();
     copyDb.RefreshShownRecord();
-    EXPECT_EQ(copyName->m_textValue, "Mine");
+    EXPECT_EQ(copied["Name"]->m_textValue, "Mine");
     EXPECT_TRUE(copy.m_recordChanged);
+    copyDb.OnSaveRecord();
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(TextIn(Rows()[0], "Name"), "Mine");
+    EXPECT_EQ(TextIn(Rows()[0], "Town"), "Theirs");
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 

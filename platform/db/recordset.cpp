@@ -409,6 +409,17 @@ void Recordset::LoadCurrent() const
     m_rowKey = key;
 }
 
+void Recordset::HoldShownRow()
+{
+    m_shownKey = -1;
+    if (!OnRow())
+        return;
+    LoadCurrent();
+    m_shownRow = m_row;
+    m_shownPresent = m_rowPresent;
+    m_shownKey = m_rowKey;
+}
+
 Value Recordset::GetFieldValue(std::string_view name) const
 {
     const FieldInfo* f = FindField(name);
@@ -554,8 +565,13 @@ void Recordset::Update()
         // A text written back as the row gave it is left as the file holds
         // it: the program reads text through cp1252, which would turn letters
         // it has no byte for into '?' on the way back.
-        if (key == m_rowKey) {
+        const bool shown = key == m_shownKey;
+        if (key == m_rowKey || shown) {
             std::erase_if(values, [&](const auto& v) {
+                if (shown && m_shownPresent[v.first] && *v.second == m_shownRow[v.first])
+                    return true;
+                if (key != m_rowKey)
+                    return false;
                 const auto* text = std::get_if<std::string>(v.second);
                 const auto* read = std::get_if<std::string>(&m_row[v.first]);
                 return text && read && m_rowPresent[v.first] && *text == *read;

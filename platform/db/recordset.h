@@ -88,8 +88,14 @@ public:
     // Writes the pending row; an error leaves it pending. An edited row that
     // another connection deleted is the error "Record is deleted.". An edit
     // does not write a text equal to the one the row gave when read, so the
-    // column keeps its stored text, letters outside cp1252 included.
+    // column keeps its stored text, letters outside cp1252 included; nor a
+    // value equal to the one the row had when HoldShownRow took it.
     void Update();
+    // Takes the current row's values as the ones its caller shows: an edit
+    // of this row then leaves out every value equal to them, so a column the
+    // caller did not change keeps what the file holds, also when another
+    // connection changed it since. Nothing when the set is on no row.
+    void HoldShownRow();
     void CancelUpdate() noexcept;
     void Delete();
     EditMode GetEditMode() const noexcept { return m_mode; }
@@ -151,6 +157,10 @@ private:
     mutable std::vector<Value> m_row;
     mutable std::vector<bool> m_rowPresent;
     mutable std::int64_t m_rowKey = -1;
+    // The row as HoldShownRow took it, under its key (-1: none).
+    std::vector<Value> m_shownRow;
+    std::vector<bool> m_shownPresent;
+    std::int64_t m_shownKey = -1;
     // The statement that read the last row, kept for the next one while it
     // reads the same columns through the same connection.
     mutable std::unique_ptr<Statement> m_fetch;

@@ -159,6 +159,26 @@ TEST_F(RecordsetTest, AnEditKeepsTheStoredTextOfColumnsWrittenBackAsRead)
     EXPECT_THROW(rs->Update(), db::Error);
 }
 
+// A row held as shown is written back only where its caller changed it: a
+// column another connection changed meanwhile, set again as it was shown,
+// keeps the other's value; one set to a new value takes it.
+TEST_F(RecordsetTest, AnEditOfAShownRowWritesOnlyWhatChangedFromIt)
+{
+    auto rs = m_db.OpenRecordset("People", "Number");
+    rs->HoldShownRow(); // Ann, 1
+    const Value shownName = rs->GetFieldValue("Name");
+    m_db.Exec("UPDATE People SET Name = 'Other', Amount = 9 WHERE Number = 1");
+    rs->Requery();
+    rs->Edit();
+    rs->SetFieldValue("Name", shownName);
+    rs->SetFieldValue("Amount", 2.5);
+    rs->Update();
+    db::Statement st(m_db.Handle(), "SELECT Name, Amount FROM People WHERE Number = 1");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnUtf8(0), "Other");
+    EXPECT_EQ(st.ColumnDouble(1), 2.5);
+}
+
 TEST_F(RecordsetTest, ANewRowTakesTheRowKeyItIsGivenUnlessItIsTaken)
 {
     auto rs = m_db.OpenRecordset("People");
