@@ -442,15 +442,14 @@ void CFormDatabase::OnSaveRecord()
         RequeryRecord();
     m_shownKey.reset();
     try {
-        // The items hold the values just written to that row.
-        if (MoveToRecordNumber(m_doc.m_recordNumber)) {
+        if (MoveToRecordNumber(m_doc.m_recordNumber))
             m_shownKey = rs.Key();
-            HoldShownRow();
-        }
     } catch (const db::Error& e) {
         ShowEngineError("Unable to find the saved record.", e);
     }
-    if (!m_doc.m_groups.empty())
+    // The items show the record as stored now: a field the save left as the
+    // window showed it holds what another window saved there meanwhile.
+    if (m_shownKey || !m_doc.m_groups.empty())
         LoadRecordIntoItems();
     m_doc.ShowRecordNumber(m_doc.m_recordNumber);
     m_doc.m_recordChanged = 0;

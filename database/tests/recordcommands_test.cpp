@@ -289,6 +289,13 @@ TEST_F(RecordCommands, AnotherWindowsSaveIsKeptByAWindowOnTheSameRecord)
     ASSERT_EQ(Rows().size(), 1u);
     EXPECT_EQ(TextIn(Rows()[0], "Name"), "Mine");
     EXPECT_EQ(TextIn(Rows()[0], "Town"), "Theirs");
+    // The saving window shows the record as stored, so its next save keeps
+    // the other's field too.
+    EXPECT_EQ(copied["Town"]->m_textValue, "Theirs");
+    copied["Name"]->m_textValue = "Mine again";
+    copyDb.BeginRecordChange(*copied["Name"]);
+    copyDb.OnSaveRecord();
+    EXPECT_EQ(TextIn(Rows()[0], "Town"), "Theirs");
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
 }
 
