@@ -134,9 +134,6 @@ public:
     // into the items (a change of its own stays), so the window shows what is
     // stored and its next save does not write back what the other replaced.
     void RefreshShownRecord();
-    // The record set takes the row the items now show as the one to compare
-    // a save with: a save writes only the values that differ from it.
-    void HoldShownRow() noexcept;
     void SaveCurrentRecord() { OnSaveRecord(); }
     // Before the record is left (a move, a new record, a closing window): a
     // changed record is offered for saving ("Save changes to current
@@ -221,6 +218,9 @@ public:
     static LONG RecordNumberOf(const db::Recordset& recordset);
 
 private:
+    // The record set takes the row the items now show as the one to compare
+    // a save with: a save writes only the values that differ from it.
+    void HoldShownRow() noexcept;
     // The database file this save would rename, re-key, rebuild or move
     // aside while a database of the program has it open; none when the save
     // may go ahead.
