@@ -81,11 +81,13 @@ private:
 };
 
 // Tries one form on the page; on a match, *cells is the length of the
-// matched form-ID box. Quiet leaves a form that cannot be tried unreported.
-// A box of no more than beaten cells is not read: it cannot win the page.
-Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageReadings& readings, bool quiet,
+// matched form-ID box. Once a page is claimed by a box of beaten cells, a box
+// of no more is not read, as it cannot win the page, and a form that cannot
+// be tried is left unreported.
+Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageReadings& readings,
                   std::size_t beaten, std::size_t* cells)
 {
+    const bool quiet = beaten != 0;
     processor.m_formFile = path;
     CFormsDoc form;
     try {
@@ -190,12 +192,11 @@ BOOL FolderFormIdentification::IdentifyForm(CFormImageProcessor& processor, cons
     std::optional<Match> best;
     for (const std::string& path : files) {
         std::size_t cells = 0;
-        if (TryForm(processor, path, readings, best.has_value(), best ? best->cells : 0, &cells) !=
-            Candidate::Matched)
+        if (TryForm(processor, path, readings, best ? best->cells : 0, &cells) != Candidate::Matched)
             continue;
-        if (!best || cells > best->cells)
-            best = Match{processor.m_formFile, processor.m_formId, processor.m_page, processor.m_scaleX,
-                         processor.m_scaleY, cells};
+        // Only a longer box than the one holding the page can match now.
+        best = Match{processor.m_formFile, processor.m_formId, processor.m_page, processor.m_scaleX,
+                     processor.m_scaleY, cells};
         if (cells >= kLongestIdBox)
             break;
     }
