@@ -266,10 +266,13 @@ TEST_F(RecordCommands, AnotherWindowsSaveIsKeptByAWindowOnTheSameRecord)
     }
     CFormDatabase copyDb(copy);
     ASSERT_TRUE(copyDb.OpenDatabase(FALSE));
+    const auto type = [](CFormDatabase& window, CTextBox& box, const char* text) {
+        box.m_textValue = text;
+        window.BeginRecordChange(box);
+    };
     EXPECT_EQ(copied["Name"]->m_textValue, "N1");
 
-    name->m_textValue = "Saved";
-    fdb.BeginRecordChange(*name);
+    type(fdb, *name, "Saved");
     fdb.OnSaveRecord();
     copyDb.RefreshShownRecord();
     EXPECT_EQ(copied["Name"]->m_textValue, "Saved");
@@ -277,10 +280,8 @@ TEST_F(RecordCommands, AnotherWindowsSaveIsKeptByAWindowOnTheSameRecord)
 
     // Each window changes another field of the record; the later save keeps
     // the earlier one's.
-    copied["Name"]->m_textValue = "Mine";
-    copyDb.BeginRecordChange(*copied["Name"]);
-    town->m_textValue = "Theirs";
-    fdb.BeginRecordChange(*town);
+    type(copyDb, *copied["Name"], "Mine");
+    type(fdb, *town, "Theirs");
     fdb.OnSaveRecord();
     copyDb.RefreshShownRecord();
     EXPECT_EQ(copied["Name"]->m_textValue, "Mine");
@@ -292,8 +293,7 @@ TEST_F(RecordCommands, AnotherWindowsSaveIsKeptByAWindowOnTheSameRecord)
     // The saving window shows the record as stored, so its next save keeps
     // the other's field too.
     EXPECT_EQ(copied["Town"]->m_textValue, "Theirs");
-    copied["Name"]->m_textValue = "Mine again";
-    copyDb.BeginRecordChange(*copied["Name"]);
+    type(copyDb, *copied["Name"], "Mine again");
     copyDb.OnSaveRecord();
     EXPECT_EQ(TextIn(Rows()[0], "Town"), "Theirs");
     EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
