@@ -13,6 +13,17 @@ namespace db {
 
 namespace {
 
+// A caller shows a NULL column as an empty text and writes that text back:
+// the two are the same value as far as the caller's change goes.
+bool SameAsShown(const Value& written, const Value& shown)
+{
+    if (std::holds_alternative<std::monostate>(shown)) {
+        const auto* text = std::get_if<std::string>(&written);
+        return std::holds_alternative<std::monostate>(written) || (text && text->empty());
+    }
+    return written == shown;
+}
+
 [[noreturn]] void ConversionError()
 {
     throw Error("Data type conversion error.");
@@ -568,7 +579,7 @@ void Recordset::Update()
         const bool shown = key == m_shownKey;
         if (key == m_rowKey || shown) {
             std::erase_if(values, [&](const auto& v) {
-                if (shown && m_shownPresent[v.first] && *v.second == m_shownRow[v.first])
+                if (shown && m_shownPresent[v.first] && SameAsShown(*v.second, m_shownRow[v.first]))
                     return true;
                 if (key != m_rowKey)
                     return false;

@@ -89,12 +89,14 @@ public:
     // another connection deleted is the error "Record is deleted.". An edit
     // does not write a text equal to the one the row gave when read, so the
     // column keeps its stored text, letters outside cp1252 included; nor a
-    // value equal to the one the row had when HoldShownRow took it.
+    // value equal to the one the row had when HoldShownRow took it (an empty
+    // text equal to a NULL there).
     void Update();
     // Takes the current row's values as the ones its caller shows: an edit
     // of this row then leaves out every value equal to them, so a column the
     // caller did not change keeps what the file holds, also when another
-    // connection changed it since. Nothing when the set is on no row.
+    // connection changed it since; a NULL shown is left alone by an empty
+    // text, as the caller shows it. Nothing when the set is on no row.
     void HoldShownRow();
     void CancelUpdate() noexcept;
     void Delete();

@@ -161,22 +161,25 @@ TEST_F(RecordsetTest, AnEditKeepsTheStoredTextOfColumnsWrittenBackAsRead)
 
 // A row held as shown is written back only where its caller changed it: a
 // column another connection changed meanwhile, set again as it was shown,
-// keeps the other's value; one set to a new value takes it.
+// keeps the other's value; one set to a new value takes it. A NULL column
+// that the caller shows and writes back as an empty text is unchanged too.
 TEST_F(RecordsetTest, AnEditOfAShownRowWritesOnlyWhatChangedFromIt)
 {
     auto rs = m_db.OpenRecordset("People", "Number");
-    rs->HoldShownRow(); // Ann, 1
+    rs->HoldShownRow(); // Ann, 1, Notes NULL
     const Value shownName = rs->GetFieldValue("Name");
-    m_db.Exec("UPDATE People SET Name = 'Other', Amount = 9 WHERE Number = 1");
+    m_db.Exec("UPDATE People SET Name = 'Other', Amount = 9, Notes = 'Theirs' WHERE Number = 1");
     rs->Requery();
     rs->Edit();
     rs->SetFieldValue("Name", shownName);
+    rs->SetFieldValue("Notes", std::string());
     rs->SetFieldValue("Amount", 2.5);
     rs->Update();
-    db::Statement st(m_db.Handle(), "SELECT Name, Amount FROM People WHERE Number = 1");
+    db::Statement st(m_db.Handle(), "SELECT Name, Amount, Notes FROM People WHERE Number = 1");
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.ColumnUtf8(0), "Other");
     EXPECT_EQ(st.ColumnDouble(1), 2.5);
+    EXPECT_EQ(st.ColumnUtf8(2), "Theirs");
 }
 
 TEST_F(RecordsetTest, ANewRowTakesTheRowKeyItIsGivenUnlessItIsTaken)
