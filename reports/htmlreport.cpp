@@ -214,10 +214,13 @@ void CHtmlReport::OnRefresh(wxCommandEvent&)
 {
     if (!m_web)
         return;
+    // The window shows the file it reloads as it is now, a later report's
+    // too: that file is the document's page from here on, whichever name
+    // Save As last gave the document, so that Save As saves what is shown.
+    const std::filesystem::path shown = PathOfAddress(m_web->GetCurrentURL().utf8_string());
     m_web->Reload();
-    // The window shows the page file as it is now, a later report's too.
-    if (auto* doc = dynamic_cast<CHtmlDoc*>(GetDocument()))
-        doc->TakePage(doc->PagePath());
+    if (auto* doc = dynamic_cast<CHtmlDoc*>(GetDocument()); doc && !shown.empty())
+        doc->TakePage(TextFromPath(shown));
 }
 
 void CHtmlReport::OnHome(wxCommandEvent&)

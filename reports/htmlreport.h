@@ -1,13 +1,14 @@
 // The view of the "HtmlReport" type: the page of its document in a web view
 // (WebKit), with Back, Forward, Refresh, Home, Print (WebKit's own, through
 // the desktop's print dialog) and Print Preview (an image of the whole page
-// on the printer's sheets, in the program's preview window). Links whose
-// address begins with "ordcommand:" run program commands (linkcommands.h)
-// instead of navigating, and only when a person clicked such a link on one
-// of the program's own pages (the results, scan report and tutorial
-// folders): WebKit's own navigation decision tells a real click from a
-// script, a refresh or a typed address, which the web view's navigation
-// event cannot.
+// on the printer's sheets, in the program's preview window). Refresh makes
+// the file it reloads the document's page, so that Save As saves the page
+// the window shows. Links whose address begins with "ordcommand:" run
+// program commands (linkcommands.h) instead of navigating, and only when a
+// person clicked such a link on one of the program's own pages (the results,
+// scan report and tutorial folders): WebKit's own navigation decision tells
+// a real click from a script, a refresh or a typed address, which the web
+// view's navigation event cannot.
 #pragma once
 
 #include <string>

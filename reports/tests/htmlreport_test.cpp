@@ -921,6 +921,42 @@ TEST_F(ReportWindow, AReportReplacedByALaterOneIsNotSavedInItsPlace)
     EXPECT_EQ(ReadFile(m_tmp / "last.htm"), last);
 }
 
+// Save As leaves the window on the page it shows. Refresh shows that page as
+// it is now, a later report's too, and Save As then saves what is shown; a
+// page replaced once more after the Refresh is refused until the next one.
+TEST_F(ReportWindow, AfterSaveAsRefreshAndSaveAsConcernThePageShown)
+{
+    const std::filesystem::path page = m_tmp / "results" / "report.htm";
+    const auto laterReport = [&](const std::string& text) { // a new file in the page's place
+        WriteFile(m_tmp / "results" / "new.htm", "<html><body>" + text + "</body></html>");
+        std::filesystem::rename(m_tmp / "results" / "new.htm", page);
+    };
+    const auto refresh = [&](CHtmlReport* view) {
+        wxCommandEvent event(wxEVT_MENU, cmd::HtmlRefresh);
+        view->ProcessEvent(event);
+        WaitLoaded(view, "report.htm");
+        return Script(view, "document.body.innerText");
+    };
+    WriteFile(page, "<html><body>first</body></html>");
+    CHtmlReport* view = Open(page);
+    ASSERT_TRUE(view);
+    wxDocument* doc = view->GetDocument();
+    ASSERT_TRUE(doc->OnSaveDocument((m_tmp / "copy1.htm").string()));
+
+    laterReport("second");
+    ASSERT_EQ(refresh(view), "second");
+    laterReport("third");
+    const std::filesystem::path copy = m_tmp / "copy2.htm";
+    EXPECT_FALSE(doc->OnSaveDocument(copy.string()));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("replaced by a later report"), std::string::npos);
+
+    ASSERT_EQ(refresh(view), "third");
+    EXPECT_TRUE(doc->OnSaveDocument(copy.string()));
+    EXPECT_EQ(ReadFile(copy), "<html><body>third</body></html>");
+}
+
 TEST_F(ReportWindow, SavingAReportCopiesItsPageAndTheChartScriptOrFails)
 {
     WriteFile(m_tmp / "page.htm", "<html></html>");

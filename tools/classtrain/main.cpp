@@ -14,7 +14,8 @@
 //                    [--pool N] [--records K,K...] [--samples S,S...] [--threads N]
 //       accuracy, speed and size of both classifiers for each choice of
 //       records per character and samples per record; every fifth sample of
-//       the pool is held out for the measure, and read with mask Q and flags F
+//       each label is held out for the measure, and read with mask Q and flags
+//       F (a pool without a label of five samples holds none out: refused)
 //   classtrain evaluate SETSDIR MODE FOLDER [--engine 1|2|4|7] [--flags F] [--type T]
 //                       [--labels CHARS] [--dpi N]
 //       as "icrtrain evaluate", over folders with any labels (punctuation and
@@ -248,6 +249,13 @@ int Sweep(int argc, char** argv)
     std::map<char, int> seen;
     for (const auto& s : samples)
         (seen[s.label]++ % 5 == 4 ? test : train).push_back(&s);
+    // A pool of fewer than five samples of each label holds none out: there
+    // is nothing to measure, and no accuracy to give.
+    if (test.empty()) {
+        std::cerr << "classtrain: no held-out samples to measure " << args[0]
+                  << ": every fifth sample of a label is held out, and no label of the pool has five\n";
+        return 1;
+    }
     std::cout << args[0] << ": " << train.size() << " training and " << test.size() << " held-out samples\n";
     for (const int records : recordChoices)
         for (const int perRecord : sampleChoices) {

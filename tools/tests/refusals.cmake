@@ -75,6 +75,9 @@ if(CLASSTRAIN)
     "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${WORK}/empty --mask 2"
     "-|1|classtrain: no samples to build T|${CLASSTRAIN} build T ${WORK}/unwritten ${digits} --mask 2 --labels AB"
     "-|1|classtrain: no samples to measure T|${CLASSTRAIN} sweep T ${WORK}/empty --mask 2 --query 2"
+    # Every fifth sample of a label is held out for the measure: a pool of
+    # fewer than five of each holds none out, and there is nothing to measure.
+    "-|1|classtrain: no held-out samples to measure T|${CLASSTRAIN} sweep T ${digits} --mask 2 --query 2 --pool 4"
     # Masks may be written in hexadecimal.
     "-|0|^$|${CLASSTRAIN} build T ${WORK}/out ${digits} --mask 0x2 --pool 10 --records 1"
   )
