@@ -24,6 +24,30 @@ const RGBQUAD* CellImage::Colours() const noexcept
     return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(m_head) + m_head->biSize);
 }
 
+InkBox MeasureInk(const CellImage& image)
+{
+    InkBox box;
+    box.minX = image.Width() - 1;
+    box.minY = image.Height() - 1;
+    for (long row = 0; row < image.Height(); ++row) {
+        bool inRun = false;
+        for (long col = 0; col < image.Width(); ++col) {
+            const bool ink = image.Ink(col, row);
+            if (ink) {
+                ++box.count;
+                if (!inRun)
+                    ++box.runs;
+                box.minX = std::min(box.minX, col);
+                box.maxX = std::max(box.maxX, col);
+                box.minY = std::min(box.minY, row);
+                box.maxY = std::max(box.maxY, row);
+            }
+            inRun = ink;
+        }
+    }
+    return box;
+}
+
 HGLOBAL NewCellImage(const CellImage& model, long w, long h, BYTE fill)
 {
     w = std::max(w, 1L);

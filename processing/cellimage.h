@@ -35,6 +35,17 @@ private:
     std::size_t m_stride = 0;
 };
 
+// Ink count, ink box and horizontal runs of ink of an image, in stored rows.
+// The box starts inverted (minima at the far side, maxima 0), so an image
+// without ink has maxY 0. count / runs is the mean width of the strokes
+// across.
+struct InkBox {
+    long count = 0;
+    long runs = 0;
+    long minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+InkBox MeasureInk(const CellImage& image);
+
 // A new w x h 8-bit image (w and h at least 1) with every pixel set to fill;
 // its header copies the model's fields other than the size, and its colour
 // table the model's two colours. Null when out of memory.

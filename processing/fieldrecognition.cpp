@@ -88,6 +88,8 @@ private:
     const CFormsDoc* m_form;
 };
 
+} // namespace
+
 GlobalHandle CutCell(CFormImageProcessor& page, const FieldLayout& cell)
 {
     GlobalHandle image(page.ExtractRegion8(cell.left, cell.top, cell.right, cell.bottom));
@@ -95,8 +97,6 @@ GlobalHandle CutCell(CFormImageProcessor& page, const FieldLayout& cell)
     page.Despeckle(image.get(), kDespeckleBand);
     return image;
 }
-
-} // namespace
 
 FieldReading RecognizeFieldImpl(CFormImageProcessor& page, const Recognisers& recognisers, const FieldRequest& request,
                                 std::string* rawText, std::vector<std::string>* candidates)

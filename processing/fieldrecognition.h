@@ -40,6 +40,10 @@ struct FieldRequest {
     const Dictionary* dictionary = nullptr; // not owned
 };
 
+// The image of the cell at the layout's rectangle, cut from the page and
+// cleaned as every cell is before it is read; null without a page.
+GlobalHandle CutCell(CFormImageProcessor& page, const FieldLayout& cell);
+
 // Reads the cells. rawText, when given, receives the hand-print engine's
 // text before dictionary correction (only when its reading is taken and not
 // empty); candidates receives the dictionary words close to it.

@@ -1,5 +1,6 @@
 #include "processing/formidentification.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "processing/fieldrecognition.h"
 #include "processing/formprocessing.h"
 #include "processing/leadingnumber.h"
+#include "processing/printedidcells.h"
 
 namespace processing {
 
@@ -33,7 +35,8 @@ namespace {
 
 constexpr double kMinScale = 0.9;
 constexpr double kMaxScale = 1.1;
-constexpr std::size_t kLongestIdBox = 6; // four ID digits and two page digits
+constexpr std::size_t kShortestIdBox = 5; // four ID digits and one page digit
+constexpr std::size_t kLongestIdBox = 6;  // four ID digits and two page digits
 
 void Report(const std::string& text, bool quiet = false)
 {
@@ -80,14 +83,27 @@ private:
     std::vector<Reading> m_readings;
 };
 
-// Tries one form on the page; on a match, *cells is the length of the
-// matched form-ID box. Once a page is claimed by a box of beaten cells, a box
-// of no more is not read, as it cannot win the page, and a form that cannot
-// be tried is left unreported.
+// The boxes that can still take the page: those of more than longerThan
+// cells and fewer than shorterThan.
+struct WantedBoxes {
+    std::size_t longerThan = 0;
+    std::size_t shorterThan = std::numeric_limits<std::size_t>::max();
+};
+
+// What one form made of the page.
+struct Match {
+    std::string file, formId, page;
+    double scaleX = 1, scaleY = 1;
+    std::size_t cells = 0;
+    bool shown = true; // the page shows the digits of the cells a shorter box lacks
+};
+
+// Tries one form on the page; on a match, *match says which page of it and
+// what its box showed. Only the wanted boxes are read; once a page is claimed
+// (quiet), a form that cannot be tried is left unreported.
 Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageReadings& readings,
-                  std::size_t beaten, std::size_t* cells)
+                  const WantedBoxes& wanted, bool quiet, Match* match)
 {
-    const bool quiet = beaten != 0;
     processor.m_formFile = path;
     CFormsDoc form;
     try {
@@ -136,7 +152,7 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
 
         field.layout.vertical = FALSE;
         const std::size_t boxCells = 4 + form.FormIdPageText(p).size();
-        if (boxCells <= beaten)
+        if (boxCells <= wanted.longerThan || boxCells >= wanted.shorterThan)
             continue;
         const std::string text = readings.Read(processor, field.layout);
         if (text.empty())
@@ -157,7 +173,14 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
             pageRead = pageCount;
         }
         if (text.compare(0, 4, processor.m_formId) == 0 && pageRead == p) {
-            *cells = boxCells;
+            const int extra = static_cast<int>(boxCells - kShortestIdBox);
+            *match = Match{processor.m_formFile,
+                           processor.m_formId,
+                           processor.m_page,
+                           processor.m_scaleX,
+                           processor.m_scaleY,
+                           boxCells,
+                           extra <= 0 || LeadingCellsPrinted(processor, field.layout, extra)};
             return Candidate::Matched;
         }
     }
@@ -181,23 +204,26 @@ BOOL FolderFormIdentification::IdentifyForm(CFormImageProcessor& processor, cons
     // The box of a form of ten pages holds six cells, its page digits two;
     // the five-cell box of another form of that page size covers its last
     // five and reads them alike: "011001", page 1 of form 0110, reads
-    // "11001" there, page 1 of form 1100. So a match of a box of five cells
-    // is kept while the remaining forms are tried for a longer one, which
-    // wins (a six-cell box over five printed cells reads too short).
-    struct Match {
-        std::string file, formId, page;
-        double scaleX = 1, scaleY = 1;
-        std::size_t cells = 0;
-    };
+    // "11001" there, page 1 of form 1100. Where a page of one-digit pages
+    // has paper, the first cell of such a six-cell box reads any stroke
+    // there instead: "X00101", page 1 of form X001. So where a longer and a
+    // shorter box both claim the page, the longer has it only when the page
+    // shows digits printed in its extra cells; without them the first match
+    // of a longer box holds the page only until a shorter box claims it.
     std::optional<Match> best;
     for (const std::string& path : files) {
-        std::size_t cells = 0;
-        if (TryForm(processor, path, readings, best ? best->cells : 0, &cells) != Candidate::Matched)
+        WantedBoxes wanted;
+        if (best && best->shown)
+            wanted.longerThan = best->cells;
+        else if (best)
+            wanted.shorterThan = best->cells;
+        Match match;
+        if (TryForm(processor, path, readings, wanted, best.has_value(), &match) != Candidate::Matched)
             continue;
-        // Only a longer box than the one holding the page can match now.
-        best = Match{processor.m_formFile, processor.m_formId, processor.m_page, processor.m_scaleX,
-                     processor.m_scaleY, cells};
-        if (cells >= kLongestIdBox)
+        if (best && best->shown && !match.shown)
+            continue;
+        best = std::move(match);
+        if (best->shown && best->cells >= kLongestIdBox)
             break;
     }
     if (!best) {

@@ -7,7 +7,10 @@
 // first four characters read are the form's ID and the rest the page number,
 // as many characters as the form's box has cells. Forms are tried in the
 // folder's order; where two claim a page, the one with the longer box (a
-// form of ten pages and more) has it, as the other's box covers part of it.
+// form of ten pages and more) has it when the page shows digits printed in
+// the cells the other's box lacks (printedidcells.h), as the other's box
+// covers part of it; otherwise the shorter box has it, as the longer one
+// read a stray mark beside it.
 //
 // The page processor receives the matched form's path, ID and page (or those
 // of the last form tried) and its scales. Forms that cannot be read, or lack

@@ -11,30 +11,6 @@ namespace processing {
 
 namespace {
 
-// Ink count and ink box of a character image; the box starts inverted
-// (minima at the far side, maxima 0) so an image without ink has maxY 0.
-struct InkBox {
-    long count = 0;
-    long minX = 0, maxX = 0, minY = 0, maxY = 0;
-};
-
-InkBox MeasureInk(const CellImage& image)
-{
-    InkBox box;
-    box.minX = image.Width() - 1;
-    box.minY = image.Height() - 1;
-    for (long row = 0; row < image.Height(); ++row)
-        for (long col = 0; col < image.Width(); ++col)
-            if (image.Ink(col, row)) {
-                ++box.count;
-                box.minX = std::min(box.minX, col);
-                box.maxX = std::max(box.maxX, col);
-                box.minY = std::min(box.minY, row);
-                box.maxY = std::max(box.maxY, row);
-            }
-    return box;
-}
-
 // The digit masks, the e-mail and phone types and the punctuation sets.
 bool ReadsPunctuation(int mask, int fieldTypeCode) noexcept
 {

@@ -1,5 +1,6 @@
 // Character images: segmentation of a free field's cell, the blank rules and
-// normalisation to 60 x 76, and the trimmed mean of the classifier features.
+// normalisation to 60 x 76, the ink measure of a cell, and the trimmed mean
+// of the classifier features.
 #include <algorithm>
 #include <vector>
 
@@ -150,6 +151,30 @@ TEST(Normalisation, SmallMarksKeepTheirBandAndLettersFillTheImage)
     const GlobalHandle glyph = BoxCell(100, 100, {{40, 20, 60, 80}});
     EXPECT_FALSE(GlobalHandle(NormalizeCharacter(glyph.get(), "FormIDNumber12", 2, 1))) << "form-ID cells";
     EXPECT_TRUE(GlobalHandle(NormalizeCharacter(glyph.get(), "FormIDNumberX", 2, 1)));
+}
+
+// The width of strokes across is the ink over its runs along the rows; a
+// run does not go on from the end of one row into the next.
+TEST(CellImage, MeasureInkGivesTheInkBoxAndTheRunsAlongTheRows)
+{
+    const GlobalHandle cell = fakes::DrawnCell({
+        "..........",
+        ".###....##",
+        "##......##",
+        "..........",
+    });
+    const InkBox ink = MeasureInk(CellImage(cell.get()));
+    EXPECT_EQ(ink.count, 9);
+    EXPECT_EQ(ink.runs, 4);
+    EXPECT_EQ(ink.minX, 0);
+    EXPECT_EQ(ink.maxX, 9);
+    EXPECT_EQ(ink.minY, 1); // stored rows, 0 the bottom
+    EXPECT_EQ(ink.maxY, 2);
+
+    const GlobalHandle blank = BoxCell(6, 5, {});
+    const InkBox none = MeasureInk(CellImage(blank.get()));
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(none.maxY, 0);
 }
 
 TEST(ArrayStats, TrimmedMeanOfTheMiddleThird)

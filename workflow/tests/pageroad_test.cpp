@@ -218,11 +218,16 @@ TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
 // that form took the page into its database.
 TEST_F(RoadTest, APageOfAFormOfTenPagesIsNotTakenByAFormReadingPartOfItsBox)
 {
-    for (const int otherPages : {1, 3}) {
+    const struct {
+        int otherPages;
+        bool tenFirst; // the form of ten pages listed before the shorter box's
+    } cases[] = {{1, false}, {3, false}, {1, true}, {3, true}};
+    for (const auto [otherPages, tenFirst] : cases) {
         SCOPED_TRACE(otherPages);
+        SCOPED_TRACE(tenFirst ? "form of ten pages listed first" : "shorter box listed first");
         std::filesystem::remove_all(Home("Forms"));
         std::filesystem::create_directories(Home("Forms"));
-        SaveForm(*pagekit::MakeRoadForm("1100", otherPages), "a.crf"); // listed first
+        SaveForm(*pagekit::MakeRoadForm("1100", otherPages), tenFirst ? "c.crf" : "a.crf");
         auto ten = pagekit::MakeRoadForm("0110", 10);
         SaveForm(*ten, "b.crf");
         workflow::PageRoad road;
@@ -242,6 +247,60 @@ TEST_F(RoadTest, APageOfAFormOfTenPagesIsNotTakenByAFormReadingPartOfItsBox)
         EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
         EXPECT_EQ(page.m_formId, "1100");
         EXPECT_TRUE(m_messages.Texts().empty());
+    }
+}
+
+// Where a form of ten pages prints the first of its six form-ID cells, a
+// page of one-digit pages has only paper, or the left edge of the framed
+// box's border. Read by the six-cell box, a stroke there made "X00101",
+// page 1 of form X001, and as the longer box it took the page, whatever the
+// order of the forms. Only the digits a six-cell box prints give it a page
+// another form's box reads.
+TEST_F(RoadTest, AMarkLeftOfAFiveCellFormIdBoxLeavesThePageWithItsForm)
+{
+    const struct {
+        const char* tenId; // the form of ten pages in the folder
+        char mark;         // written by hand into its first form-ID cell; 0 none
+        bool framed;       // the page's form-ID box has its caption and border
+    } marks[] = {
+        {"0001", 0, false},   {"0001", '0', false}, {"1001", '1', false}, {"1001", 'I', false},
+        {"1001", 'L', false}, {"1001", 0, true},    {"0001", '0', true},
+    };
+    for (const auto& c : marks) {
+        for (const bool tenFirst : {false, true}) {
+            SCOPED_TRACE(std::string("mark ") + (c.mark ? std::string(1, c.mark) : "none") +
+                         (c.framed ? ", framed" : "") + (tenFirst ? ", form of ten pages listed first" : ""));
+            std::filesystem::remove_all(Home("Forms"));
+            std::filesystem::create_directories(Home("Forms"));
+            auto own = pagekit::MakeRoadForm("0010", 1);
+            if (c.framed) {
+                own->m_plainFormIdBoxes = FALSE;
+                own->UpdateFormIDNumberBoxes("0010", TRUE);
+            }
+            auto ten = pagekit::MakeRoadForm(c.tenId, 10);
+            SaveForm(*own, tenFirst ? "b.crf" : "a.crf");
+            SaveForm(*ten, tenFirst ? "a.crf" : "b.crf");
+
+            auto printed = pagekit::SyntheticPage::Render(*own, 1, 300, roadtest::kPrintedInk);
+            ASSERT_TRUE(printed);
+            const auto* tenBox = dynamic_cast<const CTextBox*>(ten->FindItem("FormIDNumber1"));
+            ASSERT_TRUE(tenBox);
+            if (c.mark >= '0' && c.mark <= '9')
+                printed->WriteCharacter(*tenBox, 0, pagekit::GlyphImage::Digit(c.mark - '0'));
+            else if (c.mark)
+                printed->WriteCharacter(*tenBox, 0, pagekit::GlyphImage::Letter(c.mark));
+            pagekit::ScanSettings scan;
+            scan.angleDegrees = 1.5;
+            scan.noise = 0.002;
+            scan.specks = 20;
+            auto image = printed->Scan(scan);
+            workflow::PageRoad road;
+            CFormImageProcessor page;
+            EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
+            EXPECT_EQ(page.m_formId, "0010");
+            EXPECT_EQ(page.m_page, "1");
+            EXPECT_TRUE(m_messages.Texts().empty());
+        }
     }
 }
 

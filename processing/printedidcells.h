@@ -1,0 +1,24 @@
+// Whether a page shows printed digits in the first cells of a form-ID box.
+//
+// The program prints the digits of a form-ID box in one font and size, each
+// centred in its cell on one line, so their ink spans the same rows of their
+// cells and their strokes are equally wide; a stroke by hand, a fold or the
+// edge of another box's border beside a box rarely matches them. The cells'
+// frames cannot tell: they are printed in the dropout colour, which a
+// two-colour page does not keep, and plain boxes print none.
+#pragma once
+
+#include "imaging/page/formimageprocessor.h"
+
+namespace processing {
+
+// True when each of the first `leading` cells of the box (its layout in form
+// inches from the "TopLeft1" mark, read at the page's present scales) holds
+// ink whose top and bottom rows lie within an eighth of the digits' height of
+// those of the box's other cells (their median) and whose strokes are as wide
+// as theirs within half again. False when `leading` is not below the cell
+// count or none of the other cells holds ink. Cells are cut and cleaned as
+// the field pipeline reads them, which adds to the page's cleaning counts.
+bool LeadingCellsPrinted(CFormImageProcessor& page, const FieldLayout& box, int leading);
+
+} // namespace processing
