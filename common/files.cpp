@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/cp1252.h"
+#include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
@@ -24,8 +25,10 @@ bool EndsWithNoCase(std::string_view name, std::string_view extension)
            Cp1252EqualNoCase(name.substr(name.size() - extension.size()), extension);
 }
 
-// Moves one file without ever replacing another; across file systems the file
-// is copied and the original removed.
+// Moves one file without ever replacing another. Across file systems the file
+// is copied into a file made new (never over another one) that takes the
+// original's modification time, and the original is removed only once the
+// copy and its folder entry are on the disk; a copy that fails is removed.
 std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
@@ -35,12 +38,23 @@ std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
     if (ec != std::errc::cross_device_link)
         return ec;
     ec.clear();
-    if (!fs::copy_file(from, to, fs::copy_options::none, ec))
+    std::error_code ignored;
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+        // Made new for this copy, so what stands there cut short is ours.
+        if (ec != std::errc::file_exists)
+            fs::remove(to, ignored);
         return ec;
-    if (fs::remove(from, ec); ec) {
-        std::error_code ignored;
-        fs::remove(to, ignored); // keep the one original rather than two copies
     }
+    if (const fs::file_time_type written = fs::last_write_time(from, ec); !ec)
+        fs::last_write_time(to, written, ec);
+    if (!ec)
+        ec = SyncToDisk(to);
+    if (!ec)
+        ec = SyncToDisk(to.parent_path());
+    if (!ec)
+        fs::remove(from, ec);
+    if (ec)
+        fs::remove(to, ignored); // keep the one original rather than two copies
     return ec;
 }
 

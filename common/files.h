@@ -17,8 +17,10 @@
 // file's new name (in any case) may be there or be the new name of another
 // file of the move. The first file that fails is reported when showErrors is
 // set and nothing moves. Should a move still fail, the files already moved are
-// put back. True when every file moved (or there was none, or the folders are
-// one).
+// put back. Across file systems a file is copied, keeping its modification
+// time, and the original removed only once the copy is on the disk; a copy
+// that fails leaves nothing behind. True when every file moved (or there was
+// none, or the folders are one).
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
                              std::span<const char* const> extensions, bool showErrors);
 

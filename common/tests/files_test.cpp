@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "common/files.h"
 #include "common/programfolder.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +166,60 @@ TEST_F(FolderTest, MoveFolderFilesTogetherMovesEveryFileOrNone)
     EXPECT_TRUE(fs::exists(Home("old/c.txt")));
     EXPECT_TRUE(m_messages.Texts().empty());
     EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new"), kinds, true)) << "nothing left to move";
+}
+
+namespace {
+
+// A new folder on another file system than the program folder's, which no
+// rename reaches, so the files are copied there: /dev/shm where it is one.
+class OtherFileSystemTest : public FolderTest {
+protected:
+    void SetUp() override
+    {
+        struct stat shm {}, here {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(m_tmp.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+            ::access("/dev/shm", W_OK | X_OK) != 0)
+            GTEST_SKIP() << "/dev/shm is no other file system here";
+        const ScopedEnv tmp("TMPDIR", "/dev/shm");
+        m_other.emplace();
+    }
+    std::string Other() const { return m_other->Path().string(); }
+
+    const std::vector<const char*> m_forms{".crf"};
+    std::optional<TempFolder> m_other;
+};
+
+} // namespace
+
+TEST_F(OtherFileSystemTest, ACopiedFileKeepsItsModificationTime)
+{
+    WriteFile(Home("old/a.crf"), "form");
+    const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(Home("old/a.crf"), written);
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), Other(), m_forms, true));
+    EXPECT_EQ(ReadFile(*m_other / "a.crf"), "form");
+    EXPECT_EQ(fs::last_write_time(*m_other / "a.crf"), written);
+    EXPECT_FALSE(fs::exists(Home("old/a.crf")));
+}
+
+// A copy that fails part-way (the new folder's disk full) leaves no cut copy
+// under the file's name, which would stand in the way of every later move.
+TEST_F(OtherFileSystemTest, ACopyThatFailsPartWayLeavesNothingInTheNewFolder)
+{
+    const std::string big(64 * 1024, 'b');
+    WriteFile(Home("old/a.crf"), "small");
+    WriteFile(Home("old/b.crf"), big);
+    {
+        const FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(MoveFolderFilesTogether(HomeText("old"), Other(), m_forms, true));
+    }
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_TRUE(fs::is_empty(m_other->Path()));
+    EXPECT_EQ(ReadFile(Home("old/a.crf")), "small");
+    EXPECT_TRUE(ReadFile(Home("old/b.crf")) == big);
+
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), Other(), m_forms, true));
+    EXPECT_TRUE(ReadFile(*m_other / "b.crf") == big);
 }
 
 TEST(PathInFolder, NamesFromOutsideStayInsideTheirFolder)
