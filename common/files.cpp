@@ -89,9 +89,10 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
 {
     oldFolder = WithoutTrailingSeparators(oldFolder);
     newFolder = WithoutTrailingSeparators(newFolder);
+    const fs::path source = PathFromText(oldFolder);
     const fs::path target = PathFromText(newFolder);
     std::error_code ec;
-    if (fs::equivalent(PathFromText(oldFolder), target, ec))
+    if (fs::equivalent(source, target, ec))
         return true;
     struct Move {
         fs::path from, to;
@@ -99,9 +100,12 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
     };
     std::vector<Move> moves;
     for (const std::string_view extension : extensions)
-        for (const std::string& file : ListFilesWithExtension(oldFolder, extension)) {
-            std::string name = FileTitleFromPath(file, true) + std::string(extension);
-            moves.push_back({PathFromText(file), target / PathFromText(name), std::move(name)});
+        for (const fs::path& file : ListFilePathsWithExtension(source, extension)) {
+            // Spelled as the file system spells it; only the extension takes the given case.
+            std::string name = file.filename().native();
+            name.replace(name.size() - extension.size(), extension.size(), extension);
+            const fs::path to = target / name;
+            moves.push_back({file, to, TextFromPath(to.filename())});
         }
     if (moves.empty())
         return true;

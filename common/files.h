@@ -11,8 +11,9 @@
 #include <vector>
 
 // Moves the files of oldFolder whose extension (given with its dot, matched in
-// any case) is one of extensions into newFolder, each named with its title and
-// that extension: all of them or none. Before anything moves each file is
+// any case) is one of extensions into newFolder, each named as the file system
+// spells it (letters outside cp1252 too) with that extension as given: all of
+// them or none. Before anything moves each file is
 // checked: newFolder must be a folder that can be written, and no entry of the
 // file's new name (in any case) may be there or be the new name of another
 // file of the move. The first file that fails is reported when showErrors is
