@@ -85,7 +85,8 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
 }
 
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
-                             std::span<const char* const> extensions, bool showErrors)
+                             std::span<const char* const> extensions, bool showErrors,
+                             std::span<const char* const> companions)
 {
     oldFolder = WithoutTrailingSeparators(oldFolder);
     newFolder = WithoutTrailingSeparators(newFolder);
@@ -96,7 +97,9 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
         return true;
     struct Move {
         fs::path from, to;
-        std::string name; // the new name, as program text
+        // The new names, as program text, that must be free for this move: a
+        // file's own and its companions', whether it has them or not.
+        std::vector<std::string> names;
     };
     std::vector<Move> moves;
     for (const std::string_view extension : extensions)
@@ -105,15 +108,30 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
             std::string name = file.filename().native();
             name.replace(name.size() - extension.size(), extension.size(), extension);
             const fs::path to = target / name;
-            moves.push_back({file, to, TextFromPath(to.filename())});
+            moves.push_back({file, to, {TextFromPath(to.filename())}});
+            const std::size_t own = moves.size() - 1;
+            for (const char* companion : companions) {
+                fs::path from = file, companionTo = to;
+                from += companion;
+                companionTo += companion;
+                moves[own].names.push_back(TextFromPath(companionTo.filename()));
+                if (fs::exists(fs::symlink_status(from, ec)))
+                    moves.push_back({std::move(from), std::move(companionTo), {}});
+            }
         }
     if (moves.empty())
         return true;
 
     const bool writable = fs::is_directory(target, ec) && access(target.c_str(), W_OK | X_OK) == 0;
     for (auto it = moves.begin(); it != moves.end(); ++it) {
-        const auto sameName = [&](const Move& other) { return Cp1252EqualNoCase(other.name, it->name); };
-        if (writable && FindEntryNoCase(target, it->name).empty() && std::none_of(moves.begin(), it, sameName))
+        const auto isFree = [&](const std::string& name) {
+            const auto claims = [&](const Move& other) {
+                return std::any_of(other.names.begin(), other.names.end(),
+                                   [&](const std::string& taken) { return Cp1252EqualNoCase(taken, name); });
+            };
+            return FindEntryNoCase(target, name).empty() && std::none_of(moves.begin(), it, claims);
+        };
+        if (writable && std::all_of(it->names.begin(), it->names.end(), isFree))
             continue;
         if (showErrors)
             ReportUnmoved(it->from, it->to);

@@ -17,6 +17,7 @@
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "database/chartpage.h"
+#include "database/databasefile.h"
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
@@ -102,7 +103,8 @@ bool CPrefsPage::FoldersAreFullPaths()
 }
 
 bool CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& extensions,
-                            std::optional<PrefsDocuments> kind, const char* question)
+                            std::optional<PrefsDocuments> kind, const char* question,
+                            const std::vector<const char*>& companions)
 {
     FolderField* field = nullptr;
     for (FolderField& f : m_folders)
@@ -146,7 +148,7 @@ bool CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& ext
         return false;
     }
     // All files or none, so that none is left in a folder no setting names.
-    if (!MoveFolderFilesTogether(field->saved, now, extensions, true)) { // names the file that cannot move
+    if (!MoveFolderFilesTogether(field->saved, now, extensions, true, companions)) { // names the file that cannot move
         ShowMessage("No file was moved to\n" + now + "\nso the folder setting stays\n" + field->saved,
                     MB_OK | MB_ICONEXCLAMATION);
         keepOld();
@@ -384,7 +386,8 @@ bool CPrefsFormPage::Save()
     moved &= MoveFolder(Setting::DictionaryDirectory, {".txt"}, std::nullopt, nullptr);
     moved &= MoveFolder(
         Setting::DatabaseDirectory, {".mdb"}, PrefsDocuments::FormValidations,
-        "Moving the database directory requires closing\nall open databases files, click no to cancel move?");
+        "Moving the database directory requires closing\nall open databases files, click no to cancel move?",
+        {formdb::kJournalSuffix});
     moved &= MoveFolder(Setting::TemplateDirectory, {".fit"}, std::nullopt, nullptr);
     for (Setting s : {Setting::FormDirectory, Setting::DictionaryDirectory, Setting::DatabaseDirectory,
                       Setting::TemplateDirectory})

@@ -11,6 +11,7 @@
 // of the cancelled save). The files move all together or not at all: a file
 // that cannot be moved is named in a message, none moves and the old folder
 // setting is kept, so no file is lost to a folder the settings no longer name.
+// A database's journal moves with it.
 // A changed folder must be a full path whose name the program can keep as
 // its text, and one that cannot be made is refused: Apply then fails with a
 // message and that folder keeps its old value.
@@ -82,11 +83,13 @@ protected:
     wxTextCtrl* Folder(wxSizer* sizer, const char* label, int editId, int browseId, Setting setting);
     // Moves the folder's files when the edit differs from the saved copy.
     // extensions: the kinds of file moved; kind: the documents closed first
-    // after question (none for a folder moved without asking). False when the
-    // new folder cannot be made: the user is told, the edit gets the old
-    // folder back and the focus.
+    // after question (none for a folder moved without asking); companions:
+    // the endings of the files that go with a moved file of the same name
+    // (see MoveFolderFilesTogether). False when the new folder cannot be made:
+    // the user is told, the edit gets the old folder back and the focus.
     bool MoveFolder(Setting setting, const std::vector<const char*>& extensions,
-                    std::optional<PrefsDocuments> kind, const char* question);
+                    std::optional<PrefsDocuments> kind, const char* question,
+                    const std::vector<const char*>& companions = {});
     // Writes the folder's edit without trailing separators.
     void WriteFolder(Setting setting);
     // The folder's saved copy: where its files are.

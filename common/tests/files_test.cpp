@@ -172,6 +172,31 @@ TEST_F(FolderTest, MoveFolderFilesTogetherMovesEveryFileOrNone)
     EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new"), kinds, true)) << "nothing left to move";
 }
 
+// A database that a crash left with its journal moves with it as one: the
+// journal names the database it rolls back, so it takes the database's new
+// name. A journal already waiting at a new name would be played into the
+// database moved there, so then nothing moves.
+TEST_F(FolderTest, MoveFolderFilesTogetherTakesADatabaseJournalAlong)
+{
+    const std::vector<const char*> databases{".mdb"};
+    const std::vector<const char*> journal{"-journal"};
+    WriteFile(Home("old/Survey.MDB"), "pages");
+    WriteFile(Home("old/Survey.MDB-journal"), "rollback");
+    WriteFile(Home("old/plain.mdb"), "no journal");
+    fs::create_directories(Home("new"));
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new"), databases, true, journal));
+    EXPECT_EQ(ReadFile(Home("new/Survey.mdb")), "pages");
+    EXPECT_EQ(ReadFile(Home("new/Survey.mdb-journal")), "rollback");
+    EXPECT_EQ(ReadFile(Home("new/plain.mdb")), "no journal");
+    EXPECT_TRUE(fs::is_empty(Home("old")));
+
+    WriteFile(Home("old/plain.mdb-journal"), "stale");
+    EXPECT_FALSE(MoveFolderFilesTogether(HomeText("new"), HomeText("old"), databases, true, journal));
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_EQ(std::distance(fs::directory_iterator(Home("new")), {}), 3) << "nothing moved";
+    EXPECT_EQ(ReadFile(Home("old/plain.mdb-journal")), "stale");
+}
+
 namespace {
 
 // A new folder on another file system than the program folder's, which no

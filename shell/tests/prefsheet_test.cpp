@@ -209,6 +209,10 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
          false, 1, 1},
         {"dictionaries, no question", Setting::DictionaryDirectory, F::kDictionaryDirectory, {"w.txt"},
          Closed::Declined, nullptr, true, 0, 0},
+        // The journal a crash left goes with its database, or the half-written
+        // transaction it would roll back stays in the moved file for good.
+        {"databases, with a journal", Setting::DatabaseDirectory, F::kDatabaseDirectory, {"d.mdb", "d.mdb-journal"},
+         Closed::Done, nullptr, true, 1, 0},
         {"databases, a file in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, {"d.mdb"}, Closed::Done,
          "d.mdb", false, 1, 2},
         {"forms, the same folder", Setting::FormDirectory, F::kFormDirectory, {"a.crf"}, Closed::Done, nullptr, false,
