@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/cp1252.h"
+#include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
 #include "common/strings.h"
@@ -24,8 +25,10 @@ bool EndsWithNoCase(std::string_view name, std::string_view extension)
            Cp1252EqualNoCase(name.substr(name.size() - extension.size()), extension);
 }
 
-// Moves one file without ever replacing another; across file systems the file
-// is copied and the original removed.
+// Moves one file without ever replacing another. Across file systems the file
+// is copied into a file made new (never over another one) that takes the
+// original's modification time, and the original is removed only once the
+// copy and its folder entry are on the disk; a copy that fails is removed.
 std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
@@ -35,12 +38,23 @@ std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
     if (ec != std::errc::cross_device_link)
         return ec;
     ec.clear();
-    if (!fs::copy_file(from, to, fs::copy_options::none, ec))
+    std::error_code ignored;
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+        // Made new for this copy, so what stands there cut short is ours.
+        if (ec != std::errc::file_exists)
+            fs::remove(to, ignored);
         return ec;
-    if (fs::remove(from, ec); ec) {
-        std::error_code ignored;
-        fs::remove(to, ignored); // keep the one original rather than two copies
     }
+    if (const fs::file_time_type written = fs::last_write_time(from, ec); !ec)
+        fs::last_write_time(to, written, ec);
+    if (!ec)
+        ec = SyncToDisk(to);
+    if (!ec)
+        ec = SyncToDisk(to.parent_path());
+    if (!ec)
+        fs::remove(from, ec);
+    if (ec)
+        fs::remove(to, ignored); // keep the one original rather than two copies
     return ec;
 }
 
@@ -71,31 +85,53 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
 }
 
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
-                             std::span<const char* const> extensions, bool showErrors)
+                             std::span<const char* const> extensions, bool showErrors,
+                             std::span<const char* const> companions)
 {
     oldFolder = WithoutTrailingSeparators(oldFolder);
     newFolder = WithoutTrailingSeparators(newFolder);
+    const fs::path source = PathFromText(oldFolder);
     const fs::path target = PathFromText(newFolder);
     std::error_code ec;
-    if (fs::equivalent(PathFromText(oldFolder), target, ec))
+    if (fs::equivalent(source, target, ec))
         return true;
     struct Move {
         fs::path from, to;
-        std::string name; // the new name, as program text
+        // The new names, as program text, that must be free for this move: a
+        // file's own and its companions', whether it has them or not.
+        std::vector<std::string> names;
     };
     std::vector<Move> moves;
     for (const std::string_view extension : extensions)
-        for (const std::string& file : ListFilesWithExtension(oldFolder, extension)) {
-            std::string name = FileTitleFromPath(file, true) + std::string(extension);
-            moves.push_back({PathFromText(file), target / PathFromText(name), std::move(name)});
+        for (const fs::path& file : ListFilePathsWithExtension(source, extension)) {
+            // Spelled as the file system spells it; only the extension takes the given case.
+            std::string name = file.filename().native();
+            name.replace(name.size() - extension.size(), extension.size(), extension);
+            const fs::path to = target / name;
+            moves.push_back({file, to, {TextFromPath(to.filename())}});
+            const std::size_t own = moves.size() - 1;
+            for (const char* companion : companions) {
+                fs::path from = file, companionTo = to;
+                from += companion;
+                companionTo += companion;
+                moves[own].names.push_back(TextFromPath(companionTo.filename()));
+                if (fs::exists(fs::symlink_status(from, ec)))
+                    moves.push_back({std::move(from), std::move(companionTo), {}});
+            }
         }
     if (moves.empty())
         return true;
 
     const bool writable = fs::is_directory(target, ec) && access(target.c_str(), W_OK | X_OK) == 0;
     for (auto it = moves.begin(); it != moves.end(); ++it) {
-        const auto sameName = [&](const Move& other) { return Cp1252EqualNoCase(other.name, it->name); };
-        if (writable && FindEntryNoCase(target, it->name).empty() && std::none_of(moves.begin(), it, sameName))
+        const auto isFree = [&](const std::string& name) {
+            const auto claims = [&](const Move& other) {
+                return std::any_of(other.names.begin(), other.names.end(),
+                                   [&](const std::string& taken) { return Cp1252EqualNoCase(taken, name); });
+            };
+            return FindEntryNoCase(target, name).empty() && std::none_of(moves.begin(), it, claims);
+        };
+        if (writable && std::all_of(it->names.begin(), it->names.end(), isFree))
             continue;
         if (showErrors)
             ReportUnmoved(it->from, it->to);

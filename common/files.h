@@ -11,16 +11,22 @@
 #include <vector>
 
 // Moves the files of oldFolder whose extension (given with its dot, matched in
-// any case) is one of extensions into newFolder, each named with its title and
-// that extension: all of them or none. Before anything moves each file is
-// checked: newFolder must be a folder that can be written, and no entry of the
-// file's new name (in any case) may be there or be the new name of another
-// file of the move. The first file that fails is reported when showErrors is
-// set and nothing moves. Should a move still fail, the files already moved are
-// put back. True when every file moved (or there was none, or the folders are
-// one).
+// any case) is one of extensions into newFolder, each named as the file system
+// spells it (letters outside cp1252 too) with that extension as given: all of
+// them or none. A file named as a moved file followed by one of companions
+// (a database's "-journal") moves with it, to its new name followed by the
+// same. Before anything moves each file is checked: newFolder must be a folder
+// that can be written, and no entry of the file's new name or of its
+// companions' (in any case, whether the file has them or not) may be there or
+// be the new name of another file of the move. The first file that fails is
+// reported when showErrors is set and nothing moves. Should a move still fail,
+// the files already moved are put back. Across file systems a file is copied,
+// keeping its modification time, and the original removed only once the copy
+// is on the disk; a copy that fails leaves nothing behind. True when every
+// file moved (or there was none, or the folders are one).
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
-                             std::span<const char* const> extensions, bool showErrors);
+                             std::span<const char* const> extensions, bool showErrors,
+                             std::span<const char* const> companions = {});
 
 // Full paths of the form files (.crf) of the form folder.
 std::vector<std::string> ListFormFiles(bool showError);

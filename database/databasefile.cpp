@@ -87,7 +87,7 @@ std::string RenameDatabaseFile(const std::filesystem::path& from, const std::fil
     }
     std::error_code ec;
     std::filesystem::path journal = to;
-    journal += "-journal";
+    journal += kJournalSuffix;
     if (!std::filesystem::exists(std::filesystem::symlink_status(to, ec)))
         std::filesystem::remove(journal, ec);
     ec = MoveWithoutReplacing(from, to);

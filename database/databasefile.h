@@ -18,6 +18,11 @@ bool IsPlainDatabaseName(std::string_view name) noexcept;
 // is not plain.
 std::optional<std::filesystem::path> DatabaseFilePath(std::string_view folder, std::string_view name);
 
+// Named as a database file followed by this, SQLite keeps its rollback
+// journal beside it: after a crash it holds what undoes an unfinished
+// transaction, so it belongs with the database wherever that goes.
+inline constexpr const char* kJournalSuffix = "-journal";
+
 // The message for a database name that cannot be a file name.
 std::string BadDatabaseNameMessage(std::string_view name);
 

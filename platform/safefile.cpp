@@ -252,6 +252,18 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<cons
     });
 }
 
+std::error_code SyncToDisk(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno, std::generic_category()};
+    std::error_code result;
+    if (::fsync(fd) != 0)
+        result.assign(errno, std::generic_category());
+    ::close(fd);
+    return result;
+}
+
 std::error_code CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& path)
 {
     struct Close {

@@ -85,6 +85,12 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<cons
 // cannot be read or the copy fails; none when it is done.
 std::error_code CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& path);
 
+// Puts on the disk what was written to the file or folder at path, as a save
+// does before it counts as done: a file's bytes and times, a folder's entries
+// (a file made, renamed or removed in it). The reason when path cannot be
+// opened or the disk refuses; none when it is done.
+std::error_code SyncToDisk(const std::filesystem::path& path);
+
 // The file a path finally names: the path itself when its last part is no
 // symbolic link, else where the link points, followed through a chain of links
 // (relative links taken from the link's folder). For a dangling link, the path

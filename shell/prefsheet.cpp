@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -17,6 +18,7 @@
 #include "common/files.h"
 #include "common/programfolder.h"
 #include "database/chartpage.h"
+#include "database/databasefile.h"
 #include "platform/numtext.h"
 #include "platform/services/messagebox.h"
 #include "platform/wxtext.h"
@@ -31,6 +33,15 @@ void MakeDefaultFolders(std::initializer_list<const char*> names)
     std::error_code ec;
     for (const char* name : names)
         std::filesystem::create_directories(PathFromText(DefaultFolder(name)), ec);
+}
+
+// Chart pages moved from one folder to another take the chart script they
+// draw with along.
+void ChartScriptFollows(const std::string& from, const std::string& to)
+{
+    if (std::string why; to != from && !formdb::MoveChartScriptWithPages(from, to, why))
+        ShowMessage("The pages were moved to\n" + to + "\nbut their charts cannot be shown there: " + why,
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string WithoutTrailingSeparators(std::string folder)
@@ -73,7 +84,7 @@ wxTextCtrl* CPrefsPage::Folder(wxSizer* sizer, const char* label, int editId, in
     auto* edit = new wxTextCtrl(this, editId, ToWx(value));
     sizer->Add(edit, 1, wxEXPAND);
     sizer->Add(new wxButton(this, browseId, "Browse"));
-    m_folders.push_back({setting, edit, value});
+    m_folders.push_back({setting, edit, value, std::nullopt});
     Bind(wxEVT_BUTTON, [edit](wxCommandEvent&) {
         CFolderBrowser browser{std::string()};
         if (browser.Browse() == 1 && !browser.m_selectedPath.empty())
@@ -102,7 +113,8 @@ bool CPrefsPage::FoldersAreFullPaths()
 }
 
 bool CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& extensions,
-                            std::optional<PrefsDocuments> kind, const char* question)
+                            std::optional<PrefsDocuments> kind, const char* question,
+                            const std::vector<const char*>& companions)
 {
     FolderField* field = nullptr;
     for (FolderField& f : m_folders)
@@ -146,26 +158,43 @@ bool CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& ext
         return false;
     }
     // All files or none, so that none is left in a folder no setting names.
-    if (!MoveFolderFilesTogether(field->saved, now, extensions, true)) { // names the file that cannot move
+    if (!MoveFolderFilesTogether(field->saved, now, extensions, true, companions)) { // names the file that cannot move
         ShowMessage("No file was moved to\n" + now + "\nso the folder setting stays\n" + field->saved,
                     MB_OK | MB_ICONEXCLAMATION);
         keepOld();
         return true;
     }
+    field->moved = FolderField::Moved{field->saved, extensions, companions};
     field->saved = now;
     return true;
 }
 
-void CPrefsPage::WriteFolder(Setting setting)
+bool CPrefsPage::WriteFolder(Setting setting)
 {
-    for (FolderField& f : m_folders)
-        if (f.setting == setting) {
-            const std::string folder = WithoutTrailingSeparators(ControlText(f.edit));
-            SetControlText(f.edit, folder);
-            if (f.saved == folder + "\\" || f.saved == folder + "/")
-                f.saved = folder;
-            WriteSettingText(setting, folder);
+    for (FolderField& f : m_folders) {
+        if (f.setting != setting)
+            continue;
+        const std::string folder = WithoutTrailingSeparators(ControlText(f.edit));
+        SetControlText(f.edit, folder);
+        if (f.saved == folder + "\\" || f.saved == folder + "/")
+            f.saved = folder;
+        const std::optional<FolderField::Moved> moved = std::exchange(f.moved, std::nullopt);
+        if (WriteSettingText(setting, folder) || !moved)
+            return true;
+        // The settings still name the old folder: the next start looks for the files there.
+        if (!MoveFolderFilesTogether(f.saved, moved->from, moved->extensions, true, moved->companions)) {
+            ShowMessage("The settings could not be written, and the files could not be moved back: they are in\n" +
+                            f.saved + "\nwhile the folder setting stays\n" + moved->from,
+                        MB_OK | MB_ICONEXCLAMATION);
+            return false;
         }
+        f.saved = moved->from;
+        SetControlText(f.edit, f.saved);
+        ShowMessage("The settings could not be written, so no file was moved and the folder setting stays\n" + f.saved,
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
 }
 
 std::string CPrefsPage::SavedFolder(Setting setting) const
@@ -323,7 +352,7 @@ bool CPrefsScanCtrlPage::Save()
                                                    ? static_cast<int>(*threshold)
                                                    : m_fallbackThreshold);
     WriteSettingInt(Setting::ImageConvThreshold, conversion);
-    WriteFolder(Setting::ImageDirectory);
+    const bool written = WriteFolder(Setting::ImageDirectory);
     static constexpr std::array<int, 4> kMasks{7, 1, 2, 4};
     int mask = 0;
     for (std::size_t i = 0; i < m_engines.size(); ++i)
@@ -333,7 +362,7 @@ bool CPrefsScanCtrlPage::Save()
     const bool standardFonts = static_cast<wxCheckBox*>(FindWindow(kStandardFonts))->GetValue();
     if ((storedStandardFonts != 0) != standardFonts && m_host.reloadClassifierSets)
         m_host.reloadClassifierSets();
-    return moved;
+    return moved && written;
 }
 
 // ---- Form Setup --------------------------------------------------------------------
@@ -384,11 +413,12 @@ bool CPrefsFormPage::Save()
     moved &= MoveFolder(Setting::DictionaryDirectory, {".txt"}, std::nullopt, nullptr);
     moved &= MoveFolder(
         Setting::DatabaseDirectory, {".mdb"}, PrefsDocuments::FormValidations,
-        "Moving the database directory requires closing\nall open databases files, click no to cancel move?");
+        "Moving the database directory requires closing\nall open databases files, click no to cancel move?",
+        {formdb::kJournalSuffix});
     moved &= MoveFolder(Setting::TemplateDirectory, {".fit"}, std::nullopt, nullptr);
     for (Setting s : {Setting::FormDirectory, Setting::DictionaryDirectory, Setting::DatabaseDirectory,
                       Setting::TemplateDirectory})
-        WriteFolder(s);
+        moved &= WriteFolder(s);
     WriteColor(m_dropout->Color(), Setting::DropoutColorRed, Setting::DropoutColorGreen, Setting::DropoutColorBlue);
     WriteColor(m_regMark->Color(), Setting::RegmarkColorRed, Setting::RegmarkColorGreen, Setting::RegmarkColorBlue);
     return moved;
@@ -414,12 +444,17 @@ bool CPrefsReportPage::MovePages(Setting setting, const char* question)
 {
     const std::string from = SavedFolder(setting);
     const bool moved = MoveFolder(setting, {".htm", ".html"}, PrefsDocuments::HtmlReports, question);
-    const std::string to = SavedFolder(setting);
-    // A chart page draws with the script beside it.
-    if (std::string why; to != from && !formdb::MoveChartScriptWithPages(from, to, why))
-        ShowMessage("The pages were moved to\n" + to + "\nbut their charts cannot be shown there: " + why,
-                    MB_OK | MB_ICONEXCLAMATION);
+    ChartScriptFollows(from, SavedFolder(setting));
     return moved;
+}
+
+bool CPrefsReportPage::WritePagesFolder(Setting setting)
+{
+    const std::string at = SavedFolder(setting);
+    if (WriteFolder(setting))
+        return true;
+    ChartScriptFollows(at, SavedFolder(setting)); // the pages went back
+    return false;
 }
 
 bool CPrefsReportPage::Save()
@@ -430,8 +465,8 @@ bool CPrefsReportPage::Save()
     moved &= MovePages(Setting::ReportDirectory,
                        "Moving the report directory requires closing\nall open report files, click no to cancel move?");
     WriteCheck(kGenScanReport, Setting::GenScanReport);
-    WriteFolder(Setting::ResultsDirectory);
-    WriteFolder(Setting::ReportDirectory);
+    moved &= WritePagesFolder(Setting::ResultsDirectory);
+    moved &= WritePagesFolder(Setting::ReportDirectory);
     return moved;
 }
 

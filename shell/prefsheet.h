@@ -11,6 +11,10 @@
 // of the cancelled save). The files move all together or not at all: a file
 // that cannot be moved is named in a message, none moves and the old folder
 // setting is kept, so no file is lost to a folder the settings no longer name.
+// A database's journal moves with it. When the new folder then cannot be
+// written into the settings (a full or read-only disk), the files go back to
+// the old folder, which the edit shows again, and the user is told; Apply
+// then fails.
 // A changed folder must be a full path whose name the program can keep as
 // its text, and one that cannot be made is refused: Apply then fails with a
 // message and that folder keeps its old value.
@@ -69,7 +73,8 @@ struct PreferencesHost {
 
 class CPrefsPage : public wxPanel {
 public:
-    // Writes the page's settings; false when a value was refused (the page stays).
+    // Writes the page's settings; false when a value was refused or a moved
+    // folder could not be written (the page stays).
     virtual bool Save() = 0;
     // Whether every changed folder edit holds a full folder path whose name
     // the program can keep; the first that does not is refused with a message
@@ -82,13 +87,18 @@ protected:
     wxTextCtrl* Folder(wxSizer* sizer, const char* label, int editId, int browseId, Setting setting);
     // Moves the folder's files when the edit differs from the saved copy.
     // extensions: the kinds of file moved; kind: the documents closed first
-    // after question (none for a folder moved without asking). False when the
-    // new folder cannot be made: the user is told, the edit gets the old
-    // folder back and the focus.
+    // after question (none for a folder moved without asking); companions:
+    // the endings of the files that go with a moved file of the same name
+    // (see MoveFolderFilesTogether). False when the new folder cannot be made:
+    // the user is told, the edit gets the old folder back and the focus.
     bool MoveFolder(Setting setting, const std::vector<const char*>& extensions,
-                    std::optional<PrefsDocuments> kind, const char* question);
-    // Writes the folder's edit without trailing separators.
-    void WriteFolder(Setting setting);
+                    std::optional<PrefsDocuments> kind, const char* question,
+                    const std::vector<const char*>& companions = {});
+    // Writes the folder's edit without trailing separators. False when it
+    // cannot be written after MoveFolder moved the files: they are moved back
+    // (the saved copy and the edit name the old folder again) and the user is
+    // told; should they not go back, the saved copy names where they are.
+    bool WriteFolder(Setting setting);
     // The folder's saved copy: where its files are.
     std::string SavedFolder(Setting setting) const;
     wxCheckBox* Check(wxSizer* sizer, int id, const char* label, Setting setting);
@@ -99,6 +109,13 @@ protected:
         Setting setting;
         wxTextCtrl* edit;
         std::string saved;
+        // Set by MoveFolder once the files went to the new folder, until the
+        // setting is written: where they came from and what was moved.
+        struct Moved {
+            std::string from;
+            std::vector<const char*> extensions, companions;
+        };
+        std::optional<Moved> moved;
     };
     std::vector<FolderField> m_folders;
 };
@@ -145,6 +162,9 @@ public:
 private:
     // Moves the folder's pages, taking the chart script along with chart pages.
     bool MovePages(Setting setting, const char* question);
+    // Writes the folder; pages that went back for a setting that could not be
+    // written take the chart script back too.
+    bool WritePagesFolder(Setting setting);
 };
 
 class CPrefsPropSht : public wxPropertySheetDialog {

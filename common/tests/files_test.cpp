@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "common/files.h"
 #include "common/programfolder.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testfolder.h"
 
 namespace fs = std::filesystem;
@@ -75,12 +81,16 @@ TEST_F(FolderTest, MoveFolderFilesTogetherMovesTheMatchesOfEachKind)
     WriteFile(Home("old/Two Words.CRF"), "two");
     WriteFile(Home("old/page.fim"), "page");
     WriteFile(Home("old/keep.txt"), "not a form");
+    const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA"; // no cp1252 name: moved as spelled
+    WriteFile(Home("old") / (lodz + ".CRF"), "lodz");
     const std::vector<const char*> kinds{".crf", ".fim"};
     fs::create_directories(Home("new"));
 
     EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old") + "/", HomeText("new") + "//", kinds, true));
     EXPECT_EQ(ReadFile(Home("new/one.crf")), "one");
     EXPECT_EQ(ReadFile(Home("new/Two Words.crf")), "two"); // named with the extension as given
+    EXPECT_EQ(ReadFile(Home("new") / (lodz + ".crf")), "lodz");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Home("old")), {}), 1) << "only keep.txt stays";
     EXPECT_EQ(ReadFile(Home("new/page.fim")), "page");
     EXPECT_TRUE(fs::exists(Home("old/keep.txt")));
     EXPECT_FALSE(fs::exists(Home("old/one.crf")));
@@ -160,6 +170,85 @@ TEST_F(FolderTest, MoveFolderFilesTogetherMovesEveryFileOrNone)
     EXPECT_TRUE(fs::exists(Home("old/c.txt")));
     EXPECT_TRUE(m_messages.Texts().empty());
     EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new"), kinds, true)) << "nothing left to move";
+}
+
+// A database that a crash left with its journal moves with it as one: the
+// journal names the database it rolls back, so it takes the database's new
+// name. A journal already waiting at a new name would be played into the
+// database moved there, so then nothing moves.
+TEST_F(FolderTest, MoveFolderFilesTogetherTakesADatabaseJournalAlong)
+{
+    const std::vector<const char*> databases{".mdb"};
+    const std::vector<const char*> journal{"-journal"};
+    WriteFile(Home("old/Survey.MDB"), "pages");
+    WriteFile(Home("old/Survey.MDB-journal"), "rollback");
+    WriteFile(Home("old/plain.mdb"), "no journal");
+    fs::create_directories(Home("new"));
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), HomeText("new"), databases, true, journal));
+    EXPECT_EQ(ReadFile(Home("new/Survey.mdb")), "pages");
+    EXPECT_EQ(ReadFile(Home("new/Survey.mdb-journal")), "rollback");
+    EXPECT_EQ(ReadFile(Home("new/plain.mdb")), "no journal");
+    EXPECT_TRUE(fs::is_empty(Home("old")));
+
+    WriteFile(Home("old/plain.mdb-journal"), "stale");
+    EXPECT_FALSE(MoveFolderFilesTogether(HomeText("new"), HomeText("old"), databases, true, journal));
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_EQ(std::distance(fs::directory_iterator(Home("new")), {}), 3) << "nothing moved";
+    EXPECT_EQ(ReadFile(Home("old/plain.mdb-journal")), "stale");
+}
+
+namespace {
+
+// A new folder on another file system than the program folder's, which no
+// rename reaches, so the files are copied there: /dev/shm where it is one.
+class OtherFileSystemTest : public FolderTest {
+protected:
+    void SetUp() override
+    {
+        struct stat shm {}, here {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(m_tmp.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+            ::access("/dev/shm", W_OK | X_OK) != 0)
+            GTEST_SKIP() << "/dev/shm is no other file system here";
+        const ScopedEnv tmp("TMPDIR", "/dev/shm");
+        m_other.emplace();
+    }
+    std::string Other() const { return m_other->Path().string(); }
+
+    const std::vector<const char*> m_forms{".crf"};
+    std::optional<TempFolder> m_other;
+};
+
+} // namespace
+
+TEST_F(OtherFileSystemTest, ACopiedFileKeepsItsModificationTime)
+{
+    WriteFile(Home("old/a.crf"), "form");
+    const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(Home("old/a.crf"), written);
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), Other(), m_forms, true));
+    EXPECT_EQ(ReadFile(*m_other / "a.crf"), "form");
+    EXPECT_EQ(fs::last_write_time(*m_other / "a.crf"), written);
+    EXPECT_FALSE(fs::exists(Home("old/a.crf")));
+}
+
+// A copy that fails part-way (the new folder's disk full) leaves no cut copy
+// under the file's name, which would stand in the way of every later move.
+TEST_F(OtherFileSystemTest, ACopyThatFailsPartWayLeavesNothingInTheNewFolder)
+{
+    const std::string big(64 * 1024, 'b');
+    WriteFile(Home("old/a.crf"), "small");
+    WriteFile(Home("old/b.crf"), big);
+    {
+        const FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(MoveFolderFilesTogether(HomeText("old"), Other(), m_forms, true));
+    }
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_TRUE(fs::is_empty(m_other->Path()));
+    EXPECT_EQ(ReadFile(Home("old/a.crf")), "small");
+    EXPECT_TRUE(ReadFile(Home("old/b.crf")) == big);
+
+    EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), Other(), m_forms, true));
+    EXPECT_TRUE(ReadFile(*m_other / "b.crf") == big);
 }
 
 TEST(PathInFolder, NamesFromOutsideStayInsideTheirFolder)

@@ -307,7 +307,11 @@ bool writeValue(std::string_view section, std::string_view key, const Value& val
         return false;
     // Held while the file is read again, changed and replaced.
     const FileLock lock(path);
-    return config().Write(entry(section, key), value) && save();
+    if (config().Write(entry(section, key), value) && save())
+        return true;
+    // Reads go on from the file as it stands, without the value it lacks.
+    g_config.reset();
+    return false;
 }
 
 } // namespace

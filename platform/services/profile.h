@@ -1,6 +1,7 @@
 // The user's settings profile: sections of named integer and string values,
 // read at the moment they are needed with the reader's own default. A read
-// never creates a value; every write reaches the file at once. The profile is
+// never creates a value; every write reaches the file at once, and a value
+// whose write failed is not read back. The profile is
 // a wxFileConfig file under the user's XDG config folder (Brenlow/Ordavo.conf
 // in $XDG_CONFIG_HOME when that is absolute, else in ~/.config; see
 // userfolders.h), so every run finds the same file whatever its current folder;

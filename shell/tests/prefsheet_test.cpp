@@ -12,6 +12,7 @@
 #include "platform/wxtext.h"
 #include "shell/dataexchange.h"
 #include "shell/prefsheet.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testfolder.h"
 
 namespace {
@@ -209,6 +210,10 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
          false, 1, 1},
         {"dictionaries, no question", Setting::DictionaryDirectory, F::kDictionaryDirectory, {"w.txt"},
          Closed::Declined, nullptr, true, 0, 0},
+        // The journal a crash left goes with its database, or the half-written
+        // transaction it would roll back stays in the moved file for good.
+        {"databases, with a journal", Setting::DatabaseDirectory, F::kDatabaseDirectory, {"d.mdb", "d.mdb-journal"},
+         Closed::Done, nullptr, true, 1, 0},
         {"databases, a file in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, {"d.mdb"}, Closed::Done,
          "d.mdb", false, 1, 2},
         {"forms, the same folder", Setting::FormDirectory, F::kFormDirectory, {"a.crf"}, Closed::Done, nullptr, false,
@@ -253,6 +258,65 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
             const std::string blockedFile = c.files.back();
             EXPECT_NE(m_messages.Texts()[0].find(blockedFile), std::string::npos) << m_messages.Texts()[0];
         }
+    }
+}
+
+// A folder setting that cannot be written (the settings file on a full or
+// read-only disk) would leave the files in a folder the next start does not
+// look in: they go back to the folder the settings still name, the page shows
+// that folder again and the user is told. Chart pages find their script
+// where they went back to.
+TEST_F(PrefsTest, AFolderSettingThatCannotBeWrittenTakesTheFilesBack)
+{
+    WriteFile(Home("Plotlet/ordavo-chart.js"), "// draws the charts");
+    const std::string chart = "<html><script src=\"ordavo-chart.js\"></script></html>";
+    const struct {
+        const char* what;
+        Setting setting;
+        int editId;
+        const char* file;
+        bool reportPage = false;
+    } cases[] = {
+        {"forms", Setting::FormDirectory, CPrefsFormPage::kFormDirectory, "a.crf"},
+        {"images", Setting::ImageDirectory, CPrefsScanCtrlPage::kImageDirectory, "p.fim"},
+        {"chart pages", Setting::ResultsDirectory, CPrefsReportPage::kResultsDirectory, "Chart.htm", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path from = Folder(("from" + std::to_string(n)).c_str());
+        const std::filesystem::path to = m_tmp / ("to" + std::to_string(n++));
+        WriteFile(from / c.file, chart);
+        WriteSettingText(c.setting, from.string());
+        m_messages.Clear();
+        auto sheet = Sheet();
+        wxWindow* page = c.reportPage                             ? static_cast<wxWindow*>(sheet->ReportPage())
+                         : c.setting == Setting::ImageDirectory ? static_cast<wxWindow*>(sheet->ScanPage())
+                                                                  : sheet->FormPage();
+        wxWindow* edit = page->FindWindow(c.editId);
+        SetControlText(edit, to.string());
+        {
+            const FileSizeLimit full(64); // the settings no longer fit; a chart script still does
+            EXPECT_FALSE(sheet->Apply());
+        }
+        ASSERT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+        EXPECT_NE(m_messages.Texts()[0].find("could not be written"), std::string::npos) << m_messages.Texts()[0];
+        EXPECT_EQ(GetSettingText(c.setting), from.string());
+        EXPECT_EQ(ControlText(edit), from.string());
+        EXPECT_EQ(ReadFile(from / c.file), chart);
+        EXPECT_FALSE(std::filesystem::exists(to / c.file));
+        if (c.reportPage) {
+            EXPECT_TRUE(std::filesystem::exists(from / "ordavo-chart.js"));
+            EXPECT_FALSE(std::filesystem::exists(to / "ordavo-chart.js"));
+        }
+
+        // Once the settings can be written, the same change moves the files.
+        m_messages.Clear();
+        SetControlText(edit, to.string());
+        EXPECT_TRUE(sheet->Apply());
+        EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+        EXPECT_EQ(GetSettingText(c.setting), to.string());
+        EXPECT_EQ(ReadFile(to / c.file), chart);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testfolder.h"
 
 namespace {
@@ -66,6 +67,20 @@ TEST_F(ProfileTest, WritesReachTheFileAtOnce)
     EXPECT_EQ(GetProfileInt("App Control Prefs", "Use Engine", 7), 1);
     EXPECT_EQ(GetProfileString("Form Value Font", "Current"), "Quillet \x80");
     EXPECT_TRUE(ProfileHasValue("App Control Prefs", "Use Engine"));
+}
+
+// A value whose write failed (a full or read-only disk) is not read back as
+// if stored: the program would go on with what the next start will not see.
+TEST_F(ProfileTest, AValueThatCouldNotBeWrittenIsNotReadBack)
+{
+    ASSERT_TRUE(WriteProfileString("Form Control Prefs", "FormDirectory", "/old/forms"));
+    {
+        const FileSizeLimit full(8);
+        EXPECT_FALSE(WriteProfileString("Form Control Prefs", "FormDirectory", "/new/forms"));
+        EXPECT_FALSE(WriteProfileInt("App Control Prefs", "Use Engine", 2));
+    }
+    EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory"), "/old/forms");
+    EXPECT_FALSE(ProfileHasValue("App Control Prefs", "Use Engine"));
 }
 
 TEST_F(ProfileTest, ValuesComeBackAsWritten)
