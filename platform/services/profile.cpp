@@ -307,10 +307,21 @@ bool writeValue(std::string_view section, std::string_view key, const Value& val
         return false;
     // Held while the file is read again, changed and replaced.
     const FileLock lock(path);
-    if (config().Write(entry(section, key), value) && save())
+    wxFileConfig& cache = config();
+    const wxString name = entry(section, key);
+    wxString before;
+    const bool had = cache.Read(name, &before);
+    if (cache.Write(name, value) && save())
         return true;
-    // Reads go on from the file as it stands, without the value it lacks.
-    g_config.reset();
+    // Reads go on without the value the file lacks. Only that entry goes back:
+    // the cache may hold the one copy of what a file that could not be read
+    // whole gave, the file itself already set aside.
+    if (g_config) {
+        if (had)
+            g_config->Write(name, before);
+        else
+            g_config->DeleteEntry(name, false);
+    }
     return false;
 }
 

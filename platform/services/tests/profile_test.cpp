@@ -81,6 +81,22 @@ TEST_F(ProfileTest, AValueThatCouldNotBeWrittenIsNotReadBack)
     }
     EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory"), "/old/forms");
     EXPECT_FALSE(ProfileHasValue("App Control Prefs", "Use Engine"));
+
+    // A file read in part is set aside at the first write: when that write
+    // fails, what was read is still read, and the next write keeps it.
+    std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << "foo\n[Scan Control Prefs]\nScannerResolution=600\n";
+    SetProfilePath(m_dir / "Ordavo.conf");
+    MessageRecorder messages;
+    ASSERT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+    {
+        const FileSizeLimit full(8);
+        EXPECT_FALSE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
+    }
+    EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+    EXPECT_FALSE(ProfileHasValue("App Control Prefs", "ShowTutorialOnStart"));
+    ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 1));
+    SetProfilePath(m_dir / "Ordavo.conf");
+    EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600) << fileText();
 }
 
 TEST_F(ProfileTest, ValuesComeBackAsWritten)
