@@ -25,6 +25,23 @@ bool EndsWithNoCase(std::string_view name, std::string_view extension)
            Cp1252EqualNoCase(name.substr(name.size() - extension.size()), extension);
 }
 
+// Whether two names of files are one: in any case where program text spells
+// both, else byte for byte as the file system spells them.
+bool SameFileName(const fs::path& a, const fs::path& b)
+{
+    const std::optional<std::string> textA = ExactTextFromPath(a), textB = ExactTextFromPath(b);
+    return textA && textB ? Cp1252EqualNoCase(*textA, *textB) : a.native() == b.native();
+}
+
+// Whether folder holds an entry of the name (as SameFileName tells names).
+bool EntryTaken(const fs::path& folder, const fs::path& name)
+{
+    if (const std::optional<std::string> text = ExactTextFromPath(name))
+        return !FindEntryNoCase(folder, *text).empty();
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(folder / name, ec));
+}
+
 // Moves one file without ever replacing another. Across file systems the file
 // is copied into a file made new (never over another one) that takes the
 // original's modification time, and the original is removed only once the
@@ -32,7 +49,7 @@ bool EndsWithNoCase(std::string_view name, std::string_view extension)
 std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
-    if (!FindEntryNoCase(to.parent_path(), TextFromPath(to.filename())).empty())
+    if (EntryTaken(to.parent_path(), to.filename()))
         return std::make_error_code(std::errc::file_exists);
     fs::rename(from, to, ec);
     if (ec != std::errc::cross_device_link)
@@ -84,10 +101,24 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
     return paths;
 }
 
+bool PutMovedFilesBack(std::span<const MovedFile> moved, bool showErrors)
+{
+    bool back = true;
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        if (MoveOneFile(it->to, it->from)) {
+            if (showErrors)
+                ReportUnmoved(it->to, it->from);
+            back = false;
+        }
+    return back;
+}
+
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
                              std::span<const char* const> extensions, bool showErrors,
-                             std::span<const char* const> companions)
+                             std::span<const char* const> companions, std::vector<MovedFile>* moved)
 {
+    if (moved)
+        moved->clear();
     oldFolder = WithoutTrailingSeparators(oldFolder);
     newFolder = WithoutTrailingSeparators(newFolder);
     const fs::path source = PathFromText(oldFolder);
@@ -96,10 +127,10 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
     if (fs::equivalent(source, target, ec))
         return true;
     struct Move {
-        fs::path from, to;
-        // The new names, as program text, that must be free for this move: a
-        // file's own and its companions', whether it has them or not.
-        std::vector<std::string> names;
+        MovedFile file;
+        // The new names that must be free for this move: a file's own and its
+        // companions', whether it has them or not.
+        std::vector<fs::path> names;
     };
     std::vector<Move> moves;
     for (const std::string_view extension : extensions)
@@ -108,15 +139,15 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
             std::string name = file.filename().native();
             name.replace(name.size() - extension.size(), extension.size(), extension);
             const fs::path to = target / name;
-            moves.push_back({file, to, {TextFromPath(to.filename())}});
+            moves.push_back({{file, to}, {to.filename()}});
             const std::size_t own = moves.size() - 1;
             for (const char* companion : companions) {
                 fs::path from = file, companionTo = to;
                 from += companion;
                 companionTo += companion;
-                moves[own].names.push_back(TextFromPath(companionTo.filename()));
+                moves[own].names.push_back(companionTo.filename());
                 if (fs::exists(fs::symlink_status(from, ec)))
-                    moves.push_back({std::move(from), std::move(companionTo), {}});
+                    moves.push_back({{std::move(from), std::move(companionTo)}, {}});
             }
         }
     if (moves.empty())
@@ -124,31 +155,32 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
 
     const bool writable = fs::is_directory(target, ec) && access(target.c_str(), W_OK | X_OK) == 0;
     for (auto it = moves.begin(); it != moves.end(); ++it) {
-        const auto isFree = [&](const std::string& name) {
+        const auto isFree = [&](const fs::path& name) {
             const auto claims = [&](const Move& other) {
                 return std::any_of(other.names.begin(), other.names.end(),
-                                   [&](const std::string& taken) { return Cp1252EqualNoCase(taken, name); });
+                                   [&](const fs::path& taken) { return SameFileName(taken, name); });
             };
-            return FindEntryNoCase(target, name).empty() && std::none_of(moves.begin(), it, claims);
+            return !EntryTaken(target, name) && std::none_of(moves.begin(), it, claims);
         };
         if (writable && std::all_of(it->names.begin(), it->names.end(), isFree))
             continue;
         if (showErrors)
-            ReportUnmoved(it->from, it->to);
+            ReportUnmoved(it->file.from, it->file.to);
         return false;
     }
-    for (auto it = moves.begin(); it != moves.end(); ++it) {
-        if (!MoveOneFile(it->from, it->to))
+    std::vector<MovedFile> done;
+    for (const Move& move : moves) {
+        if (!MoveOneFile(move.file.from, move.file.to)) {
+            done.push_back(move.file);
             continue;
-        if (showErrors)
-            ReportUnmoved(it->from, it->to);
-        while (it != moves.begin()) {
-            --it;
-            if (MoveOneFile(it->to, it->from) && showErrors)
-                ReportUnmoved(it->to, it->from);
         }
+        if (showErrors)
+            ReportUnmoved(move.file.from, move.file.to);
+        PutMovedFilesBack(done, showErrors);
         return false;
     }
+    if (moved)
+        *moved = std::move(done);
     return true;
 }
 

@@ -10,6 +10,11 @@
 #include <string_view>
 #include <vector>
 
+// A file a folder move put into the new folder: where it was and where it is.
+struct MovedFile {
+    std::filesystem::path from, to;
+};
+
 // Moves the files of oldFolder whose extension (given with its dot, matched in
 // any case) is one of extensions into newFolder, each named as the file system
 // spells it (letters outside cp1252 too) with that extension as given: all of
@@ -17,16 +22,22 @@
 // (a database's "-journal") moves with it, to its new name followed by the
 // same. Before anything moves each file is checked: newFolder must be a folder
 // that can be written, and no entry of the file's new name or of its
-// companions' (in any case, whether the file has them or not) may be there or
-// be the new name of another file of the move. The first file that fails is
+// companions' (in any case; byte for byte for a name with letters outside
+// cp1252; whether the file has them or not) may be there or be the new name of
+// another file of the move. The first file that fails is
 // reported when showErrors is set and nothing moves. Should a move still fail,
 // the files already moved are put back. Across file systems a file is copied,
 // keeping its modification time, and the original removed only once the copy
 // is on the disk; a copy that fails leaves nothing behind. True when every
-// file moved (or there was none, or the folders are one).
+// file moved (or there was none, or the folders are one); moved, when given,
+// then lists the files moved, in the order they went, and is empty otherwise.
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
                              std::span<const char* const> extensions, bool showErrors,
-                             std::span<const char* const> companions = {});
+                             std::span<const char* const> companions = {}, std::vector<MovedFile>* moved = nullptr);
+// Moves the files a folder move moved back where they were, the last first,
+// never over another file; a file that cannot go back is reported when
+// showErrors is set and the others still go. True when every one is back.
+bool PutMovedFilesBack(std::span<const MovedFile> moved, bool showErrors);
 
 // Full paths of the form files (.crf) of the form folder.
 std::vector<std::string> ListFormFiles(bool showError);

@@ -158,13 +158,14 @@ bool CPrefsPage::MoveFolder(Setting setting, const std::vector<const char*>& ext
         return false;
     }
     // All files or none, so that none is left in a folder no setting names.
-    if (!MoveFolderFilesTogether(field->saved, now, extensions, true, companions)) { // names the file that cannot move
+    std::vector<MovedFile> movedFiles;
+    if (!MoveFolderFilesTogether(field->saved, now, extensions, true, companions, &movedFiles)) { // names the file
         ShowMessage("No file was moved to\n" + now + "\nso the folder setting stays\n" + field->saved,
                     MB_OK | MB_ICONEXCLAMATION);
         keepOld();
         return true;
     }
-    field->moved = FolderField::Moved{field->saved, extensions, companions};
+    field->moved = FolderField::Moved{field->saved, std::move(movedFiles)};
     field->saved = now;
     return true;
 }
@@ -182,7 +183,7 @@ bool CPrefsPage::WriteFolder(Setting setting)
         if (WriteSettingText(setting, folder) || !moved)
             return true;
         // The settings still name the old folder: the next start looks for the files there.
-        if (!MoveFolderFilesTogether(f.saved, moved->from, moved->extensions, true, moved->companions)) {
+        if (!PutMovedFilesBack(moved->files, true)) {
             ShowMessage("The settings could not be written, and the files could not be moved back: they are in\n" +
                             f.saved + "\nwhile the folder setting stays\n" + moved->from,
                         MB_OK | MB_ICONEXCLAMATION);

@@ -36,6 +36,7 @@
 #include <wx/panel.h>
 #include <wx/propdlg.h>
 
+#include "common/files.h"
 #include "common/settings.h"
 #include "platform/win32types.h"
 
@@ -95,7 +96,7 @@ protected:
                     std::optional<PrefsDocuments> kind, const char* question,
                     const std::vector<const char*>& companions = {});
     // Writes the folder's edit without trailing separators. False when it
-    // cannot be written after MoveFolder moved the files: they are moved back
+    // cannot be written after MoveFolder moved the files: those it moved go back
     // (the saved copy and the edit name the old folder again) and the user is
     // told; should they not go back, the saved copy names where they are.
     bool WriteFolder(Setting setting);
@@ -110,10 +111,11 @@ protected:
         wxTextCtrl* edit;
         std::string saved;
         // Set by MoveFolder once the files went to the new folder, until the
-        // setting is written: where they came from and what was moved.
+        // setting is written: where they came from and the files moved, the
+        // only ones a failed write of the setting takes back.
         struct Moved {
             std::string from;
-            std::vector<const char*> extensions, companions;
+            std::vector<MovedFile> files;
         };
         std::optional<Moved> moved;
     };

@@ -83,13 +83,19 @@ TEST_F(FolderTest, MoveFolderFilesTogetherMovesTheMatchesOfEachKind)
     WriteFile(Home("old/keep.txt"), "not a form");
     const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA"; // no cp1252 name: moved as spelled
     WriteFile(Home("old") / (lodz + ".CRF"), "lodz");
+    // Names that differ only in letters cp1252 lacks are two names, also
+    // where one of them is already in the new folder.
+    const std::string sodz = "\xC5\x9A\xC3\xB3" "d\xC5\xBA", zodz = "\xC5\xBB\xC3\xB3" "d\xC5\xBA";
+    WriteFile(Home("old") / (sodz + ".crf"), "sodz");
+    WriteFile(Home("new") / (zodz + ".crf"), "zodz");
     const std::vector<const char*> kinds{".crf", ".fim"};
-    fs::create_directories(Home("new"));
 
     EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old") + "/", HomeText("new") + "//", kinds, true));
     EXPECT_EQ(ReadFile(Home("new/one.crf")), "one");
     EXPECT_EQ(ReadFile(Home("new/Two Words.crf")), "two"); // named with the extension as given
     EXPECT_EQ(ReadFile(Home("new") / (lodz + ".crf")), "lodz");
+    EXPECT_EQ(ReadFile(Home("new") / (sodz + ".crf")), "sodz");
+    EXPECT_EQ(ReadFile(Home("new") / (zodz + ".crf")), "zodz");
     EXPECT_EQ(std::distance(fs::directory_iterator(Home("old")), {}), 1) << "only keep.txt stays";
     EXPECT_EQ(ReadFile(Home("new/page.fim")), "page");
     EXPECT_TRUE(fs::exists(Home("old/keep.txt")));

@@ -275,18 +275,20 @@ TEST_F(PrefsTest, AFolderSettingThatCannotBeWrittenTakesTheFilesBack)
         Setting setting;
         int editId;
         const char* file;
+        const char* own; // a file of that kind the new folder held already
         bool reportPage = false;
     } cases[] = {
-        {"forms", Setting::FormDirectory, CPrefsFormPage::kFormDirectory, "a.crf"},
-        {"images", Setting::ImageDirectory, CPrefsScanCtrlPage::kImageDirectory, "p.fim"},
-        {"chart pages", Setting::ResultsDirectory, CPrefsReportPage::kResultsDirectory, "Chart.htm", true},
+        {"forms", Setting::FormDirectory, CPrefsFormPage::kFormDirectory, "a.crf", "mine.crf"},
+        {"images", Setting::ImageDirectory, CPrefsScanCtrlPage::kImageDirectory, "p.fim", "mine.fim"},
+        {"chart pages", Setting::ResultsDirectory, CPrefsReportPage::kResultsDirectory, "Chart.htm", "mine.htm", true},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path from = Folder(("from" + std::to_string(n)).c_str());
-        const std::filesystem::path to = m_tmp / ("to" + std::to_string(n++));
+        const std::filesystem::path to = Folder(("to" + std::to_string(n++)).c_str());
         WriteFile(from / c.file, chart);
+        WriteFile(to / c.own, "the user's own");
         WriteSettingText(c.setting, from.string());
         m_messages.Clear();
         auto sheet = Sheet();
@@ -305,6 +307,9 @@ TEST_F(PrefsTest, AFolderSettingThatCannotBeWrittenTakesTheFilesBack)
         EXPECT_EQ(ControlText(edit), from.string());
         EXPECT_EQ(ReadFile(from / c.file), chart);
         EXPECT_FALSE(std::filesystem::exists(to / c.file));
+        // Only what the move took goes back.
+        EXPECT_EQ(ReadFile(to / c.own), "the user's own");
+        EXPECT_FALSE(std::filesystem::exists(from / c.own));
         if (c.reportPage) {
             EXPECT_TRUE(std::filesystem::exists(from / "ordavo-chart.js"));
             EXPECT_FALSE(std::filesystem::exists(to / "ordavo-chart.js"));
