@@ -51,7 +51,7 @@ std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
     std::error_code ec;
     if (EntryTaken(to.parent_path(), to.filename()))
         return std::make_error_code(std::errc::file_exists);
-    fs::rename(from, to, ec);
+    ec = MoveWithoutReplacing(from, to); // never over an entry made since the look above
     if (ec != std::errc::cross_device_link)
         return ec;
     ec.clear();

@@ -1,14 +1,10 @@
 #include "database/databasefile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "common/programfolder.h"
 #include "platform/db/database.h"
+#include "platform/safefile.h"
 
 namespace formdb {
 
@@ -47,34 +43,6 @@ std::filesystem::path UnusedOldDatabasePath(const std::filesystem::path& folder,
     }
 }
 
-namespace {
-
-// Gives from the name to unless a file has it: then EEXIST, and nothing moves.
-std::error_code MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return {};
-    if (const int error = errno; error != EINVAL && error != ENOSYS && error != ENOTSUP)
-        return {error, std::generic_category()};
-    // A file system without that rename: a second name, then the first goes.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        if (::unlink(from.c_str()) == 0)
-            return {};
-        const int error = errno;
-        ::unlink(to.c_str());
-        return {error, std::generic_category()};
-    }
-    if (const int error = errno; error != EPERM && error != ENOTSUP && error != ENOSYS)
-        return {error, std::generic_category()};
-    // Nor links (some network and user-space file systems): look, then rename.
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec)))
-        return std::make_error_code(std::errc::file_exists);
-    std::filesystem::rename(from, to, ec);
-    return ec;
-}
-
-} // namespace
 
 std::string RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                std::string_view password)

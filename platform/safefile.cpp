@@ -252,6 +252,30 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<cons
     });
 }
 
+std::error_code MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (const int error = errno; error != EINVAL && error != ENOSYS && error != ENOTSUP)
+        return {error, std::generic_category()};
+    // A file system without that rename: a second name, then the first goes.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0)
+            return {};
+        const int error = errno;
+        ::unlink(to.c_str());
+        return {error, std::generic_category()};
+    }
+    if (const int error = errno; error != EPERM && error != ENOTSUP && error != ENOSYS)
+        return {error, std::generic_category()};
+    // Nor links (some network and user-space file systems): look, then rename.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec)))
+        return std::make_error_code(std::errc::file_exists);
+    std::filesystem::rename(from, to, ec);
+    return ec;
+}
+
 std::error_code SyncToDisk(const std::filesystem::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);

@@ -85,6 +85,10 @@ FileReplace WriteFileReplacing(const std::filesystem::path& path, std::span<cons
 // cannot be read or the copy fails; none when it is done.
 std::error_code CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& path);
 
+// Gives from the name to, on the same file system, unless an entry has that
+// name: then file_exists, and nothing moves (EXDEV across file systems).
+std::error_code MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Puts on the disk what was written to the file or folder at path, as a save
 // does before it counts as done: a file's bytes and times, a folder's entries
 // (a file made, renamed or removed in it). The reason when path cannot be

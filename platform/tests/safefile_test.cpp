@@ -342,3 +342,23 @@ TEST_F(SafeFileTest, ATargetThatIsNoRegularFileIsWrittenIntoAndStaysWhatItWas)
     std::erase(left, "null");
     EXPECT_EQ(left, (std::vector<std::string>{"export.txt", "records.fifo"})) << "no temporary file stays";
 }
+
+// A move takes a free name only: an entry of the new name, a file, a link
+// or a folder, stays as it is and so does the file that would have moved.
+TEST_F(SafeFileTest, AMoveWithoutReplacingLeavesAnEntryOfTheNewNameAlone)
+{
+    put(m_dir / "a", "a");
+    put(m_dir / "taken", "taken");
+    fs::create_symlink("nowhere", m_dir / "link");
+    fs::create_directory(m_dir / "folder");
+    for (const char* name : {"taken", "link", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(MoveWithoutReplacing(m_dir / "a", m_dir / name), std::errc::file_exists);
+        EXPECT_EQ(read(m_dir / "a"), "a");
+    }
+    EXPECT_EQ(read(m_dir / "taken"), "taken");
+    EXPECT_EQ(fs::read_symlink(m_dir / "link"), "nowhere");
+    EXPECT_FALSE(MoveWithoutReplacing(m_dir / "a", m_dir / "b"));
+    EXPECT_EQ(read(m_dir / "b"), "a");
+    EXPECT_FALSE(fs::exists(m_dir / "a"));
+}
