@@ -691,7 +691,7 @@ void CFormDatabase::HoldShownRow() noexcept
 {
     // Another window's later save of a field this one shows unchanged is
     // kept at this one's save; without the row's values every field is
-    // written, as before.
+    // written.
     try {
         m_recordset->HoldShownRow();
     } catch (const db::Error&) {
