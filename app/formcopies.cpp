@@ -6,15 +6,13 @@
 #include "common/htmlwriter.h"
 #include "common/programfolder.h"
 #include "common/scanreport.h"
-#include "common/settings.h"
 #include "common/strings.h"
 #include "formmodel/formsdoc.h"
 #include "platform/services/messagebox.h"
 #include "workflow/openform.h"
 
 CFormCopies::CFormCopies(bool batch, ScanReport* report, CloseForm close)
-    : m_batch(batch), m_save(batch || GetSettingInt(Setting::AutoSaveToDB) != 0),
-      m_close(batch || GetSettingInt(Setting::AutoCloseForm) != 0), m_report(report), m_closeForm(std::move(close)),
+    : m_finish(CopyFinish::FromSettings(batch)), m_report(report), m_closeForm(std::move(close)),
       m_open({.formPath = [](workflow::OpenForm* const& form) { return form->Doc().m_pathName; },
               .pageCount = [](workflow::OpenForm* const& form) { return form->Doc().m_pageCount; },
               .everyPageRead =
@@ -24,7 +22,7 @@ CFormCopies::CFormCopies(bool batch, ScanReport* report, CloseForm close)
                   },
               .finish = [this](workflow::OpenForm* const& form,
                                std::vector<std::filesystem::path> pagePaths) { AfterFormProcessed(*form, pagePaths); },
-              .stores = [this] { return m_save; }})
+              .stores = [this] { return m_finish.Stores(); }})
 {
 }
 
@@ -44,7 +42,7 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form, const std::vector
     if (!database.IsOpen())
         return;
     bool saved = false;
-    if (m_save) {
+    if (m_finish.Stores()) {
         // A stored copy takes no further page: a later page of its form, in
         // this run or a later one, starts a copy of its own.
         saved = form.StoreCopy();
@@ -62,8 +60,6 @@ void CFormCopies::AfterFormProcessed(workflow::OpenForm& form, const std::vector
             database.WriteRecordHtml(writer, pagePaths, saved ? TRUE : FALSE);
         }))
         ++m_failures;
-    // In the window a copy whose record was to be saved and was not stays
-    // open with its pages, to be saved once its database can be written.
-    if (m_close && m_closeForm && (m_batch || saved || !m_save))
+    if (m_closeForm && m_finish.ClosesAfter(saved))
         m_closeForm(form);
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/copyfinish.h"
 #include "common/copyorder.h"
 
 class ScanReport;
@@ -61,9 +62,8 @@ public:
 private:
     void AfterFormProcessed(workflow::OpenForm& form, const std::vector<std::filesystem::path>& pagePaths);
 
-    bool m_batch;
-    bool m_save;
-    bool m_close;
+    // Read once per run.
+    CopyFinish m_finish;
     ScanReport* m_report;
     CloseForm m_closeForm;
     // The open copies, each with the files of its pages.

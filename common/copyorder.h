@@ -13,7 +13,8 @@
 // said once for each form through the message service.
 //
 // Copy is a handle of a copy (compared with ==), Page what the owner keeps of
-// each of its pages; finishing a copy is the owner's, through the Rules.
+// each of its pages; finishing a copy is the owner's, through the Rules
+// (what finishing saves and closes is copyfinish.h's).
 // Nothing here needs a window.
 #pragma once
 

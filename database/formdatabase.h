@@ -258,6 +258,18 @@ private:
     std::vector<const CItemGroup*> GroupsToSave() const;
     // The items of each row a save (and its scan report) writes.
     std::vector<std::vector<CFormItem*>> RowsToSave() const;
+    // Writes the rows of a save in one transaction: every row, or none when
+    // a write fails (said, and rolled back). newRows: into new rows, never
+    // the one being edited; a scanned copy's replace the rows its earlier
+    // pages were saved in. Fills m_savedRows with what was written (reset
+    // when nothing was). What the save has to say is shown only once the
+    // database is no longer held for writing, as other runs' saves wait for
+    // it only a short while.
+    bool WriteRows(const std::vector<std::vector<CFormItem*>>& rows, bool newRows);
+    // The copy's values are done with after a save (or a blank scanned copy
+    // with nothing to store): no row left to replace, no longer a scanned or
+    // new record; a scanned copy is said saved.
+    void DoneWithSavedCopy(bool scanned);
 
     // A row as the scan report shows it: its number and, per item, the
     // display name, value text and confidence text.

@@ -316,50 +316,11 @@ std::vector<std::vector<CFormItem*>> CFormDatabase::RowsToSave() const
     return rows;
 }
 
-void CFormDatabase::OnSaveRecord()
+bool CFormDatabase::WriteRows(const std::vector<std::vector<CFormItem*>>& rows, bool newRows)
 {
-    if (!m_recordset) {
-        ShowMessage("Database not open", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    m_savedRows.reset();
-    if (!m_doc.m_recordChanged)
-        return;
-    const bool scanned = m_doc.m_fromScannedPage != FALSE;
     db::Recordset& rs = *m_recordset;
-    const std::vector<std::vector<CFormItem*>> rows = RowsToSave();
-    if (rows.empty()) {
-        // A scanned copy on which nothing was read: there is nothing to
-        // store, and its (blank) values are done with as after a save. The
-        // items hold no stored row, and no row is left pending to take them.
-        rs.CancelUpdate();
-        m_savedRows.emplace();
-        m_shownKey.reset();
-        m_replacedRows.clear();
-        m_doc.m_fromScannedPage = FALSE;
-        m_doc.m_newRecord = 0;
-        m_doc.m_recordChanged = 0;
-        if (scanned && m_scannedSavedNotice)
-            m_scannedSavedNotice();
-        return;
-    }
-    // A scanned page, and any values that form a new record, go into new
-    // rows: they never overwrite the row that was being edited.
-    const bool newRows = m_doc.m_newRecord || m_doc.m_fromScannedPage;
-    const db::EditMode pendingBefore = rs.GetEditMode();
-    const LONG numberBefore = m_doc.m_recordNumber;
-    LONG rowNumberBefore = 0;
-    if (!rs.IsBOF() && !rs.IsEOF()) {
-        try {
-            rowNumberBefore = RecordNumberOf(rs);
-        } catch (const db::Error&) {
-        }
-    }
-
-    // Every row of the save is written, or none. What the save has to say
-    // waits until the database is no longer held for writing, as other runs'
-    // saves wait for it only a short while.
     bool saved = false;
+    // Shows what was said once the transaction is over (this ends).
     MessageHold held;
     try {
         m_database->BeginTrans();
@@ -418,10 +379,59 @@ void CFormDatabase::OnSaveRecord()
     }
     if (!saved) {
         m_savedRows.reset();
+        m_database->Rollback();
+    }
+    return saved;
+}
+
+void CFormDatabase::DoneWithSavedCopy(bool scanned)
+{
+    m_replacedRows.clear();
+    m_doc.m_fromScannedPage = FALSE;
+    m_doc.m_newRecord = 0;
+    if (scanned && m_scannedSavedNotice)
+        m_scannedSavedNotice();
+}
+
+void CFormDatabase::OnSaveRecord()
+{
+    if (!m_recordset) {
+        ShowMessage("Database not open", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_savedRows.reset();
+    if (!m_doc.m_recordChanged)
+        return;
+    const bool scanned = m_doc.m_fromScannedPage != FALSE;
+    db::Recordset& rs = *m_recordset;
+    const std::vector<std::vector<CFormItem*>> rows = RowsToSave();
+    if (rows.empty()) {
+        // A scanned copy on which nothing was read: there is nothing to
+        // store, and its (blank) values are done with as after a save. The
+        // items hold no stored row, and no row is left pending to take them.
+        rs.CancelUpdate();
+        m_savedRows.emplace();
+        m_shownKey.reset();
+        m_doc.m_recordChanged = 0;
+        DoneWithSavedCopy(scanned);
+        return;
+    }
+    // A scanned page, and any values that form a new record, go into new
+    // rows: they never overwrite the row that was being edited.
+    const bool newRows = m_doc.m_newRecord || m_doc.m_fromScannedPage;
+    const db::EditMode pendingBefore = rs.GetEditMode();
+    const LONG numberBefore = m_doc.m_recordNumber;
+    LONG rowNumberBefore = 0;
+    if (!rs.IsBOF() && !rs.IsEOF()) {
+        try {
+            rowNumberBefore = RecordNumberOf(rs);
+        } catch (const db::Error&) {
+        }
+    }
+
+    if (!WriteRows(rows, newRows)) {
         // The table is as it was; so are the record set's row and its
         // pending edit or new row, for the next try.
-        m_database->Rollback();
-        held.Release();
         m_doc.m_recordNumber = numberBefore;
         try {
             ReturnToRecord(rowNumberBefore, pendingBefore);
@@ -429,13 +439,7 @@ void CFormDatabase::OnSaveRecord()
         }
         return;
     }
-    held.Release();
-
-    m_replacedRows.clear();
-    m_doc.m_fromScannedPage = FALSE;
-    m_doc.m_newRecord = 0;
-    if (scanned && m_scannedSavedNotice)
-        m_scannedSavedNotice();
+    DoneWithSavedCopy(scanned);
     if (m_savedNotice)
         m_savedNotice();
     else
@@ -687,7 +691,7 @@ void CFormDatabase::HoldShownRow() noexcept
 {
     // Another window's later save of a field this one shows unchanged is
     // kept at this one's save; without the row's values every field is
-    // written, as before.
+    // written.
     try {
         m_recordset->HoldShownRow();
     } catch (const db::Error&) {

@@ -110,6 +110,19 @@ protected:
         return form;
     }
 
+    // Lays out page p of form as the designer's view does, makes item a line
+    // (a group) with one copy of it below, and saves the form as file.
+    void SaveWithTwoLines(CFormsDoc& form, int p, const std::string& item, const std::string& file)
+    {
+        ASSERT_TRUE(pagekit::SyntheticPage::Render(form, p, 100));
+        form.SelectItem(form.FindItem(item), TRUE);
+        ASSERT_TRUE(form.GroupSelected());
+        ASSERT_TRUE(form.DuplicateGroup(nullptr, 1, TRUE));
+        ASSERT_EQ(form.m_groups.size(), 2u);
+        form.DeselectAll();
+        SaveForm(form, file);
+    }
+
     void SavePageFile(CFormsDoc& form, const std::string& digits, const fs::path& file, int type, std::uint32_t seed)
     {
         Filling filling;
@@ -539,13 +552,7 @@ TEST_F(BatchProcessRun, EveryLineOfATwoPageOrderFormIsStoredWithTheValuesOfBothP
     form->DeleteItemOrGroup(nullptr, form->FindItem("Answer"));
     name->m_y += 0.9;
     name->m_recalc = TRUE;
-    ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 1, 100)); // lays the items out, as the designer's view does
-    form->SelectItem(form->FindItem("Digits1"), TRUE);
-    ASSERT_TRUE(form->GroupSelected());
-    ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
-    ASSERT_EQ(form->m_groups.size(), 2u);
-    form->DeselectAll();
-    SaveForm(*form, "Order.crf");
+    ASSERT_NO_FATAL_FAILURE(SaveWithTwoLines(*form, 1, "Digits1", "Order.crf"));
     {
         CFormDatabase fdb(*form);
         ASSERT_TRUE(fdb.CreateUserDatabase());
@@ -611,13 +618,7 @@ TEST_F(BatchProcessRun, AGroupedFormStoresEachLineWithPageOneAndNoRowForABlankPa
 {
     auto form = pagekit::MakeRoadForm("0042", 2);
     form->m_formTitle = form->m_databaseName = "Lines";
-    ASSERT_TRUE(pagekit::SyntheticPage::Render(*form, 2, 100)); // lays the items out, as the designer's view does
-    form->SelectItem(form->FindItem("Digits2"), TRUE);
-    ASSERT_TRUE(form->GroupSelected());
-    ASSERT_TRUE(form->DuplicateGroup(nullptr, 1, TRUE));
-    ASSERT_EQ(form->m_groups.size(), 2u);
-    form->DeselectAll();
-    SaveForm(*form, "Lines.crf");
+    ASSERT_NO_FATAL_FAILURE(SaveWithTwoLines(*form, 2, "Digits2", "Lines.crf"));
     const auto* line = dynamic_cast<const CTextBox*>(form->m_groups[0]->m_members.front());
     ASSERT_TRUE(line);
     // Page 1 with its digits; page 2 with the digits on its first line ("":

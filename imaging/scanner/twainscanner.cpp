@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/copyfinish.h"
 #include "common/programfolder.h"
 #include "common/settings.h"
 #include "common/strings.h"
@@ -153,7 +154,7 @@ CTwainScanner::CTwainScanner(std::string product, std::string family, std::strin
                 .everyPageRead = [](scan::ScannedForm* const& form) { return form->EveryPageRead(); },
                 .finish = [this](scan::ScannedForm* const& form,
                                  std::vector<std::string> saved) { FinishFormDocument(form, saved); },
-                .stores = [this] { return (m_host && m_host->IsBatchScan()) || GetSettingInt(Setting::AutoSaveToDB) != 0; }})
+                .stores = [this] { return CopyFinish::FromSettings(m_host && m_host->IsBatchScan()).Stores(); }})
 {
     m_reportFlag = GetSettingInt(Setting::GenScanReport);
     m_showUI = GetSettingInt(Setting::ShowScannerUI) == 1 ? 1 : 0;
@@ -690,10 +691,8 @@ void CTwainScanner::HandOverImage(HGLOBAL dib)
 
 void CTwainScanner::FinishFormDocument(scan::ScannedForm* form, const std::vector<std::string>& savedImageNames)
 {
-    const bool autoSaveToDB = GetSettingInt(Setting::AutoSaveToDB) != 0;
-    const bool autoCloseForm = GetSettingInt(Setting::AutoCloseForm) != 0;
-    const bool batch = m_host && m_host->IsBatchScan();
-    bool saved = batch || autoSaveToDB;
+    const CopyFinish finish = CopyFinish::FromSettings(m_host && m_host->IsBatchScan());
+    bool saved = finish.Stores();
     if (saved && form->InDatabaseMode() && !form->SaveRecord()) {
         saved = false;
         KeepRunLoss("a record could not be saved");
@@ -704,9 +703,8 @@ void CTwainScanner::FinishFormDocument(scan::ScannedForm* form, const std::vecto
         } catch (const HtmlWriteError&) {
         }
     }
-    // In the window a form whose record could not be saved stays open with
-    // its pages, to be saved once its database can be written; the
-    // unattended run has no one to do that and stops on the failure.
-    if ((batch || (autoCloseForm && (saved || !autoSaveToDB))) && form->InDatabaseMode())
+    // The unattended run closes a form whose record could not be saved too:
+    // no one is there to save it later, and the run stops on the failure.
+    if (finish.ClosesAfter(saved) && form->InDatabaseMode())
         form->Close();
 }

@@ -183,11 +183,13 @@ public:
     // The scan report of the last run ("" when none was written).
     const std::string& LastReportPath() const noexcept { return m_reportPath; }
 private:
-    // Finishes a copy: saves its record (always in the batch run, else with
-    // AutoSaveToDB), writes its block of the report with the names of its
-    // saved pages and closes it (always in the batch run, else with
-    // AutoCloseForm, but not when its record was to be saved and could not
-    // be: it stays open to be saved).
+    // Finishes a copy as common/copyfinish.h says, with AutoSaveToDB and
+    // AutoCloseForm read afresh for each copy: saves its record (always in
+    // the batch run, else with AutoSaveToDB), writes its block of the report
+    // with the names of its saved pages and closes it (always in the batch
+    // run, else with AutoCloseForm, but not when its record was to be saved
+    // and could not be: it stays open to be saved). A form not in database
+    // mode has no record: nothing is saved or reported, and it stays open.
     void FinishFormDocument(scan::ScannedForm* form, const std::vector<std::string>& savedImageNames);
 
     // The SANE option behind a two-colour, threshold, etc. capability; sets a

@@ -888,10 +888,10 @@ TEST_F(ReportWindow, APageThatCannotBeWrittenLeavesNoEmptyWindow)
     EXPECT_EQ(windows, 1);
 }
 
-// Table reports write one page file: an earlier report's window no longer
-// shows what the file holds, and its Save As saved the later report in its
-// place. It says so instead, also when the file system gives a third report's
-// file the number the first one had; the last one saves.
+// Table reports write one page file: a report window whose page file a later
+// report replaced refuses Save As with a message, as the file holds the later
+// report, also when the file system gives a third report's file the number the
+// first one had; the last window saves.
 TEST_F(ReportWindow, AReportReplacedByALaterOneIsNotSavedInItsPlace)
 {
     std::filesystem::create_directories(Home("Databases"));
