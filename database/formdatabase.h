@@ -199,7 +199,8 @@ public:
     // ---- the form changed ----
     // The document's save in form mode: the form-ID and database-name checks,
     // the database following a new name or password, the question whether to
-    // rebuild the table or move the database aside, then the form file.
+    // rebuild the table or move the database aside, then the form file. The
+    // database is the one in the database folder the settings name now.
     BOOL SaveForm(const std::string& path);
     // The same for the form file as the file system spells its name; the
     // checks and messages use the name as program text.

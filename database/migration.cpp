@@ -268,6 +268,10 @@ BOOL CFormDatabase::SaveForm(const std::string& path)
 BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
 {
     const std::string path = TextFromPath(file);
+    // The database folder may have moved since the form first used it (the
+    // preferences move the files while a designer window stays open): every
+    // step below works on the database where it lies now.
+    m_doc.m_databaseFolder = DatabaseFolder();
     if (!m_doc.CheckFormIdUnique(m_doc.GetFormIDNumber(), path))
         return FALSE;
     if (!CheckDatabaseNameUnique(m_doc.m_databaseName, path))

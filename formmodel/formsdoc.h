@@ -142,7 +142,8 @@ public:
     void UpdateAllViews() override;
     bool IsModified() const noexcept { return m_modified; }
     // Where the form's database lies: the setting DatabaseDirectory of "Form
-    // Control Prefs", read when first asked for.
+    // Control Prefs", read when first asked for and again whenever the
+    // database is opened or the form saved with it.
     const std::string& GetDatabaseFolder();
 
     void SetViews(DocumentViews* views) noexcept { m_views = views; }
@@ -335,7 +336,7 @@ public:
     BOOL m_databaseMode = FALSE;
     BOOL m_fromScannedPage = FALSE;
     std::string m_password;
-    std::string m_databaseFolder; // filled from the settings on first use (GetDatabaseFolder)
+    std::string m_databaseFolder; // from the settings (GetDatabaseFolder)
     std::string m_databaseName;
     double m_version = 2.0;
     LOGFONT m_valueFont{};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/programfolder.h"
+#include "common/settings.h"
 #include "database/tests/formfixture.h"
 #include "formmodel/formcatalogue.h"
 #include "platform/db/statement.h"
@@ -524,6 +525,42 @@ TEST_F(Migration, ANewDatabaseNameTakesTheDatabaseAlongOnlyFromItsOwnForm)
         EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
         std::filesystem::remove(JoinPath(FormFolder(), "Copy.crf"));
     }
+}
+
+// The database folder setting changed, and the database moved along, while
+// the form stayed open in the designer since it first used the folder: its
+// next saves rename and rebuild the database in the folder it now lies in.
+TEST_F(Migration, ASaveAfterTheDatabaseFolderMovedChangesTheDatabaseWhereItNowLies)
+{
+    ASSERT_EQ(doc.GetDatabaseFolder(), HomeText("Databases"));
+    const std::filesystem::path moved = m_tmp.Path() / "moved";
+    std::filesystem::create_directories(moved);
+    std::filesystem::rename(DbFile(), moved / "People.mdb");
+    ASSERT_TRUE(WriteSettingText(Setting::DatabaseDirectory, moved.string()));
+    // The columns of the renamed database, which keeps its records.
+    auto columns = [&] {
+        db::Database d;
+        d.Open(moved / "Clients.mdb", "");
+        EXPECT_EQ(d.OpenRecordset("FormDataTable")->RecordCount(), 3u);
+        return d.DeclaredColumns("FormDataTable").size();
+    };
+
+    doc.m_itemsChanged = 0;
+    fdb.ChangeDatabaseSettings("Clients", "");
+    Save();
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+    EXPECT_FALSE(std::filesystem::exists(moved / "People.mdb"));
+    ASSERT_TRUE(std::filesystem::exists(moved / "Clients.mdb"));
+    EXPECT_EQ(columns(), 5u);
+
+    Check("Smoker", "Yes;No");
+    doc.m_itemsChanged = 1;
+    m_messages.Answer(IDYES);
+    Save();
+    ASSERT_EQ(m_messages.Texts().size(), 1u) << "the question whether to rebuild";
+    EXPECT_EQ(columns(), 6u);
+    EXPECT_FALSE(doc.m_itemsChanged);
+    EXPECT_FALSE(std::filesystem::exists(Home("Databases") / "Clients.mdb"));
 }
 
 TEST_F(Migration, AFailedReKeyKeepsTheOldPasswordEverywhere)
