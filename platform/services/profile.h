@@ -14,9 +14,10 @@
 // A profile file that cannot be read or parsed whole still gives what could
 // be read (of a file ending in NUL bytes, as a crash leaves one, the whole
 // lines before the first of them); before the first write replaces it, it is renamed beside itself to
-// NAME.unreadable (NAME.unreadable-2, ... when taken), and the message service
-// says so; the file written in its place holds only what was read, so it reads
-// whole. When it cannot be renamed, writes fail and the file stays. A key
+// NAME.unreadable (NAME.unreadable-2, ... when taken), and once that write is
+// done the message service says so; the file written in its place holds only
+// what was read, so it reads whole. When that write fails, the file goes back
+// under its name as it was. When it cannot be renamed, writes fail and the file stays. A key
 // or a section found twice loses no line: such a file is read whole, the later
 // value of a key counting.
 // The profile file may be a symbolic link: writes replace the file it names.

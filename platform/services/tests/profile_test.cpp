@@ -83,8 +83,11 @@ TEST_F(ProfileTest, AValueThatCouldNotBeWrittenIsNotReadBack)
     EXPECT_FALSE(ProfileHasValue("App Control Prefs", "Use Engine"));
 
     // A file read in part is set aside at the first write: when that write
-    // fails, what was read is still read, and the next write keeps it.
-    std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << "foo\n[Scan Control Prefs]\nScannerResolution=600\n";
+    // fails, the file stays under its name as it was and nothing is said to be
+    // kept aside; what was read is still read, in this run and the next, and
+    // the next write that succeeds sets the file aside and keeps what was read.
+    const std::string partly = "foo\n[Scan Control Prefs]\nScannerResolution=600\n";
+    std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << partly;
     SetProfilePath(m_dir / "Ordavo.conf");
     MessageRecorder messages;
     ASSERT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
@@ -92,11 +95,19 @@ TEST_F(ProfileTest, AValueThatCouldNotBeWrittenIsNotReadBack)
         const FileSizeLimit full(8);
         EXPECT_FALSE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
     }
+    EXPECT_EQ(fileText(), partly);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Ordavo.conf.unreadable"));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
     EXPECT_FALSE(ProfileHasValue("App Control Prefs", "ShowTutorialOnStart"));
+    SetProfilePath(m_dir / "Ordavo.conf"); // the next start
+    EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
     ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 1));
+    EXPECT_EQ(ReadFile(m_dir / "Ordavo.conf.unreadable"), partly);
+    EXPECT_EQ(messages.Texts().size(), 1u);
     SetProfilePath(m_dir / "Ordavo.conf");
     EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600) << fileText();
+    EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 7), 1);
 }
 
 TEST_F(ProfileTest, ValuesComeBackAsWritten)
