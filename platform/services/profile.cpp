@@ -23,6 +23,7 @@
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "platform/userfolders.h"
+#include "platform/utf8.h"
 #include "platform/wxtext.h"
 
 namespace {
@@ -125,6 +126,41 @@ private:
     wxAssertHandler_t m_previousAssert;
 };
 
+bool isUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const Utf8Char c = FirstUtf8Char(text);
+        if (c.code == kNotUtf8)
+            return false;
+        text.remove_prefix(c.length);
+    }
+    return true;
+}
+
+// The lines of text that are UTF-8, as the file is written. A line that is
+// not could not be read; left out, it cannot make the others read in another
+// encoding. The lines below a section header that is not are left out up to
+// the next header: they belong to no section that could be read. whole turns
+// false when a line is left out.
+std::string utf8Lines(std::string_view text, bool& whole)
+{
+    std::string kept;
+    bool unreadSection = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        const bool utf8 = isUtf8(line);
+        whole = whole && utf8;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] == '[')
+            unreadSection = !utf8;
+        if (utf8 && !unreadSection)
+            kept += line;
+    }
+    return kept;
+}
+
 // Reads and parses the profile file; false when it could not be read or
 // parsed whole (what could be parsed is kept).
 bool load(const std::filesystem::path& path, std::unique_ptr<wxFileConfig>& config)
@@ -149,10 +185,14 @@ bool load(const std::filesystem::path& path, std::unique_ptr<wxFileConfig>& conf
         const std::size_t lineEnd = bytes.rfind('\n', nul);
         length = lineEnd == std::string::npos ? 0 : lineEnd + 1;
     }
-    wxMemoryInputStream stream(bytes.data(), length);
+    bool utf8 = true;
+    const std::string lines = utf8Lines(std::string_view(bytes).substr(0, length), utf8);
+    // All UTF-8 now, so the parser's decoding (which takes a byte order mark
+    // too) reads it as UTF-8.
+    wxMemoryInputStream stream(lines.data(), lines.size());
     const ParseWatch watch;
     config = std::make_unique<wxFileConfig>(stream);
-    return read && text && !watch.Failed();
+    return read && text && utf8 && !watch.Failed();
 }
 
 // The name beside the file under which an unreadable profile is kept.

@@ -13,7 +13,9 @@
 // so no run undoes another's values.
 // A profile file that cannot be read or parsed whole still gives what could
 // be read (of a file ending in NUL bytes, as a crash leaves one, the whole
-// lines before the first of them); before the first write replaces it, it is renamed beside itself to
+// lines before the first of them; the file is UTF-8, and a line that is not is
+// one that could not be read, as are the lines below a section header that is
+// not); before the first write replaces it, it is renamed beside itself to
 // NAME.unreadable (NAME.unreadable-2, ... when taken), and once that write is
 // done the message service says so; the file written in its place holds only
 // what was read, so it reads whole. When that write fails, the file goes back

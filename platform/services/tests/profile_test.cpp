@@ -235,6 +235,53 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
     EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
 }
 
+// The file is UTF-8, as the program writes it. A line that is not (a byte a
+// hand edit left in another encoding) could not be read, as a malformed line
+// could not: it must not turn the letters of every other line into others.
+TEST_F(ProfileTest, ALineThatIsNotUtf8CouldNotBeReadWhileTheOtherLinesKeepTheirLetters)
+{
+    const std::string forms = "[Form Control Prefs]\nFormDirectory=/srv/andr\xC3\xA9/Forms\n";
+    const std::string resolution = "[Scan Control Prefs]\nScannerResolution=600\n";
+    const struct {
+        const char* what;
+        std::string content;
+        bool whole;
+    } cases[] = {
+        {"a value", forms + resolution + "ScannerOptions=Flatbed \xFF\n", false},
+        {"a character cut short", forms + resolution + "ScannerOptions=Flatbed \xC3", false},
+        {"an overlong form", forms + resolution + "ScannerOptions=Flatbed \xC0\xAF\n", false},
+        // The entries below a section header that could not be read belong to
+        // no section that could be: they must not join the one above.
+        {"a section", forms + "[Form \xFF]\nScannerOptions=Flatbed\n" + resolution, false},
+        // As files written elsewhere may be.
+        {"a byte order mark", "\xEF\xBB\xBF" + forms + resolution, true},
+        {"Windows line ends", "[Form Control Prefs]\r\nFormDirectory=/srv/andr\xC3\xA9/Forms\r\n" + resolution, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << c.content;
+        SetProfilePath(m_dir / "Ordavo.conf");
+        MessageRecorder messages;
+        EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory"), "/srv/andr\xE9/Forms");
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+        EXPECT_FALSE(ProfileHasValue("Scan Control Prefs", "ScannerOptions"));
+        EXPECT_FALSE(ProfileHasValue("Form Control Prefs", "ScannerOptions"));
+
+        ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
+        EXPECT_EQ(messages.Texts().size(), c.whole ? 0u : 1u);
+        EXPECT_EQ(std::filesystem::exists(m_dir / "Ordavo.conf.unreadable"), !c.whole);
+        if (!c.whole) {
+            EXPECT_EQ(ReadFile(m_dir / "Ordavo.conf.unreadable"), c.content);
+        }
+        SetProfilePath(m_dir / "Ordavo.conf"); // the next start reads what was written
+        EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory"), "/srv/andr\xE9/Forms") << fileText();
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+        EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
+    }
+}
+
 TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenThroughIt)
 {
     std::filesystem::create_directories(m_dir / "dotfiles");
