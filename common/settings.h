@@ -6,7 +6,8 @@
 // effect at the next read); a read never creates a value. Folder settings
 // default to a folder below the program folder (DefaultFolder) and hold a full
 // folder path without a trailing separator; an empty (or blank) or relative
-// folder value reads as the default. Colours are three values, one per 8-bit component.
+// folder value reads as the default, as does one holding a letter that has no
+// cp1252 byte. Colours are three values, one per 8-bit component.
 // Text values are cp1252 like all program text.
 //
 // An integer setting may have a range (the thresholds and the colour

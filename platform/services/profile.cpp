@@ -416,6 +416,14 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
     return FromWx(value);
 }
 
+std::optional<std::string> GetProfileStringExact(std::string_view section, std::string_view key)
+{
+    wxString value;
+    if (!config().Read(entry(section, key), &value))
+        return std::nullopt;
+    return FromWxExact(value);
+}
+
 bool ProfileHasValue(std::string_view section, std::string_view key)
 {
     return config().HasEntry(entry(section, key));

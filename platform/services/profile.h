@@ -26,13 +26,18 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // A stored number that is no int (beyond its range, or no number) reads as defaultValue.
 int GetProfileInt(std::string_view section, std::string_view key, int defaultValue);
-// Strings are cp1252 inside the program and UTF-8 in the file.
+// Strings are cp1252 inside the program and UTF-8 in the file; a character
+// without a cp1252 byte (a hand edit may write one) reads as "?".
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue = {});
+// The stored string as it is; nothing when it is absent or holds a character
+// without a cp1252 byte.
+std::optional<std::string> GetProfileStringExact(std::string_view section, std::string_view key);
 bool WriteProfileInt(std::string_view section, std::string_view key, int value);
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
 // True when the value exists (for first-start decisions).
