@@ -6,6 +6,7 @@
 
 #include "common/programfolder.h"
 #include "common/strings.h"
+#include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 
 namespace {
@@ -160,4 +161,9 @@ bool HasSetting(Setting setting)
 {
     const SettingInfo& info = InfoOf(setting);
     return ProfileHasValue(info.section, info.key);
+}
+
+void SaySettingsNotWritten(std::string_view then)
+{
+    ShowMessage("The settings could not be written" + std::string(then), MB_OK | MB_ICONEXCLAMATION);
 }

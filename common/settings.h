@@ -113,3 +113,9 @@ std::string DefaultSettingText(Setting setting);
 
 // True when the profile holds the value.
 bool HasSetting(Setting setting);
+
+// Says through the message service that settings could not be written (their
+// file on a full or read-only disk): "The settings could not be written",
+// then what that leaves, by default that they stay as they were. A writer
+// whose write failed says so with it, once for the writes of one action.
+void SaySettingsNotWritten(std::string_view then = ", so they stay as they were.");
