@@ -34,6 +34,14 @@ protected:
         SetProfilePath({});
         std::filesystem::remove_all(m_dir);
     }
+    // A fresh folder whose profile file holds content, read as the program reads it at a start.
+    void startWith(const std::string& content)
+    {
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << content;
+        SetProfilePath(m_dir / "Ordavo.conf");
+    }
     std::string fileText() const
     {
         std::ifstream in(m_dir / "Ordavo.conf");
@@ -211,10 +219,7 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
     };
     for (const Case& c : readable) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << c.content;
-        SetProfilePath(m_dir / "Ordavo.conf");
+        startWith(c.content);
         MessageRecorder told;
         EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
         ASSERT_TRUE(WriteProfileInt("Calibration", "HideHelpMsg", 1));
@@ -259,10 +264,7 @@ TEST_F(ProfileTest, ALineThatIsNotUtf8CouldNotBeReadWhileTheOtherLinesKeepTheirL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << c.content;
-        SetProfilePath(m_dir / "Ordavo.conf");
+        startWith(c.content);
         MessageRecorder messages;
         EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory"), "/srv/andr\xE9/Forms");
         EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
