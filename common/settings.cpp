@@ -6,6 +6,7 @@
 
 #include "common/programfolder.h"
 #include "common/strings.h"
+#include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 
 namespace {
@@ -138,12 +139,15 @@ std::string GetSettingText(Setting setting)
     // when the profile lacks the value.
     if (!ProfileHasValue(info.section, info.key))
         return DefaultSettingText(setting);
-    std::string value = GetProfileString(info.section, info.key);
+    if (info.type != SettingType::Folder)
+        return GetProfileString(info.section, info.key);
     // An empty or relative folder would be taken from the folder the program
-    // was started from; folders are full paths.
-    if (info.type == SettingType::Folder && (TrimWhiteSpace(value).empty() || value.front() != '/'))
+    // was started from; folders are full paths. One with a letter the
+    // program's text cannot hold would read as another folder.
+    const std::optional<std::string> folder = GetProfileStringExact(info.section, info.key);
+    if (!folder || TrimWhiteSpace(*folder).empty() || folder->front() != '/')
         return DefaultSettingText(setting);
-    return value;
+    return *folder;
 }
 
 bool WriteSettingText(Setting setting, std::string_view value)
@@ -157,4 +161,9 @@ bool HasSetting(Setting setting)
 {
     const SettingInfo& info = InfoOf(setting);
     return ProfileHasValue(info.section, info.key);
+}
+
+void SaySettingsNotWritten(std::string_view then)
+{
+    ShowMessage("The settings could not be written" + std::string(then), MB_OK | MB_ICONEXCLAMATION);
 }

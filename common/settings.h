@@ -6,7 +6,8 @@
 // effect at the next read); a read never creates a value. Folder settings
 // default to a folder below the program folder (DefaultFolder) and hold a full
 // folder path without a trailing separator; an empty (or blank) or relative
-// folder value reads as the default. Colours are three values, one per 8-bit component.
+// folder value reads as the default, as does one holding a letter that has no
+// cp1252 byte. Colours are three values, one per 8-bit component.
 // Text values are cp1252 like all program text.
 //
 // An integer setting may have a range (the thresholds and the colour
@@ -112,3 +113,9 @@ std::string DefaultSettingText(Setting setting);
 
 // True when the profile holds the value.
 bool HasSetting(Setting setting);
+
+// Says through the message service that settings could not be written (their
+// file on a full or read-only disk): "The settings could not be written",
+// then what that leaves, by default that they stay as they were. A writer
+// whose write failed says so with it, once for the writes of one action.
+void SaySettingsNotWritten(std::string_view then = ", so they stay as they were.");

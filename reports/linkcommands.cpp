@@ -335,7 +335,8 @@ void RunLinkCommand(const LinkCommand& command, wxView* /*from*/)
             SendToView(view, cmd::FindRecord);
         }
     } else if (name == "Show Tutorial On Startup") {
-        WriteSettingInt(Setting::ShowTutorialOnStart, arg == "TRUE" ? 1 : 0);
+        if (!WriteSettingInt(Setting::ShowTutorialOnStart, arg == "TRUE" ? 1 : 0))
+            SaySettingsNotWritten();
     } else {
         ShowMessage("Error: Unknown HTML command!", MB_OK | MB_ICONEXCLAMATION);
     }

@@ -133,6 +133,6 @@ void CCalibHelpDlg::OnOK(wxCommandEvent&)
         return;
     SetReturnCode(wxID_OK);
     EndDialog(wxID_OK);
-    if (m_dontShowAgain)
-        WriteSettingInt(Setting::HideHelpMsg, 1);
+    if (m_dontShowAgain && !WriteSettingInt(Setting::HideHelpMsg, 1))
+        SaySettingsNotWritten();
 }

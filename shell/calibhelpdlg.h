@@ -2,7 +2,8 @@
 // calibration form, with three example images of scanned fields. Opened from
 // Scan > Calibration Help with its check box hidden, and before a scan with
 // "Don't show this message again!" shown; OK with that box ticked writes
-// "Calibration" / HideHelpMsg = 1. Cancel writes nothing.
+// "Calibration" / HideHelpMsg = 1 (a write that fails is said). Cancel writes
+// nothing.
 #pragma once
 
 #include <wx/dialog.h>

@@ -56,11 +56,22 @@ COLORREF ReadColor(Setting red, Setting green, Setting blue)
     return RGB(GetSettingInt(red) & 0xFF, GetSettingInt(green) & 0xFF, GetSettingInt(blue) & 0xFF);
 }
 
-void WriteColor(COLORREF color, Setting red, Setting green, Setting blue)
+bool WriteColor(COLORREF color, Setting red, Setting green, Setting blue)
 {
-    WriteSettingInt(red, GetRValue(color));
-    WriteSettingInt(green, GetGValue(color));
-    WriteSettingInt(blue, GetBValue(color));
+    bool written = WriteSettingInt(red, GetRValue(color));
+    written &= WriteSettingInt(green, GetGValue(color));
+    written &= WriteSettingInt(blue, GetBValue(color));
+    return written;
+}
+
+// The end of a page's save: a setting that could not be written is said once,
+// unless a folder's own message said so already. True when the page saved:
+// nothing refused, every setting written.
+bool PageSaved(bool accepted, bool foldersWritten, bool written)
+{
+    if (!written && foldersWritten)
+        SaySettingsNotWritten();
+    return accepted && foldersWritten && written;
 }
 
 void Label(wxWindow* parent, wxSizer* sizer, const char* text)
@@ -184,15 +195,13 @@ bool CPrefsPage::WriteFolder(Setting setting)
             return true;
         // The settings still name the old folder: the next start looks for the files there.
         if (!PutMovedFilesBack(moved->files, true)) {
-            ShowMessage("The settings could not be written, and the files could not be moved back: they are in\n" +
-                            f.saved + "\nwhile the folder setting stays\n" + moved->from,
-                        MB_OK | MB_ICONEXCLAMATION);
+            SaySettingsNotWritten(", and the files could not be moved back: they are in\n" + f.saved +
+                                  "\nwhile the folder setting stays\n" + moved->from);
             return false;
         }
         f.saved = moved->from;
         SetControlText(f.edit, f.saved);
-        ShowMessage("The settings could not be written, so no file was moved and the folder setting stays\n" + f.saved,
-                    MB_OK | MB_ICONEXCLAMATION);
+        SaySettingsNotWritten(", so no file was moved and the folder setting stays\n" + f.saved);
         return false;
     }
     return true;
@@ -214,9 +223,9 @@ wxCheckBox* CPrefsPage::Check(wxSizer* sizer, int id, const char* label, Setting
     return box;
 }
 
-void CPrefsPage::WriteCheck(int id, Setting setting)
+bool CPrefsPage::WriteCheck(int id, Setting setting)
 {
-    WriteSettingInt(setting, static_cast<wxCheckBox*>(FindWindow(id))->GetValue() ? 1 : 0);
+    return WriteSettingInt(setting, static_cast<wxCheckBox*>(FindWindow(id))->GetValue() ? 1 : 0);
 }
 
 // ---- Scan and Process --------------------------------------------------------------
@@ -333,37 +342,38 @@ bool CPrefsScanCtrlPage::Save()
     const bool moved =
         MoveFolder(Setting::ImageDirectory, {".fim"}, PrefsDocuments::ImageForms,
                    "Moving the image directory requires closing\nall open image files, click no to cancel move?");
-    WriteCheck(kShowImage, Setting::ShowImage);
-    WriteCheck(kShowUI, Setting::ShowScannerUI);
+    bool written = WriteCheck(kShowImage, Setting::ShowImage);
+    written &= WriteCheck(kShowUI, Setting::ShowScannerUI);
     if (m_host.setShowScannerUI)
         m_host.setShowScannerUI(static_cast<wxCheckBox*>(FindWindow(kShowUI))->GetValue());
-    WriteCheck(kWarnings, Setting::ShowProcessWarnings);
-    WriteCheck(kAutoSaveImage, Setting::AutoSaveImage);
-    WriteCheck(kAutoCloseImage, Setting::AutoCloseImage);
-    WriteCheck(kAutoSaveToDB, Setting::AutoSaveToDB);
-    WriteCheck(kAutoCloseForm, Setting::AutoCloseForm);
-    WriteCheck(kExtended, Setting::UseExtendedCharSet);
-    WriteCheck(kStandardFonts, Setting::UseStdrdFontsCharSet);
+    written &= WriteCheck(kWarnings, Setting::ShowProcessWarnings);
+    written &= WriteCheck(kAutoSaveImage, Setting::AutoSaveImage);
+    written &= WriteCheck(kAutoCloseImage, Setting::AutoCloseImage);
+    written &= WriteCheck(kAutoSaveToDB, Setting::AutoSaveToDB);
+    written &= WriteCheck(kAutoCloseForm, Setting::AutoCloseForm);
+    written &= WriteCheck(kExtended, Setting::UseExtendedCharSet);
+    written &= WriteCheck(kStandardFonts, Setting::UseStdrdFontsCharSet);
     // A typed resolution or threshold out of range becomes 300 or the fallback threshold.
     const std::optional<long long> resolution = ParseInt(ControlText(FindWindow(kResolution)));
-    WriteSettingInt(Setting::ScannerResolution,
-                    resolution && *resolution >= 200 && *resolution <= 600 ? static_cast<int>(*resolution) : 300);
+    written &= WriteSettingInt(Setting::ScannerResolution, resolution && *resolution >= 200 && *resolution <= 600
+                                                               ? static_cast<int>(*resolution)
+                                                               : 300);
     const std::optional<long long> threshold = ParseInt(ControlText(FindWindow(kThreshold)));
-    WriteSettingInt(Setting::ScannerThreshold, threshold && *threshold >= 0 && *threshold <= 255
-                                                   ? static_cast<int>(*threshold)
-                                                   : m_fallbackThreshold);
-    WriteSettingInt(Setting::ImageConvThreshold, conversion);
-    const bool written = WriteFolder(Setting::ImageDirectory);
+    written &= WriteSettingInt(Setting::ScannerThreshold, threshold && *threshold >= 0 && *threshold <= 255
+                                                              ? static_cast<int>(*threshold)
+                                                              : m_fallbackThreshold);
+    written &= WriteSettingInt(Setting::ImageConvThreshold, conversion);
+    const bool folderWritten = WriteFolder(Setting::ImageDirectory);
     static constexpr std::array<int, 4> kMasks{7, 1, 2, 4};
     int mask = 0;
     for (std::size_t i = 0; i < m_engines.size(); ++i)
         if (m_engines[i]->GetValue())
             mask = kMasks[i];
-    WriteSettingInt(Setting::UseEngine, mask);
+    written &= WriteSettingInt(Setting::UseEngine, mask);
     const bool standardFonts = static_cast<wxCheckBox*>(FindWindow(kStandardFonts))->GetValue();
     if ((storedStandardFonts != 0) != standardFonts && m_host.reloadClassifierSets)
         m_host.reloadClassifierSets();
-    return moved && written;
+    return PageSaved(moved, folderWritten, written);
 }
 
 // ---- Form Setup --------------------------------------------------------------------
@@ -417,12 +427,15 @@ bool CPrefsFormPage::Save()
         "Moving the database directory requires closing\nall open databases files, click no to cancel move?",
         {formdb::kJournalSuffix});
     moved &= MoveFolder(Setting::TemplateDirectory, {".fit"}, std::nullopt, nullptr);
+    bool foldersWritten = true;
     for (Setting s : {Setting::FormDirectory, Setting::DictionaryDirectory, Setting::DatabaseDirectory,
                       Setting::TemplateDirectory})
-        moved &= WriteFolder(s);
-    WriteColor(m_dropout->Color(), Setting::DropoutColorRed, Setting::DropoutColorGreen, Setting::DropoutColorBlue);
-    WriteColor(m_regMark->Color(), Setting::RegmarkColorRed, Setting::RegmarkColorGreen, Setting::RegmarkColorBlue);
-    return moved;
+        foldersWritten &= WriteFolder(s);
+    bool written =
+        WriteColor(m_dropout->Color(), Setting::DropoutColorRed, Setting::DropoutColorGreen, Setting::DropoutColorBlue);
+    written &=
+        WriteColor(m_regMark->Color(), Setting::RegmarkColorRed, Setting::RegmarkColorGreen, Setting::RegmarkColorBlue);
+    return PageSaved(moved, foldersWritten, written);
 }
 
 // ---- Report and Analysis ----------------------------------------------------------
@@ -465,10 +478,10 @@ bool CPrefsReportPage::Save()
                                                   "Html result files, click no to cancel move?");
     moved &= MovePages(Setting::ReportDirectory,
                        "Moving the report directory requires closing\nall open report files, click no to cancel move?");
-    WriteCheck(kGenScanReport, Setting::GenScanReport);
-    moved &= WritePagesFolder(Setting::ResultsDirectory);
-    moved &= WritePagesFolder(Setting::ReportDirectory);
-    return moved;
+    const bool written = WriteCheck(kGenScanReport, Setting::GenScanReport);
+    bool foldersWritten = WritePagesFolder(Setting::ResultsDirectory);
+    foldersWritten &= WritePagesFolder(Setting::ReportDirectory);
+    return PageSaved(moved, foldersWritten, written);
 }
 
 // ---- the sheet ---------------------------------------------------------------------

@@ -14,7 +14,9 @@
 // A database's journal moves with it. When the new folder then cannot be
 // written into the settings (a full or read-only disk), the files go back to
 // the old folder, which the edit shows again, and the user is told; Apply
-// then fails.
+// then fails. Any other setting a page cannot write is said once for the
+// page, which is then not saved: Apply fails and OK leaves the sheet open with
+// what was chosen.
 // A changed folder must be a full path whose name the program can keep as
 // its text, and one that cannot be made is refused: Apply then fails with a
 // message and that folder keeps its old value.
@@ -74,8 +76,8 @@ struct PreferencesHost {
 
 class CPrefsPage : public wxPanel {
 public:
-    // Writes the page's settings; false when a value was refused or a moved
-    // folder could not be written (the page stays).
+    // Writes the page's settings; false when a value was refused or a setting
+    // could not be written, which is said once (the page stays).
     virtual bool Save() = 0;
     // Whether every changed folder edit holds a full folder path whose name
     // the program can keep; the first that does not is refused with a message
@@ -103,7 +105,8 @@ protected:
     // The folder's saved copy: where its files are.
     std::string SavedFolder(Setting setting) const;
     wxCheckBox* Check(wxSizer* sizer, int id, const char* label, Setting setting);
-    void WriteCheck(int id, Setting setting);
+    // False when the setting could not be written.
+    bool WriteCheck(int id, Setting setting);
 
     const PreferencesHost& m_host;
     struct FolderField {

@@ -189,6 +189,26 @@ TEST_F(Settings, AnEmptyOrRelativeFolderReadsAsItsDefault)
     EXPECT_EQ(GetSettingText(Setting::Source), "");
 }
 
+TEST_F(Settings, AFolderWithLettersTheProgramCannotKeepReadsAsItsDefault)
+{
+    // A hand-edited folder whose letters have no cp1252 byte would read with
+    // "?" in their place: another folder, which jobs would make and write into.
+    for (const SettingInfo& info : AllSettings()) {
+        if (info.type != SettingType::Folder)
+            continue;
+        SCOPED_TRACE(info.key);
+        WriteFile(m_tmp / "profile.conf", "[" + std::string(info.section) + "]\n" + std::string(info.key) +
+                                              "=/srv/\xC5\x81\xC3\xB3" "d\xC5\xBA/reports\n");
+        SetProfilePath(m_tmp / "profile.conf");
+        EXPECT_TRUE(HasSetting(info.id));
+        EXPECT_EQ(GetSettingText(info.id), DefaultSettingText(info.id));
+    }
+    // Letters of the code page read as they are.
+    WriteFile(m_tmp / "profile.conf", "[Scan Control Prefs]\nReportDirectory=/srv/andr\xC3\xA9/reports\n");
+    SetProfilePath(m_tmp / "profile.conf");
+    EXPECT_EQ(GetSettingText(Setting::ReportDirectory), "/srv/andr\xE9/reports");
+}
+
 TEST_F(Settings, NamesMatchExactlyAndFoldersFollowTheSettings)
 {
     EXPECT_FALSE(FindSetting("Scan Control Prefs", "use engine"));

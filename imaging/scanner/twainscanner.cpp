@@ -221,8 +221,10 @@ std::string CTwainScanner::SelectScanner(const std::string& name)
     CloseAll();
     std::string selected;
     if (LoadSourceManager() == 0 && SelectSource(name, selected) == 0) {
-        WriteSettingText(Setting::Source, selected);
-        WriteSettingText(Setting::SourceDevice, m_sourceDevice);
+        bool written = WriteSettingText(Setting::Source, selected);
+        written &= WriteSettingText(Setting::SourceDevice, m_sourceDevice);
+        if (!written)
+            SaySettingsNotWritten();
         m_sourceName = selected;
     }
     const int t = GetSettingInt(Setting::ScannerThreshold);

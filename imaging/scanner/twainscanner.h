@@ -111,9 +111,9 @@ public:
     // With no source installed it says so and asks nothing.
     int SelectSource(const std::string& name, std::string& outName);
     // The whole selection: close all, start, select, store Source (the
-    // product name) and SourceDevice, then threshold, brightness, contrast
-    // and resolution from the settings. The selected product name, "" when
-    // none.
+    // product name) and SourceDevice (a selection the settings cannot keep
+    // is said), then threshold, brightness, contrast and resolution from the
+    // settings. The selected product name, "" when none.
     std::string SelectScanner(const std::string& name);
     bool OpenSource();
     bool EnableSource();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "platform/userfolders.h"
+#include "platform/utf8.h"
 #include "platform/wxtext.h"
 
 namespace {
@@ -124,6 +126,41 @@ private:
     wxAssertHandler_t m_previousAssert;
 };
 
+bool isUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const Utf8Char c = FirstUtf8Char(text);
+        if (c.code == kNotUtf8)
+            return false;
+        text.remove_prefix(c.length);
+    }
+    return true;
+}
+
+// The lines of text that are UTF-8, as the file is written. A line that is
+// not could not be read; left out, it cannot make the others read in another
+// encoding. The lines below a section header that is not are left out up to
+// the next header: they belong to no section that could be read. whole turns
+// false when a line is left out.
+std::string utf8Lines(std::string_view text, bool& whole)
+{
+    std::string kept;
+    bool unreadSection = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        const bool utf8 = isUtf8(line);
+        whole = whole && utf8;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] == '[')
+            unreadSection = !utf8;
+        if (utf8 && !unreadSection)
+            kept += line;
+    }
+    return kept;
+}
+
 // Reads and parses the profile file; false when it could not be read or
 // parsed whole (what could be parsed is kept).
 bool load(const std::filesystem::path& path, std::unique_ptr<wxFileConfig>& config)
@@ -148,10 +185,14 @@ bool load(const std::filesystem::path& path, std::unique_ptr<wxFileConfig>& conf
         const std::size_t lineEnd = bytes.rfind('\n', nul);
         length = lineEnd == std::string::npos ? 0 : lineEnd + 1;
     }
-    wxMemoryInputStream stream(bytes.data(), length);
+    bool utf8 = true;
+    const std::string lines = utf8Lines(std::string_view(bytes).substr(0, length), utf8);
+    // All UTF-8 now, so the parser's decoding (which takes a byte order mark
+    // too) reads it as UTF-8.
+    wxMemoryInputStream stream(lines.data(), lines.size());
     const ParseWatch watch;
     config = std::make_unique<wxFileConfig>(stream);
-    return read && text && !watch.Failed();
+    return read && text && utf8 && !watch.Failed();
 }
 
 // The name beside the file under which an unreadable profile is kept.
@@ -172,24 +213,28 @@ std::string shown(const std::filesystem::path& path)
     return Utf8ToCp1252(path.string());
 }
 
+// Where the unreadable profile file was moved aside.
+struct SetAside {
+    std::filesystem::path file;   // empty: it was gone meanwhile, nothing was moved
+    std::filesystem::path backup;
+};
+
 // Moves the unreadable profile file aside (the file a link names, the link
-// stays) and says so. False, with a message, when it cannot be moved: the file
-// is then not replaced.
-bool keepUnreadable()
+// stays). Nothing, with a message, when it cannot be moved: the file is then
+// not replaced.
+std::optional<SetAside> setUnreadableAside()
 {
     const auto file = ResolveFileLinks(g_configPath);
     std::error_code ec;
     if (file && std::filesystem::symlink_status(*file, ec).type() == std::filesystem::file_type::not_found)
-        return true; // gone meanwhile: nothing to keep
+        return SetAside{}; // gone meanwhile: nothing to keep
     const std::filesystem::path backup = file ? backupName(*file) : std::filesystem::path();
     if (!file || std::rename(file->c_str(), backup.c_str()) != 0) {
         ShowMessage("The settings file \"" + shown(g_configPath) +
                     "\" could not be read, and it could not be kept aside. Settings are not saved.");
-        return false;
+        return std::nullopt;
     }
-    ShowMessage("The settings file \"" + shown(*file) + "\" could not be read whole. It was kept as \"" +
-                shown(backup) + "\"; the settings that could not be read are back at their defaults.");
-    return true;
+    return SetAside{*file, backup};
 }
 
 // Copies the entries of the current group of from, and of every group below
@@ -266,8 +311,10 @@ wxFileConfig& config()
 // Writes the whole profile through a temporary file that replaces the old one.
 bool save()
 {
+    std::optional<SetAside> aside;
     if (g_unreadable) {
-        if (!keepUnreadable())
+        aside = setUnreadableAside();
+        if (!aside)
             return false;
         g_unreadable = false;
         // What could be read stays cached until a save writes it out; the
@@ -282,10 +329,22 @@ bool save()
     std::error_code ec;
     std::filesystem::create_directories(g_configPath.parent_path(), ec);
     wxMemoryOutputStream text;
-    if (!g_config->Save(text))
+    bool written = g_config->Save(text);
+    if (written) {
+        const auto* bytes = static_cast<const unsigned char*>(text.GetOutputStreamBuffer()->GetBufferStart());
+        written = WriteFileReplacing(g_configPath, std::span(bytes, text.GetLength())) == FileReplace::Done;
+    }
+    const bool keptAside = aside && !aside->file.empty();
+    if (!written && keptAside && std::rename(aside->backup.c_str(), aside->file.c_str()) == 0) {
+        // The file is back as it was, to be read again and kept aside at the
+        // next write: nothing else holds what could be read.
+        g_config.reset();
         return false;
-    const auto* bytes = static_cast<const unsigned char*>(text.GetOutputStreamBuffer()->GetBufferStart());
-    if (WriteFileReplacing(g_configPath, std::span(bytes, text.GetLength())) != FileReplace::Done)
+    }
+    if (keptAside)
+        ShowMessage("The settings file \"" + shown(aside->file) + "\" could not be read whole. It was kept as \"" +
+                    shown(aside->backup) + "\"; the settings that could not be read are back at their defaults.");
+    if (!written)
         return false;
     g_stamp = stampOf(g_configPath); // what is cached is what the file now holds
     return true;
@@ -315,7 +374,7 @@ bool writeValue(std::string_view section, std::string_view key, const Value& val
         return true;
     // Reads go on without the value the file lacks. Only that entry goes back:
     // the cache may hold the one copy of what a file that could not be read
-    // whole gave, the file itself already set aside.
+    // whole gave, should that file not have gone back under its name.
     if (g_config) {
         if (had)
             g_config->Write(name, before);
@@ -355,6 +414,14 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
     if (!config().Read(entry(section, key), &value))
         return std::string(defaultValue);
     return FromWx(value);
+}
+
+std::optional<std::string> GetProfileStringExact(std::string_view section, std::string_view key)
+{
+    wxString value;
+    if (!config().Read(entry(section, key), &value))
+        return std::nullopt;
+    return FromWxExact(value);
 }
 
 bool ProfileHasValue(std::string_view section, std::string_view key)

@@ -37,6 +37,7 @@
 #include "reports/commandlink.h"
 #include "reports/htmldoc.h"
 #include "reports/htmlreport.h"
+#include "reports/linkcommands.h"
 #include "reports/pagesnapshot.h"
 #include "reports/reportdlg.h"
 #include "shell/commandids.h"
@@ -253,6 +254,19 @@ TEST_F(ProgramPages, APageIsTheProgramsOwnWhateverPlaceOnItIsShown)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CHtmlReport::IsProgramPage(c.address), c.own) << c.address;
+}
+
+// The quick-reference page's link that turns its showing at start-up off
+// says so when the settings cannot keep the choice: the page would show again.
+TEST_F(ProgramPages, AStartUpChoiceTheSettingsCannotKeepIsSaid)
+{
+    {
+        const FileSizeLimit full(8);
+        reports::RunLinkCommand({"Show Tutorial On Startup", "FALSE", "", ""}, nullptr);
+    }
+    EXPECT_FALSE(HasSetting(Setting::ShowTutorialOnStart));
+    ASSERT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_EQ(m_messages.Texts()[0].rfind("The settings could not be written", 0), 0u) << m_messages.Texts()[0];
 }
 
 TEST_F(ReportWindow, OnlyARealClickOnTheProgramsOwnPageRunsACommandLink)

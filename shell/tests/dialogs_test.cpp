@@ -33,6 +33,7 @@
 #include "shell/writecharsetdlg.h"
 #include "processing/charsets.h"
 #include "processing/trainingfiles.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/testfolder.h"
 #include "testsupport/toolkitinput.h"
@@ -261,11 +262,27 @@ TEST_F(ShellDialogs, CalibrationHelpRemembersDontShowAgainOnlyOnOkWithTheBoxShow
         Press(dialog, wxID_OK);
         EXPECT_FALSE(HasSetting(Setting::HideHelpMsg));
     }
+    {
+        // Ticked, OK, and the settings cannot be written: the user is told
+        // the help will show again.
+        CCalibHelpDlg dialog(nullptr, false);
+        dialog.InitDialog();
+        dialog.DontShowAgain()->SetValue(true);
+        {
+            const FileSizeLimit full(8);
+            Press(dialog, wxID_OK);
+        }
+        EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+        EXPECT_FALSE(HasSetting(Setting::HideHelpMsg));
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_EQ(m_messages.Texts()[0].rfind("The settings could not be written", 0), 0u) << m_messages.Texts()[0];
+    }
     CCalibHelpDlg dialog(nullptr, false);
     dialog.InitDialog();
     dialog.DontShowAgain()->SetValue(true);
     Press(dialog, wxID_OK);
     EXPECT_EQ(GetSettingInt(Setting::HideHelpMsg), 1);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
 }
 
 TEST_F(ShellDialogs, PrintFormListsTheFormsAndPreviewsTheChosenOne)

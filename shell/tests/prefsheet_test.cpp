@@ -2,6 +2,8 @@
 // writes, and the folder moves with their questions, refusals and failures.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
@@ -10,6 +12,7 @@
 #include "common/files.h"
 #include "common/settings.h"
 #include "platform/wxtext.h"
+#include "shell/colorswatch.h"
 #include "shell/dataexchange.h"
 #include "shell/prefsheet.h"
 #include "testsupport/filesizelimit.h"
@@ -292,17 +295,21 @@ TEST_F(PrefsTest, AFolderSettingThatCannotBeWrittenTakesTheFilesBack)
         WriteSettingText(c.setting, from.string());
         m_messages.Clear();
         auto sheet = Sheet();
-        wxWindow* page = c.reportPage                             ? static_cast<wxWindow*>(sheet->ReportPage())
-                         : c.setting == Setting::ImageDirectory ? static_cast<wxWindow*>(sheet->ScanPage())
-                                                                  : sheet->FormPage();
+        CPrefsPage* page = c.reportPage                             ? static_cast<CPrefsPage*>(sheet->ReportPage())
+                           : c.setting == Setting::ImageDirectory ? static_cast<CPrefsPage*>(sheet->ScanPage())
+                                                                    : sheet->FormPage();
         wxWindow* edit = page->FindWindow(c.editId);
         SetControlText(edit, to.string());
         {
             const FileSizeLimit full(64); // the settings no longer fit; a chart script still does
-            EXPECT_FALSE(sheet->Apply());
+            // The folder's own page: Apply stops at the first page whose
+            // settings cannot be written, before any later page moves a file.
+            EXPECT_FALSE(page->Save());
         }
+        // Said once, by the folder's own message.
         ASSERT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
         EXPECT_NE(m_messages.Texts()[0].find("could not be written"), std::string::npos) << m_messages.Texts()[0];
+        EXPECT_NE(m_messages.Texts()[0].find("folder setting stays"), std::string::npos) << m_messages.Texts()[0];
         EXPECT_EQ(GetSettingText(c.setting), from.string());
         EXPECT_EQ(ControlText(edit), from.string());
         EXPECT_EQ(ReadFile(from / c.file), chart);
@@ -322,6 +329,68 @@ TEST_F(PrefsTest, AFolderSettingThatCannotBeWrittenTakesTheFilesBack)
         EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
         EXPECT_EQ(GetSettingText(c.setting), to.string());
         EXPECT_EQ(ReadFile(to / c.file), chart);
+    }
+}
+
+// Any other setting that cannot be written is said too, once for the page,
+// and the page is not saved, so OK leaves the sheet open with what was chosen.
+TEST_F(PrefsTest, SettingsThatCannotBeWrittenAreSaidOnceAndThePageIsNotSaved)
+{
+    WriteSettingText(Setting::Source, "a scanner whose name makes the settings longer than the limit below");
+    const auto tick = [](wxWindow* page, int id) { static_cast<wxCheckBox*>(page->FindWindow(id))->SetValue(true); };
+    const struct {
+        const char* what;
+        std::function<CPrefsPage*(CPrefsPropSht&)> change;
+        Setting setting;
+        int chosen;
+    } cases[] = {
+        {"a box of the scan page",
+         [&](CPrefsPropSht& sheet) {
+             tick(sheet.ScanPage(), CPrefsScanCtrlPage::kAutoSaveToDB);
+             return sheet.ScanPage();
+         },
+         Setting::AutoSaveToDB, 1},
+        {"the threshold",
+         [](CPrefsPropSht& sheet) {
+             SetControlText(sheet.ScanPage()->FindWindow(CPrefsScanCtrlPage::kThreshold), "210");
+             return sheet.ScanPage();
+         },
+         Setting::ScannerThreshold, 210},
+        {"a colour",
+         [](CPrefsPropSht& sheet) {
+             static_cast<CColorSwatch*>(sheet.FormPage()->FindWindow(CPrefsFormPage::kDropout))
+                 ->SetColor(RGB(180, 255, 255));
+             return sheet.FormPage();
+         },
+         Setting::DropoutColorRed, 180},
+        {"the scan report box",
+         [&](CPrefsPropSht& sheet) {
+             tick(sheet.ReportPage(), CPrefsReportPage::kGenScanReport);
+             return sheet.ReportPage();
+         },
+         Setting::GenScanReport, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = GetSettingInt(c.setting);
+        auto sheet = Sheet();
+        CPrefsPage* page = c.change(*sheet);
+        m_messages.Clear();
+        {
+            const FileSizeLimit full(64);
+            EXPECT_FALSE(page->Save());
+            EXPECT_FALSE(sheet->Apply());
+        }
+        ASSERT_EQ(m_messages.Texts().size(), 2u) << testing::PrintToString(m_messages.Texts());
+        for (const std::string& text : m_messages.Texts())
+            EXPECT_EQ(text.rfind("The settings could not be written", 0), 0u) << text;
+        EXPECT_EQ(GetSettingInt(c.setting), before);
+
+        // Once the settings can be written, the sheet writes what is still chosen.
+        m_messages.Clear();
+        EXPECT_TRUE(sheet->Apply());
+        EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+        EXPECT_EQ(GetSettingInt(c.setting), c.chosen);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/settings.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/saneconfig.h"
 #include "platform/dib.h"
 #include "platform/services/messagebox.h"
@@ -252,6 +253,24 @@ TEST_F(TwainScannerTest, SelectionOpensTheNamedSourceAndStoresIt)
     scanner.CloseAll();
     EXPECT_FALSE(scanner.IsSourceOpen());
     EXPECT_EQ(scanner.GetResolutionList(), nullptr);
+}
+
+// A selection the settings cannot keep (their file on a full disk) is said:
+// the source is open for this run, but the next start does not know it.
+TEST_F(TwainScannerTest, ASelectionTheSettingsCannotKeepIsSaid)
+{
+    WriteSettingText(Setting::Source, "Noname PNM file reader");
+    CTwainScanner scanner("Ordavo", "Brenlow", "Brenlow", 1, 0, "Ordavo 6.3");
+    scanner.SetHost(&m_host);
+    m_messages.Clear();
+    {
+        const FileSizeLimit full(8);
+        EXPECT_EQ(scanner.SelectScanner("test:0"), "Noname frontend-tester");
+    }
+    EXPECT_TRUE(scanner.IsSourceOpen());
+    ASSERT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_EQ(m_messages.Texts()[0].rfind("The settings could not be written", 0), 0u) << m_messages.Texts()[0];
+    EXPECT_EQ(GetSettingText(Setting::Source), "Noname PNM file reader");
 }
 
 // A scanner plugged in again may come back under another device name (many

@@ -34,6 +34,14 @@ protected:
         SetProfilePath({});
         std::filesystem::remove_all(m_dir);
     }
+    // A fresh folder whose profile file holds content, read as the program reads it at a start.
+    void startWith(const std::string& content)
+    {
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << content;
+        SetProfilePath(m_dir / "Ordavo.conf");
+    }
     std::string fileText() const
     {
         std::ifstream in(m_dir / "Ordavo.conf");
@@ -83,8 +91,11 @@ TEST_F(ProfileTest, AValueThatCouldNotBeWrittenIsNotReadBack)
     EXPECT_FALSE(ProfileHasValue("App Control Prefs", "Use Engine"));
 
     // A file read in part is set aside at the first write: when that write
-    // fails, what was read is still read, and the next write keeps it.
-    std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << "foo\n[Scan Control Prefs]\nScannerResolution=600\n";
+    // fails, the file stays under its name as it was and nothing is said to be
+    // kept aside; what was read is still read, in this run and the next, and
+    // the next write that succeeds sets the file aside and keeps what was read.
+    const std::string partly = "foo\n[Scan Control Prefs]\nScannerResolution=600\n";
+    std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << partly;
     SetProfilePath(m_dir / "Ordavo.conf");
     MessageRecorder messages;
     ASSERT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
@@ -92,11 +103,19 @@ TEST_F(ProfileTest, AValueThatCouldNotBeWrittenIsNotReadBack)
         const FileSizeLimit full(8);
         EXPECT_FALSE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
     }
+    EXPECT_EQ(fileText(), partly);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Ordavo.conf.unreadable"));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
     EXPECT_FALSE(ProfileHasValue("App Control Prefs", "ShowTutorialOnStart"));
+    SetProfilePath(m_dir / "Ordavo.conf"); // the next start
+    EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
     ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 1));
+    EXPECT_EQ(ReadFile(m_dir / "Ordavo.conf.unreadable"), partly);
+    EXPECT_EQ(messages.Texts().size(), 1u);
     SetProfilePath(m_dir / "Ordavo.conf");
     EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600) << fileText();
+    EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 7), 1);
 }
 
 TEST_F(ProfileTest, ValuesComeBackAsWritten)
@@ -200,10 +219,7 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
     };
     for (const Case& c : readable) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        std::ofstream(m_dir / "Ordavo.conf", std::ios::binary) << c.content;
-        SetProfilePath(m_dir / "Ordavo.conf");
+        startWith(c.content);
         MessageRecorder told;
         EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
         ASSERT_TRUE(WriteProfileInt("Calibration", "HideHelpMsg", 1));
@@ -222,6 +238,50 @@ TEST_F(ProfileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWriteReplacesIt)
     }
     EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerThreshold", 128), 90);
     EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
+}
+
+// The file is UTF-8, as the program writes it. A line that is not (a byte a
+// hand edit left in another encoding) could not be read, as a malformed line
+// could not: it must not turn the letters of every other line into others.
+TEST_F(ProfileTest, ALineThatIsNotUtf8CouldNotBeReadWhileTheOtherLinesKeepTheirLetters)
+{
+    const std::string forms = "[Form Control Prefs]\nFormDirectory=/srv/andr\xC3\xA9/Forms\n";
+    const std::string resolution = "[Scan Control Prefs]\nScannerResolution=600\n";
+    const struct {
+        const char* what;
+        std::string content;
+        bool whole;
+    } cases[] = {
+        {"a value", forms + resolution + "ScannerOptions=Flatbed \xFF\n", false},
+        {"a character cut short", forms + resolution + "ScannerOptions=Flatbed \xC3", false},
+        {"an overlong form", forms + resolution + "ScannerOptions=Flatbed \xC0\xAF\n", false},
+        // The entries below a section header that could not be read belong to
+        // no section that could be: they must not join the one above.
+        {"a section", forms + "[Form \xFF]\nScannerOptions=Flatbed\n" + resolution, false},
+        // As files written elsewhere may be.
+        {"a byte order mark", "\xEF\xBB\xBF" + forms + resolution, true},
+        {"Windows line ends", "[Form Control Prefs]\r\nFormDirectory=/srv/andr\xC3\xA9/Forms\r\n" + resolution, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWith(c.content);
+        MessageRecorder messages;
+        EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory"), "/srv/andr\xE9/Forms");
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+        EXPECT_FALSE(ProfileHasValue("Scan Control Prefs", "ScannerOptions"));
+        EXPECT_FALSE(ProfileHasValue("Form Control Prefs", "ScannerOptions"));
+
+        ASSERT_TRUE(WriteProfileInt("App Control Prefs", "ShowTutorialOnStart", 0));
+        EXPECT_EQ(messages.Texts().size(), c.whole ? 0u : 1u);
+        EXPECT_EQ(std::filesystem::exists(m_dir / "Ordavo.conf.unreadable"), !c.whole);
+        if (!c.whole) {
+            EXPECT_EQ(ReadFile(m_dir / "Ordavo.conf.unreadable"), c.content);
+        }
+        SetProfilePath(m_dir / "Ordavo.conf"); // the next start reads what was written
+        EXPECT_EQ(GetProfileString("Form Control Prefs", "FormDirectory"), "/srv/andr\xE9/Forms") << fileText();
+        EXPECT_EQ(GetProfileInt("Scan Control Prefs", "ScannerResolution", 300), 600);
+        EXPECT_EQ(GetProfileInt("App Control Prefs", "ShowTutorialOnStart", 1), 0);
+    }
 }
 
 TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenThroughIt)
