@@ -42,10 +42,38 @@ bool EntryTaken(const fs::path& folder, const fs::path& name)
     return fs::exists(fs::symlink_status(folder / name, ec));
 }
 
-// Moves one file without ever replacing another. Across file systems the file
-// is copied into a file made new (never over another one) that takes the
-// original's modification time, and the original is removed only once the
-// copy and its folder entry are on the disk; a copy that fails is removed.
+bool IsLink(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// A link to another file system: the same link (its text unchanged) made in
+// the new folder, never over another entry, and the old one removed once the
+// new one is on the disk.
+std::error_code MakeLinkAnew(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    const fs::path text = fs::read_symlink(from, ec);
+    if (!ec)
+        fs::create_symlink(text, to, ec);
+    if (ec)
+        return ec;
+    ec = SyncToDisk(to.parent_path());
+    if (!ec)
+        fs::remove(from, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
+    return ec;
+}
+
+// Moves one file without ever replacing another; a symbolic link moves as a
+// link. Across file systems the file is copied into a file made new (never
+// over another one) that takes the original's modification time, and the
+// original is removed only once the copy and its folder entry are on the
+// disk; a copy that fails is removed.
 std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
@@ -54,6 +82,8 @@ std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
     ec = MoveWithoutReplacing(from, to); // never over an entry made since the look above
     if (ec != std::errc::cross_device_link)
         return ec;
+    if (IsLink(from))
+        return MakeLinkAnew(from, to);
     ec.clear();
     std::error_code ignored;
     if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {

@@ -257,6 +257,62 @@ TEST_F(OtherFileSystemTest, ACopyThatFailsPartWayLeavesNothingInTheNewFolder)
     EXPECT_TRUE(ReadFile(*m_other / "b.crf") == big);
 }
 
+// A symbolic link moves as a link, as mv moves it, its text unchanged: one to
+// a form elsewhere keeps that form shared, one to a form of the folder names
+// the moved form. Across file systems too, and on the way back of a move that
+// failed part-way. A dangling link names no form and stays.
+TEST_F(OtherFileSystemTest, SymbolicLinksMoveAsLinks)
+{
+    WriteFile(Home("shared/Beta.crf"), "beta");
+    WriteFile(Home("shared/Team.mdb"), "team");
+    WriteFile(Home("old/Alpha.crf"), "alpha");
+    const std::pair<const char*, std::string> links[] = {
+        {"ashared.crf", HomeText("shared/Beta.crf")},
+        {"zlink.crf", "Alpha.crf"},
+        {"Team.mdb", HomeText("shared/Team.mdb")},
+    };
+    for (const auto& [name, target] : links)
+        fs::create_symlink(target, Home("old") / name);
+    fs::create_symlink("nowhere.crf", Home("old/gone.crf"));
+    const std::vector<const char*> forms{".crf"}, databases{".mdb"}, journal{"-journal"};
+    const auto move = [&](const fs::path& from, const fs::path& to) {
+        return MoveFolderFilesTogether(from.string(), to.string(), forms, true) &&
+               MoveFolderFilesTogether(from.string(), to.string(), databases, true, journal);
+    };
+    const auto expectLinksIn = [&](const fs::path& folder) {
+        for (const auto& [name, target] : links) {
+            EXPECT_TRUE(fs::is_symlink(folder / name)) << folder / name;
+            EXPECT_EQ(fs::read_symlink(folder / name).string(), target) << folder / name;
+        }
+        EXPECT_EQ(ReadFile(folder / "Alpha.crf"), "alpha");
+        EXPECT_FALSE(fs::is_symlink(folder / "Alpha.crf"));
+    };
+    for (const fs::path& to : {Home("new"), m_other->Path()}) {
+        SCOPED_TRACE(to.string());
+        fs::create_directories(to);
+        ASSERT_TRUE(move(Home("old"), to)) << testing::PrintToString(m_messages.Texts());
+        expectLinksIn(to);
+        EXPECT_TRUE(fs::is_symlink(Home("old/gone.crf")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(Home("old")), {}), 1) << "only the dangling link stays";
+        ASSERT_TRUE(move(to, Home("old"))) << testing::PrintToString(m_messages.Texts());
+        expectLinksIn(Home("old"));
+        EXPECT_TRUE(fs::is_empty(to));
+    }
+    EXPECT_EQ(ReadFile(Home("shared/Beta.crf")), "beta");
+    EXPECT_EQ(ReadFile(Home("shared/Team.mdb")), "team");
+
+    // The last form cannot be copied (the disk is full): the links moved
+    // before it go back as links.
+    WriteFile(Home("old/zz.crf"), std::string(64 * 1024, 'z'));
+    {
+        const FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(MoveFolderFilesTogether(HomeText("old"), Other(), forms, true));
+    }
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    expectLinksIn(Home("old"));
+    EXPECT_TRUE(fs::is_empty(m_other->Path()));
+}
+
 TEST(PathInFolder, NamesFromOutsideStayInsideTheirFolder)
 {
     TempFolder tmp;
