@@ -1,6 +1,7 @@
 #include "common/files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/cp1252.h"
+#include "platform/db/filehold.h"
 #include "platform/safefile.h"
 #include "platform/services/messagebox.h"
 #include "common/programfolder.h"
@@ -42,11 +44,44 @@ bool EntryTaken(const fs::path& folder, const fs::path& name)
     return fs::exists(fs::symlink_status(folder / name, ec));
 }
 
-// Moves one file without ever replacing another. Across file systems the file
-// is copied into a file made new (never over another one) that takes the
-// original's modification time, and the original is removed only once the
-// copy and its folder entry are on the disk; a copy that fails is removed.
-std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
+// How long the move of a database waits for the saves of other runs: as long
+// as a save waits for another (the databases' busy timeout).
+constexpr auto kDatabaseWait = std::chrono::seconds(2);
+
+bool IsLink(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// A link to another file system: the same link (its text unchanged) made in
+// the new folder, never over another entry, and the old one removed once the
+// new one is on the disk.
+std::error_code MakeLinkAnew(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    const fs::path text = fs::read_symlink(from, ec);
+    if (!ec)
+        fs::create_symlink(text, to, ec);
+    if (ec)
+        return ec;
+    ec = SyncToDisk(to.parent_path());
+    if (!ec)
+        fs::remove(from, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
+    return ec;
+}
+
+// Moves one file without ever replacing another; a symbolic link moves as a
+// link. Across file systems the file is copied into a file made new (never
+// over another one) that takes the original's modification time, and the
+// original is removed only once the copy and its folder entry are on the
+// disk; a copy that fails is removed. A database held (hold) is copied
+// through its hold, which a plain opening of the file would release.
+std::error_code MoveOneFile(const fs::path& from, const fs::path& to, const db::FileHold* hold = nullptr)
 {
     std::error_code ec;
     if (EntryTaken(to.parent_path(), to.filename()))
@@ -54,9 +89,14 @@ std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
     ec = MoveWithoutReplacing(from, to); // never over an entry made since the look above
     if (ec != std::errc::cross_device_link)
         return ec;
+    if (IsLink(from))
+        return MakeLinkAnew(from, to);
     ec.clear();
     std::error_code ignored;
-    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+    if (hold && hold->Held()) {
+        if ((ec = hold->CopyToNewFile(to)))
+            return ec;
+    } else if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
         // Made new for this copy, so what stands there cut short is ours.
         if (ec != std::errc::file_exists)
             fs::remove(to, ignored);
@@ -73,6 +113,17 @@ std::error_code MoveOneFile(const fs::path& from, const fs::path& to)
     if (ec)
         fs::remove(to, ignored); // keep the one original rather than two copies
     return ec;
+}
+
+// Moves one file of a folder move; a database (a link to one aside) under its
+// lock, which hold keeps until released, so that no other run writes into the
+// file while it goes.
+std::error_code MoveFolderFile(const MovedFile& file, db::FileHold& hold)
+{
+    if (file.database && !IsLink(file.from))
+        if (const std::error_code ec = hold.Take(file.from, kDatabaseWait))
+            return ec;
+    return MoveOneFile(file.from, file.to, &hold);
 }
 
 void ReportUnmoved(const fs::path& from, const fs::path& to)
@@ -104,12 +155,14 @@ std::vector<std::string> ListFilesWithExtension(std::string_view folder, std::st
 bool PutMovedFilesBack(std::span<const MovedFile> moved, bool showErrors)
 {
     bool back = true;
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-        if (MoveOneFile(it->to, it->from)) {
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        db::FileHold hold;
+        if (MoveFolderFile({it->to, it->from, it->database}, hold)) {
             if (showErrors)
                 ReportUnmoved(it->to, it->from);
             back = false;
         }
+    }
     return back;
 }
 
@@ -131,6 +184,8 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
         // The new names that must be free for this move: a file's own and its
         // companions', whether it has them or not.
         std::vector<fs::path> names;
+        // Where its companions would go; those there when it moves go along.
+        std::vector<MovedFile> companions;
     };
     std::vector<Move> moves;
     for (const std::string_view extension : extensions)
@@ -139,15 +194,13 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
             std::string name = file.filename().native();
             name.replace(name.size() - extension.size(), extension.size(), extension);
             const fs::path to = target / name;
-            moves.push_back({{file, to}, {to.filename()}});
-            const std::size_t own = moves.size() - 1;
+            Move& move = moves.emplace_back(Move{{file, to, !companions.empty()}, {to.filename()}, {}});
             for (const char* companion : companions) {
                 fs::path from = file, companionTo = to;
                 from += companion;
                 companionTo += companion;
-                moves[own].names.push_back(companionTo.filename());
-                if (fs::exists(fs::symlink_status(from, ec)))
-                    moves.push_back({{std::move(from), std::move(companionTo)}, {}});
+                move.names.push_back(companionTo.filename());
+                move.companions.push_back({std::move(from), std::move(companionTo)});
             }
         }
     if (moves.empty())
@@ -170,12 +223,26 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
     }
     std::vector<MovedFile> done;
     for (const Move& move : moves) {
-        if (!MoveOneFile(move.file.from, move.file.to)) {
+        db::FileHold hold;
+        const MovedFile* failed = &move.file;
+        bool ok = !MoveFolderFile(move.file, hold);
+        if (ok)
             done.push_back(move.file);
-            continue;
+        // Looked for under the database's lock, where no save is under way:
+        // a journal there is one a crash left, and goes with its database.
+        for (auto c = move.companions.begin(); ok && c != move.companions.end(); ++c) {
+            if (!fs::exists(fs::symlink_status(c->from, ec)))
+                continue;
+            if ((ok = !MoveOneFile(c->from, c->to)))
+                done.push_back(*c);
+            else
+                failed = &*c;
         }
+        if (ok)
+            continue;
+        hold.Release(); // the way back takes it again
         if (showErrors)
-            ReportUnmoved(move.file.from, move.file.to);
+            ReportUnmoved(failed->from, failed->to);
         PutMovedFilesBack(done, showErrors);
         return false;
     }

@@ -10,33 +10,42 @@
 #include <string_view>
 #include <vector>
 
-// A file a folder move put into the new folder: where it was and where it is.
+// A file a folder move put into the new folder: where it was and where it is,
+// and whether it is a database (moved under its lock).
 struct MovedFile {
     std::filesystem::path from, to;
+    bool database = false;
 };
 
 // Moves the files of oldFolder whose extension (given with its dot, matched in
 // any case) is one of extensions into newFolder, each named as the file system
 // spells it (letters outside cp1252 too) with that extension as given: all of
-// them or none. A file named as a moved file followed by one of companions
-// (a database's "-journal") moves with it, to its new name followed by the
-// same. Before anything moves each file is checked: newFolder must be a folder
-// that can be written, and no entry of the file's new name or of its
-// companions' (in any case; byte for byte for a name with letters outside
-// cp1252; whether the file has them or not) may be there or be the new name of
-// another file of the move. The first file that fails is
+// them or none. A symbolic link to such a file moves as a link, its text
+// unchanged (a dangling one is no such file and stays). Given companions, the
+// files are databases, and a file named as a moved one followed by one of
+// companions (a database's "-journal") moves with it, to its new name followed
+// by the same. A database moves under the engine's lock on it (db::FileHold),
+// so no other run saves into it meanwhile: the move waits up to two seconds
+// for a save under way, else the database cannot move; its companions are
+// looked for under that lock. Before anything moves each file is checked:
+// newFolder must be a folder that can be written, and no entry of the file's
+// new name or of its companions' (in any case; byte for byte for a name with
+// letters outside cp1252; whether the file has them or not) may be there or be
+// the new name of another file of the move. The first file that fails is
 // reported when showErrors is set and nothing moves. Should a move still fail,
 // the files already moved are put back. Across file systems a file is copied,
 // keeping its modification time, and the original removed only once the copy
-// is on the disk; a copy that fails leaves nothing behind. True when every
-// file moved (or there was none, or the folders are one); moved, when given,
-// then lists the files moved, in the order they went, and is empty otherwise.
+// is on the disk; a copy that fails leaves nothing behind; a link is made anew
+// there. True when every file moved (or there was none, or the folders are
+// one); moved, when given, then lists the files moved, in the order they went,
+// and is empty otherwise.
 bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFolder,
                              std::span<const char* const> extensions, bool showErrors,
                              std::span<const char* const> companions = {}, std::vector<MovedFile>* moved = nullptr);
 // Moves the files a folder move moved back where they were, the last first,
-// never over another file; a file that cannot go back is reported when
-// showErrors is set and the others still go. True when every one is back.
+// never over another file, links as links and databases under their lock; a
+// file that cannot go back is reported when showErrors is set and the others
+// still go. True when every one is back.
 bool PutMovedFilesBack(std::span<const MovedFile> moved, bool showErrors);
 
 // Full paths of the form files (.crf) of the form folder.

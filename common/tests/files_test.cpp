@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/services/messagebox.h"
 #include "platform/services/profile.h"
 #include "common/files.h"
@@ -255,6 +258,153 @@ TEST_F(OtherFileSystemTest, ACopyThatFailsPartWayLeavesNothingInTheNewFolder)
 
     EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), Other(), m_forms, true));
     EXPECT_TRUE(ReadFile(*m_other / "b.crf") == big);
+}
+
+namespace {
+
+// A form database of one table, "Pages", holding rows rows.
+void MakeDatabase(const fs::path& file, const char* password, int rows)
+{
+    fs::create_directories(file.parent_path());
+    db::Database d;
+    d.Create(file, password);
+    d.CreateTable("Pages", {db::Field("Number", db::dbLong, 0)});
+    for (int i = 1; i <= rows; ++i)
+        d.Exec(("INSERT INTO Pages (Number) VALUES (" + std::to_string(i) + ")").c_str());
+}
+
+std::size_t RowsOf(const fs::path& file, const char* password)
+{
+    db::Database d;
+    d.Open(file, password);
+    return d.OpenRecordset("Pages")->RecordCount();
+}
+
+} // namespace
+
+// Another program run storing pages into a database while its folder moves:
+// the move waits for a save under way, which lands in the moved file, and a
+// connection opened before the move is refused its next save, never writing
+// into the file the move left behind. A save still under way when the wait
+// is over keeps the database where it is.
+TEST_F(OtherFileSystemTest, ADatabaseMovesOnlyBetweenTheSavesOfAnotherRun)
+{
+    const std::vector<const char*> databases{".mdb"};
+    const std::vector<const char*> journal{"-journal"};
+    const struct {
+        const char* what;
+        std::string to;
+        const char* password;
+    } cases[] = {
+        {"a rename", HomeText("new"), ""},
+        {"a copy", Other(), ""},
+        {"a copy of an encrypted file, whose password the move does not know", Other() + "/enc", "s3cret"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.to);
+        MakeDatabase(Home("old/Survey.mdb"), c.password, 1);
+        db::Database writer;
+        writer.Open(Home("old/Survey.mdb"), c.password);
+        writer.BeginTrans();
+        writer.Exec("INSERT INTO Pages (Number) VALUES (2)");
+        std::string saved = "not yet";
+        std::thread save([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            try {
+                writer.CommitTrans();
+                saved.clear();
+            } catch (const db::Error& e) {
+                saved = e.what();
+            }
+        });
+        EXPECT_TRUE(MoveFolderFilesTogether(HomeText("old"), c.to, databases, true, journal));
+        save.join();
+        EXPECT_EQ(saved, "") << "the move did not wait for the save under way";
+        EXPECT_TRUE(fs::is_empty(Home("old")));
+        EXPECT_FALSE(fs::exists(fs::path(c.to) / "Survey.mdb-journal"));
+        EXPECT_EQ(RowsOf(fs::path(c.to) / "Survey.mdb", c.password), 2u);
+
+        EXPECT_THROW(
+            {
+                writer.BeginTrans();
+                writer.Exec("INSERT INTO Pages (Number) VALUES (3)");
+                writer.CommitTrans();
+            },
+            db::Error);
+        writer.Close();
+        EXPECT_EQ(RowsOf(fs::path(c.to) / "Survey.mdb", c.password), 2u);
+    }
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+
+    MakeDatabase(Home("old/Long.mdb"), "", 1);
+    db::Database writer;
+    writer.Open(Home("old/Long.mdb"), "");
+    writer.BeginTrans();
+    writer.Exec("INSERT INTO Pages (Number) VALUES (2)");
+    EXPECT_FALSE(MoveFolderFilesTogether(HomeText("old"), Other(), databases, true, journal));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("File may be in use?"), std::string::npos) << m_messages.Texts()[0];
+    writer.CommitTrans();
+    writer.Close();
+    EXPECT_EQ(RowsOf(Home("old/Long.mdb"), ""), 2u);
+    EXPECT_FALSE(fs::exists(*m_other / "Long.mdb"));
+}
+
+// A symbolic link moves as a link, as mv moves it, its text unchanged: one to
+// a form elsewhere keeps that form shared, one to a form of the folder names
+// the moved form. Across file systems too, and on the way back of a move that
+// failed part-way. A dangling link names no form and stays.
+TEST_F(OtherFileSystemTest, SymbolicLinksMoveAsLinks)
+{
+    WriteFile(Home("shared/Beta.crf"), "beta");
+    WriteFile(Home("shared/Team.mdb"), "team");
+    WriteFile(Home("old/Alpha.crf"), "alpha");
+    const std::pair<const char*, std::string> links[] = {
+        {"ashared.crf", HomeText("shared/Beta.crf")},
+        {"zlink.crf", "Alpha.crf"},
+        {"Team.mdb", HomeText("shared/Team.mdb")},
+    };
+    for (const auto& [name, target] : links)
+        fs::create_symlink(target, Home("old") / name);
+    fs::create_symlink("nowhere.crf", Home("old/gone.crf"));
+    const std::vector<const char*> forms{".crf"}, databases{".mdb"}, journal{"-journal"};
+    const auto move = [&](const fs::path& from, const fs::path& to) {
+        return MoveFolderFilesTogether(from.string(), to.string(), forms, true) &&
+               MoveFolderFilesTogether(from.string(), to.string(), databases, true, journal);
+    };
+    const auto expectLinksIn = [&](const fs::path& folder) {
+        for (const auto& [name, target] : links) {
+            EXPECT_TRUE(fs::is_symlink(folder / name)) << folder / name;
+            EXPECT_EQ(fs::read_symlink(folder / name).string(), target) << folder / name;
+        }
+        EXPECT_EQ(ReadFile(folder / "Alpha.crf"), "alpha");
+        EXPECT_FALSE(fs::is_symlink(folder / "Alpha.crf"));
+    };
+    for (const fs::path& to : {Home("new"), m_other->Path()}) {
+        SCOPED_TRACE(to.string());
+        fs::create_directories(to);
+        ASSERT_TRUE(move(Home("old"), to)) << testing::PrintToString(m_messages.Texts());
+        expectLinksIn(to);
+        EXPECT_TRUE(fs::is_symlink(Home("old/gone.crf")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(Home("old")), {}), 1) << "only the dangling link stays";
+        ASSERT_TRUE(move(to, Home("old"))) << testing::PrintToString(m_messages.Texts());
+        expectLinksIn(Home("old"));
+        EXPECT_TRUE(fs::is_empty(to));
+    }
+    EXPECT_EQ(ReadFile(Home("shared/Beta.crf")), "beta");
+    EXPECT_EQ(ReadFile(Home("shared/Team.mdb")), "team");
+
+    // The last form cannot be copied (the disk is full): the links moved
+    // before it go back as links.
+    WriteFile(Home("old/zz.crf"), std::string(64 * 1024, 'z'));
+    {
+        const FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(MoveFolderFilesTogether(HomeText("old"), Other(), forms, true));
+    }
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << testing::PrintToString(m_messages.Texts());
+    expectLinksIn(Home("old"));
+    EXPECT_TRUE(fs::is_empty(m_other->Path()));
 }
 
 TEST(PathInFolder, NamesFromOutsideStayInsideTheirFolder)
