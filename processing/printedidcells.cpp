@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "processing/cellimage.h"
-#include "processing/fieldrecognition.h"
 
 namespace processing {
 
@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kRowTolerance = 1.0 / 8; // of the digits' height
 constexpr double kStrokeRatio = 1.5;
+constexpr long kSpeckRows = 4; // a speck has fewer pixels than a quarter of the cell's rows
 
 // The ink of one cell: its top and bottom stored rows and the mean width of
 // its strokes across.
@@ -21,12 +22,48 @@ struct CellInk {
     double top = 0, bottom = 0, stroke = 0;
 };
 
+// Whitens every group of touching ink pixels (sides or corners) of fewer
+// than minPixels. A one-pixel stroke end stays with its digit.
+void DropSpecks(const CellImage& image, long minPixels)
+{
+    const long w = image.Width(), h = image.Height();
+    std::vector<bool> seen(static_cast<std::size_t>(w * h));
+    std::vector<std::pair<long, long>> group, open;
+    for (long row = 0; row < h; ++row)
+        for (long col = 0; col < w; ++col) {
+            if (!image.Ink(col, row) || seen[static_cast<std::size_t>(row * w + col)])
+                continue;
+            group.clear();
+            open.assign(1, {col, row});
+            seen[static_cast<std::size_t>(row * w + col)] = true;
+            while (!open.empty()) {
+                const auto [x, y] = open.back();
+                open.pop_back();
+                group.emplace_back(x, y);
+                for (long ny = std::max(0L, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+                    for (long nx = std::max(0L, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+                        if (image.Ink(nx, ny) && !seen[static_cast<std::size_t>(ny * w + nx)]) {
+                            seen[static_cast<std::size_t>(ny * w + nx)] = true;
+                            open.emplace_back(nx, ny);
+                        }
+            }
+            if (static_cast<long>(group.size()) < minPixels)
+                for (const auto& [x, y] : group)
+                    image.Row(y)[x] = 1;
+        }
+}
+
+// The cell as printed. The field pipeline's cleaning takes thin stroke ends
+// near a cell's edge for specks: at 200 dpi a printed 4, 7 or 9 lost up to
+// a quarter of its height. So only pinholes are filled and specks dropped.
 std::optional<CellInk> MeasureCell(CFormImageProcessor& page, const FieldLayout& cell)
 {
-    const GlobalHandle image = CutCell(page, cell);
+    const GlobalHandle image(page.ExtractRegion8(cell.left, cell.top, cell.right, cell.bottom));
+    page.FillGaps(image.get());
     const CellImage view(image.get());
     if (!view.Valid())
         return std::nullopt;
+    DropSpecks(view, view.Height() / kSpeckRows);
     const InkBox ink = MeasureInk(view);
     if (ink.count == 0)
         return std::nullopt;

@@ -17,8 +17,11 @@ namespace processing {
 // ink whose top and bottom rows lie within an eighth of the digits' height of
 // those of the box's other cells (their median) and whose strokes are as wide
 // as theirs within half again. False when `leading` is not below the cell
-// count or none of the other cells holds ink. Cells are cut and cleaned as
-// the field pipeline reads them, which adds to the page's cleaning counts.
+// count or none of the other cells holds ink. Cells are measured as cut,
+// their pinholes filled (added to the page's fill count) and groups of ink
+// smaller than a quarter of the cell's rows in pixels dropped as specks; not
+// cleaned as the field pipeline reads them, which takes thin stroke ends near
+// a cell's edge for specks.
 bool LeadingCellsPrinted(CFormImageProcessor& page, const FieldLayout& box, int leading);
 
 } // namespace processing

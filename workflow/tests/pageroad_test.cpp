@@ -214,38 +214,50 @@ TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
 
 // A form whose ID is a ten-page form's moved one place left covers the last
 // five cells of that form's box with its own and reads them alike: page 1
-// of form 0110 ("011001") reads "11001", page 1 of form 1100. Tried first,
-// that form took the page into its database.
+// of form 0110 ("011001") reads "11001", page 1 of form 1100, and page 11
+// ("011011") reads "11011", page 1 of form 1101. Tried first, that form took
+// the page into its database. At 200 dpi the thin ends of a printed 4, 7 or
+// 9 in the first cell were taken for specks, and the page went to the
+// shorter box again.
 TEST_F(RoadTest, APageOfAFormOfTenPagesIsNotTakenByAFormReadingPartOfItsBox)
 {
     const struct {
-        int otherPages;
-        bool tenFirst; // the form of ten pages listed before the shorter box's
-    } cases[] = {{1, false}, {3, false}, {1, true}, {3, true}};
-    for (const auto [otherPages, tenFirst] : cases) {
-        SCOPED_TRACE(otherPages);
-        SCOPED_TRACE(tenFirst ? "form of ten pages listed first" : "shorter box listed first");
+        const char* tenId;
+        int dpi;
+        int otherPages; // of form 1100
+        bool tenFirst;  // the form of ten pages listed before the shorter boxes
+    } cases[] = {
+        {"0110", 300, 1, false}, {"0110", 300, 3, false}, {"0110", 300, 1, true}, {"0110", 300, 3, true},
+        {"4110", 200, 1, false}, {"7110", 200, 3, false}, {"9110", 200, 1, true},  {"2110", 200, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tenId) + " at " + std::to_string(c.dpi) + " dpi, form 1100 of " +
+                     std::to_string(c.otherPages) + " pages" +
+                     (c.tenFirst ? ", form of ten pages listed first" : ", shorter boxes listed first"));
         std::filesystem::remove_all(Home("Forms"));
         std::filesystem::create_directories(Home("Forms"));
-        SaveForm(*pagekit::MakeRoadForm("1100", otherPages), tenFirst ? "c.crf" : "a.crf");
-        auto ten = pagekit::MakeRoadForm("0110", 10);
+        SaveForm(*pagekit::MakeRoadForm("1100", c.otherPages), c.tenFirst ? "c.crf" : "a.crf");
+        SaveForm(*pagekit::MakeRoadForm("1101", 3), c.tenFirst ? "d.crf" : "a1.crf");
+        auto ten = pagekit::MakeRoadForm(c.tenId, 12);
         SaveForm(*ten, "b.crf");
         workflow::PageRoad road;
-        for (const int p : {1, 3}) {
-            auto image = FilledPage(*ten, p, 300, Filling{}, static_cast<std::uint32_t>(p));
+        for (const int p : {1, 3, 11}) {
+            auto image = FilledPage(*ten, p, c.dpi, Filling{}, static_cast<std::uint32_t>(p));
             ASSERT_TRUE(image);
             CFormImageProcessor page;
             EXPECT_TRUE(road.RegisterAndIdentify(page, *image)) << p;
-            EXPECT_EQ(page.m_formId, "0110") << p;
+            EXPECT_EQ(page.m_formId, c.tenId) << p;
             EXPECT_EQ(page.m_page, std::to_string(p));
-            EXPECT_EQ(std::filesystem::path(page.m_formFile).filename(), "b.crf");
+            EXPECT_EQ(std::filesystem::path(page.m_formFile).filename(), "b.crf") << p;
         }
-        // The shorter form's own pages are still its own.
-        auto other = pagekit::MakeRoadForm("1100", otherPages);
-        auto image = FilledPage(*other, 1, 300, Filling{});
-        CFormImageProcessor page;
-        EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
-        EXPECT_EQ(page.m_formId, "1100");
+        // The shorter forms' own pages are still their own.
+        for (const char* id : {"1100", "1101"}) {
+            auto other = pagekit::MakeRoadForm(id, 3);
+            auto image = FilledPage(*other, 1, c.dpi, Filling{});
+            CFormImageProcessor page;
+            EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
+            EXPECT_EQ(page.m_formId, id);
+        }
         EXPECT_TRUE(m_messages.Texts().empty());
     }
 }
