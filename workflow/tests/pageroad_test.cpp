@@ -331,13 +331,7 @@ TEST_F(RoadTest, ASignAFormPrintsLeftOfItsFormIdBoxLeavesThePageWithItsForm)
         double angle;
     } scans[] = {{300, 192, 0.0}, {300, 224, 2.0}, {200, 96, 1.5}};
     auto own = pagekit::MakeRoadForm("0010", 1);
-    TextAttributes sign;
-    sign.name = "Sign";
-    sign.text = "#";
-    sign.x = 2.74;
-    sign.y = 0.50;
-    sign.pointSize = 9;
-    own->AddText(sign);
+    own->AddText(TextAttributes{.name = "Sign", .text = "#", .x = 2.74, .y = 0.50, .pointSize = 9});
     std::vector<std::unique_ptr<CFormsDoc>> tens; // whatever the sign reads as, a form of ten pages has it
     for (char first = '0'; first <= '9'; ++first)
         tens.push_back(pagekit::MakeRoadForm(std::string(1, first) + "001", 10));
