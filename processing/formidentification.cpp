@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/files.h"
@@ -180,7 +181,9 @@ Candidate TryForm(CFormImageProcessor& processor, const std::string& path, PageR
                            processor.m_scaleX,
                            processor.m_scaleY,
                            boxCells,
-                           extra <= 0 || LeadingCellsPrinted(processor, field.layout, extra)};
+                           extra <= 0 ||
+                               LeadingCellsPrinted(processor, field.layout,
+                                                   std::string_view(text).substr(0, static_cast<std::size_t>(extra)))};
             return Candidate::Matched;
         }
     }

@@ -8,17 +8,26 @@
 // two-colour page does not keep, and plain boxes print none.
 #pragma once
 
+#include <string_view>
+
 #include "imaging/page/formimageprocessor.h"
 
 namespace processing {
 
-// True when each of the first `leading` cells of the box (its layout in form
-// inches from the "TopLeft1" mark, read at the page's present scales) holds
-// ink whose top and bottom rows lie within an eighth of the digits' height of
-// those of the box's other cells (their median) and whose strokes are as wide
-// as theirs within half again. False when `leading` is not below the cell
-// count or none of the other cells holds ink. Cells are cut and cleaned as
-// the field pipeline reads them, which adds to the page's cleaning counts.
-bool LeadingCellsPrinted(CFormImageProcessor& page, const FieldLayout& box, int leading);
+// True when each of the first cells of the box (its layout in form inches
+// from the "TopLeft1" mark, read at the page's present scales), one for each
+// of `digits`, the digits read there, holds ink whose top and bottom rows lie
+// within an eighth of the digits' height of those of the box's other cells
+// (their median), whose strokes are as wide as theirs within half again, and
+// which closes as many counters as its digit has in the form-ID font (0, 4, 6
+// and 9 one, 8 two): a sign printed beside a box, as sharp and as tall as its
+// digits, is read as a digit it does not draw. False when `digits` is not
+// shorter than the cell count or holds anything but digits, or none of the
+// other cells holds ink. Cells are measured as cut, their pinholes filled
+// (added to the page's fill count) and groups of ink smaller than a quarter
+// of the cell's rows in pixels dropped as specks; not cleaned as the field
+// pipeline reads them, which takes thin stroke ends near a cell's edge for
+// specks.
+bool LeadingCellsPrinted(CFormImageProcessor& page, const FieldLayout& box, std::string_view digits);
 
 } // namespace processing

@@ -214,38 +214,52 @@ TEST_F(RoadTest, EveryPageOfAFormOfTenPagesIsIdentifiedAsItself)
 
 // A form whose ID is a ten-page form's moved one place left covers the last
 // five cells of that form's box with its own and reads them alike: page 1
-// of form 0110 ("011001") reads "11001", page 1 of form 1100. Tried first,
-// that form took the page into its database.
+// of form 0110 ("011001") reads "11001", page 1 of form 1100, and page 11
+// ("011011") reads "11011", page 1 of form 1101. Tried first, that form took
+// the page into its database. At 200 dpi the thin ends of a printed 4, 7 or
+// 9 in the first cell were taken for specks, and the page went to the
+// shorter box again.
 TEST_F(RoadTest, APageOfAFormOfTenPagesIsNotTakenByAFormReadingPartOfItsBox)
 {
     const struct {
-        int otherPages;
-        bool tenFirst; // the form of ten pages listed before the shorter box's
-    } cases[] = {{1, false}, {3, false}, {1, true}, {3, true}};
-    for (const auto [otherPages, tenFirst] : cases) {
-        SCOPED_TRACE(otherPages);
-        SCOPED_TRACE(tenFirst ? "form of ten pages listed first" : "shorter box listed first");
+        const char* tenId;
+        int dpi;
+        int otherPages; // of the form reading page 1
+        bool tenFirst;  // the form of ten pages listed before the shorter boxes
+    } cases[] = {
+        {"0110", 300, 1, false}, {"0110", 300, 3, false}, {"0110", 300, 1, true}, {"0110", 300, 3, true},
+        {"4110", 200, 1, false}, {"7110", 200, 3, false}, {"9110", 200, 1, true},  {"2110", 200, 3, false},
+    };
+    for (const auto& c : cases) {
+        // The forms whose boxes read pages 1 and 3, and page 11.
+        const std::string first = std::string(c.tenId + 1) + "0", eleventh = std::string(c.tenId + 1) + "1";
+        SCOPED_TRACE(std::string(c.tenId) + " at " + std::to_string(c.dpi) + " dpi, form " + first + " of " +
+                     std::to_string(c.otherPages) + " pages" +
+                     (c.tenFirst ? ", form of ten pages listed first" : ", shorter boxes listed first"));
         std::filesystem::remove_all(Home("Forms"));
         std::filesystem::create_directories(Home("Forms"));
-        SaveForm(*pagekit::MakeRoadForm("1100", otherPages), tenFirst ? "c.crf" : "a.crf");
-        auto ten = pagekit::MakeRoadForm("0110", 10);
+        SaveForm(*pagekit::MakeRoadForm(first, c.otherPages), c.tenFirst ? "c.crf" : "a.crf");
+        SaveForm(*pagekit::MakeRoadForm(eleventh, 3), c.tenFirst ? "d.crf" : "a1.crf");
+        auto ten = pagekit::MakeRoadForm(c.tenId, 12);
         SaveForm(*ten, "b.crf");
         workflow::PageRoad road;
-        for (const int p : {1, 3}) {
-            auto image = FilledPage(*ten, p, 300, Filling{}, static_cast<std::uint32_t>(p));
+        for (const int p : {1, 3, 11}) {
+            auto image = FilledPage(*ten, p, c.dpi, Filling{}, static_cast<std::uint32_t>(p));
             ASSERT_TRUE(image);
             CFormImageProcessor page;
             EXPECT_TRUE(road.RegisterAndIdentify(page, *image)) << p;
-            EXPECT_EQ(page.m_formId, "0110") << p;
+            EXPECT_EQ(page.m_formId, c.tenId) << p;
             EXPECT_EQ(page.m_page, std::to_string(p));
-            EXPECT_EQ(std::filesystem::path(page.m_formFile).filename(), "b.crf");
+            EXPECT_EQ(std::filesystem::path(page.m_formFile).filename(), "b.crf") << p;
         }
-        // The shorter form's own pages are still its own.
-        auto other = pagekit::MakeRoadForm("1100", otherPages);
-        auto image = FilledPage(*other, 1, 300, Filling{});
-        CFormImageProcessor page;
-        EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
-        EXPECT_EQ(page.m_formId, "1100");
+        // The shorter forms' own pages are still their own.
+        for (const std::string& id : {first, eleventh}) {
+            auto other = pagekit::MakeRoadForm(id, 3);
+            auto image = FilledPage(*other, 1, c.dpi, Filling{});
+            CFormImageProcessor page;
+            EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
+            EXPECT_EQ(page.m_formId, id);
+        }
         EXPECT_TRUE(m_messages.Texts().empty());
     }
 }
@@ -299,6 +313,62 @@ TEST_F(RoadTest, AMarkLeftOfAFiveCellFormIdBoxLeavesThePageWithItsForm)
             EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
             EXPECT_EQ(page.m_formId, "0010");
             EXPECT_EQ(page.m_page, "1");
+            EXPECT_TRUE(m_messages.Texts().empty());
+        }
+    }
+}
+
+// A sign a form prints left of its five-cell form-ID box, where a form of ten
+// pages has the first of its six cells, is printed as sharply as the digits
+// beside it and may stand as tall: a "#" read as "8" made "800101", page 1
+// of form 8001, and every copy of the form went there. A printed digit
+// closes the counters of the digit read.
+TEST_F(RoadTest, ASignAFormPrintsLeftOfItsFormIdBoxLeavesThePageWithItsForm)
+{
+    const struct {
+        int dpi;
+        int inkThreshold; // how heavily the page is printed
+        double angle;
+    } scans[] = {{300, 192, 0.0}, {300, 224, 2.0}, {200, 96, 1.5}};
+    auto own = pagekit::MakeRoadForm("0010", 1);
+    own->AddText(TextAttributes{.name = "Sign", .text = "#", .x = 2.74, .y = 0.50, .pointSize = 9});
+    std::vector<std::unique_ptr<CFormsDoc>> tens; // whatever the sign reads as, a form of ten pages has it
+    for (char first = '0'; first <= '9'; ++first)
+        tens.push_back(pagekit::MakeRoadForm(std::string(1, first) + "001", 10));
+    for (const auto& s : scans) {
+        for (const bool tenFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(s.dpi) + " dpi, ink below " + std::to_string(s.inkThreshold) +
+                         (tenFirst ? ", forms of ten pages listed first" : ""));
+            std::filesystem::remove_all(Home("Forms"));
+            std::filesystem::create_directories(Home("Forms"));
+            for (std::size_t i = 0; i < tens.size(); ++i)
+                SaveForm(*tens[i], "t" + std::to_string(i) + ".crf");
+            auto printed = pagekit::SyntheticPage::Render(*own, 1, s.dpi, s.inkThreshold);
+            ASSERT_TRUE(printed);
+            pagekit::ScanSettings scan;
+            scan.angleDegrees = s.angle;
+            auto image = printed->Scan(scan);
+            workflow::PageRoad road;
+            {
+                // Alone, a form of ten pages takes it: its box reads the sign as a digit.
+                CFormImageProcessor page;
+                ASSERT_TRUE(road.RegisterAndIdentify(page, *image));
+                ASSERT_EQ(page.m_formId.substr(1), "001");
+            }
+            SaveForm(*own, tenFirst ? "z.crf" : "a.crf");
+            CFormImageProcessor page;
+            EXPECT_TRUE(road.RegisterAndIdentify(page, *image));
+            EXPECT_EQ(page.m_formId, "0010");
+            EXPECT_EQ(page.m_page, "1");
+            // The forms of ten pages keep their pages, which the sign's form
+            // reads as its own.
+            for (const std::size_t first : {8U, 2U}) {
+                auto theirs = FilledPage(*tens[first], 1, s.dpi, Filling{});
+                CFormImageProcessor their;
+                EXPECT_TRUE(road.RegisterAndIdentify(their, *theirs));
+                EXPECT_EQ(their.m_formId, std::to_string(first) + "001");
+                EXPECT_EQ(their.m_page, "1");
+            }
             EXPECT_TRUE(m_messages.Texts().empty());
         }
     }
