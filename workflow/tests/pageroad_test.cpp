@@ -226,9 +226,11 @@ TEST_F(RoadTest, APageOfAFormOfTenPagesIsNotTakenByAFormReadingPartOfItsBox)
         int dpi;
         int otherPages; // of the form reading page 1
         bool tenFirst;  // the form of ten pages listed before the shorter boxes
+        bool framed = false; // the boxes have their caption and border
     } cases[] = {
         {"0110", 300, 1, false}, {"0110", 300, 3, false}, {"0110", 300, 1, true}, {"0110", 300, 3, true},
         {"4110", 200, 1, false}, {"7110", 200, 3, false}, {"9110", 200, 1, true},  {"2110", 200, 3, false},
+        {"0110", 300, 1, false, true}, {"8110", 300, 3, true, true}, {"6110", 200, 1, false, true},
     };
     for (const auto& c : cases) {
         // The forms whose boxes read pages 1 and 3, and page 11.
@@ -241,6 +243,10 @@ TEST_F(RoadTest, APageOfAFormOfTenPagesIsNotTakenByAFormReadingPartOfItsBox)
         SaveForm(*pagekit::MakeRoadForm(first, c.otherPages), c.tenFirst ? "c.crf" : "a.crf");
         SaveForm(*pagekit::MakeRoadForm(eleventh, 3), c.tenFirst ? "d.crf" : "a1.crf");
         auto ten = pagekit::MakeRoadForm(c.tenId, 12);
+        if (c.framed) {
+            ten->m_plainFormIdBoxes = FALSE;
+            ten->UpdateFormIDNumberBoxes(c.tenId, TRUE);
+        }
         SaveForm(*ten, "b.crf");
         workflow::PageRoad road;
         for (const int p : {1, 3, 11}) {
