@@ -25,6 +25,16 @@ const char kNotRegisteredText[] =
     "5) Insure your scanner brightness setting is properly adjusted.\n"
     "   If set to dark the registration marks may not be readable.\n";
 
+namespace {
+
+void ReportNotAPageOfTheForm(const CFormImageProcessor& page)
+{
+    ShowMessage("Page " + page.m_page + " is not a page of the form " + page.m_formFile + ".",
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
 std::optional<int> PreselectedResolution::AskResolution(int reportedDpi)
 {
     std::fprintf(stderr, "Image resolution %d dpi is outside %d-%d dpi; taking %d dpi.\n", reportedDpi, kMinPageDpi,
@@ -152,6 +162,15 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
         form = host.FormFor(processor);
         if (!form)
             return nullptr;
+        // The form's file may have been replaced since the page was
+        // identified (by another copy of the program, a file manager), and a
+        // copy the page joins was read from its file before: a page goes only
+        // into a form of the ID it was identified by.
+        if (form->Doc().GetFormIDNumber() != processor.m_formId) {
+            ReportNotAPageOfTheForm(processor);
+            host.Refused(*form, processor);
+            return nullptr;
+        }
         if (!form->PrepareForPage()) {
             host.Refused(*form, processor);
             return nullptr;
@@ -160,8 +179,7 @@ OpenForm* PageRoad::HandOver(CFormImageProcessor& processor, FormHost& host)
         processing.SetRecognisers(m_recognisers);
         processing.SetDictionaries(m_dictionaries);
         if (!processing.ProcessScannedImage(processor)) {
-            ShowMessage("Page " + processor.m_page + " is not a page of the form " + processor.m_formFile + ".",
-                        MB_OK | MB_ICONEXCLAMATION);
+            ReportNotAPageOfTheForm(processor);
             host.Refused(*form, processor);
             return nullptr;
         }

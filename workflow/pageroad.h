@@ -149,7 +149,11 @@ public:
     // (record number 0, new record, changed), unless the page continues a
     // copy saved page by page: its record is changed then
     // (OpenForm::PrepareForPage, ContinueStoredCopy). A page that was not
-    // identified is refused with the tips; one whose form could not save the
+    // identified is refused with the tips; one handed to a form whose ID is
+    // not the one the page was identified by (its form file replaced since,
+    // or the copy it joins read before its file changed) is refused as "Page
+    // N is not a page of the form FILE." and told to the host (Refused),
+    // before the form is touched; one whose form could not save the
     // changes of the record it showed (PrepareForPage) is told to the host
     // (Refused) after the save's message. Any failure while
     // processing (a page the form does not have, an error) is reported,

@@ -452,6 +452,51 @@ TEST_F(RoadTest, APageJoinsTheOldestOpenCopyOfItsFormThatLacksIt)
     }
 }
 
+// A form file replaced after its page was identified (by another copy of the
+// program, a file manager) holds another form: the page is not read into it,
+// nor into a copy of the old form its page joins after the change.
+TEST_F(RoadTest, APageGoesOnlyIntoAFormOfTheIdItWasIdentifiedBy)
+{
+    const std::string one = (Home("Forms") / "one.crf").string();
+    auto other = pagekit::MakeRoadForm("0042", 2);
+    workflow::PageRoad road;
+    const auto refusal = [&](const char* page) {
+        return std::vector<std::string>{"Page " + std::string(page) + " is not a page of the form " + one + "."};
+    };
+    {
+        SCOPED_TRACE("the form read for the page");
+        auto form = pagekit::MakeRoadForm("0077", 1);
+        SaveForm(*form, "one.crf");
+        auto image = FilledPage(*form, 1, 300, Filling{});
+        CFormImageProcessor page;
+        ASSERT_TRUE(road.RegisterAndIdentify(page, *image));
+        ASSERT_EQ(page.m_formId, "0077");
+        SaveForm(*other, "one.crf");
+        workflow::DirectFormHost host(false);
+        EXPECT_EQ(road.HandOver(page, host), nullptr);
+        EXPECT_EQ(m_messages.Texts(), refusal("1"));
+    }
+    {
+        SCOPED_TRACE("the copy the page joins");
+        auto form = pagekit::MakeRoadForm("0077", 2);
+        SaveForm(*form, "one.crf");
+        workflow::DirectFormHost host(false);
+        auto front = FilledPage(*form, 1, 300, Filling{});
+        CFormImageProcessor frontPage;
+        ASSERT_TRUE(road.RegisterAndIdentify(frontPage, *front));
+        workflow::OpenForm* copy = road.HandOver(frontPage, host);
+        ASSERT_NE(copy, nullptr);
+        SaveForm(*other, "one.crf");
+        auto back = FilledPage(*other, 2, 300, Filling{});
+        CFormImageProcessor backPage;
+        ASSERT_TRUE(road.RegisterAndIdentify(backPage, *back));
+        ASSERT_EQ(backPage.m_formId, "0042");
+        EXPECT_EQ(road.HandOver(backPage, host), nullptr);
+        EXPECT_EQ(m_messages.Texts(), refusal("2"));
+        EXPECT_EQ(copy->Doc().m_pageProcessed, (std::vector<BYTE>{1, 0}));
+    }
+}
+
 TEST_F(RoadTest, APageThatWasNotIdentifiedIsNotHandedOver)
 {
     workflow::PageRoad road;
