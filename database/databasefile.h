@@ -23,6 +23,13 @@ std::optional<std::filesystem::path> DatabaseFilePath(std::string_view folder, s
 // transaction, so it belongs with the database wherever that goes.
 inline constexpr const char* kJournalSuffix = "-journal";
 
+// Named so, SQLite keeps the write-ahead log of a database switched to that
+// mode (by hand or by another tool: the file is a plain SQLite file). Until
+// a checkpoint copies them over, saves already committed live only there, so
+// it too goes with the database wherever that goes. Its "-shm" index is built
+// anew from the log and may stay behind.
+inline constexpr const char* kWalSuffix = "-wal";
+
 // The message for a database name that cannot be a file name.
 std::string BadDatabaseNameMessage(std::string_view name);
 
