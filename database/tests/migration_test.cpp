@@ -195,6 +195,86 @@ TEST_F(Migration, ARenamedOrMovedDatabaseHasTheSaveACrashCutShortRolledBack)
     }
 }
 
+// A database switched to write-ahead logging by another tool, whose run
+// died after its save: the save is only in the log beside the database,
+// which the file's new name must not leave behind.
+TEST_F(Migration, ARenamedOrMovedDatabaseKeepsTheSavesACrashLeftInItsWriteAheadLog)
+{
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c : {Case{"renamed", "People", "Clients"}, Case{"moved aside", "Clients", "Clients_old"}}) {
+        SCOPED_TRACE(c.what);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            db::Database d;
+            d.Open(DbFile(c.from), "");
+            d.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+            d.Exec(("UPDATE FormDataTable SET Notes = '" + std::string(c.what) + "'").c_str());
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::filesystem::path wal = DbFile(c.from);
+        wal += "-wal";
+        ASSERT_TRUE(std::filesystem::exists(wal));
+
+        if (std::string(c.what) == "renamed") {
+            doc.m_itemsChanged = 0;
+            fdb.ChangeDatabaseSettings(c.to, "");
+        } else {
+            doc.m_itemsChanged = 1;
+            m_messages.Answer(IDNO);
+        }
+        Save();
+        EXPECT_FALSE(std::filesystem::exists(wal));
+        db::Database d;
+        d.Open(DbFile(c.to), "");
+        db::Statement saved(d.Handle(), "SELECT count(*), group_concat(Notes, '|') FROM FormDataTable");
+        ASSERT_TRUE(saved.Step());
+        EXPECT_EQ(saved.ColumnInt(0), 3);
+        EXPECT_EQ(saved.ColumnUtf8(1), std::string(c.what) + "|" + c.what + "|" + c.what);
+    }
+}
+
+// A log left at the new name without its database (one in write-ahead mode
+// that a crash left, then removed by hand) belongs to no database: it is
+// never played into the renamed one.
+TEST_F(Migration, ALogLeftAtTheNewNameIsNotPlayedIntoTheRenamedDatabase)
+{
+    std::filesystem::copy_file(DbFile(), DbFile("Clients"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        db::Database d;
+        d.Open(DbFile("Clients"), "");
+        d.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+        d.Exec("UPDATE FormDataTable SET Name = 'stale'");
+        d.Exec("DELETE FROM FormDataTable WHERE RecordNumber > 1");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::filesystem::path wal = DbFile("Clients");
+    wal += "-wal";
+    ASSERT_TRUE(std::filesystem::exists(wal));
+    std::filesystem::remove(DbFile("Clients"));
+
+    doc.m_itemsChanged = 0;
+    fdb.ChangeDatabaseSettings("Clients", "");
+    Save();
+    db::Database d;
+    d.Open(DbFile("Clients"), "");
+    db::Statement check(d.Handle(), "PRAGMA integrity_check");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.ColumnUtf8(0), "ok");
+    db::Statement names(d.Handle(), "SELECT count(*), group_concat(Name) FROM FormDataTable");
+    ASSERT_TRUE(names.Step());
+    EXPECT_EQ(names.ColumnInt(0), 3);
+    EXPECT_EQ(names.ColumnUtf8(1), "P1,P2,P3");
+}
+
 TEST_F(Migration, AFailureLeavesTheOldTableAndNoTemporaryOne)
 {
     phone->m_boxCount = 3; // TEXT(5): the stored numbers no longer fit
