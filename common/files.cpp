@@ -229,7 +229,7 @@ bool MoveFolderFilesTogether(std::string_view oldFolder, std::string_view newFol
         if (ok)
             done.push_back(move.file);
         // Looked for under the database's lock, where no save is under way:
-        // a journal there is one a crash left, and goes with its database.
+        // a journal or log there is one a crash left, and goes with its database.
         for (auto c = move.companions.begin(); ok && c != move.companions.end(); ++c) {
             if (!fs::exists(fs::symlink_status(c->from, ec)))
                 continue;

@@ -23,19 +23,19 @@ struct MovedFile {
 // them or none. A symbolic link to such a file moves as a link, its text
 // unchanged (a dangling one is no such file and stays). Given companions, the
 // files are databases, and a file named as a moved one followed by one of
-// companions (a database's "-journal") moves with it, to its new name followed
-// by the same. A database moves under the engine's lock on it (db::FileHold),
-// so no other run saves into it meanwhile: the move waits up to two seconds
-// for a save under way, else the database cannot move; its companions are
-// looked for under that lock. Before anything moves each file is checked:
-// newFolder must be a folder that can be written, and no entry of the file's
-// new name or of its companions' (in any case; byte for byte for a name with
-// letters outside cp1252; whether the file has them or not) may be there or be
-// the new name of another file of the move. The first file that fails is
+// companions (a database's "-journal" or "-wal") moves with it, to its new name
+// followed by the same. A database moves under the engine's lock on it
+// (db::FileHold), so no other run saves into it meanwhile: the move waits up to
+// two seconds for a save under way, else the database cannot move; its
+// companions are looked for under that lock. Before anything moves each file is
+// checked: newFolder must be a folder that can be written, and no entry of the
+// file's new name or of its companions' (in any case; byte for byte for a name
+// with letters outside cp1252; whether the file has them or not) may be there
+// or be the new name of another file of the move. The first file that fails is
 // reported when showErrors is set and nothing moves. Should a move still fail,
 // the files already moved are put back. Across file systems a file is copied,
-// keeping its modification time, and the original removed only once the copy
-// is on the disk; a copy that fails leaves nothing behind; a link is made anew
+// keeping its modification time, and the original removed only once the copy is
+// on the disk; a copy that fails leaves nothing behind; a link is made anew
 // there. True when every file moved (or there was none, or the folders are
 // one); moved, when given, then lists the files moved, in the order they went,
 // and is empty otherwise.

@@ -54,10 +54,12 @@ std::string RenameDatabaseFile(const std::filesystem::path& from, const std::fil
         return e.Description();
     }
     std::error_code ec;
-    std::filesystem::path journal = to;
-    journal += kJournalSuffix;
     if (!std::filesystem::exists(std::filesystem::symlink_status(to, ec)))
-        std::filesystem::remove(journal, ec);
+        for (const char* suffix : {kJournalSuffix, kWalSuffix}) {
+            std::filesystem::path left = to;
+            left += suffix;
+            std::filesystem::remove(left, ec);
+        }
     ec = MoveWithoutReplacing(from, to);
     return ec ? ec.message() : std::string();
 }

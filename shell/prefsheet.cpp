@@ -425,7 +425,7 @@ bool CPrefsFormPage::Save()
     moved &= MoveFolder(
         Setting::DatabaseDirectory, {".mdb"}, PrefsDocuments::FormValidations,
         "Moving the database directory requires closing\nall open databases files, click no to cancel move?",
-        {formdb::kJournalSuffix});
+        {formdb::kJournalSuffix, formdb::kWalSuffix});
     moved &= MoveFolder(Setting::TemplateDirectory, {".fit"}, std::nullopt, nullptr);
     bool foldersWritten = true;
     for (Setting s : {Setting::FormDirectory, Setting::DictionaryDirectory, Setting::DatabaseDirectory,

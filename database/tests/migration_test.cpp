@@ -145,46 +145,56 @@ TEST_F(Migration, ARebuildKeepsTheRecordAnotherProgramStandsOn)
     EXPECT_EQ(TextIn(rows[2], "Name"), "P4");
 }
 
-TEST_F(Migration, ARenamedOrMovedDatabaseHasTheSaveACrashCutShortRolledBack)
-{
-    struct Case {
-        const char* what;
-        const char* from;
-        const char* to;
-    };
-    for (const Case& c : {Case{"renamed", "People", "Clients"}, Case{"moved aside", "Clients", "Clients_old"}}) {
-        SCOPED_TRACE(c.what);
-        // Another run of the program dies in the middle of a big save: its
-        // changes are in the file, and what undoes them in the journal.
+// The database renamed (a new database name) or moved aside (a changed
+// table, answered No).
+struct Rename {
+    const char* what;
+    const char* from;
+    const char* to;
+};
+constexpr Rename kRenames[] = {{"renamed", "People", "Clients"}, {"moved aside", "Clients", "Clients_old"}};
+
+class RenameAfterACrash : public Migration {
+protected:
+    // Another run of the program does work on database and dies;
+    // gives the path of the database's name followed by suffix, the file
+    // the crash is to leave.
+    std::filesystem::path Crash(const char* database, const char* suffix, const std::function<void(db::Database&)>& work)
+    {
         const pid_t pid = fork();
         if (pid == 0) {
-            db::Database d;
-            d.Open(DbFile(c.from), "");
-            d.Exec("PRAGMA cache_size = 5");
-            d.Exec("BEGIN");
-            d.Exec("UPDATE FormDataTable SET Name = 'unsaved'");
-            for (int i = 0; i < 300; ++i)
-                d.Exec("INSERT INTO FormDataTable (RecordNumber, Name) VALUES (99, hex(randomblob(400)))");
-            sqlite3_db_cacheflush(d.Handle());
-            _exit(0);
+            try {
+                db::Database d;
+                d.Open(DbFile(database), "");
+                work(d);
+                _exit(0); // the database never closed
+            } catch (...) {
+                _exit(1);
+            }
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        std::filesystem::path journal = DbFile(c.from);
-        journal += "-journal";
-        ASSERT_TRUE(std::filesystem::exists(journal));
-
-        if (std::string(c.what) == "renamed") {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::filesystem::path left = DbFile(database);
+        left += suffix;
+        return left;
+    }
+    void Move(const Rename& r)
+    {
+        if (std::string_view(r.what) == "renamed") {
             doc.m_itemsChanged = 0;
-            fdb.ChangeDatabaseSettings(c.to, "");
+            fdb.ChangeDatabaseSettings(r.to, "");
         } else {
             doc.m_itemsChanged = 1;
             m_messages.Answer(IDNO);
         }
         Save();
-        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
+    // database is whole and holds the three records as stored.
+    void ExpectTheStoredRecords(const char* database)
+    {
         db::Database d;
-        d.Open(DbFile(c.to), "");
+        d.Open(DbFile(database), "");
         db::Statement check(d.Handle(), "PRAGMA integrity_check");
         ASSERT_TRUE(check.Step());
         EXPECT_EQ(check.ColumnUtf8(0), "ok");
@@ -193,6 +203,66 @@ TEST_F(Migration, ARenamedOrMovedDatabaseHasTheSaveACrashCutShortRolledBack)
         EXPECT_EQ(names.ColumnInt(0), 3);
         EXPECT_EQ(names.ColumnUtf8(1), "P1,P2,P3");
     }
+};
+
+TEST_F(RenameAfterACrash, TheDatabaseHasTheSaveACrashCutShortRolledBack)
+{
+    for (const Rename& r : kRenames) {
+        SCOPED_TRACE(r.what);
+        // A big save cut short: its changes are in the file, and what undoes
+        // them in the journal.
+        const std::filesystem::path journal = Crash(r.from, "-journal", [](db::Database& d) {
+            d.Exec("PRAGMA cache_size = 5");
+            d.Exec("BEGIN");
+            d.Exec("UPDATE FormDataTable SET Name = 'unsaved'");
+            for (int i = 0; i < 300; ++i)
+                d.Exec("INSERT INTO FormDataTable (RecordNumber, Name) VALUES (99, hex(randomblob(400)))");
+            sqlite3_db_cacheflush(d.Handle());
+        });
+        ASSERT_TRUE(std::filesystem::exists(journal));
+        Move(r);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        ExpectTheStoredRecords(r.to);
+    }
+}
+
+// A database switched to write-ahead logging by another tool: a save done
+// before the crash is only in the log beside the database.
+TEST_F(RenameAfterACrash, TheDatabaseKeepsTheSavesItsWriteAheadLogHolds)
+{
+    for (const Rename& r : kRenames) {
+        SCOPED_TRACE(r.what);
+        const std::filesystem::path wal = Crash(r.from, "-wal", [&r](db::Database& d) {
+            d.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+            d.Exec(("UPDATE FormDataTable SET Notes = '" + std::string(r.what) + "'").c_str());
+        });
+        ASSERT_TRUE(std::filesystem::exists(wal));
+        Move(r);
+        EXPECT_FALSE(std::filesystem::exists(wal));
+        db::Database d;
+        d.Open(DbFile(r.to), "");
+        db::Statement saved(d.Handle(), "SELECT count(*), group_concat(Notes, '|') FROM FormDataTable");
+        ASSERT_TRUE(saved.Step());
+        EXPECT_EQ(saved.ColumnInt(0), 3);
+        EXPECT_EQ(saved.ColumnUtf8(1), std::string(r.what) + "|" + r.what + "|" + r.what);
+    }
+}
+
+// A log left at the new name without its database (one in write-ahead mode
+// that a crash left, then removed by hand) belongs to no database: it is
+// never played into the one renamed there.
+TEST_F(RenameAfterACrash, ALogLeftAtTheNewNameIsNotPlayedIntoTheDatabase)
+{
+    std::filesystem::copy_file(DbFile(), DbFile("Clients"));
+    const std::filesystem::path wal = Crash("Clients", "-wal", [](db::Database& d) {
+        d.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+        d.Exec("UPDATE FormDataTable SET Name = 'stale'");
+        d.Exec("DELETE FROM FormDataTable WHERE RecordNumber > 1");
+    });
+    ASSERT_TRUE(std::filesystem::exists(wal));
+    std::filesystem::remove(DbFile("Clients"));
+    Move(kRenames[0]);
+    ExpectTheStoredRecords("Clients");
 }
 
 TEST_F(Migration, AFailureLeavesTheOldTableAndNoTemporaryOne)

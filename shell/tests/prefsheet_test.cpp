@@ -11,6 +11,8 @@
 
 #include "common/files.h"
 #include "common/settings.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/wxtext.h"
 #include "shell/colorswatch.h"
 #include "shell/dataexchange.h"
@@ -219,6 +221,10 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
          Closed::Done, nullptr, true, 1, 0},
         {"databases, a file in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, {"d.mdb"}, Closed::Done,
          "d.mdb", false, 1, 2},
+        // A write-ahead log waiting at the new name would be played into the
+        // moved database as if it were its own.
+        {"databases, a write-ahead log in the way", Setting::DatabaseDirectory, F::kDatabaseDirectory, {"d.mdb"},
+         Closed::Done, "d.mdb-wal", false, 1, 2},
         {"forms, the same folder", Setting::FormDirectory, F::kFormDirectory, {"a.crf"}, Closed::Done, nullptr, false,
          0, 0, true},
         // One file in the way keeps the others from moving too: none is left
@@ -258,10 +264,42 @@ TEST_F(PrefsTest, FolderMovesFollowTheAnswerAndKeepTheOldFolderWhenFilesStay)
         EXPECT_TRUE(std::filesystem::exists(from / "other.bin")) << c.what;
         if (c.blocked) {
             EXPECT_EQ(ReadFile(to / c.blocked), "in the way") << c.what;
+            ASSERT_FALSE(m_messages.Texts().empty()) << c.what;
             const std::string blockedFile = c.files.back();
             EXPECT_NE(m_messages.Texts()[0].find(blockedFile), std::string::npos) << m_messages.Texts()[0];
         }
     }
+}
+
+// A database switched to write-ahead logging (by hand or another tool) that a
+// crash left keeps its last saves in its "-wal" file, not in the database file
+// yet: the two move as one, and the moved database has them.
+TEST_F(PrefsTest, ADatabaseMovesWithTheSavesItsWriteAheadLogHolds)
+{
+    const std::filesystem::path from = Folder("old"), to = Folder("new"), live = Folder("live");
+    {
+        db::Database d;
+        d.Create(live / "d.mdb", "");
+        d.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+        d.CreateTable("Pages", {db::Field("Number", db::dbLong, 0)});
+        for (int i = 1; i <= 5; ++i)
+            d.Exec(("INSERT INTO Pages (Number) VALUES (" + std::to_string(i) + ")").c_str());
+        // The files as a crash leaves them: the connection still open, its
+        // saves in the log only.
+        for (const char* file : {"d.mdb", "d.mdb-wal", "d.mdb-shm"})
+            std::filesystem::copy_file(live / file, from / file);
+    }
+    WriteSettingText(Setting::DatabaseDirectory, from.string());
+    auto sheet = Sheet();
+    SetControlText(sheet->FormPage()->FindWindow(CPrefsFormPage::kDatabaseDirectory), to.string());
+    ASSERT_TRUE(sheet->Apply());
+    EXPECT_TRUE(m_messages.Texts().empty()) << testing::PrintToString(m_messages.Texts());
+    EXPECT_EQ(GetSettingText(Setting::DatabaseDirectory), to.string());
+    EXPECT_FALSE(std::filesystem::exists(from / "d.mdb-wal"));
+    db::Database moved;
+    moved.Open(to / "d.mdb", "");
+    ASSERT_TRUE(moved.HasTable("Pages"));
+    EXPECT_EQ(moved.OpenRecordset("Pages")->RecordCount(), 5u);
 }
 
 // A folder setting that cannot be written (the settings file on a full or
