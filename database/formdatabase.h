@@ -198,17 +198,22 @@ public:
 
     // ---- the form changed ----
     // The document's save in form mode: the form-ID and database-name checks,
-    // the database following a new name or password, the question whether to
-    // rebuild the table or move the database aside, then the form file. The
+    // the question whether to rebuild the table or move the database aside,
+    // the database following a new password, the rebuild, the form file, and
+    // then the database following a new name. Until the form file names the
+    // new name the database keeps the one the form file on disk gives it, so
+    // a job that stores meanwhile finds it (it waits for the rebuild, or is
+    // refused) and never makes a new database under the old name. The
     // database is the one in the database folder the settings name now.
     BOOL SaveForm(const std::string& path);
     // The same for the form file as the file system spells its name; the
     // checks and messages use the name as program text.
     BOOL SaveForm(const std::filesystem::path& file);
-    // Opens the form's database into `database` and rebuilds "FormDataTable"
-    // for the current items in a transaction it leaves open for the caller
-    // to commit or roll back; FALSE, with the table as it was, on failure.
-    BOOL MigrateTable(db::Database& database);
+    // Opens the form's database file `file` (with the form's password) into
+    // `database` and rebuilds "FormDataTable" for the current items in a
+    // transaction it leaves open for the caller to commit or roll back;
+    // FALSE, with the table as it was, on failure.
+    BOOL MigrateTable(db::Database& database, const std::filesystem::path& file);
     // The form attributes dialog: the form takes the new database name and
     // password at once; the database file is renamed and re-keyed to follow
     // them when the form is saved, unless another form of the form folder
@@ -250,10 +255,22 @@ private:
     // the set stands on. When the rows cannot be read, the error is thrown
     // with the pending edit back on the row the items show.
     void ReturnToRecord(LONG number, db::EditMode pending);
-    bool ApplyDatabaseSettings();
-    // Puts the database file back to the name and password it had before
-    // ApplyDatabaseSettings, when the form file could not follow it.
-    void RevertDatabaseSettings(const std::string& oldName, const std::string& oldPassword);
+    // The first half of a save's new database settings: a new name that the
+    // file cannot take is refused at once (the form keeps the old name and
+    // password, after a message), and a new password is given to the file
+    // under the name it has. Returns the file still to be renamed to the new
+    // name once the form file names it (FollowNewDatabaseName); none when
+    // the name stays, or there is no file yet.
+    std::optional<std::filesystem::path> ApplyDatabaseSettings();
+    // The second half, after the form file was written with the new name and
+    // no transaction is open on the file: `from` takes that name. When it
+    // cannot, the form file is written again with the old name, so the two
+    // agree; FALSE when even that write fails (the next save tries again).
+    BOOL FollowNewDatabaseName(const std::filesystem::path& from, const std::string& oldName,
+                               const std::filesystem::path& formFile);
+    // Gives the database file back the password the form file on disk has,
+    // when the form file could not follow a new one.
+    void RevertDatabasePassword(const std::filesystem::path& file, const std::string& oldPassword);
     // The groups a save writes: every group of a scanned page, else the one
     // whose values the verification view shows and edits, the top group.
     std::vector<const CItemGroup*> GroupsToSave() const;

@@ -125,13 +125,10 @@ bool TableDiffersFromItems(CFormsDoc& doc, const std::string& name, const std::s
 
 } // namespace
 
-BOOL CFormDatabase::MigrateTable(db::Database& database)
+BOOL CFormDatabase::MigrateTable(db::Database& database, const std::filesystem::path& file)
 {
-    const std::optional<std::filesystem::path> path = DatabasePath();
-    if (!path)
-        return FALSE;
     try {
-        database.Open(*path, m_doc.m_password);
+        database.Open(file, m_doc.m_password);
         // The whole rebuild is one transaction: after any failure the old
         // table is there as it was and no "TmpTable" is left beside it.
         database.BeginTrans();
@@ -201,10 +198,10 @@ void CFormDatabase::ChangeDatabaseSettings(const std::string& databaseName, cons
         m_fileSettings.reset();
 }
 
-bool CFormDatabase::ApplyDatabaseSettings()
+std::optional<std::filesystem::path> CFormDatabase::ApplyDatabaseSettings()
 {
     if (!m_fileSettings)
-        return true;
+        return std::nullopt;
     const std::string oldName = m_fileSettings->first;
     const std::string oldPassword = m_fileSettings->second;
     m_fileSettings.reset();
@@ -213,12 +210,12 @@ bool CFormDatabase::ApplyDatabaseSettings()
     const std::optional<std::filesystem::path> to = DatabasePath();
     std::error_code ec;
     if (!from || !std::filesystem::exists(*from, ec))
-        return true; // no database yet: it is made with the new settings
-    auto keepOld = [&](const std::string& message) {
+        return std::nullopt; // no database yet: it is made with the new settings
+    auto keepOld = [&](const std::string& message) -> std::optional<std::filesystem::path> {
         ShowMessage(message, MB_OK | MB_ICONEXCLAMATION);
         m_doc.m_databaseName = oldName;
         m_doc.m_password = oldPassword;
-        return false;
+        return std::nullopt;
     };
     if (!to)
         return keepOld(formdb::BadDatabaseNameMessage(m_doc.m_databaseName));
@@ -226,21 +223,56 @@ bool CFormDatabase::ApplyDatabaseSettings()
         if (std::filesystem::exists(std::filesystem::symlink_status(*to, ec)))
             return keepOld("The database cannot be renamed: the file " + TextFromPath(*to) +
                            " exists already.\nThe form keeps its database name \"" + oldName + "\" and its password.");
-        if (const std::string problem = formdb::RenameDatabaseFile(*from, *to, oldPassword); !problem.empty())
-            return keepOld("The database " + TextFromPath(*from) + " cannot be renamed: " + problem +
+        // The rename itself waits for the form file; a file it could not
+        // open then is refused now, before anything changes.
+        try {
+            db::Database database;
+            database.Open(*from, oldPassword);
+        } catch (const db::Error& e) {
+            return keepOld("The database " + TextFromPath(*from) + " cannot be renamed: " + e.Description() +
                            "\nThe form keeps its database name \"" + oldName + "\" and its password.");
+        }
     }
     if (oldPassword != m_doc.m_password) {
         try {
-            db::ChangeDatabasePassword(*to, oldPassword, m_doc.m_password);
+            db::ChangeDatabasePassword(*from, oldPassword, m_doc.m_password);
         } catch (const db::Error& e) {
             ShowEngineError("The database password could not be changed; the database and the form keep the old one.",
                             e);
             m_doc.m_password = oldPassword;
-            return false;
         }
     }
-    return true;
+    if (*from == *to)
+        return std::nullopt;
+    return from;
+}
+
+BOOL CFormDatabase::FollowNewDatabaseName(const std::filesystem::path& from, const std::string& oldName,
+                                          const std::filesystem::path& formFile)
+{
+    const std::optional<std::filesystem::path> to = DatabasePath();
+    const std::string problem = to ? formdb::RenameDatabaseFile(from, *to, m_doc.m_password)
+                                   : formdb::BadDatabaseNameMessage(m_doc.m_databaseName);
+    if (problem.empty())
+        return TRUE;
+    // Another run may have made a database of the new name in the moment
+    // since the form file was written: it is not replaced, and the form goes
+    // back to the database it had, whose password it keeps.
+    ShowMessage("The database " + TextFromPath(from) + " cannot be renamed: " + problem +
+                    "\nThe form keeps its database name \"" + oldName + "\".",
+                MB_OK | MB_ICONEXCLAMATION);
+    const std::string newName = m_doc.m_databaseName;
+    m_doc.m_databaseName = oldName;
+    try {
+        m_doc.WriteFile(formFile);
+    } catch (const std::exception& e) {
+        ShowMessage("Unable to save the form \"" + TextFromPath(formFile) + "\": " + e.what(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        m_doc.m_databaseName = newName;
+        m_fileSettings.emplace(oldName, m_doc.m_password);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 std::optional<std::filesystem::path> CFormDatabase::DatabaseToChange()
@@ -324,18 +356,27 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
             "data content will be lost for those items if you update the database.\n";
         answer = ShowMessage(question, MB_YESNO);
     }
-    // A refused rename keeps the old name: the answer is for that file.
-    ApplyDatabaseSettings();
+    // A refused rename keeps the old name: the answer is for that file. A
+    // new password is given to the file under the name it has, and a new
+    // name waits for the form file: the slow steps (the new password, the
+    // rebuild) and the message before a move aside all come while the file
+    // has the name the form file on disk gives it. A job that stores
+    // meanwhile opens that file and waits for it, or is refused, where it
+    // would otherwise make a new database of that name and store into it.
+    const bool hadFile = fileBefore && existing(formdb::DatabaseFilePath(m_doc.GetDatabaseFolder(), fileBefore->first));
+    const std::optional<std::filesystem::path> toRename = ApplyDatabaseSettings();
+    const bool reKeyed = hadFile && m_doc.m_password != fileBefore->second;
 
     bool tableFits = true;
     // A rebuilt table waits in its transaction until the form file that fits
     // it is written; a database moved aside comes back if the form is not.
     db::Database rebuilt;
     std::optional<std::filesystem::path> movedAside;
-    const std::optional<std::filesystem::path> database = DatabasePath();
+    // The database file under the name it has until the form file is written.
+    const std::optional<std::filesystem::path> database = toRename ? toRename : DatabasePath();
     if (answer && existing(database)) {
         if (*answer == IDYES) {
-            tableFits = MigrateTable(rebuilt) != FALSE;
+            tableFits = MigrateTable(rebuilt, *database) != FALSE;
         } else {
             const std::filesystem::path aside = formdb::UnusedOldDatabasePath(database->parent_path(), m_doc.m_databaseName);
             ShowMessage("Database table modified, moving old database to preserve data: \n\n" + TextFromPath(aside),
@@ -360,8 +401,9 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
     } catch (const std::exception& e) {
         ShowMessage("Unable to save the form \"" + path + "\": " + e.what(), MB_OK | MB_ICONEXCLAMATION);
         // The form file still has the old items and names the old database:
-        // the table, the database file and its name go back to what that
-        // form has, and the form keeps its changes for the next save.
+        // the table and the database file go back to what that form has (the
+        // file still has the old name), and the form keeps its changes for
+        // the next save.
         m_doc.m_itemsChanged = itemsChanged;
         rebuilt.Rollback();
         rebuilt.Close();
@@ -372,8 +414,8 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
                                 " could not get its old name back: " + problem,
                             MB_OK | MB_ICONEXCLAMATION);
         }
-        if (fileBefore && (m_doc.m_databaseName != fileBefore->first || m_doc.m_password != fileBefore->second))
-            RevertDatabaseSettings(fileBefore->first, fileBefore->second);
+        if (reKeyed)
+            RevertDatabasePassword(*database, fileBefore->second);
         if (fileBefore) {
             m_fileSettings = fileBefore;
             m_doc.m_databaseName = nameAsked;
@@ -392,27 +434,22 @@ BOOL CFormDatabase::SaveForm(const std::filesystem::path& file)
                             e);
         }
     }
+    // The new name last, in the moment after the form file took it, and with
+    // no transaction open on the file: its journal is named after it.
+    rebuilt.Close();
+    if (toRename && !movedAside)
+        return FollowNewDatabaseName(*toRename, fileBefore->first, file);
     return TRUE;
 }
 
-void CFormDatabase::RevertDatabaseSettings(const std::string& oldName, const std::string& oldPassword)
+void CFormDatabase::RevertDatabasePassword(const std::filesystem::path& file, const std::string& oldPassword)
 {
-    const std::string& folder = m_doc.GetDatabaseFolder();
-    const std::optional<std::filesystem::path> now = DatabasePath();
-    const std::optional<std::filesystem::path> before = formdb::DatabaseFilePath(folder, oldName);
     std::error_code ec;
-    if (!now || !before || !std::filesystem::exists(*now, ec))
+    if (m_doc.m_password == oldPassword || !std::filesystem::exists(file, ec))
         return;
     try {
-        if (m_doc.m_password != oldPassword)
-            db::ChangeDatabasePassword(*now, m_doc.m_password, oldPassword);
+        db::ChangeDatabasePassword(file, m_doc.m_password, oldPassword);
     } catch (const db::Error& e) {
         ShowEngineError("The database keeps the new password of the form; the form file does not have it yet.", e);
-        return;
-    }
-    if (*now != *before) {
-        if (const std::string problem = formdb::RenameDatabaseFile(*now, *before, oldPassword); !problem.empty())
-            ShowMessage("The database " + TextFromPath(*now) + " could not get its old name back: " + problem,
-                        MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -439,6 +440,215 @@ TEST_F(Migration, TheQuestionWaitsBeforeARenamedDatabaseIsMovedSoRecordsStoredMe
         for (const char* file : {"Clients", "Clients_old"})
             std::filesystem::remove(DbFile(file));
     }
+}
+
+// Runs `step` once, the first time a connection of this process is about to
+// run a statement whose text holds `marker`: a point in the middle of the
+// save, between steps that show no message. Every connection opened while
+// this lives is watched.
+class AtStatement {
+public:
+    AtStatement(std::string marker, std::function<void()> step) : m_marker(std::move(marker)), m_step(std::move(step))
+    {
+        s_current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Watch));
+    }
+    ~AtStatement()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Watch));
+        s_current = nullptr;
+    }
+    AtStatement(const AtStatement&) = delete;
+    AtStatement& operator=(const AtStatement&) = delete;
+    bool Reached() const noexcept { return m_reached; }
+
+private:
+    static int Watch(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Traced, nullptr);
+        return SQLITE_OK;
+    }
+    static int Traced(unsigned, void*, void* statement, void*)
+    {
+        AtStatement* self = s_current;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (self && !self->m_reached && sql && std::string_view(sql).find(self->m_marker) != std::string_view::npos) {
+            self->m_reached = true;
+            // The engine's export of a re-key runs statements of its own that
+            // must not be traced: the watch ends on this connection.
+            sqlite3_trace_v2(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)), 0, nullptr, nullptr);
+            self->m_step();
+        }
+        return 0;
+    }
+    static inline AtStatement* s_current = nullptr;
+    std::string m_marker;
+    std::function<void()> m_step;
+    bool m_reached = false;
+};
+
+// Another run of the program, forked before the save, that stores record 99
+// when told to, as a batch run does: the form file read from disk, its
+// database opened (made when missing), the row written.
+class JobInChild {
+public:
+    explicit JobInChild(std::string form) : m_form(std::move(form))
+    {
+        EXPECT_EQ(pipe(m_go), 0);
+        EXPECT_EQ(pipe(m_back), 0);
+        m_pid = fork();
+        if (m_pid == 0) {
+            char c;
+            _exit(read(m_go[0], &c, 1) == 1 && write(m_back[1], Stored() ? "s" : "r", 1) == 1 ? 0 : 3);
+        }
+    }
+    ~JobInChild()
+    {
+        close(m_go[1]); // a job never told ends here, and fails the test
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (int fd : {m_go[0], m_back[0], m_back[1]})
+            close(fd);
+    }
+    JobInChild(const JobInChild&) = delete;
+    JobInChild& operator=(const JobInChild&) = delete;
+    // Runs the job and waits for it: true when it said the record stored.
+    bool Store()
+    {
+        char c = 0;
+        EXPECT_EQ(write(m_go[1], "x", 1), 1);
+        EXPECT_EQ(read(m_back[0], &c, 1), 1);
+        return c == 's';
+    }
+
+private:
+    bool Stored() const
+    {
+        MessageRecorder quiet;
+        CFormsDoc form;
+        form.LoadFile(m_form);
+        form.m_databaseMode = TRUE;
+        CFormDatabase job(form);
+        if (!job.OpenDatabase(TRUE))
+            return false;
+        try {
+            db::Recordset& rs = *job.Recordset();
+            rs.AddNew();
+            rs.SetFieldValue("RecordNumber", LONG{99});
+            rs.SetFieldValue("Name", std::string("P99"));
+            rs.Update();
+            return true;
+        } catch (const db::Error&) {
+            return false;
+        }
+    }
+
+    std::string m_form;
+    int m_go[2] = {-1, -1}, m_back[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+std::string RecordNumbersIn(const std::filesystem::path& file, const std::string& password)
+{
+    db::Database d;
+    d.Open(file, password);
+    db::Statement numbers(d.Handle(), "SELECT group_concat(RecordNumber) FROM FormDataTable");
+    return numbers.Step() ? numbers.ColumnUtf8(0) : "";
+}
+
+// A save that renames the database and also rebuilds its table or gives it a
+// new password (slow on a big table) keeps the file under the name the form
+// file on disk gives it until the form file names the new one. A job that
+// stores in the middle finds the database and waits for the save or is
+// refused: it never makes a new database under the old name, which the form
+// no longer uses.
+TEST_F(Migration, AJobStoringWhileARenamedDatabaseIsRebuiltOrReKeyedMakesNoDatabaseUnderTheOldName)
+{
+    struct Case {
+        const char* what;
+        const char* password;
+        bool fieldAdded;
+        const char* midStep; // a statement of the slow step
+    };
+    const std::string original = ReadFile(DbFile());
+    for (const Case& c : {Case{"rebuilt", "", true, "TmpTable"}, Case{"re-keyed", "n3w key", false, "sqlcipher_export"}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(DbFile("Clients"));
+        WriteFile(DbFile(), original);
+        doc.m_databaseName = "People";
+        doc.m_password.clear();
+        doc.m_itemsChanged = 0;
+        const std::string form = Save(); // names "People"
+        CCheckBox* smoker = c.fieldAdded ? Check("Smoker", "Yes;No") : nullptr;
+        doc.m_itemsChanged = c.fieldAdded;
+        fdb.ChangeDatabaseSettings("Clients", c.password);
+
+        bool stored = false;
+        {
+            JobInChild job(form);
+            AtStatement middle(c.midStep, [&] { stored = job.Store(); });
+            if (c.fieldAdded)
+                m_messages.Answer(IDYES);
+            Save();
+            EXPECT_TRUE(middle.Reached());
+        }
+        EXPECT_FALSE(std::filesystem::exists(DbFile())) << "a database under the old name";
+        CFormsDoc reread;
+        reread.LoadFile(form);
+        EXPECT_EQ(reread.m_databaseName, "Clients");
+        EXPECT_EQ(RecordNumbersIn(DbFile("Clients"), c.password), stored ? "1,2,3,99" : "1,2,3");
+        db::Database d;
+        d.Open(DbFile("Clients"), c.password);
+        EXPECT_EQ(d.DeclaredColumns("FormDataTable").size(), c.fieldAdded ? 6u : 5u);
+        if (smoker) {
+            std::erase_if(doc.m_items, [&](const auto& item) { return item.get() == smoker; });
+            doc.RebuildGroupList();
+        }
+    }
+}
+
+// The database takes its new name in the moment after the form file did. A
+// job that made a database of that name within that moment keeps it, and
+// the form, written again, goes back to its database under the old name,
+// rebuilt, so the two agree.
+TEST_F(Migration, ADatabaseMadeUnderTheNewNameJustAfterTheFormFileTookItIsNotReplaced)
+{
+    doc.m_itemsChanged = 0;
+    const std::string form = Save(); // names "People"
+    Check("Smoker", "Yes;No");
+    doc.m_itemsChanged = 1;
+    fdb.ChangeDatabaseSettings("Clients", "");
+    m_messages.Clear();
+    m_messages.Answer(IDYES);
+    std::string formNamed;
+    bool stored = false;
+    {
+        JobInChild job(form);
+        // The rebuild's commit, once the form file is written.
+        AtStatement afterFormFile("COMMIT", [&] {
+            CFormsDoc onDisk;
+            onDisk.LoadFile(form);
+            formNamed = onDisk.m_databaseName;
+            stored = job.Store();
+        });
+        Save();
+    }
+    EXPECT_EQ(formNamed, "Clients");
+    EXPECT_TRUE(stored);
+    ASSERT_EQ(m_messages.Texts().size(), 2u) << testing::PrintToString(m_messages.Texts());
+    EXPECT_NE(m_messages.Texts()[1].find(DbFile().string() + " cannot be renamed"), std::string::npos);
+    EXPECT_NE(m_messages.Texts()[1].find("keeps its database name \"People\""), std::string::npos);
+    EXPECT_EQ(doc.m_databaseName, "People");
+    CFormsDoc reread;
+    reread.LoadFile(form);
+    EXPECT_EQ(reread.m_databaseName, "People");
+    EXPECT_EQ(RecordNumbersIn(DbFile(), ""), "1,2,3");
+    EXPECT_EQ(RecordNumbersIn(DbFile("Clients"), ""), "99");
+    db::Database d;
+    d.Open(DbFile(), "");
+    EXPECT_EQ(d.DeclaredColumns("FormDataTable").size(), 6u);
+    EXPECT_FALSE(doc.m_itemsChanged);
 }
 
 TEST_F(Migration, UnchangedItemsAskNothing)
