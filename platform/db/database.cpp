@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/cp1252.h"
+#include "platform/db/enginefile.h"
 #include "platform/db/recordset.h"
 #include "platform/db/statement.h"
 #include "platform/safefile.h"
@@ -439,8 +440,11 @@ bool IsPlainDatabaseFile(const std::filesystem::path& path)
 {
     static constexpr std::string_view kPlainHeader{"SQLite format 3\0", 16};
     std::array<char, kPlainHeader.size()> header{};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(header.data(), header.size()) && std::string_view(header.data(), header.size()) == kPlainHeader;
+    // Read through the engine: a plain opening closed here would drop the
+    // locks of every connection of this run to the file.
+    EngineFile file;
+    return !file.Open(path, false) && !file.Read(header.data(), header.size(), 0) &&
+           std::string_view(header.data(), header.size()) == kPlainHeader;
 }
 
 void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view oldPassword,

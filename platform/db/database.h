@@ -148,7 +148,8 @@ std::string QuoteIdentifier(std::string_view name);
 
 // Whether the file is a database without a password: it begins with SQLite's
 // own header (an encrypted one begins with its salt). False for a file that
-// cannot be read.
+// cannot be read. It is read through the engine, so the locks of this run's
+// connections to the file stay.
 bool IsPlainDatabaseFile(const std::filesystem::path& path);
 
 // Sets a new password on a closed database file: from none to one (the file
