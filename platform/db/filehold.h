@@ -3,7 +3,7 @@
 // so every connection to the file, of this run or another, sees it. While it
 // is held no connection reads or writes the file: a save waits for it under
 // its busy timeout, and one that finds the file moved or removed once it is
-// released is refused by the engine instead of writing into it.
+// released is refused instead of writing into it.
 //
 // The lock is taken without reading the file, so a file with a password is
 // held without its password, and a file that is no database at all is held

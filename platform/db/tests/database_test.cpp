@@ -26,6 +26,10 @@ std::string NamesIn(const std::filesystem::path& file, std::string_view password
     return names;
 }
 
+// Long enough for any step of a test to be done; a run that takes longer
+// has hung.
+constexpr auto kHung = std::chrono::seconds(30);
+
 TEST(DbEngine, LinkedEngineIsRecentEnough)
 {
     EXPECT_EQ(db::CheckEngineVersion(), "");
@@ -373,6 +377,63 @@ TEST_F(DbTest, ALaterOpeningKeepsAnOpenTransactionsHoldOnTheFile)
         second.Close();
         mine.Close();
         EXPECT_EQ(NamesIn(file, ""), "Ann,Late,Mine");
+    }
+}
+
+// A password change writes the file anew and puts it in the old one's place.
+// Another run that keeps saving while it does waits for it and then is
+// refused, as the file it opened is gone: no save is reported done into the
+// old file the new one replaces.
+TEST_F(DbTest, SavesOfAnotherRunDuringAPasswordChangeAreNeverLost)
+{
+    struct Case {
+        const char* created;
+        const char* from;
+        const char* to;
+    };
+    // The second: a file without a password asked to keep one is given it.
+    for (const Case& c : {Case{"", "", "pw"}, Case{"", "pw", "pw"}}) {
+        const std::filesystem::path file = File((std::string(c.from) + "-" + c.to + ".mdb").c_str());
+        SCOPED_TRACE(file.filename().string());
+        OtherRun other([&](OtherRun& run) {
+            if (!run.Next())
+                return;
+            const auto hung = std::chrono::steady_clock::now() + kHung;
+            const auto waiting = [&] { return std::chrono::steady_clock::now() < hung; };
+            // Kept open to the end: closing it would drop this run's locks.
+            const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            Database d;
+            d.Open(file, c.created);
+            // Reading, this run keeps the change from starting until it waits
+            // for the file; from then on every save waits for the file too.
+            d.Exec("BEGIN; SELECT count(*) FROM People");
+            run.Say("reading");
+            while (!OtherRun::AnotherWriterWaitsOrWrites(probe) && waiting())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            d.Exec("COMMIT");
+            std::string saved = "Ann", refused;
+            for (int n = 2; refused.empty() && waiting(); ++n) {
+                const std::string name = "Row " + std::to_string(n);
+                const std::string insert =
+                    "INSERT INTO People (Number, Name) VALUES (" + std::to_string(n) + ", '" + name + "')";
+                const std::string save = OtherRun::Save(d, insert.c_str(), waiting);
+                if (save == "saved")
+                    saved += "," + name;
+                else
+                    refused = save;
+            }
+            run.Say(saved);
+            run.Say(refused);
+        });
+        {
+            Database d;
+            d.Create(file, c.created);
+            MakePeople(d, {{1, "Ann"}});
+        }
+        ASSERT_EQ(other.Step(), "reading");
+        EXPECT_NO_THROW(db::ChangeDatabasePassword(file, c.from, c.to));
+        const std::string saved = other.Heard(), refused = other.Heard();
+        EXPECT_EQ(NamesIn(file, c.to), saved) << "the save refused: " << refused;
     }
 }
 

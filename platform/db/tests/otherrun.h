@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,11 +83,20 @@ public:
     }
 
     // A save as a program run makes it, told apart by how it ends: "saved",
-    // or the reason it was refused.
-    static std::string Save(db::Database& d, const char* insert)
+    // or the reason it was refused. A save that finds the file busy once its
+    // connection's busy timeout has passed tries again while tryAgain says so.
+    static std::string Save(db::Database& d, const char* insert, const std::function<bool()>& tryAgain = {})
     {
+        for (;;) {
+            try {
+                d.BeginTrans();
+                break;
+            } catch (const db::Error& e) {
+                if (!tryAgain || std::string(e.what()) != "database is locked" || !tryAgain())
+                    return e.what();
+            }
+        }
         try {
-            d.BeginTrans();
             d.Exec(insert);
             d.CommitTrans();
             return "saved";
@@ -94,6 +104,20 @@ public:
             d.Rollback();
             return e.what();
         }
+    }
+
+    // Whether a process other than this one holds the engine's pending
+    // lock on the file open at fd: a writer waiting for the readers to go,
+    // or one that has the file to itself. The engine's lock bytes lie at
+    // 1 GiB into the file, the pending one first.
+    static bool AnotherWriterWaitsOrWrites(int fd)
+    {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000;
+        probe.l_len = 1;
+        return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
     }
 
 private:
