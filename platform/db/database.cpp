@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/cp1252.h"
+#include "platform/db/enginefile.h"
 #include "platform/db/recordset.h"
 #include "platform/db/statement.h"
 #include "platform/safefile.h"
@@ -380,6 +381,14 @@ void Database::BeginTrans()
     // run makes this one wait its turn under the busy timeout; taken later,
     // after a read, the engine would refuse it at once.
     Exec("BEGIN IMMEDIATE");
+    // A save that waited here for another run's password change finds the
+    // file it opened replaced once it has its turn.
+    try {
+        RequireFileUnchanged();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
 }
 
 void Database::CommitTrans()
@@ -439,8 +448,11 @@ bool IsPlainDatabaseFile(const std::filesystem::path& path)
 {
     static constexpr std::string_view kPlainHeader{"SQLite format 3\0", 16};
     std::array<char, kPlainHeader.size()> header{};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(header.data(), header.size()) && std::string_view(header.data(), header.size()) == kPlainHeader;
+    // Read through the engine: a plain opening closed here would drop the
+    // locks of every connection of this run to the file.
+    EngineFile file;
+    return !file.Open(path, false) && !file.Read(header.data(), header.size(), 0) &&
+           std::string_view(header.data(), header.size()) == kPlainHeader;
 }
 
 void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view oldPassword,
@@ -451,6 +463,9 @@ void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view 
     if (!resolved)
         throw Error("The links of " + path.string() + " go round in a circle or cannot be read.");
     const std::filesystem::path& file = *resolved;
+    // Held alone from here until the new file stands in its place: a save of
+    // another run waits for it, then finds the file replaced and is refused,
+    // instead of writing into the old file after the copy was made.
     Database source;
     source.Open(file, oldPassword, true);
     // A plain file opens with any password: one asked to have a password is
@@ -476,7 +491,6 @@ void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view 
             source.Exec(("PRAGMA rekeyed.user_version = " + std::to_string(v)).c_str());
         }
         source.Exec("DETACH DATABASE rekeyed");
-        source.Close();
         Database check;
         check.Open(temp, newPassword);
         check.Close();
@@ -494,6 +508,9 @@ void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view 
         std::filesystem::remove(temp, ec);
         throw;
     }
+    // The old file goes only now (source closes it on an error too, after
+    // the copy is removed).
+    source.Close();
 }
 
 } // namespace db

@@ -148,14 +148,17 @@ std::string QuoteIdentifier(std::string_view name);
 
 // Whether the file is a database without a password: it begins with SQLite's
 // own header (an encrypted one begins with its salt). False for a file that
-// cannot be read.
+// cannot be read. It is read through the engine, so the locks of this run's
+// connections to the file stay.
 bool IsPlainDatabaseFile(const std::filesystem::path& path);
 
 // Sets a new password on a closed database file: from none to one (the file
 // becomes encrypted), from one to none (a plain SQLite file) or to another.
 // An error while a database of this program has the file open.
 // The rewritten file replaces the old one only once it opens with the new
-// password; on any error the file is as it was, with its old password.
+// password; on any error the file is as it was, with its old password. The
+// file is held alone until the new one stands in its place: a save of
+// another run meanwhile waits, then is refused, as its file was replaced.
 // Through a symbolic link the file it finally names is rewritten; the link stays.
 void ChangeDatabasePassword(const std::filesystem::path& path, std::string_view oldPassword,
                             std::string_view newPassword);

@@ -32,32 +32,20 @@ FileHold::~FileHold()
 
 void FileHold::Release() noexcept
 {
-    if (m_file)
-        m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
-    m_file = nullptr;
-    sqlite3_close(m_db);
-    m_db = nullptr;
+    if (m_held)
+        m_file.File()->pMethods->xUnlock(m_file.File(), SQLITE_LOCK_NONE);
+    m_held = false;
+    m_file.Close();
     m_path.clear();
 }
 
 std::error_code FileHold::Take(const std::filesystem::path& path, std::chrono::milliseconds wait)
 {
     Release();
-    sqlite3* db = nullptr;
-    // Opening reads nothing the password guards.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const std::error_code reason = Errno(db ? sqlite3_system_errno(db) : ENOMEM);
-        sqlite3_close(db);
+    // Only a reader's lock can be had on a file the engine may only read.
+    if (const std::error_code reason = m_file.Open(path, true))
         return reason;
-    }
-    sqlite3_file* file = nullptr;
-    // The engine opens a file it may not write for reading only, and only a
-    // reader's lock can be had on that.
-    if (sqlite3_db_readonly(db, "main") != 0 ||
-        sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
-        sqlite3_close(db);
-        return std::make_error_code(std::errc::permission_denied);
-    }
+    sqlite3_file* const file = m_file.File();
     // Step by step as a commit locks: shared, reserved (one writer), pending
     // (no new reader) and exclusive once the readers are done.
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -70,8 +58,7 @@ std::error_code FileHold::Take(const std::filesystem::path& path, std::chrono::m
         while (rc == SQLITE_OK && (rc = file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE)) == SQLITE_BUSY && !waited())
             std::this_thread::sleep_for(kRetryAfter);
         if (rc == SQLITE_OK) {
-            m_db = db;
-            m_file = file;
+            m_held = true;
             m_path = path;
             return {};
         }
@@ -82,14 +69,14 @@ std::error_code FileHold::Take(const std::filesystem::path& path, std::chrono::m
             break;
         std::this_thread::sleep_for(kRetryAfter);
     }
-    sqlite3_close(db);
+    m_file.Close();
     return rc == SQLITE_BUSY ? std::make_error_code(std::errc::device_or_resource_busy)
                              : std::make_error_code(std::errc::io_error);
 }
 
 std::error_code FileHold::CopyToNewFile(const std::filesystem::path& to) const
 {
-    if (!m_file)
+    if (!m_held)
         return std::make_error_code(std::errc::bad_file_descriptor);
     struct stat held {};
     if (::stat(m_path.c_str(), &held) != 0)
@@ -97,28 +84,24 @@ std::error_code FileHold::CopyToNewFile(const std::filesystem::path& to) const
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
     if (out < 0)
         return Errno(errno);
-    std::error_code reason;
-    sqlite3_int64 size = 0;
-    if (m_file->pMethods->xFileSize(m_file, &size) != SQLITE_OK)
-        reason = std::make_error_code(std::errc::io_error);
+    std::int64_t size = 0;
+    std::error_code reason = m_file.Size(size);
     std::vector<char> buffer(64 * 1024);
-    for (sqlite3_int64 at = 0; !reason && at < size;) {
-        const int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
-        if (m_file->pMethods->xRead(m_file, buffer.data(), n, at) != SQLITE_OK) {
-            reason = std::make_error_code(std::errc::io_error);
+    for (std::int64_t at = 0; !reason && at < size;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size - at));
+        if ((reason = m_file.Read(buffer.data(), n, at)))
             break;
-        }
-        for (int written = 0; written < n;) {
-            const ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+        for (std::size_t written = 0; written < n;) {
+            const ssize_t w = ::write(out, buffer.data() + written, n - written);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w < 0) {
                 reason = Errno(errno);
                 break;
             }
-            written += static_cast<int>(w);
+            written += static_cast<std::size_t>(w);
         }
-        at += n;
+        at += static_cast<std::int64_t>(n);
     }
     if (!reason && ::fchmod(out, held.st_mode & 07777) != 0)
         reason = Errno(errno);

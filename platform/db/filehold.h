@@ -3,7 +3,7 @@
 // so every connection to the file, of this run or another, sees it. While it
 // is held no connection reads or writes the file: a save waits for it under
 // its busy timeout, and one that finds the file moved or removed once it is
-// released is refused by the engine instead of writing into it.
+// released is refused instead of writing into it.
 //
 // The lock is taken without reading the file, so a file with a password is
 // held without its password, and a file that is no database at all is held
@@ -11,16 +11,15 @@
 //
 // A lock of this kind belongs to the whole process and goes when the process
 // closes any opening of the file (the engine keeps its own openings from
-// that), so while it is held the file is read only through the hold
-// (CopyToNewFile), never opened otherwise.
+// that, enginefile.h), so while it is held the file is read only through the
+// hold (CopyToNewFile) or the engine, never opened otherwise.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
-struct sqlite3;
-struct sqlite3_file;
+#include "platform/db/enginefile.h"
 
 namespace db {
 
@@ -40,7 +39,7 @@ public:
     // the lock is held.
     std::error_code Take(const std::filesystem::path& path, std::chrono::milliseconds wait);
     void Release() noexcept;
-    bool Held() const noexcept { return m_file != nullptr; }
+    bool Held() const noexcept { return m_held; }
 
     // Copies the held file, its bytes as they are on the disk, into a new
     // file at to (never over an entry: file_exists then) with the held file's
@@ -48,8 +47,8 @@ public:
     std::error_code CopyToNewFile(const std::filesystem::path& to) const;
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_file* m_file = nullptr; // the engine's opening of the file, locked
+    EngineFile m_file; // locked while held
+    bool m_held = false;
     std::filesystem::path m_path;
 };
 

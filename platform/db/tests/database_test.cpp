@@ -4,13 +4,31 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/db/tests/dbfixture.h"
+#include "platform/db/tests/otherrun.h"
 
 namespace {
 
 using db::Database;
+
+// The names of the People rows of a file, in the order of their numbers.
+std::string NamesIn(const std::filesystem::path& file, std::string_view password)
+{
+    Database d;
+    d.Open(file, password);
+    auto rs = d.OpenRecordset("People", "Number");
+    std::string names;
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+        names += (names.empty() ? "" : ",") + std::get<std::string>(rs->GetFieldValue("Name"));
+    return names;
+}
+
+// Long enough for any step of a test to be done; a run that takes longer
+// has hung.
+constexpr auto kHung = std::chrono::seconds(30);
 
 TEST(DbEngine, LinkedEngineIsRecentEnough)
 {
@@ -285,6 +303,138 @@ TEST_F(DbTest, ASecondSaveWaitsForTheFirstInsteadOfFailing)
     firstSave.join();
     EXPECT_EQ(firstFailure, "");
     EXPECT_EQ(second.OpenRecordset("People")->RecordCount(), 2u);
+}
+
+// Only a file that begins with the whole plain header is taken for a plain
+// database; one cut short within it, or none that can be read, is not.
+TEST_F(DbTest, OnlyAFileWithTheWholePlainHeaderIsAPlainDatabase)
+{
+    const std::string header("SQLite format 3\0", 16);
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes; // none: a folder
+        bool plain;
+    };
+    for (const Case& c : {Case{"header only", header, true}, Case{"header cut short", header.substr(0, 15), false},
+                          Case{"empty", std::string(), false}, Case{"other bytes", std::string(100, 'x'), false},
+                          Case{"folder", std::nullopt, false}}) {
+        const std::filesystem::path path = File(c.what);
+        if (c.bytes)
+            WriteFile(path, *c.bytes);
+        else
+            std::filesystem::create_directory(path);
+        EXPECT_EQ(db::IsPlainDatabaseFile(path), c.plain) << c.what;
+    }
+    EXPECT_FALSE(db::IsPlainDatabaseFile(File("missing")));
+    EXPECT_FALSE(std::filesystem::exists(File("missing")));
+}
+
+// A lock belongs to the whole process and goes when it closes any opening of
+// the file: a second opening of a file this run has open, or a look at its
+// header, must not close one of its own. Another run's save stays refused
+// while a transaction here holds the file, and the transaction commits.
+TEST_F(DbTest, ALaterOpeningKeepsAnOpenTransactionsHoldOnTheFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&, Database& second)> look;
+    };
+    const Case cases[] = {
+        {"opened again", [](const std::filesystem::path& file, Database& second) { second.Open(file, "pw"); }},
+        {"refused as in use",
+         [](const std::filesystem::path& file, Database& second) {
+             EXPECT_THROW(second.Open(file, "", true), db::Error);
+         }},
+        {"header read", [](const std::filesystem::path& file, Database&) { EXPECT_TRUE(db::IsPlainDatabaseFile(file)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = File((std::string(c.what) + ".mdb").c_str());
+        OtherRun other([&](OtherRun& run) {
+            for (const char* insert : {"INSERT INTO People (Number, Name) VALUES (2, 'Early')",
+                                       "INSERT INTO People (Number, Name) VALUES (3, 'Late')"}) {
+                if (!run.Next())
+                    return;
+                Database d;
+                d.Open(file, "");
+                d.Exec("PRAGMA busy_timeout = 0");
+                run.Say(OtherRun::Save(d, insert));
+            }
+        });
+        {
+            Database d;
+            d.Create(file, "");
+            MakePeople(d, {{1, "Ann"}});
+        }
+        Database mine, second;
+        mine.Open(file, "");
+        mine.BeginTrans();
+        mine.Exec("INSERT INTO People (Number, Name) VALUES (4, 'Mine')");
+        c.look(file, second);
+        EXPECT_EQ(other.Step(), "database is locked");
+        EXPECT_NO_THROW(mine.CommitTrans());
+        EXPECT_EQ(other.Step(), "saved");
+        second.Close();
+        mine.Close();
+        EXPECT_EQ(NamesIn(file, ""), "Ann,Late,Mine");
+    }
+}
+
+// A password change writes the file anew and puts it in the old one's place.
+// Another run that keeps saving while it does waits for it and then is
+// refused, as the file it opened is gone: no save is reported done into the
+// old file the new one replaces.
+TEST_F(DbTest, SavesOfAnotherRunDuringAPasswordChangeAreNeverLost)
+{
+    struct Case {
+        const char* created;
+        const char* from;
+        const char* to;
+    };
+    // The second: a file without a password asked to keep one is given it.
+    for (const Case& c : {Case{"", "", "pw"}, Case{"", "pw", "pw"}}) {
+        const std::filesystem::path file = File((std::string(c.from) + "-" + c.to + ".mdb").c_str());
+        SCOPED_TRACE(file.filename().string());
+        OtherRun other([&](OtherRun& run) {
+            if (!run.Next())
+                return;
+            const auto hung = std::chrono::steady_clock::now() + kHung;
+            const auto waiting = [&] { return std::chrono::steady_clock::now() < hung; };
+            // Kept open to the end: closing it would drop this run's locks.
+            const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            Database d;
+            d.Open(file, c.created);
+            // Reading, this run keeps the change from starting until it waits
+            // for the file; from then on every save waits for the file too.
+            d.Exec("BEGIN; SELECT count(*) FROM People");
+            run.Say("reading");
+            while (!OtherRun::AnotherWriterWaitsOrWrites(probe) && waiting())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            d.Exec("COMMIT");
+            std::string saved = "Ann", refused;
+            for (int n = 2; refused.empty() && waiting(); ++n) {
+                const std::string name = "Row " + std::to_string(n);
+                const std::string insert =
+                    "INSERT INTO People (Number, Name) VALUES (" + std::to_string(n) + ", '" + name + "')";
+                const std::string save = OtherRun::Save(d, insert.c_str(), waiting);
+                if (save == "saved")
+                    saved += "," + name;
+                else
+                    refused = save;
+            }
+            run.Say(saved);
+            run.Say(refused);
+        });
+        {
+            Database d;
+            d.Create(file, c.created);
+            MakePeople(d, {{1, "Ann"}});
+        }
+        ASSERT_EQ(other.Step(), "reading");
+        EXPECT_NO_THROW(db::ChangeDatabasePassword(file, c.from, c.to));
+        const std::string saved = other.Heard(), refused = other.Heard();
+        EXPECT_EQ(NamesIn(file, c.to), saved) << "the save refused: " << refused;
+    }
 }
 
 TEST_F(DbTest, SqlcipherToolOpensTheFileWithTheNewKeyOnly)

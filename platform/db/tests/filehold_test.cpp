@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using db::Database;
 
 // A save that waited for a hold on its file finds, once the hold goes, that
-// the file was copied away and removed meanwhile: the engine refuses it, and
+// the file was copied away and removed meanwhile: it is refused, and
 // nothing is written into the file the move left behind. The copy is the
 // file byte for byte, its password (which the hold never knew) still opening it.
 TEST_F(DbTest, ASaveThatWaitedForAHoldIsRefusedOnceTheFileMoved)
@@ -51,8 +51,8 @@ TEST_F(DbTest, ASaveThatWaitedForAHoldIsRefusedOnceTheFileMoved)
     hold.Release();
     save.join();
     writer.Close();
-    // The engine's own refusal: the save had begun while the file was still there.
-    EXPECT_EQ(refused, "attempt to write a readonly database");
+    // Refused as it gets its turn: it had begun while the file was still there.
+    EXPECT_EQ(refused, "The database file was replaced by another program run; close it and open it again.");
     EXPECT_EQ(ReadFile(File("moved.mdb")), ReadFile(File("left.mdb")));
     for (const char* name : {"left.mdb", "moved.mdb"}) {
         Database d;
