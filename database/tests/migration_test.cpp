@@ -11,6 +11,7 @@
 #include "database/tests/formfixture.h"
 #include "formmodel/formcatalogue.h"
 #include "platform/db/statement.h"
+#include "platform/db/tests/otherrun.h"
 
 namespace {
 
@@ -492,42 +493,31 @@ private:
 // database opened (made when missing), the row written.
 class JobInChild {
 public:
-    explicit JobInChild(std::string form) : m_form(std::move(form))
+    explicit JobInChild(const std::string& form)
+        : m_run([form](OtherRun& run) {
+              if (run.Next())
+                  run.Say(Stored(form) ? "stored" : "refused");
+          })
     {
-        EXPECT_EQ(pipe(m_go), 0);
-        EXPECT_EQ(pipe(m_back), 0);
-        m_pid = fork();
-        if (m_pid == 0) {
-            char c;
-            _exit(read(m_go[0], &c, 1) == 1 && write(m_back[1], Stored() ? "s" : "r", 1) == 1 ? 0 : 3);
-        }
     }
-    ~JobInChild()
-    {
-        close(m_go[1]); // a job never told ends here, and fails the test
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        for (int fd : {m_go[0], m_back[0], m_back[1]})
-            close(fd);
-    }
+    ~JobInChild() { EXPECT_TRUE(m_told) << "the job was never told to store"; }
     JobInChild(const JobInChild&) = delete;
     JobInChild& operator=(const JobInChild&) = delete;
     // Runs the job and waits for it: true when it said the record stored.
     bool Store()
     {
-        char c = 0;
-        EXPECT_EQ(write(m_go[1], "x", 1), 1);
-        EXPECT_EQ(read(m_back[0], &c, 1), 1);
-        return c == 's';
+        m_told = true;
+        const std::string said = m_run.Step();
+        EXPECT_TRUE(said == "stored" || said == "refused") << said;
+        return said == "stored";
     }
 
 private:
-    bool Stored() const
+    static bool Stored(const std::string& file)
     {
         MessageRecorder quiet;
         CFormsDoc form;
-        form.LoadFile(m_form);
+        form.LoadFile(file);
         form.m_databaseMode = TRUE;
         CFormDatabase job(form);
         if (!job.OpenDatabase(TRUE))
@@ -544,9 +534,8 @@ private:
         }
     }
 
-    std::string m_form;
-    int m_go[2] = {-1, -1}, m_back[2] = {-1, -1};
-    pid_t m_pid = -1;
+    OtherRun m_run;
+    bool m_told = false;
 };
 
 std::string RecordNumbersIn(const std::filesystem::path& file, const std::string& password)
